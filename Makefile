@@ -1,0 +1,37 @@
+# Set-up and build on a Debian machine: `make run` starts the program, `make test` runs every test.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-svg-dev \
+  libqt6sql6-sqlite qt6-image-formats-plugins libboost-context-dev libxml2-dev \
+  libgtest-dev googletest curl whois libplist-utils xvfb xauth clang
+
+SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
+	fi
+
+configure: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display: starting the program under Xvfb"; xvfb-run -a $(BUILD)/bin/zol-tarnquill; \
+	else $(BUILD)/bin/zol-tarnquill; fi
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,185 @@
+#include "app/App.h"
+
+#include "app/Additions.h"
+#include "app/Dataflow.h"
+#include "platform/Fiber.h"
+#include "platform/Paths.h"
+#include "platform/System.h"
+#include "retrieval/Manager.h"
+#include "retrieval/Processor.h"
+#include "ui/chrome/MenuHandlers.h"
+#include "ui/dialogs/About.h"
+#include "ui/dialogs/Legends.h"
+#include "ui/dialogs/Service.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <memory>
+
+namespace zol {
+
+namespace {
+std::unique_ptr<App>& instance() {
+  static std::unique_ptr<App> app;
+  return app;
+}
+
+bool exists(const QString& path) { return QFileInfo::exists(path); }
+}  // namespace
+
+App& App::get() {
+  if (!instance()) instance().reset(new App());
+  return *instance();
+}
+
+void App::reset() { instance().reset(); }
+
+QString App::forumAddress() { return QStringLiteral("http://www.zolvane.com/phpbb/viewforum.php?f=2"); }
+
+bool App::Event_Open() {
+  Diction.clear();
+  Dataflow::MaxDB = std::make_unique<Database>("MaxDB");
+  Dataflow::MAXDBTables = std::make_unique<Database>("MAXDBTables");
+  return Dependencies();
+}
+
+bool App::Dependencies() {
+  MMSupportFolder = platform::applicationDataFolder() + "/Zol Tarnquill";
+  Resources = platform::resourcesFolder();
+  if (!CheckTree()) return false;
+  Dataflow::ConnectDatabases(platform::childIgnoringCase(MMSupportFolder, "data"));
+  return true;
+}
+
+bool App::CheckTree() {
+  QString data = platform::childIgnoringCase(MMSupportFolder, "Data");
+  for (int pass = 1; pass <= 99; ++pass) {
+    if (pass > 90) {
+      Additions::Alert(QString("Error: Program Preflight Check Failure.") + "\r" + "Proceed with caution.");
+      break;
+    }
+    if (!exists(MMSupportFolder)) {
+      NewStructure("ASFolder");
+      data = platform::childIgnoringCase(MMSupportFolder, "Data");
+    } else if (!exists(platform::childIgnoringCase(MMSupportFolder, "Data"))) {
+      NewStructure("Data");
+    } else if (!exists(platform::childIgnoringCase(data, "bookmarks.data"))) {
+      NewStructure("Bookmarks");
+    } else if (!exists(platform::childIgnoringCase(data, "bookmarks_hierarchy.data"))) {
+      NewStructure("Bookmarks");
+    } else if (!exists(platform::childIgnoringCase(MMSupportFolder, "Bookmark Icon.png"))) {
+      NewStructure("Generic");
+    } else {
+      break;
+    }
+    Fiber::yield();
+  }
+  if (!QFileInfo(Resources).isDir()) return false;
+  if (!QFileInfo(platform::childIgnoringCase(Resources, "Images")).isDir()) return false;
+  if (!QFileInfo(platform::childIgnoringCase(Resources, "The Others")).isDir()) return false;
+  return true;
+}
+
+void App::NewStructure(const QString& kind) {
+  const bool asFolder = kind == "ASFolder";
+  const bool data = asFolder || kind == "Data";
+  const bool bookmarks = data || kind == "Bookmarks";
+  const bool generic = asFolder || kind == "Generic";
+  const QString images = platform::childIgnoringCase(platform::resourcesFolder(), "Images");
+
+  if (asFolder) {
+    QDir().mkpath(MMSupportFolder);
+    QDir(MMSupportFolder).mkdir("icons");
+    QDir(MMSupportFolder).mkdir("user");
+    QDir(MMSupportFolder + "/user").mkdir("icons");
+    QFile version(MMSupportFolder + "/version");
+    if (version.open(QIODevice::WriteOnly | QIODevice::Truncate)) version.write("Data version 2.1");
+  }
+  if (data) QDir(MMSupportFolder).mkdir("data");
+  if (bookmarks) {
+    const QString folder = platform::childIgnoringCase(MMSupportFolder, "data");
+    Dataflow::MaxDB->setFile(folder + "/bookmarks.data");
+    Dataflow::MAXDBTables->setFile(folder + "/bookmarks_hierarchy.data");
+    if (!Dataflow::MaxDB->createFile()) Additions::Alert("Error creating data file.");
+    if (!Dataflow::MAXDBTables->createFile()) Additions::Alert("Error creating structure file.");
+  }
+  if (generic) {
+    QFile::copy(platform::childIgnoringCase(images, "Default Bookmark.png"), MMSupportFolder + "/Bookmark Icon.png");
+  }
+}
+
+void App::Event_OpenDocument(const QString& file) {
+  Activate();
+  Tabs::Swap("Bookmarks");
+  Main& main = Main::get();
+  if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
+  auto* processor = new Processor();
+  processor->Dragged = file;
+  processor->Category = main.selectedTable();
+  processor->Run();
+}
+
+void App::RegisterMenuHandlers() {
+  MenuHandlers::registerApp("EditPaste", [this] { return _EditPaste_Action(); });
+  MenuHandlers::registerApp("EditSettings", [this] { return _EditSettings_Action(); });
+  MenuHandlers::registerApp("FileAppkFileQuit", [this] { return _FileAppkFileQuit_Action(); });
+  MenuHandlers::registerApp("FileClose", [this] { return _FileClose_Action(); });
+  MenuHandlers::registerApp("HelpZolvaneForums", [this] { return _HelpZolvaneForums_Action(); });
+  MenuHandlers::registerApp("FileAbout", [this] { return _FileAbout_Action(); });
+  MenuHandlers::registerApp("scodes", [this] { return _scodes_Action(); });
+  MenuHandlers::registerApp("keys", [this] { return _keys_Action(); });
+}
+
+bool App::_EditPaste_Action() {
+  if (Manager::WindowFront == "Main") Main::get().Receptacle();
+  return false;
+}
+
+bool App::_EditSettings_Action() {
+  Settings::get().show();
+  return false;
+}
+
+bool App::_FileAppkFileQuit_Action() {
+  if (Manager::WindowFront.isEmpty()) Suicide();
+  Main::get().CloseRoutine();
+  return false;
+}
+
+bool App::_FileClose_Action() {
+  if (Manager::WindowFront == "Main") Main::get().CloseRoutine();
+  return false;
+}
+
+bool App::_HelpZolvaneForums_Action() {
+  QDesktopServices::openUrl(QUrl(forumAddress()));
+  return false;
+}
+
+bool App::_FileAbout_Action() {
+  About::get().setVisible(true);
+  return false;
+}
+
+bool App::_scodes_Action() {
+  Service::get().show();
+  return true;
+}
+
+bool App::_keys_Action() {
+  Legends::get().show();
+  return true;
+}
+
+void App::Activate() { platform::bringToFront(); }
+
+void App::Suicide() { platform::killSelf(); }
+
+}  // namespace zol

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace zol {
+
+// The one application object: the support and resources folders, the icon collection and
+// the browser cookies, for the whole run.
+class App : public QObject {
+  Q_OBJECT
+
+ public:
+  static App& get();
+  // Tests start the program again in a fresh home folder.
+  static void reset();
+
+  QString MMSupportFolder;
+  std::vector<std::array<QImage, 2>> Icons;
+  QStringList CookieJar;
+  QHash<QString, int> Diction;
+  int AllCookieCount = 0;
+  bool Quitting = false;
+  QString Resources;
+
+  // The open handler; false when the program must end at once (no resources).
+  bool Event_Open();
+  void Event_OpenDocument(const QString& file);
+  void RegisterMenuHandlers();
+
+  bool _EditPaste_Action();
+  bool _EditSettings_Action();
+  bool _FileAppkFileQuit_Action();
+  bool _FileClose_Action();
+  bool _HelpZolvaneForums_Action();
+  bool _FileAbout_Action();
+  bool _scodes_Action();
+  bool _keys_Action();
+
+  bool Dependencies();
+  bool CheckTree();
+  void NewStructure(const QString& kind);
+  static void Activate();
+  [[noreturn]] static void Suicide();
+
+  // The forum page the Help menu opens.
+  static QString forumAddress();
+
+ private:
+  App() = default;
+};
+
+}  // namespace zol

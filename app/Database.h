@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QList>
+
+#include <optional>
+
+namespace zol {
+
+// A selected set of rows, read in full: walking it never holds the database.
+class RecordSet {
+ public:
+  RecordSet() = default;
+  explicit RecordSet(QList<QSqlRecord> rows) : rows_(std::move(rows)) {}
+
+  bool eof() const { return pos_ >= rows_.size(); }
+  void moveNext() { ++pos_; }
+  int recordCount() const { return static_cast<int>(rows_.size()); }
+  QVariant field(const QString& name) const;
+  QVariant idxField(int index) const;  // by position from 0
+  const QSqlRecord& record() const { return rows_.at(pos_); }
+
+ private:
+  QList<QSqlRecord> rows_;
+  qsizetype pos_ = 0;
+};
+
+// One embedded SQLite database file. Values always travel as bound parameters.
+class Database {
+ public:
+  explicit Database(QString connectionName);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  void setFile(const QString& path);
+  QString file() const { return path_; }
+
+  // Creates the file, or opens it unchanged when it exists; false when it cannot be made.
+  bool createFile();
+  // Opens the existing file and checks that it is a database.
+  bool connect();
+  bool isConnected() const;
+  void close();
+
+  bool execute(const QString& sql, const QVariantList& values = {});
+  // No value when the statement fails.
+  std::optional<RecordSet> select(const QString& sql, const QVariantList& values = {});
+  QStringList tables();
+  // Starts a transaction that commit() ends; without one every statement is durable at once.
+  bool begin();
+  bool commit();
+  QString errorMessage() const { return error_; }
+
+ private:
+  bool open(bool mustExist);
+  QSqlDatabase db() const;
+
+  QString name_;
+  QString path_;
+  QString error_;
+  bool inTransaction_ = false;
+};
+
+// "Table_" followed by decimal digits: the only names a category table may have.
+bool isCategoryTable(const QString& name);
+
+}  // namespace zol

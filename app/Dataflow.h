@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/Database.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace zol::Dataflow {
+
+// The bookmarks database ("bookmarks.data") and the structure database
+// ("bookmarks_hierarchy.data"); made by the application's open handler, kept for the run.
+extern std::unique_ptr<Database> MaxDB;
+extern std::unique_ptr<Database> MAXDBTables;
+// The one shared record cursor: each select through it replaces what it holds.
+extern RecordSet DBRecord;
+extern QString NewCategory;
+// Records whose favicon cannot be decoded: handle, category table, column name.
+extern std::vector<std::array<QString, 3>> BrokenHandle;
+extern bool Modifyflag;
+// Record handle to shelf of the newest batch.
+extern QHash<QString, int> Handshelf;
+
+// The 26 column definitions of a category table.
+QString FieldString();
+// The statement that makes table "Categories".
+QString CategoriesStatement();
+
+// Second half of the start-up: connects both files and makes table "Categories".
+void ConnectDatabases(const QString& dataFolder);
+
+bool AddTable(const QString& name, const QString& tab);
+void DeleteTable(const QString& table);
+void RenameTable(const QString& table, const QString& name);
+void DBAlerts(const QString& message, const QString& table);
+
+}  // namespace zol::Dataflow

@@ -1,0 +1,176 @@
+#include "platform/Fiber.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QtDebug>
+
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+
+namespace zol {
+
+namespace ctx = boost::context;
+
+namespace {
+// Thrown inside a fiber to unwind its stack when it is killed.
+struct Killed {};
+
+Fiber* s_current = nullptr;
+
+// Widgets, modal dialogs and painting can run on a fiber's stack.
+constexpr std::size_t kStackSize = 2 * 1024 * 1024;
+}  // namespace
+
+struct Fiber::Impl {
+  std::function<void()> body;
+  ctx::fiber self;    // the fiber's own continuation while it is not on the stack
+  ctx::fiber caller;  // where to return to while it is on the stack
+  State state = State::NotRunning;
+  bool onStack = false;
+  bool done = false;
+  bool killRequested = false;
+  bool suspended = false;
+  quint64 token = 0;  // a wake-up carries the token of the wait it ends
+};
+
+Fiber::Fiber(std::function<void()> body, QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
+  d->body = std::move(body);
+}
+
+Fiber::~Fiber() {
+  if (d->state != State::NotRunning && d->self && !d->onStack) {
+    d->killRequested = true;
+    d->suspended = false;
+    enter();
+  }
+  if (d->onStack) qWarning("Fiber destroyed while on the stack");
+}
+
+void Fiber::setBody(std::function<void()> body) { d->body = std::move(body); }
+
+Fiber::State Fiber::state() const { return d->state; }
+
+Fiber* Fiber::current() { return s_current; }
+
+void Fiber::run() {
+  if (d->state != State::NotRunning) return;
+  d->done = false;
+  d->killRequested = false;
+  d->suspended = false;
+  d->self = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kStackSize),
+                       [this](ctx::fiber&& caller) {
+                         d->caller = std::move(caller);
+                         try {
+                           if (!d->killRequested && d->body) d->body();
+                         } catch (const Killed&) {
+                         } catch (const ctx::detail::forced_unwind&) {
+                           throw;
+                         } catch (const std::exception& e) {
+                           qWarning("Fiber ended by an exception: %s", e.what());
+                         } catch (...) {
+                           qWarning("Fiber ended by an exception");
+                         }
+                         d->done = true;
+                         return std::move(d->caller);
+                       });
+  d->state = State::Running;
+  scheduleResume();
+}
+
+void Fiber::scheduleResume() {
+  const quint64 token = ++d->token;
+  QMetaObject::invokeMethod(this, [this, token] { wake(token); }, Qt::QueuedConnection);
+}
+
+void Fiber::wake(quint64 token) {
+  if (token != d->token || d->suspended) return;
+  enter();
+}
+
+void Fiber::enter() {
+  if (d->onStack || !d->self) return;
+  d->onStack = true;
+  Fiber* previous = s_current;
+  s_current = this;
+  d->state = State::Running;
+  d->self = std::move(d->self).resume();
+  s_current = previous;
+  d->onStack = false;
+  if (d->done) {
+    d->self = ctx::fiber();
+    d->state = State::NotRunning;
+    ++d->token;  // any wake-up still queued is stale
+    emit finished();
+  }
+}
+
+void Fiber::switchOut() {
+  if (d->killRequested) throw Killed{};
+  d->caller = std::move(d->caller).resume();
+  if (d->killRequested) throw Killed{};
+}
+
+void Fiber::kill() {
+  if (d->state == State::NotRunning) return;
+  d->killRequested = true;
+  d->suspended = false;
+  if (s_current == this) throw Killed{};
+  // A fiber further down the stack (one that opened a modal dialog) unwinds at its next yield.
+  if (!d->onStack) scheduleResume();
+}
+
+void Fiber::suspend() {
+  if (d->state == State::NotRunning) return;
+  d->suspended = true;
+  ++d->token;
+  d->state = State::Suspended;
+  if (s_current == this) switchOut();
+}
+
+void Fiber::resume() {
+  if (!d->suspended) return;
+  d->suspended = false;
+  d->state = State::Running;
+  if (!d->onStack) scheduleResume();
+}
+
+void Fiber::yield() {
+  Fiber* f = s_current;
+  if (!f) {
+    QCoreApplication::processEvents();
+    return;
+  }
+  f->scheduleResume();
+  f->switchOut();
+}
+
+void Fiber::sleep(int ms) {
+  Fiber* f = s_current;
+  if (!f) {
+    QEventLoop loop;
+    QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
+    loop.exec();
+    return;
+  }
+  const quint64 token = ++f->d->token;
+  f->d->state = State::Sleeping;
+  QTimer::singleShot(qMax(0, ms), f, [f, token] { f->wake(token); });
+  f->switchOut();
+}
+
+bool Fiber::waitFor(const std::function<bool()>& condition, int timeoutMs) {
+  QDeadlineTimer deadline(qMax(0, timeoutMs));
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    if (s_current) {
+      sleep(1);
+    } else {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+  }
+  return true;
+}
+
+}  // namespace zol

@@ -1,0 +1,36 @@
+#include "platform/System.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace zol::platform {
+
+void bringToFront() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+void killSelf() {
+  ::kill(::getpid(), SIGTERM);
+  // Only reached when the signal is blocked or ignored: end all the same, without saving.
+  std::_Exit(0);
+}
+
+bool relaunch() {
+  return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+}
+
+void beep() { QApplication::beep(); }
+
+qint64 ownProcessId() { return static_cast<qint64>(::getpid()); }
+
+}  // namespace zol::platform

@@ -1,0 +1,262 @@
+#include "platform/Fiber.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using zol::Fiber;
+
+namespace {
+// Runs the event loop until the condition holds; fails the test after the time limit.
+bool spinUntil(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+}  // namespace
+
+TEST(Fiber, RunsOnALaterTurnOfTheEventLoopAndEnds) {
+  bool ran = false;
+  Fiber f([&] { ran = true; });
+  bool finished = false;
+  QObject::connect(&f, &Fiber::finished, [&] { finished = true; });
+  f.run();
+  EXPECT_FALSE(ran) << "run() only schedules the fiber";
+  EXPECT_EQ(f.state(), Fiber::State::Running);
+  ASSERT_TRUE(spinUntil([&] { return finished; }));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(f.state(), Fiber::State::NotRunning);
+}
+
+TEST(Fiber, TwoFibersInterleaveAtYields) {
+  std::vector<int> order;
+  Fiber a([&] {
+    for (int i = 0; i < 3; ++i) {
+      order.push_back(10 + i);
+      Fiber::yield();
+    }
+  });
+  Fiber b([&] {
+    for (int i = 0; i < 3; ++i) {
+      order.push_back(20 + i);
+      Fiber::yield();
+    }
+  });
+  a.run();
+  b.run();
+  ASSERT_TRUE(spinUntil([&] { return !a.isRunning() && !b.isRunning(); }));
+  EXPECT_EQ(order, (std::vector<int>{10, 20, 11, 21, 12, 22}));
+}
+
+TEST(Fiber, EventsAndTimersRunWhileAFiberYields) {
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(1);
+  bool posted = false;
+  Fiber f([&] {
+    QMetaObject::invokeMethod(qApp, [&] { posted = true; }, Qt::QueuedConnection);
+    QElapsedTimer t;
+    t.start();
+    // A busy fiber that keeps yielding must not starve timers or posted calls.
+    while ((ticks < 5 || !posted) && t.elapsed() < 3000) Fiber::yield();
+  });
+  f.run();
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  EXPECT_TRUE(posted);
+  EXPECT_GE(ticks, 5);
+}
+
+TEST(Fiber, SleepWaitsAtLeastItsTimeAndLetsOthersRun) {
+  qint64 slept = -1;
+  int otherSteps = 0;
+  Fiber sleeper([&] {
+    QElapsedTimer t;
+    t.start();
+    Fiber::sleep(60);
+    slept = t.elapsed();
+  });
+  Fiber other([&] {
+    while (slept < 0 && otherSteps < 100000) {
+      ++otherSteps;
+      Fiber::yield();
+    }
+  });
+  sleeper.run();
+  other.run();
+  ASSERT_TRUE(spinUntil([&] { return !sleeper.isRunning() && !other.isRunning(); }));
+  EXPECT_GE(slept, 60);
+  EXPECT_GT(otherSteps, 1);
+}
+
+TEST(Fiber, KillUnwindsTheStackOfASleepingFiber) {
+  struct Guard {
+    bool* flag;
+    ~Guard() { *flag = true; }
+  };
+  bool unwound = false;
+  bool after = false;
+  Fiber f([&] {
+    Guard g{&unwound};
+    Fiber::sleep(60000);
+    after = true;
+  });
+  f.run();
+  ASSERT_TRUE(spinUntil([&] { return f.state() == Fiber::State::Sleeping; }));
+  f.kill();
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  EXPECT_TRUE(unwound);
+  EXPECT_FALSE(after);
+}
+
+TEST(Fiber, AFiberCanKillItself) {
+  bool after = false;
+  Fiber* self = nullptr;
+  Fiber f([&] {
+    self->kill();
+    after = true;
+  });
+  self = &f;
+  f.run();
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  EXPECT_FALSE(after);
+}
+
+TEST(Fiber, DestroyingASuspendedFiberUnwindsIt) {
+  bool unwound = false;
+  {
+    struct Guard {
+      bool* flag;
+      ~Guard() { *flag = true; }
+    };
+    Fiber f([&] {
+      Guard g{&unwound};
+      for (;;) Fiber::yield();
+    });
+    f.run();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.isRunning());
+  }
+  EXPECT_TRUE(unwound);
+}
+
+TEST(Fiber, AModalDialogInOneFiberDoesNotStopTheOthers) {
+  int otherSteps = 0;
+  bool dialogDone = false;
+  bool stepsDuringDialog = false;
+  Fiber dialog([&] {
+    QMessageBox box(QMessageBox::Information, "t", "modal in a fiber", QMessageBox::Ok);
+    // Close it only after the other fiber has been seen running.
+    QTimer closer;
+    const int before = otherSteps;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (otherSteps > before + 3) {
+        stepsDuringDialog = true;
+        box.accept();
+      }
+    });
+    closer.start(5);
+    QTimer::singleShot(3000, &box, &QMessageBox::accept);
+    box.exec();
+    dialogDone = true;
+  });
+  Fiber other([&] {
+    while (!dialogDone && otherSteps < 1000000) {
+      ++otherSteps;
+      Fiber::yield();
+    }
+  });
+  dialog.run();
+  other.run();
+  ASSERT_TRUE(spinUntil([&] { return !dialog.isRunning() && !other.isRunning(); }));
+  EXPECT_TRUE(stepsDuringDialog);
+}
+
+TEST(Fiber, NeverResumedWhileOnTheStack) {
+  // The fiber opens a nested event loop; its own stale wake-ups must not re-enter it.
+  int depth = 0;
+  int maxDepth = 0;
+  Fiber* self = nullptr;
+  Fiber f([&] {
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    self->resume();  // not suspended: must do nothing
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+    Fiber::yield();
+    --depth;
+  });
+  self = &f;
+  f.run();
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  EXPECT_EQ(maxDepth, 1);
+}
+
+TEST(Fiber, SuspendAndResume) {
+  int steps = 0;
+  bool stop = false;
+  Fiber f([&] {
+    while (!stop) {
+      ++steps;
+      Fiber::yield();
+    }
+  });
+  f.run();
+  ASSERT_TRUE(spinUntil([&] { return steps >= 2; }));
+  f.suspend();
+  const int frozen = steps;
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  EXPECT_EQ(steps, frozen);
+  EXPECT_EQ(f.state(), Fiber::State::Suspended);
+  f.resume();
+  ASSERT_TRUE(spinUntil([&] { return steps > frozen; }));
+  stop = true;
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+}
+
+TEST(Fiber, YieldOutsideAFiberProcessesPendingEvents) {
+  bool posted = false;
+  QMetaObject::invokeMethod(qApp, [&] { posted = true; }, Qt::QueuedConnection);
+  EXPECT_EQ(Fiber::current(), nullptr);
+  Fiber::yield();
+  EXPECT_TRUE(posted);
+}
+
+TEST(Fiber, WaitForIsBounded) {
+  bool result = true;
+  qint64 waited = 0;
+  Fiber f([&] {
+    QElapsedTimer t;
+    t.start();
+    result = Fiber::waitFor([] { return false; }, 50);
+    waited = t.elapsed();
+  });
+  f.run();
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  EXPECT_FALSE(result);
+  EXPECT_GE(waited, 50);
+  EXPECT_LT(waited, 2000);
+}
+
+TEST(Fiber, AnExceptionEndsOnlyThatFiber) {
+  Fiber f([] { throw std::runtime_error("boom"); });
+  f.run();
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  bool ranAgain = false;
+  f.setBody([&] { ranAgain = true; });
+  f.run();
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  EXPECT_TRUE(ranAgain);
+}

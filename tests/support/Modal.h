@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+namespace zol::test {
+
+// Answers every modal message box that opens while it lives, and keeps their texts.
+class ModalAnswerer : public QObject {
+  Q_OBJECT
+
+ public:
+  // button: the text of the button to press; empty presses the default (or the only) one.
+  explicit ModalAnswerer(QString button = QString());
+
+  const QStringList& texts() const { return texts_; }
+  int count() const { return static_cast<int>(texts_.size()); }
+
+ private:
+  void poll();
+
+  QString button_;
+  QStringList texts_;
+  QTimer timer_;
+};
+
+}  // namespace zol::test

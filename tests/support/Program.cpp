@@ -1,0 +1,56 @@
+#include "tests/support/Program.h"
+
+#include "app/App.h"
+#include "app/Dataflow.h"
+#include "platform/Paths.h"
+#include "retrieval/Manager.h"
+#include "ui/chrome/Accepted.h"
+#include "ui/chrome/MUBookmark.h"
+#include "ui/chrome/MenuHandlers.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
+
+#include <QCoreApplication>
+
+namespace zol::test {
+
+Program::Program(const ResourcesSpec& resources) {
+  resources_ = makeResources(home_.path() + "/bundle", resources);
+}
+
+Program::~Program() { stop(); }
+
+bool Program::start() {
+  stop();
+  started_ = true;
+  platform::setResourcesFolder(resources_);
+  Accepted::_Initialize();
+  App& app = App::get();
+  MUBookmark::get();
+  app.RegisterMenuHandlers();
+  if (!app.Event_Open()) return false;
+  Main::get();
+  return true;
+}
+
+void Program::stop() {
+  if (!started_) return;
+  started_ = false;
+  Main::destroy();
+  Settings::destroy();
+  MUBookmark::destroy();
+  MenuHandlers::clear();
+  Dataflow::MaxDB.reset();
+  Dataflow::MAXDBTables.reset();
+  Dataflow::DBRecord = RecordSet();
+  Tabs::Active.clear();
+  Manager::WindowFront.clear();
+  App::reset();
+  platform::setResourcesFolder(QString());
+  QCoreApplication::processEvents();
+}
+
+QString builtProgram(const QString& name) { return QStringLiteral(ZOL_BIN_DIR) + "/" + name; }
+
+}  // namespace zol::test

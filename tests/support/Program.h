@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tests/support/TempHome.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace zol::test {
+
+// Starts the program's own start-up in this process, in a fresh home folder, with a
+// resources folder of the test's own; stop() takes it all down again.
+class Program {
+ public:
+  explicit Program(const ResourcesSpec& resources = {});
+  ~Program();
+
+  // Runs the open handler and builds the main window; false when start-up ended early.
+  bool start();
+  void stop();
+
+  TempHome& home() { return home_; }
+  QString resources() const { return resources_; }
+
+ private:
+  TempHome home_;
+  QString resources_;
+  bool started_ = false;
+};
+
+// The path of a program built beside the tests.
+QString builtProgram(const QString& name);
+
+}  // namespace zol::test

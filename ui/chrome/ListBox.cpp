@@ -1,0 +1,80 @@
+#include "ui/chrome/ListBox.h"
+
+#include <QHeaderView>
+#include <QPixmap>
+
+namespace zol {
+
+ListBox::ListBox(int columns, QWidget* parent) : QTreeWidget(parent) {
+  setColumnCount(columns);
+  setRootIsDecorated(false);
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  connect(this, &QTreeWidget::itemSelectionChanged, this, &ListBox::change);
+}
+
+void ListBox::addRow(const QString& firstCell) {
+  auto* item = new QTreeWidgetItem(this);
+  item->setText(0, firstCell);
+}
+
+void ListBox::removeRow(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  delete takeTopLevelItem(row);
+}
+
+void ListBox::deleteAllRows() {
+  blockSignals(true);
+  const bool hadSelection = listIndex() >= 0;
+  clear();
+  blockSignals(false);
+  if (hadSelection) emit change();
+}
+
+QString ListBox::cell(int row, int column) const {
+  const QTreeWidgetItem* item = topLevelItem(row);
+  return item ? item->text(column) : QString();
+}
+
+void ListBox::setCell(int row, int column, const QString& text) {
+  if (QTreeWidgetItem* item = topLevelItem(row)) item->setText(column, text);
+}
+
+QVariant ListBox::cellTag(int row, int column) const {
+  const QTreeWidgetItem* item = topLevelItem(row);
+  return item ? item->data(column, kTagRole) : QVariant();
+}
+
+void ListBox::setCellTag(int row, int column, const QVariant& tag) {
+  if (QTreeWidgetItem* item = topLevelItem(row)) item->setData(column, kTagRole, tag);
+}
+
+void ListBox::setRowPicture(int row, const QImage& picture) {
+  if (QTreeWidgetItem* item = topLevelItem(row)) item->setIcon(0, QIcon(QPixmap::fromImage(picture)));
+}
+
+QImage ListBox::rowPicture(int row) const {
+  const QTreeWidgetItem* item = topLevelItem(row);
+  if (!item || item->icon(0).isNull()) return {};
+  return item->icon(0).pixmap(iconSize().isValid() ? iconSize() : QSize(16, 16)).toImage();
+}
+
+void ListBox::setHeading(int column, const QString& text) { headerItem()->setText(column, text); }
+
+int ListBox::listIndex() const {
+  const QList<QTreeWidgetItem*> selected = selectedItems();
+  return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+}
+
+void ListBox::setListIndex(int row) {
+  if (row < 0 || row >= rowCount()) {
+    clearSelection();
+    return;
+  }
+  QTreeWidgetItem* item = topLevelItem(row);
+  setCurrentItem(item);
+  item->setSelected(true);
+}
+
+}  // namespace zol

@@ -1,0 +1,31 @@
+#include "ui/main/Tabs.h"
+
+#include "ui/main/Main.h"
+
+#include <QCheckBox>
+
+namespace zol::Tabs {
+
+QString Active;
+
+bool isBookmarks(const QString& view) { return view.compare("Bookmarks", Qt::CaseInsensitive) == 0; }
+bool isDownloads(const QString& view) { return view.compare("Downloads", Qt::CaseInsensitive) == 0; }
+
+void Swap(const QString& name) {
+  Active = name;
+  Main& main = Main::get();
+  if (isBookmarks(name)) {
+    main.Bookmarks->setHeading(0, "Title");
+    main.Bookmarks->setHeading(1, "Hostname");
+    main.Dryswitch->setVisible(true);
+  } else if (isDownloads(name)) {
+    main.Bookmarks->setHeading(0, "Filename");
+    main.Bookmarks->setHeading(1, "Status");
+    main.Dryswitch->setVisible(false);
+  }
+  main.DisplayTables(0);
+  main.RBScroller(0);
+  main.DebriefList();
+}
+
+}  // namespace zol::Tabs
