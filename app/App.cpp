@@ -59,7 +59,9 @@ bool App::Dependencies() {
 }
 
 bool App::CheckTree() {
-  QString data = platform::childIgnoringCase(MMSupportFolder, "Data");
+  // Names in the support folder match ignoring case: the data folder, asked for as "Data", is
+  // resolved afresh at every look, whatever case it was made with.
+  const auto data = [this] { return platform::childIgnoringCase(MMSupportFolder, "Data"); };
   for (int pass = 1; pass <= 99; ++pass) {
     if (pass > 90) {
       Additions::Alert(QString("Error: Program Preflight Check Failure.") + "\r" + "Proceed with caution.");
@@ -67,12 +69,11 @@ bool App::CheckTree() {
     }
     if (!exists(MMSupportFolder)) {
       NewStructure("ASFolder");
-      data = platform::childIgnoringCase(MMSupportFolder, "Data");
-    } else if (!exists(platform::childIgnoringCase(MMSupportFolder, "Data"))) {
+    } else if (!exists(data())) {
       NewStructure("Data");
-    } else if (!exists(platform::childIgnoringCase(data, "bookmarks.data"))) {
+    } else if (!exists(platform::childIgnoringCase(data(), "bookmarks.data"))) {
       NewStructure("Bookmarks");
-    } else if (!exists(platform::childIgnoringCase(data, "bookmarks_hierarchy.data"))) {
+    } else if (!exists(platform::childIgnoringCase(data(), "bookmarks_hierarchy.data"))) {
       NewStructure("Bookmarks");
     } else if (!exists(platform::childIgnoringCase(MMSupportFolder, "Bookmark Icon.png"))) {
       NewStructure("Generic");

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/Dataflow.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Paths.h"
 #include "ui/chrome/Accepted.h"
@@ -27,6 +28,13 @@ int main(int argc, char** argv) {
   zol::App& app = zol::App::get();
   zol::MUBookmark::get();
   app.RegisterMenuHandlers();
+  // The databases go before Qt's own registries do.
+  struct CloseDatabases {
+    ~CloseDatabases() {
+      zol::Dataflow::MaxDB.reset();
+      zol::Dataflow::MAXDBTables.reset();
+    }
+  } closeDatabases;
   if (!app.Event_Open()) return 0;
 
   zol::Main::get();

@@ -5,9 +5,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+
 namespace zol::test {
 
-ModalAnswerer::ModalAnswerer(QString button) : button_(std::move(button)) {
+ModalAnswerer::ModalAnswerer(QString button, bool echo) : button_(std::move(button)), echo_(echo) {
   connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::poll);
   timer_.start(2);
 }
@@ -16,6 +18,7 @@ void ModalAnswerer::poll() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   if (!box || !box->isVisible()) return;
   texts_ << box->text();
+  if (echo_) fprintf(stderr, "modal: %s\n", qPrintable(box->text()));
   QAbstractButton* target = nullptr;
   for (QAbstractButton* b : box->buttons()) {
     if (!button_.isEmpty() && b->text().remove('&') == button_) target = b;

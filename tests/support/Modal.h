@@ -13,7 +13,8 @@ class ModalAnswerer : public QObject {
 
  public:
   // button: the text of the button to press; empty presses the default (or the only) one.
-  explicit ModalAnswerer(QString button = QString());
+  // echo writes each text to standard error, for tests that watch another process die.
+  explicit ModalAnswerer(QString button = QString(), bool echo = false);
 
   const QStringList& texts() const { return texts_; }
   int count() const { return static_cast<int>(texts_.size()); }
@@ -22,6 +23,7 @@ class ModalAnswerer : public QObject {
   void poll();
 
   QString button_;
+  bool echo_ = false;
   QStringList texts_;
   QTimer timer_;
 };

@@ -1,0 +1,126 @@
+#include "app/App.h"
+#include "retrieval/Manager.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "ui/chrome/MUBookmark.h"
+#include "ui/chrome/MenuHandlers.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
+#include "app/Dataflow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+
+TEST(MenuBar, ItemsCarryTheirNamesTextsAndShortcuts) {
+  MUBookmark& bar = MUBookmark::get();
+  struct Item {
+    const char* name;
+    const char* text;
+    const char* shortcut;
+  } items[] = {
+      {"FileAbout", "About Tarnquill", ""},
+      {"BookmarksNewCategory", "New Category\u2026", "Ctrl+Shift+N"},
+      {"FileNewBookmark", "Add Bookmark", "Ctrl+N"},
+      {"ExportBookmarksAsHTML", "As HTML", ""},
+      {"FileClose", "Close", "Ctrl+W"},
+      {"FileAppkFileQuit", "Quit", "Ctrl+Q"},
+      {"EditPaste", "&Paste", "Ctrl+V"},
+      {"EditSettings", "Preferences", ""},
+      {"ViewOptions", "Show Columns\u2026", "Ctrl+J"},
+      {"BookmarksDelete", "Delete", "Ctrl+Backspace"},
+      {"WindowMinimizy", "Minimize", "Ctrl+M"},
+      {"WindowDownloads", "Downloads", "Ctrl+2"},
+      {"HelpZolvaneForums", "Zolvane Forum", ""},
+      {"keys", "Icon Legends", ""},
+  };
+  for (const Item& i : items) {
+    QAction* a = bar.item(i.name);
+    ASSERT_NE(a, nullptr) << i.name;
+    EXPECT_EQ(a->text(), QString::fromUtf8(i.text)) << i.name;
+    EXPECT_EQ(a->shortcut(), QKeySequence(i.shortcut)) << i.name;
+  }
+  QStringList menus;
+  for (QAction* a : bar.actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Listbox", "Window", "&Help"}));
+  EXPECT_EQ(bar.item("scodes"), nullptr);
+  MUBookmark::destroy();
+}
+
+namespace {
+class AppMenus : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(program.start()); }
+  test::ModalAnswerer answers;
+  test::Program program;
+};
+}  // namespace
+
+TEST_F(AppMenus, EveryApplicationHandlerIsRegisteredEvenWithoutAnItem) {
+  for (const char* name : {"EditPaste", "EditSettings", "FileAppkFileQuit", "FileClose", "HelpZolvaneForums",
+                           "FileAbout", "scodes", "keys"}) {
+    EXPECT_TRUE(MenuHandlers::hasAppHandler(name)) << name;
+  }
+  EXPECT_TRUE(MenuHandlers::dispatch("scodes"));
+  EXPECT_TRUE(MenuHandlers::dispatch("keys"));
+  EXPECT_FALSE(MenuHandlers::dispatch("FileAbout"));
+  EXPECT_FALSE(MenuHandlers::dispatch("ExportBookmarksAsHTML"));  // nothing handles it
+}
+
+TEST_F(AppMenus, QuitWithTheMainWindowInFrontRunsTheCloseRoutine) {
+  Manager::WindowFront = "Main";
+  Settings::get().show();
+  EXPECT_FALSE(MenuHandlers::dispatch("FileAppkFileQuit"));
+  EXPECT_TRUE(App::get().Quitting);
+  EXPECT_FALSE(Settings::get().isVisible());
+}
+
+TEST_F(AppMenus, CloseAndPasteActOnlyWhileTheMainWindowIsInFront) {
+  Manager::WindowFront = "Settings";
+  QApplication::clipboard()->setText("http://127.0.0.1/");
+  EXPECT_FALSE(MenuHandlers::dispatch("EditPaste"));
+  EXPECT_EQ(Main::get().Categories->rowCount(), 0);  // no "Untitled" made
+  EXPECT_FALSE(MenuHandlers::dispatch("FileClose"));
+  EXPECT_FALSE(App::get().Quitting);
+  Manager::WindowFront = "Main";
+  MenuHandlers::dispatch("EditPaste");
+  ASSERT_EQ(Main::get().Categories->rowCount(), 1);
+  EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
+  MenuHandlers::dispatch("FileClose");
+  EXPECT_TRUE(App::get().Quitting);
+}
+
+TEST_F(AppMenus, AnOpenedDocumentGoesToTheFirstBookmarkCategory) {
+  ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
+  Tabs::Swap("Downloads");
+  App::get().Event_OpenDocument("/nonexistent/list.txt");
+  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
+  ASSERT_EQ(Main::get().Categories->rowCount(), 1);
+  EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
+  EXPECT_EQ(Main::get().Categories->listIndex(), 0);
+}
+
+TEST(AppMenusDeathTest, QuitWithNoWindowInFrontEndsTheProcessAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::Program program;
+  {
+    test::ModalAnswerer answers;
+    ASSERT_TRUE(program.start());
+  }
+  EXPECT_EXIT(
+      {
+        Manager::WindowFront.clear();
+        MenuHandlers::dispatch("FileAppkFileQuit");
+        std::_Exit(3);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_FALSE(App::get().Quitting);
+}

@@ -1,0 +1,212 @@
+#include "app/App.h"
+#include "app/Dataflow.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "ui/main/Main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <csignal>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Reads a database file with a connection of the test's own.
+QStringList schemaOf(const QString& file) {
+  QStringList sql;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "schema-probe");
+    db.setDatabaseName(file);
+    db.setConnectOptions("QSQLITE_OPEN_READONLY");
+    if (db.open()) {
+      QSqlQuery q("SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name", db);
+      while (q.next()) sql << q.value(0).toString();
+    }
+  }
+  QSqlDatabase::removeDatabase("schema-probe");
+  return sql;
+}
+
+}  // namespace
+
+TEST(Startup, FirstStartLaysOutTheWholeSupportFolder) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  const QString support = program.home().supportFolder();
+  EXPECT_EQ(App::get().MMSupportFolder, support);
+  EXPECT_EQ(readAll(support + "/version"), QByteArray("Data version 2.1"));
+  for (const char* folder : {"icons", "user", "user/icons", "data"}) {
+    EXPECT_TRUE(QFileInfo(support + "/" + folder).isDir()) << folder;
+  }
+  EXPECT_EQ(readAll(support + "/Bookmark Icon.png"), readAll(program.resources() + "/Images/Default Bookmark.png"));
+  EXPECT_TRUE(QFileInfo(support + "/data/bookmarks.data").isFile());
+  EXPECT_EQ(schemaOf(support + "/data/bookmarks_hierarchy.data"),
+            QStringList{"CREATE TABLE Categories(Connector integer UNIQUE ON CONFLICT FAIL,"
+                        "Display text, Icon binary, Special text)"});
+  EXPECT_TRUE(Main::exists());
+  EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
+}
+
+TEST(Startup, RepairsOnlyWhatIsMissing) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString& support)> damage;
+    QStringList present;  // must exist after the start
+    QStringList absent;   // must still be missing after the start
+  };
+  const Case cases[] = {
+      {"structure file deleted",
+       [](const QString& s) { QFile::remove(s + "/data/bookmarks_hierarchy.data"); },
+       {"data/bookmarks_hierarchy.data", "data/bookmarks.data"},
+       {}},
+      {"link icon deleted",
+       [](const QString& s) { QFile::remove(s + "/Bookmark Icon.png"); },
+       {"Bookmark Icon.png"},
+       {}},
+      {"support folder emptied",
+       [](const QString& s) {
+         QDir(s).removeRecursively();
+         QDir().mkpath(s);
+       },
+       {"data/bookmarks.data", "data/bookmarks_hierarchy.data", "Bookmark Icon.png"},
+       {"version", "icons", "user"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ModalAnswerer answers;
+    test::Program program;
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
+    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_1 (fTitle, fHandle) VALUES (?, ?)", {"a page", "1"}));
+    program.stop();
+    const QString support = program.home().supportFolder();
+    c.damage(support);
+    ASSERT_TRUE(program.start());
+    for (const QString& p : c.present) EXPECT_TRUE(QFileInfo::exists(support + "/" + p)) << p.toStdString();
+    for (const QString& p : c.absent) EXPECT_FALSE(QFileInfo::exists(support + "/" + p)) << p.toStdString();
+    if (QString(c.name) == "structure file deleted") {
+      // The records of the other file survive the repair.
+      auto rows = Dataflow::MaxDB->select("SELECT fTitle FROM Table_1");
+      ASSERT_TRUE(rows.has_value());
+      EXPECT_EQ(rows->field("fTitle").toString(), "a page");
+    }
+    EXPECT_EQ(answers.count(), 0);
+  }
+}
+
+TEST(Startup, AMissingDefaultPictureEndsInThePreflightAlertAndStartGoesOn) {
+  test::ModalAnswerer answers;
+  test::Program program({.images = true, .defaultBookmark = false, .others = true});
+  ASSERT_TRUE(program.start());
+  ASSERT_EQ(answers.count(), 1);
+  EXPECT_EQ(answers.texts().first(), "Error: Program Preflight Check Failure.\nProceed with caution.");
+  EXPECT_TRUE(Main::exists());
+  EXPECT_TRUE(QFileInfo::exists(program.home().supportFolder() + "/data/bookmarks.data"));
+}
+
+TEST(Startup, MissingResourcesEndStartUpSilently) {
+  struct Case {
+    test::ResourcesSpec spec;
+    int alerts;  // without "Images" the default picture cannot be copied: the preflight alert
+  } cases[] = {{{.images = false, .defaultBookmark = false, .others = true}, 1},
+               {{.images = true, .defaultBookmark = true, .others = false}, 0}};
+  for (const Case& c : cases) {
+    test::ModalAnswerer answers;
+    test::Program program(c.spec);
+    EXPECT_FALSE(program.start());
+    EXPECT_FALSE(Main::exists());
+    EXPECT_EQ(answers.count(), c.alerts);
+  }
+}
+
+TEST(Startup, ABookmarksFileThatIsNotADatabaseIsReportedAndKept) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  program.stop();
+  const QString file = program.home().supportFolder() + "/data/bookmarks.data";
+  const QByteArray garbage(4096, 'x');
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(garbage);
+  }
+  ASSERT_TRUE(program.start());
+  EXPECT_EQ(answers.texts(), QStringList{"Error: Cannot retreive bookmark data."});
+  EXPECT_TRUE(Main::exists());
+  EXPECT_EQ(readAll(file), garbage);
+}
+
+// Damage that leaves no readable structure database ends in data error 1001, which ends
+// the program; the user's files stay as they were.
+TEST(StartupDeathTest, NoReadableStructureDatabaseEndsWithDataError1001) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    const char* name;
+    std::function<void(const QString& support)> damage;
+  };
+  const Case cases[] = {
+      {"structure file is not a database",
+       [](const QString& s) {
+         QFile f(s + "/data/bookmarks_hierarchy.data");
+         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+         f.write(QByteArray(2048, 'z'));
+       }},
+      {"structure database without Categories",
+       [](const QString& s) {
+         QFile::remove(s + "/data/bookmarks_hierarchy.data");
+         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other-table");
+         db.setDatabaseName(s + "/data/bookmarks_hierarchy.data");
+         db.open();
+         QSqlQuery(db).exec("CREATE TABLE Other (x text)");
+         db.close();
+       }},
+      {"data is a file",
+       [](const QString& s) {
+         QDir(s + "/data").removeRecursively();
+         QFile f(s + "/data");
+         f.open(QIODevice::WriteOnly);
+         f.write("not a folder");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Program program;
+    {
+      test::ModalAnswerer answers;
+      ASSERT_TRUE(program.start());
+      program.stop();
+    }
+    QSqlDatabase::removeDatabase("other-table");
+    const QString support = program.home().supportFolder();
+    c.damage(support);
+    QMap<QString, QByteArray> before;
+    for (const QFileInfo& fi : QDir(support).entryInfoList(QDir::Files)) before[fi.fileName()] = readAll(fi.filePath());
+    EXPECT_EXIT(
+        {
+          test::ModalAnswerer answers(QString(), true);
+          program.start();
+          // Only reached if start-up did not end the program.
+          std::_Exit(3);
+        },
+        testing::KilledBySignal(SIGTERM), "modal: Error MX1001\n\nSorry, There is an integrity problem with the bookmark data.\nThis program will now quit.");
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+      EXPECT_EQ(readAll(support + "/" + it.key()), it.value()) << it.key().toStdString();
+    }
+    program.stop();
+  }
+}
