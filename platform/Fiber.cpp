@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
@@ -33,6 +34,7 @@ struct Fiber::Impl {
   bool killRequested = false;
   bool suspended = false;
   quint64 token = 0;  // a wake-up carries the token of the wait it ends
+  int loopLevel = 0;  // the event-loop level the fiber was entered at
 };
 
 Fiber::Fiber(std::function<void()> body, QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
@@ -52,7 +54,12 @@ void Fiber::setBody(std::function<void()> body) { d->body = std::move(body); }
 
 Fiber::State Fiber::state() const { return d->state; }
 
-Fiber* Fiber::current() { return s_current; }
+Fiber* Fiber::current() {
+  // Code that runs inside an event loop the fiber itself opened (a modal dialog) belongs to
+  // that loop, not to the fiber: it must not switch the fiber's stack out from under it.
+  if (s_current && QThread::currentThread()->loopLevel() != s_current->d->loopLevel) return nullptr;
+  return s_current;
+}
 
 void Fiber::run() {
   if (d->state != State::NotRunning) return;
@@ -92,6 +99,7 @@ void Fiber::wake(quint64 token) {
 void Fiber::enter() {
   if (d->onStack || !d->self) return;
   d->onStack = true;
+  d->loopLevel = QThread::currentThread()->loopLevel();
   Fiber* previous = s_current;
   s_current = this;
   d->state = State::Running;
@@ -116,7 +124,7 @@ void Fiber::kill() {
   if (d->state == State::NotRunning) return;
   d->killRequested = true;
   d->suspended = false;
-  if (s_current == this) throw Killed{};
+  if (current() == this) throw Killed{};
   // A fiber further down the stack (one that opened a modal dialog) unwinds at its next yield.
   if (!d->onStack) scheduleResume();
 }
@@ -126,7 +134,7 @@ void Fiber::suspend() {
   d->suspended = true;
   ++d->token;
   d->state = State::Suspended;
-  if (s_current == this) switchOut();
+  if (current() == this) switchOut();
 }
 
 void Fiber::resume() {
@@ -137,7 +145,7 @@ void Fiber::resume() {
 }
 
 void Fiber::yield() {
-  Fiber* f = s_current;
+  Fiber* f = current();
   if (!f) {
     QCoreApplication::processEvents();
     return;
@@ -147,7 +155,7 @@ void Fiber::yield() {
 }
 
 void Fiber::sleep(int ms) {
-  Fiber* f = s_current;
+  Fiber* f = current();
   if (!f) {
     QEventLoop loop;
     QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
@@ -164,7 +172,7 @@ bool Fiber::waitFor(const std::function<bool()>& condition, int timeoutMs) {
   QDeadlineTimer deadline(qMax(0, timeoutMs));
   while (!condition()) {
     if (deadline.hasExpired()) return false;
-    if (s_current) {
+    if (current()) {
       sleep(1);
     } else {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

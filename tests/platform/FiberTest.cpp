@@ -260,3 +260,27 @@ TEST(Fiber, AnExceptionEndsOnlyThatFiber) {
   ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
   EXPECT_TRUE(ranAgain);
 }
+
+TEST(Fiber, CodeInsideAFibersModalLoopDoesNotSwitchTheFiberOut) {
+  // A handler that yields while a fiber's modal dialog runs belongs to the dialog's loop.
+  bool handlerYielded = false;
+  bool fiberWasCurrentInHandler = true;
+  bool done = false;
+  Fiber f([&] {
+    QMessageBox box(QMessageBox::Information, "t", "modal", QMessageBox::Ok);
+    QTimer::singleShot(5, &box, [&] {
+      fiberWasCurrentInHandler = Fiber::current() != nullptr;
+      Fiber::yield();
+      Fiber::sleep(2);
+      handlerYielded = true;
+      box.accept();
+    });
+    box.exec();
+    done = true;
+  });
+  f.run();
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(handlerYielded);
+  EXPECT_FALSE(fiberWasCurrentInHandler);
+}
