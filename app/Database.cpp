@@ -55,6 +55,12 @@ bool Database::open(bool mustExist) {
     return false;
   }
   probe.finish();
+  // Commits survive the program ending at any moment; a commit waits for the disk only at
+  // checkpoints, so a batch of thousands of records is stored in moments.
+  QSqlQuery tune(d);
+  tune.exec("PRAGMA journal_mode=WAL");
+  tune.exec("PRAGMA synchronous=NORMAL");
+  tune.finish();
   error_.clear();
   return true;
 }

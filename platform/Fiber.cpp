@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -35,6 +36,7 @@ struct Fiber::Impl {
   bool suspended = false;
   quint64 token = 0;  // a wake-up carries the token of the wait it ends
   int loopLevel = 0;  // the event-loop level the fiber was entered at
+  QElapsedTimer slice;  // since the fiber last resumed
 };
 
 Fiber::Fiber(std::function<void()> body, QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
@@ -100,6 +102,7 @@ void Fiber::enter() {
   if (d->onStack || !d->self) return;
   d->onStack = true;
   d->loopLevel = QThread::currentThread()->loopLevel();
+  d->slice.start();
   Fiber* previous = s_current;
   s_current = this;
   d->state = State::Running;
@@ -152,6 +155,14 @@ void Fiber::yield() {
   }
   f->scheduleResume();
   f->switchOut();
+}
+
+void Fiber::pause() {
+  // About a frame: events and timers still run many times a second.
+  constexpr qint64 kSliceMs = 8;
+  Fiber* f = current();
+  if (f && f->d->slice.isValid() && f->d->slice.elapsed() < kSliceMs) return;
+  yield();
 }
 
 void Fiber::sleep(int ms) {

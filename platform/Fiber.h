@@ -41,6 +41,9 @@ class Fiber : public QObject {
   // Lets pending events and the other ready fibers run, then goes on. Outside any fiber it
   // processes pending events once.
   static void yield();
+  // Yields only once the fiber has run for a time slice since it last resumed: long loops
+  // keep the window responsive without paying for a repaint at every step.
+  static void pause();
   // Sleeps at least ms milliseconds; outside a fiber it runs the event loop meanwhile.
   static void sleep(int ms);
   // Yields until the condition holds or the time limit passes; returns the condition.

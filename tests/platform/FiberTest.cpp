@@ -284,3 +284,25 @@ TEST(Fiber, CodeInsideAFibersModalLoopDoesNotSwitchTheFiberOut) {
   EXPECT_TRUE(handlerYielded);
   EXPECT_FALSE(fiberWasCurrentInHandler);
 }
+
+TEST(Fiber, PauseGivesWayOnlyAfterATimeSlice) {
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(1);
+  int steps = 0;
+  Fiber f([&] {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 100) {
+      ++steps;
+      Fiber::pause();
+    }
+  });
+  f.run();
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  // Far fewer turns to the event loop than steps, yet timers kept running.
+  EXPECT_GT(steps, 1000);
+  EXPECT_GT(ticks, 5);
+  EXPECT_LT(ticks, steps / 10);
+}
