@@ -23,9 +23,23 @@ int main(int argc, char** argv) {
 
   zol::platform::InstanceChannel channel(zol::platform::applicationDataFolder() + "/Zol Tarnquill");
   if (channel.handOff(documents)) return 0;
+  // Listen at once, so a second start never becomes a second copy while this one starts up;
+  // what arrives before the main window is up waits for it.
+  channel.listen();
+  bool ready = false;
+  QStringList waiting;
 
   zol::Accepted::_Initialize();
   zol::App& app = zol::App::get();
+  QObject::connect(&channel, &zol::platform::InstanceChannel::filesOpened, &app,
+                   [&app, &ready, &waiting](const QStringList& files) {
+                     if (!ready) {
+                       waiting << files;
+                       return;
+                     }
+                     if (files.isEmpty()) zol::App::Activate();
+                     for (const QString& f : files) app.Event_OpenDocument(f);
+                   });
   zol::MUBookmark::get();
   app.RegisterMenuHandlers();
   // The databases go before Qt's own registries do.
@@ -38,11 +52,7 @@ int main(int argc, char** argv) {
   if (!app.Event_Open()) return 0;
 
   zol::Main::get();
-  channel.listen();
-  QObject::connect(&channel, &zol::platform::InstanceChannel::filesOpened, &app, [&app](const QStringList& files) {
-    if (files.isEmpty()) zol::App::Activate();
-    for (const QString& f : files) app.Event_OpenDocument(f);
-  });
-  for (const QString& f : documents) app.Event_OpenDocument(f);
+  ready = true;
+  for (const QString& f : documents + waiting) app.Event_OpenDocument(f);
   return QApplication::exec();
 }
