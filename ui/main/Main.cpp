@@ -3,6 +3,7 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/Objects.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSoundEffect>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -108,6 +110,7 @@ void Main::CreateControls() {
 }
 
 void Main::OpenRoutine() {
+  Objects::Initialize();
   Cache::Prefsread(true);
   Cache::Mainposition(Cache::Getprefs("QVMainWindowPosition").toString());
   setWindowOpacity(Cache::Getprefs("QVTransperancyValue").toFloat());
@@ -117,6 +120,15 @@ void Main::OpenRoutine() {
 }
 
 void Main::Loader_Run() {
+  // One silent play readies the click sound; the wait is bounded for machines without audio.
+  if (QSoundEffect* swish = Objects::Swish) {
+    swish->setVolume(0);
+    swish->play();
+    Fiber::waitFor([] { return !Objects::Swish || !Objects::Swish->isPlaying() ||
+                               Objects::Swish->status() == QSoundEffect::Error; },
+                   Objects::kSilentPlayLimitMs);
+    if (Objects::Swish) Objects::Swish->setVolume(1.0);
+  }
   Settings::get();
   TabLink->setEnabled(true);
   Statusbkg->setVisible(false);

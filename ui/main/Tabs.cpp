@@ -1,5 +1,6 @@
 #include "ui/main/Tabs.h"
 
+#include "app/Objects.h"
 #include "ui/main/Main.h"
 
 #include <QCheckBox>
@@ -15,10 +16,12 @@ void Swap(const QString& name) {
   Active = name;
   Main& main = Main::get();
   if (isBookmarks(name)) {
+    Objects::Icon4Now = Objects::Icon4Links;
     main.Bookmarks->setHeading(0, "Title");
     main.Bookmarks->setHeading(1, "Hostname");
     main.Dryswitch->setVisible(true);
   } else if (isDownloads(name)) {
+    Objects::Icon4Now = Objects::Icon4Files;
     main.Bookmarks->setHeading(0, "Filename");
     main.Bookmarks->setHeading(1, "Status");
     main.Dryswitch->setVisible(false);
