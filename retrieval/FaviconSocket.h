@@ -1,0 +1,22 @@
+#pragma once
+
+#include "retrieval/ZolTCP.h"
+
+namespace zol {
+
+// The favicon socket of one shelf: hands whatever body it received to the record write-back.
+class FaviconSocket : public ZolTCP {
+  Q_OBJECT
+
+ public:
+  explicit FaviconSocket(QObject* parent = nullptr) : ZolTCP(parent) {}
+
+  // The body of an answer: the bytes after its first CR LF CR LF (from the fourth byte when
+  // it has none).
+  static QByteArray Body(const QByteArray& source);
+
+ protected:
+  void Event_GotSource(const QByteArray& source, int headEnd, int errorCode) override;
+};
+
+}  // namespace zol

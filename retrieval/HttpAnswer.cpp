@@ -1,0 +1,282 @@
+#include "retrieval/HttpAnswer.h"
+
+#include <QStringDecoder>
+
+#include <limits>
+
+namespace zol::http {
+
+namespace {
+
+const QByteArray kCRLF("\r\n");
+const QByteArray kCRLF2("\r\n\r\n");
+
+inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+QByteArray firstLine(const QByteArray& text) {
+  const qsizetype end = text.indexOf(kCRLF);
+  return end < 0 ? text : text.left(end);
+}
+
+QList<QByteArray> splitAt(const QByteArray& text, const QByteArray& sep) {
+  QList<QByteArray> parts;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype at = text.indexOf(sep, from);
+    if (at < 0) break;
+    parts.append(text.mid(from, at - from));
+    from = at + sep.size();
+  }
+  parts.append(text.mid(from));
+  return parts;
+}
+
+}  // namespace
+
+qsizetype Find(QByteArrayView text, QByteArrayView what, qsizetype from) {
+  if (from < 0) from = 0;
+  const qsizetype n = text.size();
+  const qsizetype m = what.size();
+  if (m == 0) return from <= n ? from : -1;
+  const char first = lower(what[0]);
+  for (qsizetype i = from; i + m <= n; ++i) {
+    if (lower(text[i]) != first) continue;
+    qsizetype k = 1;
+    while (k < m && lower(text[i + k]) == lower(what[k])) ++k;
+    if (k == m) return i;
+  }
+  return -1;
+}
+
+bool StartsWith(QByteArrayView text, QByteArrayView prefix) {
+  return text.size() >= prefix.size() && Equal(text.first(prefix.size()), prefix);
+}
+
+bool Equal(QByteArrayView a, QByteArrayView b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+bool StartsWithText(const QString& text, QLatin1StringView prefix) {
+  return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+bool EqualText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QByteArray NthField(const QByteArray& text, char sep, int n) {
+  if (n < 1) return {};
+  qsizetype from = 0;
+  for (int field = 1; field < n; ++field) {
+    const qsizetype at = text.indexOf(sep, from);
+    if (at < 0) return {};
+    from = at + 1;
+  }
+  const qsizetype end = text.indexOf(sep, from);
+  return end < 0 ? text.mid(from) : text.mid(from, end - from);
+}
+
+qint64 Val(QByteArrayView text) {
+  qsizetype i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  qint64 value = 0;
+  const qint64 top = std::numeric_limits<qint64>::max() / 10 - 10;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value > top) {
+      value = std::numeric_limits<qint64>::max() / 2;  // far beyond any limit
+      break;
+    }
+    value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+QString PlainText(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return text;
+  QStringDecoder windows("windows-1252");
+  if (windows.isValid()) return windows.decode(bytes);
+  return QString::fromLatin1(bytes);
+}
+
+int GetStatus(QByteArrayView line, int mode, bool& got404) {
+  static const struct {
+    const char* text;
+    int code;
+  } kCodes[] = {{"200", 200}, {"206", 200}, {"300", 300}, {"301", 301}, {"302", 302}, {"401", 401},
+                {"402", 402}, {"403", 403}, {"404", 404}, {"408", 408}, {"500", 500}, {"503", 503}};
+  for (const auto& c : kCodes) {
+    if (line.indexOf(QByteArrayView(c.text)) < 0) continue;
+    if (c.code != 404) return c.code;
+    if (mode == 2) return 999;
+    got404 = true;
+    return 200;
+  }
+  return 999;
+}
+
+qint64 GetLength(QByteArrayView block) {
+  static const QByteArrayView kName("Content-Length:");
+  const qsizetype at = Find(block, kName);
+  if (at < 0) return 256000;
+  const qsizetype from = at + kName.size() + 1;
+  if (from > block.size()) return 0;
+  QByteArrayView rest = block.sliced(from);
+  const qsizetype end = rest.indexOf(QByteArrayView("\r\n"));
+  if (end >= 0) rest = rest.first(end);
+  return Val(rest);
+}
+
+QList<HeaderLine> HeaderLines(const QByteArray& block) {
+  QList<HeaderLine> out;
+  const QList<QByteArray> lines = splitAt(block, kCRLF);
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    HeaderLine h;
+    h.line = lines[i];
+    const qsizetype colon = h.line.indexOf(':');
+    if (colon >= 0) {
+      h.name = h.line.left(colon + 1);
+      h.value = h.line.mid(colon + 2);
+    }
+    out.append(h);
+  }
+  return out;
+}
+
+QByteArray CookieOf(const HeaderLine& h) {
+  const qsizetype colon = h.name.size() - 1;
+  const qsizetype semi = h.line.indexOf(';');
+  // A cookie without attributes runs to the end of its line.
+  const QByteArray cookie = semi < colon + 2 ? h.value : h.line.mid(colon + 2, semi - colon - 2);
+  for (char c : cookie)
+    if ((unsigned char)c < 0x20 || c == 0x7F) return {};
+  return cookie;
+}
+
+Refresh FindRefresh(const QByteArray& text) {
+  const char sep = text.contains('\n') ? '\n' : '\r';
+  Refresh r;
+  qsizetype from = 0;
+  while (from <= text.size()) {
+    qsizetype end = text.indexOf(sep, from);
+    if (end < 0) end = text.size();
+    const QByteArrayView line = QByteArrayView(text).sliced(from, end - from);
+    from = end + 1;
+    if (Contains(line, "http-equiv")) {
+      if (!Contains(line, "refresh")) continue;
+      r.found = true;
+      r.line = line.toByteArray();
+      const qsizetype url = Find(line, "URL");
+      r.start = int(url < 0 ? 4 : url + 1 + 4);
+      return r;
+    }
+    if (Contains(line, "document.location")) return r;
+  }
+  return r;
+}
+
+QByteArray RefreshURL(const QByteArray& line, int start) {
+  const char quote = line.contains('"') ? '"' : '\'';
+  const qsizetype from = qsizetype(start) - 1;
+  if (from >= line.size()) return {};
+  qsizetype end = line.indexOf(quote, from);
+  if (end < 0) end = line.indexOf('>', from);
+  if (end < 0) end = line.size();
+  return line.mid(from, end - from).trimmed();
+}
+
+QString Getrelative(const QString& location, const QString& path, bool dirOnly) {
+  if (!dirOnly && path.startsWith(QLatin1Char('/'))) return path;
+  const qsizetype query = location.indexOf(QLatin1Char('?'));
+  const QString base = query < 0 ? location : location.left(query);
+  const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
+  const QString dir = slash < 0 ? QString() : base.left(slash);
+  return dirOnly ? dir : dir + QLatin1Char('/') + path;
+}
+
+QByteArray RequestPath(const QString& location) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const QByteArray raw = location.toUtf8();
+  QByteArray out;
+  out.reserve(raw.size());
+  for (char c : raw) {
+    const auto b = (unsigned char)c;
+    if (b <= 0x20 || b >= 0x7F) {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+QByteArray RequestHost(const QString& host) {
+  QByteArray out;
+  for (char c : host.toUtf8())
+    if ((unsigned char)c > 0x20 && c != 0x7F) out += c;
+  return out;
+}
+
+AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, bool& got404, int mode,
+                                          qint64 cutoff) {
+  const qsizetype before = joined_.size();
+  Batch.append(chunk);
+  Num = int(Batch.size() - 1);
+  joined_ += chunk;
+  // The blank line and "</head>" are looked for across chunk boundaries: where the network
+  // happens to split the answer must not change what is read.
+  if (headerEnd_ < 0) headerEnd_ = joined_.indexOf(kCRLF2, qMax<qsizetype>(0, before - 3));
+
+  if (htcode != 200) {
+    // The status line is classified once it is whole.
+    if (!joined_.contains('\n') && joined_.size() <= cutoff) return {};
+    htcode = GetStatus(firstLine(joined_), mode, got404);
+  }
+
+  if (htcode == 200) {
+    if (mode == 0) {
+      const qsizetype at = Find(joined_, "</head>", qMax<qsizetype>(0, before - 6));
+      if (at >= 0) {
+        Headpos = at - before + 1;
+        return {Step::Done, int(at + 7)};
+      }
+    }
+    Headpos = 0;
+    Totall = headerEnd_ >= 0 ? joined_.size() - (headerEnd_ + 4) : joined_.size();
+    if (Totall > cutoff) return {Step::Errorize, 1102};
+    // The announced length is read once the header block is complete.
+    if (headerEnd_ < 0) return {};
+    if (Length == 0) Length = GetLength(HeaderBlock());
+    if (Totall >= Length || Length == 0) return {Step::Done, int(before + 6)};
+    return {};
+  }
+  if (htcode == 301 || htcode == 302) {
+    // Its header lines are read once they are all there.
+    if (headerEnd_ < 0) return joined_.size() > cutoff ? Decision{Step::Errorize, 1102} : Decision{};
+    return {Step::Redirect, 0};
+  }
+  if (mode == 2) return {Step::NoFavicon, 0};
+  return {Step::Errorize, htcode};
+}
+
+QByteArray AnswerReader::HeaderBlock() const { return headerEnd_ < 0 ? QByteArray() : joined_.left(headerEnd_); }
+
+qint64 AnswerReader::BodySize() const { return headerEnd_ < 0 ? 0 : joined_.size() - (headerEnd_ + 4); }
+
+void AnswerReader::Clear() {
+  Batch.clear();
+  Num = 0;
+  Totall = 0;
+  Length = 0;
+  Headpos = 0;
+  joined_.clear();
+  headerEnd_ = -1;
+}
+
+}  // namespace zol::http

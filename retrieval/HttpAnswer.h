@@ -1,0 +1,110 @@
+#pragma once
+
+// The reading of an HTTP answer, kept apart from the socket so that it can be driven with
+// bytes alone: the status classes, the announced length, the head-end cut, the size limit,
+// the header lines of a redirect and the refresh instruction of a short page.
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+namespace zol::http {
+
+// Text searches and comparisons of the client ignore the letter case of ASCII letters.
+qsizetype Find(QByteArrayView text, QByteArrayView what, qsizetype from = 0);
+inline bool Contains(QByteArrayView text, QByteArrayView what) { return Find(text, what) >= 0; }
+bool StartsWith(QByteArrayView text, QByteArrayView prefix);
+bool Equal(QByteArrayView a, QByteArrayView b);
+bool StartsWithText(const QString& text, QLatin1StringView prefix);
+bool EqualText(const QString& a, const QString& b);
+
+// The n-th field (from 1) of text split at sep; empty when there are fewer fields.
+QByteArray NthField(const QByteArray& text, char sep, int n);
+// The number at the start of a text after blanks, with its sign; 0 when there is none.
+qint64 Val(QByteArrayView text);
+// Text from the wire: UTF-8 when it is valid UTF-8, else Windows Latin-1.
+QString PlainText(const QByteArray& bytes);
+
+// The status of an answer from its first line: 200 (also 206, and 404 on a page, which then
+// sets got404), 300, 301, 302, 401, 402, 403, 408, 500, 503, or 999 for anything else.
+// mode 2 is a favicon fetch.
+int GetStatus(QByteArrayView firstLine, int mode, bool& got404);
+// The length a header block announces; 256000 when it has no "Content-Length:".
+qint64 GetLength(QByteArrayView headerBlock);
+
+// One header line: its name up to and including the first ":" (empty when it has none) and
+// the value from the second character after the colon.
+struct HeaderLine {
+  QByteArray line;
+  QByteArray name;
+  QByteArray value;
+};
+// The lines of a header block after the status line.
+QList<HeaderLine> HeaderLines(const QByteArray& block);
+// The cookie a Set-Cookie line sets: its value up to the first ";". Empty when the cookie
+// holds a control character, which must never reach a request.
+QByteArray CookieOf(const HeaderLine& line);
+
+// A refresh instruction found in a short page.
+struct Refresh {
+  bool found = false;   // a line with "http-equiv" and "Refresh" decided the scan
+  QByteArray line;      // that line
+  int start = 0;        // 1-based position where its URL starts, "URL" + 4; 4 when it has no "URL"
+};
+Refresh FindRefresh(const QByteArray& text);
+// The URL of a refresh line from its start position: up to the quote that closes it (the
+// double quote when the line holds one, else the single quote), else up to ">" or the end.
+QByteArray RefreshURL(const QByteArray& line, int start);
+
+// A path resolved against a location: a path beginning with "/" unchanged; otherwise the
+// location's directory (its path before "?" without the last segment) + "/" + the path.
+// With dirOnly the directory alone.
+QString Getrelative(const QString& location, const QString& path, bool dirOnly);
+
+// The path of a request as it is written: bytes that cannot stand in a request line (blanks,
+// control characters, bytes above 127) are percent-encoded.
+QByteArray RequestPath(const QString& location);
+// A host name as it is written in the Host line: control characters and blanks left out.
+QByteArray RequestHost(const QString& host);
+
+// The answer being read, chunk by chunk, and what each chunk decides.
+class AnswerReader {
+ public:
+  enum class Step {
+    More,       // keep reading
+    Done,       // hand the answer over; value is the head end
+    Errorize,   // end with an error; value is the code
+    Redirect,   // a 301 or 302 whose header block is complete
+    NoFavicon,  // a favicon answer with a status that is refused
+  };
+  struct Decision {
+    Step step = Step::More;
+    int value = 0;
+  };
+
+  QByteArrayList Batch;  // the chunks, in arrival order
+  int Num = 0;           // index of the newest chunk
+  qint64 Totall = 0;     // body bytes counted
+  qint64 Length = 0;     // announced body length; 0 until read
+  qsizetype Headpos = 0; // 1-based position of "</head>" relative to the newest chunk
+
+  // Takes the next chunk. htcode and got404 belong to the whole fetch.
+  Decision Take(const QByteArray& chunk, int& htcode, bool& got404, int mode, qint64 cutoff);
+
+  // Every chunk joined.
+  const QByteArray& Joined() const { return joined_; }
+  bool HeadersComplete() const { return headerEnd_ >= 0; }
+  // The text before the first CR LF CR LF; empty while the header block is incomplete.
+  QByteArray HeaderBlock() const;
+  // Bytes after the header block.
+  qint64 BodySize() const;
+  void Clear();
+
+ private:
+  QByteArray joined_;
+  qsizetype headerEnd_ = -1;
+};
+
+}  // namespace zol::http

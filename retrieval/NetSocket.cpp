@@ -1,0 +1,101 @@
+#include "retrieval/NetSocket.h"
+
+#include "app/Box.h"
+#include "prefs/Cache.h"
+#include "retrieval/FaviconSocket.h"
+#include "retrieval/Manager.h"
+#include "ui/main/Main.h"
+
+namespace zol {
+
+namespace {
+
+bool hasShelf(int shelf) { return shelf >= 0 && shelf < Box::Title.size(); }
+
+bool genericFavicons() {
+  if (Cache::Usegen && Cache::Usegen->Value.isValid()) return Cache::ToBoolean(Cache::Usegen->Value);
+  return Cache::ToBoolean(Cache::Getprefs("QVUseGenericFavicons"));
+}
+
+}  // namespace
+
+void NetSocket::Event_GotSource(const QByteArray& source, int headEnd, int errorCode) {
+  Performed = true;
+  // The item has ended for the status line, although its favicon is still to come.
+  Manager::EndItem(Shelf);
+  if (!hasShelf(Shelf)) return;
+  Analyse(source, headEnd, errorCode);
+  UpdateVisible();
+  GetFavicon();
+}
+
+void NetSocket::Analyse(const QByteArray& source, int headEnd, int errorCode) {
+  const int s = Shelf;
+  Fields = PageFields{Box::Title[s], Box::Metatitle[s], Box::Description[s], Box::Keywords[s],
+                      Box::Charset[s], Box::Server[s], Box::Powered[s], Box::Favicon[s]};
+  ReadHeaders(source);
+  if (errorCode == 0) ReadPage(source, headEnd, Got404);
+  else Fields.Title = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(errorCode);
+  Box::Title[s] = Fields.Title;
+  Box::Metatitle[s] = Fields.Metatitle;
+  Box::Description[s] = Fields.Description;
+  Box::Keywords[s] = Fields.Keywords;
+  Box::Charset[s] = Fields.Charset;
+  Box::Server[s] = Fields.Server;
+  Box::Powered[s] = Fields.Powered;
+  Box::Favicon[s] = Fields.Favicon;
+  Box::IP[s] = Address;
+  Box::Domain[s] = Domain(Hostname);
+}
+
+void NetSocket::UpdateVisible() {
+  const int row = Manager::Getrow(Shelf);
+  if (row == -1 || !hasShelf(Shelf)) return;
+  ListBox* list = Main::get().Bookmarks;
+  list->setCell(row, 0, Box::Title[Shelf]);
+  list->setCell(row, 1, Box::Hostname[Shelf]);
+}
+
+void NetSocket::GetFavicon() {
+  URLParser parser;
+  const auto s = std::size_t(Shelf);
+  FaviconSocket* fs = s < Manager::FaviconSockets.size() ? Manager::FaviconSockets[s] : nullptr;
+  if (fs) fs->Shelf = Shelf;
+  if (!fs || !Responded || genericFavicons()) {
+    Manager::UpdateEntry(Shelf, {});
+    return;
+  }
+
+  const QString fav = Box::Favicon[Shelf];
+  QString host = Hostname;
+  int port = Port;
+  if (fav.isEmpty()) {
+    fs->Location = QStringLiteral("/favicon.ico");
+  } else if (http::StartsWithText(fav, QLatin1StringView("http://"))) {
+    host = parser.Parse(fav);
+    port = parser.Port;
+    fs->Location = parser.Location;
+  } else if (fav.startsWith(QLatin1String("../"))) {
+    fs->Location = fav.mid(2);
+  } else if (fav.startsWith(QLatin1Char('/'))) {
+    fs->Location = fav;
+  } else {
+    fs->Location = Getrelative(fav, true) + QLatin1Char('/') + fav;
+  }
+  fs->Port = port;
+
+  if (!http::EqualText(host, Hostname)) {
+    fs->Hostname = host;
+    Main& main = Main::get();
+    main.Favlookups.insert(main.Favlookups.begin(), fs);
+    main.Favsub->setSingleShot(false);
+    main.Favsub->start();
+    return;
+  }
+  // The favicon comes from where the page finally came from, without a new look-up.
+  fs->Address = Address;
+  fs->Hostname = Hostname;
+  fs->Aquire();
+}
+
+}  // namespace zol

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "retrieval/PageAnalysis.h"
+#include "retrieval/ZolTCP.h"
+
+namespace zol {
+
+// The page socket of one shelf: analyses the fetched page into the shelf's fields, shows
+// the title in the shelf's row and starts the favicon fetch.
+class NetSocket : public ZolTCP, public PageAnalysis {
+  Q_OBJECT
+
+ public:
+  explicit NetSocket(QObject* parent = nullptr) : ZolTCP(parent) {}
+
+  bool Performed = false;  // the fetch's result has arrived
+
+  // The registrable domain of a host name.
+  virtual QString Domain(const QString& host) { return PageAnalysis::Domain(host); }
+  // Writes the shelf's title and host name into its row of the main list, when it is shown.
+  virtual void UpdateVisible();
+  // Has the shelf's favicon fetched, or writes the record at once without one.
+  void GetFavicon();
+
+  // Steps of the result that touch nothing but the shelf's fields: header values, title or
+  // failure title, address and domain.
+  void Analyse(const QByteArray& source, int headEnd, int errorCode);
+
+ protected:
+  void Event_GotSource(const QByteArray& source, int headEnd, int errorCode) override;
+};
+
+}  // namespace zol

@@ -1,0 +1,186 @@
+#include "retrieval/PageAnalysis.h"
+
+#include "retrieval/HttpAnswer.h"
+
+#include <QStringDecoder>
+#include <QStringList>
+
+namespace zol {
+
+using http::Equal;
+using http::NthField;
+
+namespace {
+
+// The first blank-separated word of a tag.
+QByteArray tagName(const QByteArray& tag) {
+  const QByteArray t = tag.trimmed();
+  const qsizetype blank = t.indexOf(' ');
+  return (blank < 0 ? t : t.left(blank)).trimmed();
+}
+
+}  // namespace
+
+bool PageAnalysis::KnownCharset(const QByteArray& name) {
+  if (name.isEmpty()) return false;
+  return QStringDecoder(name.constData()).isValid();
+}
+
+QString PageAnalysis::Decode(const QByteArray& bytes) const {
+  if (!Encoder.isEmpty()) {
+    QStringDecoder decoder(Encoder.constData());
+    if (decoder.isValid()) return decoder.decode(bytes);
+  }
+  return http::PlainText(bytes);
+}
+
+void PageAnalysis::ReadHeaders(const QByteArray& source) {
+  const qsizetype end = source.indexOf("\r\n\r\n");
+  if (end < 0) return;
+  const QByteArray block = source.left(end);
+  qsizetype from = 0;
+  while (from <= block.size()) {
+    qsizetype stop = block.indexOf("\r\n", from);
+    if (stop < 0) stop = block.size();
+    const QByteArray line = block.mid(from, stop - from);
+    from = stop + 2;
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0) continue;
+    const QByteArray key = line.left(colon + 1);
+    // The key and the one blank after it are dropped.
+    const QString value = http::PlainText(line.mid(key.size() + 1));
+    if (Equal(key, "Server:")) Fields.Server = value;
+    else if (Equal(key, "X-Powered-By:")) Fields.Powered = value;
+    else if (Equal(key, "Content-Type:")) Fields.Charset = value;
+  }
+}
+
+QByteArray PageAnalysis::HeadSection(const QByteArray& source, int headEnd) {
+  const qsizetype blank = source.indexOf("\r\n\r\n");
+  const qsizetype from = blank < 0 ? 3 : blank + 4;
+  const qsizetype to = qMin<qsizetype>(qsizetype(headEnd) - 1, source.size());
+  return to > from ? source.mid(from, to - from) : QByteArray();
+}
+
+void PageAnalysis::ReadPage(const QByteArray& source, int headEnd, bool got404) {
+  if (!GetTags(HeadSection(source, headEnd), got404)) GetTags(source, got404);
+  if (Fields.Title.isEmpty()) Fields.Title = QStringLiteral("Untitled");
+}
+
+bool PageAnalysis::GetTags(const QByteArray& text, bool got404) {
+  const QString charset = Fields.Charset;
+  QByteArray title;
+  // Positions are 1-based, as the scan counts them; pos 0 searches from the first byte.
+  qsizetype pos = 0;
+  const qsizetype size = text.size();
+  while (pos < size) {
+    const qsizetype ltAt = text.indexOf('<', pos == 0 ? 0 : pos - 1);
+    const qsizetype lt = ltAt < 0 ? 1 : ltAt + 2;
+    const qsizetype gtAt = text.indexOf('>', lt - 1);
+    const qsizetype gt = gtAt < 0 ? 0 : gtAt + 1;
+    const QByteArray tag = gt > lt ? text.mid(lt - 1, gt - lt) : QByteArray();
+    const QByteArray name = tagName(tag);
+    pos = gt;
+    if (name.isEmpty() || lt == 1) break;
+    if (name.startsWith('/')) continue;
+    if (Equal(name, "Meta")) {
+      GetMeta(tag);
+    } else if (Equal(name, "Link")) {
+      if (!GotFavicon) GetLinks(tag);
+    } else if (Equal(name, "Title") && !GotTitle) {
+      const qsizetype next = text.indexOf('<', gt);
+      title = next < 0 ? QByteArray() : text.mid(gt, next - gt).trimmed();
+      GotTitle = true;
+    }
+  }
+
+  if (Encoder.isEmpty() && !charset.isEmpty()) {
+    const QByteArray name = NthField(charset.toUtf8(), '=', 2).trimmed();
+    if (KnownCharset(name)) Encoder = name;
+  }
+  QString text1 = Decode(title);
+  if (text1.isEmpty()) text1 = Fields.Metatitle;
+  if (got404 && (text1.contains(QLatin1String("404")) || text1.contains(QLatin1String("File not found"), Qt::CaseInsensitive)))
+    text1 = QString::fromUtf8("\u2716 Error 404 - File Not Found");
+  if (text1.trimmed().isEmpty()) return false;
+  if (text1.contains(QLatin1Char('&'))) text1 = ParseHTML(text1);
+  text1.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  text1.replace(QLatin1String("  "), QLatin1String(" "));
+  Fields.Title = text1;
+  return true;
+}
+
+void PageAnalysis::GetMeta(const QByteArray& tag) {
+  const char q = tag.contains('"') ? '"' : '\'';
+  const QByteArray name = NthField(tag, q, 2).trimmed();
+  if (Equal(name, "Keywords")) {
+    const qsizetype content = http::Find(tag, "Content");
+    const QByteArray part = content < 0 ? QByteArray() : tag.mid(content);
+    Fields.Keywords = Decode(NthField(part, Getquote(part), 2).trimmed());
+  } else if (Equal(name, "Description")) {
+    Fields.Description = ParseHTML(Decode(NthField(tag, q, 4).trimmed()));
+  } else if (Equal(name, "Title")) {
+    Fields.Metatitle = Decode(NthField(tag, q, 4).trimmed());
+  } else if (Equal(name, "Content-Type")) {
+    const QByteArray v = NthField(tag, '=', 4);
+    const qsizetype end = v.indexOf(q);
+    const QByteArray charset = end < 0 ? QByteArray() : v.left(end);
+    Encoder = KnownCharset(charset) ? charset : QByteArray("windows-1252");
+  }
+}
+
+void PageAnalysis::GetLinks(const QByteArray& tag) {
+  if (!Fields.Favicon.isEmpty() || !http::Contains(tag, "shortcut icon")) return;
+  qsizetype at = http::Find(tag, "href");
+  if (at < 0) at = http::Find(tag, "ref");
+  const QByteArray h = at < 0 ? QByteArray() : tag.mid(at);
+  if (!h.contains('"')) Quote = '\'';
+  Fields.Favicon = Decode(NthField(h, Quote, 2));
+  GotFavicon = true;
+}
+
+QString PageAnalysis::ParseHTML(const QString& text) {
+  static const struct {
+    const char* token;
+    char16_t replacement;
+  } kTable[] = {
+      {"&amp;", u'&'},     {"&#x26;", u'&'},    {"&#038;", u'&'},    {"&lt;", u'<'},
+      {"&gt;", u'>'},      {"&nbsp;", u' '},    {"&copy;", u'\u00A9'}, {"&mdash;", u'\u2014'},
+      {"&#x2014;", u'\u2014'}, {"&#8211;", u'\u2014'}, {"&reg;", u'\u00AE'}, {"&#174;", u'\u00AE'},
+      {"&cent;", u'\u00A2'}, {"&#9733;", u'\u2605'}, {"&middot;", u'\u00B7'}, {"&#183;", u'\u00B7'},
+      {"&trade;", u'\u2122'}, {"&#8482;", u'\u2122'}, {"&raquo;", u'\u00BB'}, {"&#187;", u'\u00BB'},
+      {"&laquo;", u'\u00AB'}, {"&#171;", u'\u00AB'}, {"&#39;", u'\''},     {"&rsquo;", u'\u2019'},
+      {"&#8217;", u'\u2019'}, {"&#x2120;", u'\u2120'}, {"&bull;", u'\u2022'}, {"&rsaquo;", u'\u203A'},
+      {"&#8250;", u'\u203A'}, {"&lsaquo;", u'\u2039'}, {"&#8249;", u'\u2039'}, {"&#8216;", u'\u2018'},
+  };
+  const qsizetype count = text.count(QLatin1Char('&'));
+  QString out = text;
+  qsizetype pos = 0;
+  // One pass per "&"; positions are taken in the input, replacements made in the output.
+  for (qsizetype pass = 0; pass < count; ++pass) {
+    const qsizetype amp = text.indexOf(QLatin1Char('&'), pos);
+    if (amp < 0) break;
+    const qsizetype semi = text.indexOf(QLatin1Char(';'), amp);
+    if (semi < 0) {
+      pos = 0;
+      continue;
+    }
+    pos = semi;
+    const QString token = text.mid(amp, semi - amp + 1);
+    for (const auto& entry : kTable) {
+      if (token.compare(QLatin1String(entry.token), Qt::CaseInsensitive) != 0) continue;
+      const qsizetype at = out.indexOf(token);
+      if (at >= 0) out.replace(at, token.size(), QChar(entry.replacement));
+      break;
+    }
+  }
+  return out;
+}
+
+QString PageAnalysis::Domain(const QString& host) {
+  const QStringList labels = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+  const qsizetype take = (!labels.isEmpty() && labels.last().size() == 2) ? 3 : 2;
+  return labels.mid(qMax<qsizetype>(0, labels.size() - take)).join(QLatin1Char('.'));
+}
+
+}  // namespace zol

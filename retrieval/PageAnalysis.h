@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace zol {
+
+// The shelf fields a page fills.
+struct PageFields {
+  QString Title;
+  QString Metatitle;
+  QString Description;
+  QString Keywords;
+  QString Charset;  // the "Content-Type:" header value
+  QString Server;
+  QString Powered;
+  QString Favicon;  // the address of the first "shortcut icon" link
+};
+
+// The analysis of a fetched page: its header lines, title, meta tags and favicon link. It
+// works on bytes alone, so a page socket and the fuzzer share it.
+class PageAnalysis {
+ public:
+  // The character set the page's texts are read in (an IANA name); empty while none is known.
+  QByteArray Encoder;
+  // The quote around the favicon link's address; the single quote once a link had no double
+  // quote.
+  char Quote = '"';
+  bool GotTitle = false;
+  bool GotFavicon = false;
+  PageFields Fields;
+
+  // "Server:", "X-Powered-By:" and "Content-Type:" of the header block.
+  void ReadHeaders(const QByteArray& source);
+  // The text between the blank line and the head end (1-based position of the ">" of
+  // "</head>"); empty when that range is.
+  static QByteArray HeadSection(const QByteArray& source, int headEnd);
+  // The tags of the head section, else of the whole answer; "Untitled" when no title.
+  void ReadPage(const QByteArray& source, int headEnd, bool got404);
+
+  // Scans a text for meta, link and title tags; true when a title was stored.
+  bool GetTags(const QByteArray& text, bool got404);
+  void GetMeta(const QByteArray& tag);
+  void GetLinks(const QByteArray& tag);
+  // Replaces the character references of its table, one occurrence per "&".
+  static QString ParseHTML(const QString& text);
+  // The quote of a keywords content: always the double quote.
+  static char Getquote(const QByteArray&) { return '"'; }
+  // The registrable domain of a host name.
+  static QString Domain(const QString& host);
+
+  // Bytes of the page as text: in Encoder when it names a known character set, else UTF-8
+  // when they are valid UTF-8, else Windows Latin-1.
+  QString Decode(const QByteArray& bytes) const;
+  // Whether a character-set name is known.
+  static bool KnownCharset(const QByteArray& name);
+};
+
+}  // namespace zol

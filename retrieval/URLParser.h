@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace zol {
+
+// Splits a URL into its host and what follows the host. A URL without a scheme is read as
+// host and path.
+class URLParser {
+ public:
+  // Everything after the host part: the path with its leading "/" and the query; empty when
+  // the URL ends after the host.
+  QString Location;
+  // The host part without its port.
+  QString Hostname;
+  // Position in the URL of the last character of "://"; 0 when the URL has no "://" ending
+  // within its first 9 characters.
+  int IfHTTP = 0;
+  // Byte length of the host part, port included.
+  int Domain = 0;
+  // The port the URL names, 80 when it names none or none that can be used.
+  int Port = 80;
+
+  // Splits the URL; answers the host name.
+  QString Parse(const QString& url);
+};
+
+}  // namespace zol

@@ -1,0 +1,390 @@
+#include "retrieval/ZolTCP.h"
+
+#include "app/Box.h"
+#include "app/Objects.h"
+#include "retrieval/FaviconSocket.h"
+#include "ui/main/Main.h"
+
+#include <QHostAddress>
+#include <QNetworkProxy>
+
+namespace zol {
+
+namespace {
+
+bool deleted(int shelf) {
+  return shelf >= 0 && std::size_t(shelf) < Box::Deleted.size() && Box::Deleted[std::size_t(shelf)];
+}
+
+}  // namespace
+
+ZolTCP::ZolTCP(QObject* parent) : QTcpSocket(parent) {
+  // The look-up has found the address; the socket goes there directly.
+  setProxy(QNetworkProxy::NoProxy);
+  clock_.setSingleShot(true);
+  connect(&clock_, &QTimer::timeout, this, &ZolTCP::TimeUp);
+  // The socket's own signals come from deep inside it; every event is handled from the
+  // event loop instead, and only when it belongs to the connection still in use.
+  connect(this, &QAbstractSocket::connected, this, [this] {
+    established_ = true;
+    Post(Ev::Connected);
+  });
+  connect(this, &QIODevice::readyRead, this, [this] {
+    const QByteArray bytes = readAll();
+    if (bytes.isEmpty()) return;
+    pending_ += bytes;
+    Post(Ev::Data);
+  });
+  connect(this, &QAbstractSocket::disconnected, this, [this] { Post(Ev::Closed); });
+  connect(this, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+    // The closing itself follows as disconnected.
+    if (error == QAbstractSocket::RemoteHostClosedError) return;
+    Post(Ev::Failed, 22);
+  });
+  Constructor();
+}
+
+void ZolTCP::Constructor() {
+  Objects::BuildTexts();
+  Parts = URLParser();
+}
+
+// ---- Connection ----
+
+void ZolTCP::Post(Ev ev, int code) {
+  const quint64 gen = gen_;
+  QMetaObject::invokeMethod(
+      this, [this, gen, ev, code] { if (gen == gen_) Dispatch(ev, code); }, Qt::QueuedConnection);
+}
+
+void ZolTCP::Dispatch(Ev ev, int code) {
+  switch (ev) {
+    case Ev::Connected:
+      Event_Connected();
+      break;
+    case Ev::Data:
+      if (pending_.isEmpty()) return;
+      // Data that arrives while it is to be ignored is what the next request would purge.
+      if (Ignore) {
+        pending_.clear();
+        return;
+      }
+      Event_DataAvailable();
+      break;
+    case Ev::Closed:
+      if (!established_) return;
+      established_ = false;
+      Event_Error(102);
+      break;
+    case Ev::Failed:
+      // A connection that never came about is not a lost one: it must not be retried as such.
+      if (established_) {
+        established_ = false;
+        Event_Error(102);
+      } else {
+        ++gen_;  // one report per attempt
+        Event_Error(code);
+      }
+      break;
+  }
+}
+
+void ZolTCP::OpenConnection() {
+  if (state() != UnconnectedState) abort();
+  ++gen_;
+  established_ = false;
+  pending_.clear();
+  connectToHost(Address, quint16(Port));
+}
+
+void ZolTCP::CloseConnection() {
+  const bool was = established_;
+  established_ = false;
+  pending_.clear();
+  if (state() != UnconnectedState) abort();
+  ++gen_;
+  // The program's own closing of an established connection is reported like the server's,
+  // at once, so that it comes before anything of a next connection.
+  if (was) Event_Error(102);
+}
+
+bool ZolTCP::ConnectedTo() const {
+  if (!established_ || state() != ConnectedState || peerPort() != Port) return false;
+  const QHostAddress address(Address);
+  return address.isNull() ? peerName() == Address : address.isEqual(peerAddress(), QHostAddress::TolerantConversion);
+}
+
+void ZolTCP::StartClock() {
+  if (clock_.isActive()) return;
+  if (remainingMs_ < 0) remainingMs_ = qint64(Maxtime * 1000);
+  clock_.start(int(qBound<qint64>(0, remainingMs_, qint64(24) * 3600 * 1000)));
+}
+
+void ZolTCP::PauseClock() {
+  if (!clock_.isActive()) return;
+  remainingMs_ = clock_.remainingTime();
+  clock_.stop();
+}
+
+void ZolTCP::TimeUp() {
+  remainingMs_ = 0;
+  Errorize(408);
+}
+
+// ---- Fetching ----
+
+void ZolTCP::Aquire() {
+  if (deleted(Shelf)) return;
+  if (Downloader) {
+    const QString url = Shelf >= 0 && Shelf < Box::URL.size() ? Box::URL[Shelf] : QString();
+    Main::get().Download(url, Shelf);
+    return;
+  }
+  if (Initialred < Redirects && !Persistent()) {
+    RaiseGotSource({}, 0, 1105);
+    return;
+  }
+  StartClock();
+  if (ConnectedTo()) Answer();
+  else OpenConnection();
+}
+
+void ZolTCP::Event_Connected() {
+  Responded = true;
+  Answer();
+}
+
+QByteArray ZolTCP::CookieText() const {
+  QByteArray text;
+  for (const Cookie& c : Cookiejar)
+    if (http::EqualText(c.host, Hostname)) text += c.text + "; ";
+  return text;
+}
+
+void ZolTCP::Answer() {
+  if (Location.isEmpty()) Location = QStringLiteral("/");
+  const QByteArray& crlf = Objects::CRLF;
+  QByteArray request = "GET " + http::RequestPath(Location) + " HTTP/1.0" + crlf;
+  request += Objects::BasicHeaders;
+  request += "Cookie: " + CookieText() + crlf;
+  request += "Connection: keep-alive" + crlf;
+  request += "Host: " + http::RequestHost(Hostname) + crlf;
+  request += crlf;
+
+  pending_.clear();
+  Ignore = false;
+  if (!Keepcookies) Cookiejar.clear();
+  Relookup = false;
+  Received = false;
+  ++Redirects;
+  // Every answer is counted and handed over on its own.
+  Reader.Clear();
+  Hand200 = false;
+  if (state() == ConnectedState) write(request);
+}
+
+void ZolTCP::Event_DataAvailable() {
+  const QByteArray chunk = pending_;
+  pending_.clear();
+  Received = true;
+  const auto d = Reader.Take(chunk, HTCode, Got404, Mode, Cutoff);
+  switch (d.step) {
+    case http::AnswerReader::Step::More:
+      break;
+    case http::AnswerReader::Step::Done:
+      Done(d.value);
+      break;
+    case http::AnswerReader::Step::Errorize:
+      Errorize(d.value);
+      break;
+    case http::AnswerReader::Step::Redirect:
+      Ignore = true;
+      DoHeaders();
+      break;
+    case http::AnswerReader::Step::NoFavicon:
+      NoFavicon();
+      break;
+  }
+}
+
+void ZolTCP::Done(int headEnd) {
+  Ignore = true;
+  Hand200 = true;
+  CloseConnection();
+  const QByteArray response = Unbatch();
+  if (Mode == 2) {
+    RaiseGotSource(response, 0, 0);
+    return;
+  }
+  if (Keepcookies) Minimum = 5120;
+  if (response.size() < Minimum && Redirect(response)) return;
+  RaiseGotSource(response, headEnd, 0);
+}
+
+void ZolTCP::Errorize(int code) {
+  Ignore = true;
+  Errorized = code;
+  if (established_) CloseConnection();
+  else {
+    // Nothing is left to close, so no closing reports the code: report it here.
+    if (state() != UnconnectedState) abort();
+    ++gen_;
+    Event_Error(code);
+  }
+}
+
+bool ZolTCP::NoFavicon() {
+  RaiseGotSource({}, 0, 500);
+  CloseConnection();
+  return true;
+}
+
+void ZolTCP::Event_Error(int e) {
+  if (Errorized != 0) {
+    RaiseGotSource({}, 0, Errorized);
+    return;
+  }
+  if (Mode != 2) {
+    if (e == 102) {
+      if (!Received && HTCode != 200) Aquire();
+      else if (Received && !Hand200 && HTCode == 200) {
+        Hand200 = true;
+        RaiseGotSource(Unbatch(), 0, 0);
+      }
+      return;
+    }
+    RaiseGotSource({}, 0, e);
+    CloseConnection();
+    return;
+  }
+  if (!Hand200) RaiseGotSource(Unbatch(), 0, e);
+}
+
+void ZolTCP::Event_GotSource(const QByteArray&, int, int) {}
+
+void ZolTCP::RaiseGotSource(const QByteArray& response, int headEnd, int errorCode) {
+  PauseClock();
+  Event_GotSource(response, headEnd, errorCode);
+  emit GotSource(response, headEnd, errorCode);
+}
+
+// ---- Redirects ----
+
+bool ZolTCP::Persistent() {
+  if (!Keepalive) return false;
+  Keepalive = false;
+  Redirects = 0;
+  Initialred = Maxred;
+  Keepcookies = true;
+  return true;
+}
+
+void ZolTCP::DoHeaders() {
+  // Cookies belong to the host that answered, whatever the Location names.
+  const QString answering = Hostname;
+  QByteArray connection;
+  qint64 announced = -1;
+  for (const http::HeaderLine& h : http::HeaderLines(Reader.HeaderBlock())) {
+    if (http::Equal(h.name, "Set-Cookie:")) {
+      const QByteArray cookie = http::CookieOf(h);
+      if (!cookie.isEmpty()) Cookiejar.push_back({answering, cookie});
+    } else if (http::Equal(h.name, "Location:")) {
+      Location = Relocation(http::PlainText(h.value));
+    } else if (http::Equal(h.name, "Connection:")) {
+      if (Keepalive) {
+        connection = h.value.trimmed();
+        if (http::Equal(connection, "close")) CloseConnection();
+      }
+    } else if (http::Equal(h.name, "Content-Length:")) {
+      announced = http::Val(h.value);
+    }
+  }
+  if (Errorized > 0) return;
+  if (Relookup) {
+    Lookuprun();
+    return;
+  }
+  // A kept connection must hold nothing more of this answer, or its rest would be read as
+  // the next answer.
+  if (announced < 0 || Reader.BodySize() < announced) CloseConnection();
+  if (!http::Equal(connection, "keep-alive") || !Keepalive) CloseConnection();
+  Reader.Clear();
+  Aquire();
+}
+
+QString ZolTCP::Relocation(const QString& value) {
+  if (http::StartsWithText(value, QLatin1StringView("http://"))) {
+    const QString host = Parts.Parse(value);
+    if (!http::EqualText(host, Hostname)) {
+      Relookup = true;
+      Hostname = host;
+    }
+    Port = Parts.Port;
+    return Parts.Location;
+  }
+  if (http::StartsWithText(value, QLatin1StringView("https://"))) {
+    Errorize(1100);
+    return Location;
+  }
+  return Getrelative(value, false);
+}
+
+QString ZolTCP::Getrelative(const QString& path, bool dirOnly) { return http::Getrelative(Location, path, dirOnly); }
+
+bool ZolTCP::Lookuprun() {
+  Reader.Clear();
+  PauseClock();
+  Main& main = Main::get();
+  if (Mode == 2) {
+    // A favicon on another host goes the way of every favicon host: a favicon look-up slot,
+    // which resumes this socket.
+    if (auto* self = dynamic_cast<FaviconSocket*>(this)) main.Favlookups.insert(main.Favlookups.begin(), self);
+    main.Favsub->setSingleShot(false);
+    main.Favsub->start();
+  } else {
+    main.Relookups.insert(main.Relookups.begin(), Shelf);
+    main.Resub->setSingleShot(false);
+    main.Resub->start();
+  }
+  CloseConnection();
+  return true;
+}
+
+bool ZolTCP::Redirect(const QByteArray& response) {
+  HTCode = 0;
+  const http::Refresh r = http::FindRefresh(response);
+  if (!r.found) return false;
+  return Globalize(r.line, r.start);
+}
+
+bool ZolTCP::Globalize(const QByteArray& line, int start) {
+  Reader.Clear();
+  if (start <= 4) return false;
+  const QString url = http::PlainText(http::RefreshURL(line, start));
+  if (url.startsWith(QLatin1Char('/'))) {
+    Location = url;
+    Aquire();
+    return true;
+  }
+  URLParser parser;
+  const QString host = parser.Parse(url);
+  if (parser.IfHTTP == 0) {
+    // A relative address resolves against the page.
+    Location = Getrelative(url, false);
+    Aquire();
+    return true;
+  }
+  if (!http::EqualText(host, Hostname)) {
+    if (http::StartsWithText(url, QLatin1StringView("https://"))) return false;
+    Hostname = host;
+    Location = parser.Location;
+    Port = parser.Port;
+    return Lookuprun();
+  }
+  Location = parser.Location;
+  Port = parser.Port;
+  Aquire();
+  return true;
+}
+
+}  // namespace zol

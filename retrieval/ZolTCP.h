@@ -1,0 +1,119 @@
+#pragma once
+
+#include "retrieval/HttpAnswer.h"
+#include "retrieval/URLParser.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <vector>
+
+namespace zol {
+
+// The program's HTTP/1.0 client: fetches one resource for one shelf, follows redirects and
+// refresh pages within its budget, and reports through GotSource. Never used by itself: the
+// page socket and the favicon socket derive from it.
+class ZolTCP : public QTcpSocket {
+  Q_OBJECT
+
+ public:
+  explicit ZolTCP(QObject* parent = nullptr);
+
+  // A cookie collected along redirects, with the host that set it.
+  struct Cookie {
+    QString host;
+    QByteArray text;  // name "=" value
+  };
+
+  QString Address;     // the server's IP address
+  int Port = 80;
+  int HTCode = 0;      // status of the answer being read; 200 also for 206 and an accepted 404
+  bool Ignore = false; // arriving data is left unread
+  http::AnswerReader Reader;  // the chunks of the answer being read and their counts
+  // Cookies to send with the next request; each goes only to the host that set it.
+  std::vector<Cookie> Cookiejar;
+  int Errorized = 0;   // error code for the next Error event
+  int Mode = 0;        // 0 page, 2 favicon
+  bool Hand200 = false;   // the answer has been handed over
+  int Redirects = 0;      // requests written in the running pass of the redirect budget
+  int Shelf = 0;
+  bool Received = false;  // data has arrived since the last request
+  bool Responded = false; // a connection has been made at least once
+  bool Downloader = false;
+  bool Keepalive = true;  // the first pass of the redirect budget is running
+  bool Got404 = false;    // a 404 status line was accepted as a page
+  QString Location;       // path and query of the next request
+  QString Hostname;       // host of the Host line, compared with redirect targets
+  bool Relookup = false;  // the Location header named another host
+  int Maxred = 100;       // redirect limit of the second pass
+  qint64 Cutoff = 10485760;  // size limit of a body in bytes
+  double Maxtime = 60;    // seconds of network activity a fetch may take
+  bool Keepcookies = false;  // the second pass: the cookie jar survives from request to request
+  int Minimum = 1024;     // shorter answers are examined for a refresh
+  int Initialred = 2;     // redirect limit of the running pass
+  URLParser Parts;        // splits absolute Location values
+
+  // Rebuilds the shared request texts and makes the parser. The C++ constructor calls it.
+  virtual void Constructor();
+  // Starts the fetch, or continues it after a redirect, a refresh or a lost connection.
+  virtual void Aquire();
+  // A path resolved against Location; with dirOnly, Location's directory.
+  virtual QString Getrelative(const QString& path, bool dirOnly);
+
+  // The Cookie line's value for the host of the next request.
+  QByteArray CookieText() const;
+
+ signals:
+  // The fetch's result: the answer as received, the head end, the error code (0 when none).
+  void GotSource(const QByteArray& response, int headEnd, int errorCode);
+
+ protected:
+  // The socket's events as this client sees them.
+  virtual void Event_Connected();
+  virtual void Event_SendComplete() {}
+  virtual void Event_DataAvailable();
+  // e: 102 when an established connection closed, whoever closed it; another code when the
+  // connection failed.
+  virtual void Event_Error(int e);
+  // The subclass's handler of GotSource; runs before the signal is emitted.
+  virtual void Event_GotSource(const QByteArray& response, int headEnd, int errorCode);
+
+  void RaiseGotSource(const QByteArray& response, int headEnd, int errorCode);
+
+ private:
+  enum class Ev { Connected, Data, Closed, Failed };
+
+  void Answer();
+  void Done(int headEnd);
+  void Errorize(int code);
+  bool NoFavicon();
+  QByteArray Unbatch() const { return Reader.Joined(); }
+  void DoHeaders();
+  QString Relocation(const QString& value);
+  bool Redirect(const QByteArray& response);
+  bool Globalize(const QByteArray& line, int start);
+  bool Lookuprun();
+  bool Persistent();
+
+  // The connection, with every event of the socket delivered from the event loop and tagged
+  // with the connection it belongs to.
+  void OpenConnection();
+  void CloseConnection();
+  bool ConnectedTo() const;
+  void Post(Ev ev, int code = 0);
+  void Dispatch(Ev ev, int code);
+  // The time limit counts while the fetch uses the network.
+  void StartClock();
+  void PauseClock();
+  void TimeUp();
+
+  quint64 gen_ = 0;
+  bool established_ = false;
+  QByteArray pending_;
+  QTimer clock_;
+  qint64 remainingMs_ = -1;
+};
+
+}  // namespace zol
