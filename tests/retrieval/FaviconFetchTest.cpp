@@ -1,0 +1,181 @@
+// Where the favicon is fetched from, and what its socket hands to the record write-back.
+#include "tests/retrieval/HttpFixture.h"
+#include "tests/retrieval/IcoWriter.h"
+
+using namespace zol;
+using namespace zol::test;
+
+namespace {
+
+QByteArray icon() {
+  IcoEntry e;
+  e.pixels.assign(256, 0xFF3366CC);
+  return WriteIco({e});
+}
+
+}  // namespace
+
+class Favicons : public Fetching {
+ protected:
+  void SetUp() override {
+    Fetching::SetUp();
+    useGenericFavicons(false);
+  }
+
+  // Fetches the page at location; waits for the favicon socket's reports.
+  void fetch(const QByteArray& location, int reports = 1) {
+    page_ = shelf(location);
+    pageReports_ = std::make_unique<Reports>(page_);
+    favReports_ = std::make_unique<Reports>(favicon(page_->Shelf));
+    page_->Aquire();
+    EXPECT_TRUE(pageReports_->wait());
+    EXPECT_TRUE(favReports_->wait(std::size_t(reports)));
+  }
+  QByteArray lastTarget() const { return server.requests().last().target; }
+
+  NetSocket* page_ = nullptr;
+  std::unique_ptr<Reports> pageReports_;
+  std::unique_ptr<Reports> favReports_;
+};
+
+TEST_F(Favicons, TheLinkDecidesThePathOnThePagesHost) {
+  struct Case {
+    const char* location;
+    QByteArray link;
+    QByteArray target;
+  } cases[] = {
+      {"/dir/page.html", "", "/favicon.ico"},
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"img/x.ico\">", "/dir/img/x.ico"},
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"../../x.ico\">", "/../x.ico"},
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"//cdn/x.ico\">", "//cdn/x.ico"},
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"/abs.ico\">", "/abs.ico"},
+      // The secure scheme is not "http://": taken as a relative path.
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"https://h/x.ico\">", "/dir/https://h/x.ico"},
+      {"/", "<link rel=\"shortcut icon\" href=\"a b.ico\">", "/a%20b.ico"},
+  };
+  const QByteArray ico = icon();
+  for (const Case& c : cases) {
+    server.setHandler([&](const HttpRequest& q) {
+      if (q.target == c.location) return page("Page", c.link);
+      return HttpReply::Text(200, ico, "image/x-icon");
+    });
+    fetch(c.location);
+    EXPECT_EQ(lastTarget(), c.target) << c.link.constData();
+    const Report& got = favReports_->last();
+    EXPECT_EQ(got.code, 0);
+    EXPECT_EQ(FaviconSocket::Body(got.source), ico);
+    // The write-back decoded it.
+    EXPECT_TRUE(bool(Box::CustomIcon[page_->Shelf])) << c.link.constData();
+    // The favicon came from the page's address and port, with the page's host name.
+    EXPECT_EQ(server.requests().last().header("Host"), "127.0.0.1");
+  }
+}
+
+TEST_F(Favicons, ComesFromTheHostThePageFinallyCameFrom) {
+  HttpServer second;
+  second.setHandler([&](const HttpRequest& q) {
+    if (q.target == "/final") return page("Final");
+    return HttpReply::Text(200, icon(), "image/x-icon");
+  });
+  server.setHandler([&](const HttpRequest&) { return HttpReply::Redirect(302, second.url("/final")); });
+  fetch("/");
+  EXPECT_EQ(server.requests().size(), 1);
+  ASSERT_EQ(second.requests().size(), 2);
+  EXPECT_EQ(second.requests()[1].target, "/favicon.ico");
+  EXPECT_TRUE(bool(Box::CustomIcon[page_->Shelf]));
+}
+
+TEST_F(Favicons, AnAbsoluteLinkOnThePagesHostKeepsItsPort) {
+  HttpServer second;
+  second.setHandler([&](const HttpRequest&) { return HttpReply::Text(200, icon(), "image/x-icon"); });
+  const QByteArray link = "<link rel=\"shortcut icon\" href=\"" + second.url("/i.ico") + "\">";
+  server.setHandler([&](const HttpRequest&) { return page("Page", link); });
+  fetch("/");
+  EXPECT_EQ(server.requests().size(), 1);
+  ASSERT_EQ(second.requests().size(), 1);
+  EXPECT_EQ(second.requests()[0].target, "/i.ico");
+  EXPECT_TRUE(Main::get().Favlookups.empty());
+}
+
+TEST_F(Favicons, AnotherHostIsQueuedForItsLookUp) {
+  server.setHandler([&](const HttpRequest&) {
+    return page("Page", "<link rel=\"shortcut icon\" href=\"http://icons.example:81/a/b.ico?v=2\">");
+  });
+  NetSocket* s = shelf("/");
+  Reports r(s);
+  s->Aquire();
+  ASSERT_TRUE(r.wait());
+  Main& main = Main::get();
+  ASSERT_EQ(main.Favlookups.size(), 1u);
+  FaviconSocket* fs = main.Favlookups.front();
+  EXPECT_EQ(fs, favicon(s->Shelf));
+  EXPECT_EQ(fs->Shelf, s->Shelf);
+  EXPECT_EQ(fs->Hostname, "icons.example");
+  EXPECT_EQ(fs->Location, "/a/b.ico?v=2");
+  EXPECT_EQ(fs->Port, 81);
+  EXPECT_TRUE(main.Favsub->isActive());
+  EXPECT_FALSE(main.Favsub->isSingleShot());
+  settle(100);
+  EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(Favicons, GenericFaviconsFetchNothing) {
+  useGenericFavicons(true);
+  server.setHandler([&](const HttpRequest&) { return page("Page"); });
+  NetSocket* s = shelf("/");
+  Reports r(s);
+  Reports fav(favicon(s->Shelf));
+  s->Aquire();
+  ASSERT_TRUE(r.wait());
+  settle();
+  EXPECT_EQ(server.requests().size(), 1);
+  EXPECT_TRUE(fav.list.empty());
+}
+
+TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
+  const QByteArray ico = icon();
+  const QByteArray html = "<html><body>not an icon</body></html>";
+  struct Case {
+    const char* name;
+    HttpReply reply;
+    std::size_t reports;
+    int code;  // of the last report
+    QByteArray body;
+    bool decoded;
+  };
+  HttpReply truncated = HttpReply::Raw("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(ico.size()) +
+                                       "\r\n\r\n" + ico.left(100));
+  HttpReply noLength = HttpReply::Text(200, ico, "image/x-icon");
+  noLength.contentLength = false;
+  HttpReply huge = HttpReply::Text(200, QByteArray(10485760 + 10, 'h'), "image/x-icon");
+  HttpReply missing = HttpReply::Text(404, html);
+  missing.reason = "Not Found";
+  HttpReply empty = HttpReply::Text(200, "", "image/x-icon");
+  empty.keepAlive = true;
+  const Case cases[] = {
+      {"an icon", HttpReply::Text(200, ico, "image/x-icon"), 1, 0, ico, true},
+      {"an icon without a length, ended by the close", noLength, 1, 102, ico, true},
+      {"an HTML page", HttpReply::Text(200, html), 1, 0, html, false},
+      {"empty", empty, 1, 0, "", false},
+      {"truncated", truncated, 1, 102, ico.left(100), false},
+      {"huge", huge, 1, 1102, "", false},
+      // Refused with 500, then the closing reports the page that came.
+      {"not found", missing, 2, 102, html, false},
+  };
+  for (const Case& c : cases) {
+    server.setHandler([&](const HttpRequest& q) {
+      if (q.target == "/") return page("Page");
+      return c.reply;
+    });
+    fetch("/", int(c.reports));
+    settle(100);
+    ASSERT_EQ(favReports_->list.size(), c.reports) << c.name;
+    if (c.reports == 2) {
+      EXPECT_EQ(favReports_->list[0].code, 500) << c.name;
+    }
+    EXPECT_EQ(favReports_->last().code, c.code) << c.name;
+    EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), c.body) << c.name;
+    EXPECT_EQ(bool(Box::CustomIcon[page_->Shelf]), c.decoded) << c.name;
+    server.closeAll();
+  }
+}

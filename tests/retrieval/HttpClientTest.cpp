@@ -1,0 +1,555 @@
+// The HTTP client against a real local server: requests, answers, limits and redirects.
+#include "retrieval/DNSLookup.h"
+#include "tests/retrieval/HttpFixture.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+using namespace zol;
+using namespace zol::test;
+
+namespace {
+
+const QString kX = QString::fromUtf8("\u2716 ");
+
+QByteArray requestLine(const HttpRequest& r) { return r.raw.left(r.raw.indexOf("\r\n")); }
+
+}  // namespace
+
+TEST_F(Fetching, RequestIsWrittenByteForByte) {
+  struct Case {
+    const char* location;
+    bool userAgent;
+    QByteArray expected;
+  } cases[] = {
+      {"/a/b?x=1", true,
+       "GET /a/b?x=1 HTTP/1.0\r\nAccept: */*\r\nAccept-Language: en\r\n"
+       "User-Agent: Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)\r\nCookie: \r\nConnection: keep-alive\r\n"
+       "Host: www.example.org\r\n\r\n"},
+      {"", true,
+       "GET / HTTP/1.0\r\nAccept: */*\r\nAccept-Language: en\r\n"
+       "User-Agent: Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)\r\nCookie: \r\nConnection: keep-alive\r\n"
+       "Host: www.example.org\r\n\r\n"},
+      {"/", false,
+       "GET / HTTP/1.0\r\nAccept: */*\r\nAccept-Language: en\r\nCookie: \r\nConnection: keep-alive\r\n"
+       "Host: www.example.org\r\n\r\n"},
+  };
+  server.setHandler([](const HttpRequest&) { return page("T"); });
+  for (const Case& c : cases) {
+    (*Cache::Masterprefs->Find("QVSendUserAgentString"))->Value = c.userAgent ? "True" : "False";
+    NetSocket* s = shelf(c.location);  // made after the preference changed: it rebuilds the texts
+    s->Hostname = "www.example.org";
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait()) << c.location;
+    EXPECT_EQ(server.requests().last().raw, c.expected);
+  }
+}
+
+TEST_F(Fetching, AnswersEndAsTheirStatusSays) {
+  struct Case {
+    QByteArray status;
+    const char* title;
+    int code;
+    QString expected;
+  } cases[] = {
+      {"HTTP/1.0 200 OK", "Hello", 0, "Hello"},
+      {"HTTP/1.1 206 Partial Content", "Part", 0, "Part"},
+      {"HTTP/1.0 404 Not Found", "404 Not Found", 0, kX + "Error 404 - File Not Found"},
+      {"HTTP/1.0 404 Not Found", "Nothing here", 0, "Nothing here"},
+      {"HTTP/1.0 303 See Other", "x", 999, kX + "Unknown Error"},
+      {"HTTP/1.0 500 Internal Server Error", "x", 500, kX + "Error 500 - Internal Server Error"},
+      {"HTTP/1.0 403 Forbidden", "x", 403, kX + "Error 403 - Forbidden"},
+      {"HTTP/1.0 503 Service Unavailable", "x", 503, kX + "Error 503 - Service Unavailable"},
+  };
+  for (const Case& c : cases) {
+    const QByteArray body = QByteArray("<html><head><title>") + c.title + "</title></head><body></body></html>";
+    server.setHandler([&](const HttpRequest&) {
+      return HttpReply::Raw(c.status + "\r\nServer: Test/1\r\nContent-Length: " + QByteArray::number(body.size()) +
+                            "\r\n\r\n" + body);
+    });
+    NetSocket* s = shelf("/p");
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait()) << c.status.constData();
+    EXPECT_EQ(r.last().code, c.code) << c.status.constData();
+    EXPECT_EQ(Box::Title[s->Shelf], c.expected) << c.status.constData();
+    EXPECT_EQ(Box::IP[s->Shelf], "127.0.0.1");
+    EXPECT_EQ(Box::Domain[s->Shelf], "0.1");
+    // A failed fetch reports no text, and so stores no header values.
+    EXPECT_EQ(Box::Server[s->Shelf], c.code == 0 ? "Test/1" : "") << c.status.constData();
+  }
+}
+
+TEST_F(Fetching, PageEndsAtItsHeadEndWhereverTheReadsSplitIt) {
+  const QByteArray head = "<html><head><title>Early</title></head>";
+  const QByteArray html = head + "<body>" + QByteArray(2000, 'b') + "</body></html>";
+  const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + html;
+  const qsizetype split = answer.indexOf("</head>") + 4;  // "</he" | "ad>"
+  struct Case {
+    const char* name;
+    int chunk;
+  } cases[] = {{"head end in one read", int(answer.indexOf("</head>") + 7)}, {"head end split across reads", int(split)}};
+  for (const Case& c : cases) {
+    // The rest would come only much later, and the connection stays open.
+    server.setHandler([&](const HttpRequest&) {
+      HttpReply reply = HttpReply::Raw(answer);
+      reply.chunkSize = c.chunk;
+      reply.chunkDelayMs = c.chunk == split ? 200 : 4000;
+      reply.keepAlive = true;
+      return reply;
+    });
+    NetSocket* s = shelf("/");
+    Reports r(s);
+    QElapsedTimer t;
+    t.start();
+    s->Aquire();
+    ASSERT_TRUE(r.wait(1, 3000)) << c.name;
+    EXPECT_LT(t.elapsed(), 2500) << c.name;
+    const Report& got = r.last();
+    EXPECT_EQ(got.code, 0) << c.name;
+    ASSERT_GT(got.headEnd, 0) << c.name;
+    EXPECT_EQ(got.source.mid(got.headEnd - 7, 7), "</head>") << c.name;
+    EXPECT_EQ(Box::Title[s->Shelf], "Early") << c.name;
+    server.closeAll();
+  }
+}
+
+TEST_F(Fetching, PageWithoutHeadEndEndsAtItsLengthOrItsClose) {
+  const QByteArray html = "<html><title>No head end</title><body>" + QByteArray(500, 'b') + "</body></html>";
+  // With a length, the page ends there although the connection stays open; the headers and
+  // the body come in separate reads.
+  server.setHandler([&](const HttpRequest&) {
+    HttpReply reply = HttpReply::Text(200, html);
+    reply.keepAlive = true;
+    reply.chunkSize = 60;
+    reply.chunkDelayMs = 20;
+    return reply;
+  });
+  NetSocket* s = shelf("/");
+  Reports r(s);
+  s->Aquire();
+  ASSERT_TRUE(r.wait(1, 4000));
+  EXPECT_EQ(r.last().code, 0);
+  EXPECT_TRUE(r.last().source.endsWith(html));
+  EXPECT_EQ(Box::Title[s->Shelf], "No head end");
+
+  // Without a length: at the server's close, with head end 0.
+  server.setHandler([&](const HttpRequest&) {
+    HttpReply reply = HttpReply::Text(200, html);
+    reply.contentLength = false;
+    return reply;
+  });
+  NetSocket* t = shelf("/");
+  Reports r2(t);
+  t->Aquire();
+  ASSERT_TRUE(r2.wait());
+  EXPECT_EQ(r2.last().code, 0);
+  EXPECT_EQ(r2.last().headEnd, 0);
+  EXPECT_TRUE(r2.last().source.endsWith(html));
+  EXPECT_EQ(Box::Title[t->Shelf], "No head end");
+
+  // Content-Length 0: handed over at its first read.
+  server.setHandler([&](const HttpRequest&) {
+    HttpReply reply = HttpReply::Text(200, "");
+    reply.keepAlive = true;
+    return reply;
+  });
+  NetSocket* u = shelf("/");
+  Reports r3(u);
+  u->Aquire();
+  ASSERT_TRUE(r3.wait(1, 3000));
+  EXPECT_EQ(r3.last().code, 0);
+  EXPECT_EQ(Box::Title[u->Shelf], "Untitled");
+}
+
+TEST_F(Fetching, ASizeLimitEndsPagesThatDoNotEnd) {
+  const QByteArray big = "<html><body>" + QByteArray(10 * 1024 * 1024, 'z');
+  struct Case {
+    const char* name;
+    qint64 cutoff;
+    bool length;
+  } cases[] = {{"with the preference's limit", 65536, true},
+               {"without a length", 65536, false},
+               {"with the initial limit of 10 MB", 10485760, true}};
+  for (const Case& c : cases) {
+    server.setHandler([&](const HttpRequest&) {
+      HttpReply reply = HttpReply::Text(200, big + (c.cutoff > 65536 ? QByteArray(100, 'z') : QByteArray()));
+      reply.contentLength = c.length;
+      return reply;
+    });
+    NetSocket* s = shelf("/");
+    s->Cutoff = c.cutoff;
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait(1, 10000)) << c.name;
+    EXPECT_EQ(r.last().code, 1102) << c.name;
+    EXPECT_TRUE(r.last().source.isEmpty());
+    EXPECT_EQ(Box::Title[s->Shelf], kX + "Error - HTML Size Limit Exceeded") << c.name;
+    settle(50);
+    EXPECT_EQ(r.list.size(), 1u) << c.name;
+  }
+}
+
+TEST_F(Fetching, AFetchThatStallsEndsAtItsTimeLimit) {
+  struct Case {
+    const char* name;
+    HttpReply reply;
+  } cases[3];
+  cases[0].name = "accepts and never answers";
+  cases[0].reply.stall = true;
+  cases[1].name = "drips a page that never ends";
+  cases[1].reply = HttpReply::Text(200, "<html><body>" + QByteArray(100000, 'd'));
+  cases[1].reply.contentLength = false;
+  cases[1].reply.chunkSize = 1;
+  cases[1].reply.chunkDelayMs = 20;
+  cases[2].name = "sends half its header block";
+  cases[2].reply = HttpReply::Raw("HTTP/1.0 302 Found\r\nLocation: /x\r\n");
+  cases[2].reply.keepAlive = true;
+  for (const Case& c : cases) {
+    server.setHandler([&](const HttpRequest&) { return c.reply; });
+    NetSocket* s = shelf("/");
+    s->Maxtime = 0.4;
+    Reports r(s);
+    QElapsedTimer t;
+    t.start();
+    s->Aquire();
+    ASSERT_TRUE(r.wait(1, 4000)) << c.name;
+    EXPECT_GE(t.elapsed(), 350) << c.name;
+    EXPECT_EQ(r.last().code, 408) << c.name;
+    EXPECT_EQ(Box::Title[s->Shelf], kX + "Error 408 - Request Timeout") << c.name;
+    settle(100);
+    EXPECT_EQ(r.list.size(), 1u) << c.name;
+    server.closeAll();
+  }
+}
+
+TEST_F(Fetching, AConnectionLostMidAnswerHandsOverWhatCame) {
+  const QByteArray answer = "HTTP/1.0 200 OK\r\n\r\n<html><head><title>Partial</title><meta name=\"x\"";
+  server.setHandler([&](const HttpRequest&) {
+    HttpReply reply = HttpReply::Raw(answer + QByteArray(5000, ' '));
+    reply.chunkSize = int(answer.size());
+    reply.chunkDelayMs = 100;
+    reply.closeAfter = answer.size() + 10;
+    reply.reset = true;
+    return reply;
+  });
+  NetSocket* s = shelf("/");
+  Reports r(s);
+  s->Aquire();
+  ASSERT_TRUE(r.wait());
+  EXPECT_EQ(r.last().code, 0);
+  EXPECT_EQ(r.last().headEnd, 0);
+  EXPECT_TRUE(r.last().source.startsWith(answer));
+  EXPECT_EQ(Box::Title[s->Shelf], "Partial");
+}
+
+TEST_F(Fetching, AConnectionClosedBeforeAnyAnswerIsRetriedWithinTheBudget) {
+  for (bool reset : {false, true}) {
+    server.setHandler([&](const HttpRequest&) {
+      HttpReply reply;
+      reply.closeAfter = 0;
+      reply.reset = reset;
+      return reply;
+    });
+    const int before = int(server.requests().size());
+    NetSocket* s = shelf("/");
+    s->Maxred = 2;
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait(1, 5000));
+    EXPECT_EQ(r.last().code, 1105);
+    // Three requests in the first pass, Maxred + 1 in the second.
+    EXPECT_EQ(server.requests().size() - before, 3 + 2 + 1) << "reset " << reset;
+  }
+}
+
+TEST_F(Fetching, ARefusedConnectionIsAnErrorNotARetry) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  useGenericFavicons(false);
+  NetSocket* s = shelf("/");
+  s->Port = port;
+  Reports r(s);
+  Reports fav(favicon(s->Shelf));
+  s->Aquire();
+  ASSERT_TRUE(r.wait());
+  settle();
+  ASSERT_EQ(r.list.size(), 1u);
+  EXPECT_EQ(r.last().code, 22);
+  EXPECT_EQ(Box::Title[s->Shelf], kX + "Error - Server Not Responding");
+  // It never connected, so no favicon is fetched.
+  EXPECT_FALSE(s->Responded);
+  EXPECT_TRUE(fav.list.empty());
+}
+
+TEST_F(Fetching, ItemsThatAreNotFetched) {
+  NetSocket* gone = shelf("/");
+  Box::Deleted[gone->Shelf] = true;
+  Reports r1(gone);
+  gone->Aquire();
+  NetSocket* download = shelf("/file.zip");
+  download->Downloader = true;
+  Reports r2(download);
+  download->Aquire();
+  settle();
+  EXPECT_EQ(server.connections(), 0);
+  EXPECT_TRUE(r1.list.empty());
+  EXPECT_TRUE(r2.list.empty());
+}
+
+// ---- Redirects ----
+
+TEST_F(Fetching, RedirectLoopsEndWithTooManyRedirects) {
+  server.setHandler([](const HttpRequest&) { return HttpReply::Redirect(301, "/again"); });
+  NetSocket* s = shelf("/again");
+  Reports r(s);
+  s->Aquire();
+  ASSERT_TRUE(r.wait());
+  EXPECT_EQ(r.last().code, 1105);
+  EXPECT_EQ(server.requests().size(), 14);  // Maxred 10 + 4
+  EXPECT_EQ(Box::Title[s->Shelf], kX + "Error - Too Many Redirects");
+}
+
+TEST_F(Fetching, KeepAliveRedirectsUseTheSameConnectionInTheFirstPassOnly) {
+  server.setHandler([&](const HttpRequest& q) {
+    if (q.target == "/end") return page("End");
+    HttpReply reply = HttpReply::Redirect(302, "/r" + QByteArray::number(server.requests().size()));
+    reply.keepAlive = q.target != "/closing";
+    if (q.target == "/r3") reply.headers[0].second = "/closing";
+    if (q.target == "/closing") reply.headers[0].second = "/r5";
+    if (q.target == "/r6") reply.headers[0].second = "/end";
+    return reply;
+  });
+  NetSocket* s = shelf("/r0");
+  Reports r(s);
+  s->Aquire();
+  ASSERT_TRUE(r.wait());
+  EXPECT_EQ(Box::Title[s->Shelf], "End");
+  QList<int> conns;
+  for (const HttpRequest& q : server.requests()) conns << q.connection;
+  // The first pass keeps the connection the server offers to keep (the request that opens the
+  // second pass still goes on it); the second pass opens one for every request.
+  EXPECT_EQ(targets(), (QList<QByteArray>{"/r0", "/r1", "/r2", "/r3", "/closing", "/r5", "/r6", "/end"}));
+  EXPECT_EQ(conns, (QList<int>{1, 1, 1, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(Fetching, LocationValuesBecomeSafeRequestPaths) {
+  struct Case {
+    const char* from;
+    QByteArray location;
+    QByteArray line;
+  } cases[] = {
+      {"/dir/page.html?x=1", "next.html", "GET /dir/next.html HTTP/1.0"},
+      {"/a", "/with space", "GET /with%20space HTTP/1.0"},
+      {"/a", "/x\nX-Injected: 1", "GET /x%0AX-Injected:%201 HTTP/1.0"},
+      {"/a", "/x\rY: 2", "GET /x%0DY:%202 HTTP/1.0"},
+  };
+  for (const Case& c : cases) {
+    server.setHandler([&](const HttpRequest& q) {
+      if (q.target == c.from)
+        return HttpReply::Raw("HTTP/1.0 302 Found\r\nLocation: " + c.location + "\r\nContent-Length: 0\r\n\r\n");
+      return page("There");
+    });
+    const int before = int(server.requests().size());
+    NetSocket* s = shelf(c.from);
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait()) << c.location.constData();
+    ASSERT_EQ(server.requests().size(), before + 2);
+    const HttpRequest& second = server.requests().last();
+    EXPECT_EQ(requestLine(second), c.line);
+    EXPECT_FALSE(second.hasHeader("X-Injected"));
+    EXPECT_FALSE(second.hasHeader("Y"));
+    EXPECT_EQ(Box::Title[s->Shelf], "There");
+  }
+}
+
+TEST_F(Fetching, ARedirectToHttpsIsRefused) {
+  server.setHandler([](const HttpRequest&) { return HttpReply::Redirect(302, "https://127.0.0.1/secure"); });
+  NetSocket* s = shelf("/");
+  Reports r(s);
+  s->Aquire();
+  ASSERT_TRUE(r.wait());
+  settle(100);
+  ASSERT_EQ(r.list.size(), 1u);
+  EXPECT_EQ(r.last().code, 1100);
+  EXPECT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(Box::Title[s->Shelf], kX + "Error - SSL Required (Not Supported yet)");
+}
+
+TEST_F(Fetching, ARedirectToAnotherHostWaitsForItsLookUp) {
+  server.setHandler([&](const HttpRequest& q) {
+    if (q.header("Host") == "localhost") return page("Other host");
+    return HttpReply::Redirect(302, "http://localhost:" + QByteArray::number(server.port()) + "/there");
+  });
+  NetSocket* s = shelf("/");
+  Reports r(s);
+  s->Aquire();
+  Main& main = Main::get();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main.Relookups.empty(); }, 3000));
+  EXPECT_EQ(main.Relookups, std::vector<int>{s->Shelf});
+  EXPECT_TRUE(main.Resub->isActive());
+  EXPECT_FALSE(main.Resub->isSingleShot());
+  EXPECT_EQ(s->Hostname, "localhost");
+  EXPECT_EQ(s->Location, "/there");
+  EXPECT_EQ(s->Port, server.port());
+  settle(100);
+  EXPECT_EQ(server.requests().size(), 1);
+  EXPECT_TRUE(r.list.empty());
+
+  // What the main window's re-look-up does: the first address found resumes the socket.
+  DNSLookup1 lookup;
+  QObject::connect(&lookup, &DNSLookup1::GotAddress, [&](const QString& address, int index, int) {
+    if (index != 0) return;
+    s->Address = address;
+    s->Aquire();
+  });
+  lookup.LookupName(s->Hostname);
+  ASSERT_TRUE(r.wait());
+  EXPECT_EQ(r.last().code, 0);
+  EXPECT_EQ(Box::Title[s->Shelf], "Other host");
+  EXPECT_EQ(server.requests().last().raw.contains("\r\nHost: localhost\r\n"), true);
+  EXPECT_EQ(Box::Domain[s->Shelf], "localhost");
+}
+
+TEST_F(Fetching, ARedirectToAHostThatDoesNotResolve) {
+  server.setHandler([](const HttpRequest&) { return HttpReply::Redirect(301, "http://nowhere.invalid/x"); });
+  NetSocket* s = shelf("/");
+  s->Aquire();
+  Main& main = Main::get();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main.Relookups.empty(); }, 3000));
+  EXPECT_EQ(s->Hostname, "nowhere.invalid");
+  DNSLookup1 lookup;
+  lookup.Maxtime = 5;
+  int errors = 0;
+  int addresses = 0;
+  QObject::connect(&lookup, &DNSLookup1::Error, [&] { ++errors; });
+  QObject::connect(&lookup, &DNSLookup1::GotAddress, [&] { ++addresses; });
+  lookup.LookupName(s->Hostname);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return errors > 0; }, 8000));
+  EXPECT_EQ(addresses, 0);
+  EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(Fetching, CookiesFollowRedirectsOnlyToTheHostThatSetThem) {
+  // First pass: the three cookies go with the next request only.
+  server.setHandler([&](const HttpRequest& q) {
+    if (q.target == "/start") {
+      HttpReply reply = HttpReply::Redirect(302, "/second");
+      reply.header("Set-Cookie", "a=1; path=/; expires=Wed, 01 Jan 2031 00:00:00 GMT")
+          .header("Set-Cookie", "b=2")
+          .header("Set-Cookie", "c=3; HttpOnly");
+      return reply;
+    }
+    if (q.target == "/second") return HttpReply::Redirect(302, "/third");
+    return page("Done");
+  });
+  NetSocket* s = shelf("/start");
+  Reports r(s);
+  s->Aquire();
+  ASSERT_TRUE(r.wait());
+  ASSERT_EQ(server.requests().size(), 3);
+  EXPECT_EQ(server.requests()[1].header("Cookie"), "a=1; b=2; c=3;");
+  EXPECT_EQ(server.requests()[2].header("Cookie"), "");
+
+  // Second pass: cookies pile up, but a host never gets another host's cookies.
+  const QByteArray other = "http://localhost:" + QByteArray::number(server.port());
+  const QByteArray home = server.url("");
+  server.setHandler([&](const HttpRequest& q) {
+    const bool local = q.header("Host") == "localhost";
+    if (q.target == "/1" || q.target == "/2" || q.target == "/3")
+      return HttpReply::Redirect(302, "/" + QByteArray::number(q.target.mid(1).toInt() + 1));
+    if (q.target == "/4") return HttpReply::Redirect(302, other + "/5").header("Set-Cookie", "home=1");
+    if (q.target == "/5" && local) return HttpReply::Redirect(302, home + "/6").header("Set-Cookie", "away=2");
+    if (q.target == "/6") return HttpReply::Redirect(302, "/7").header("Set-Cookie", "more=3");
+    return page("Back home");
+  });
+  const int before = int(server.requests().size());
+  NetSocket* t = shelf("/1");
+  Reports r2(t);
+  // The re-look-ups, as the main window would make them.
+  DNSLookup1 lookup;
+  QObject::connect(&lookup, &DNSLookup1::GotAddress, [&](const QString& address, int index, int) {
+    if (index != 0) return;
+    Main::get().Relookups.clear();
+    t->Address = address;
+    t->Aquire();
+  });
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!Main::get().Relookups.empty()) lookup.LookupName(t->Hostname);
+  });
+  poll.start(20);
+  t->Aquire();
+  ASSERT_TRUE(r2.wait(1, 8000));
+  poll.stop();
+  EXPECT_EQ(Box::Title[t->Shelf], "Back home");
+  QList<QByteArray> cookies;
+  for (int i = before; i < server.requests().size(); ++i)
+    cookies << server.requests()[i].target + " " + server.requests()[i].header("Host") + " " +
+                   server.requests()[i].header("Cookie");
+  EXPECT_EQ(cookies, (QList<QByteArray>{"/1 127.0.0.1 ", "/2 127.0.0.1 ", "/3 127.0.0.1 ", "/4 127.0.0.1 ",
+                                        "/5 localhost ", "/6 127.0.0.1 home=1;", "/7 127.0.0.1 home=1; more=3;"}));
+}
+
+TEST_F(Fetching, ShortPagesWithARefreshAreFollowed) {
+  const QByteArray refresh = "<html><head><meta http-equiv=\"Refresh\" content=\"0; URL=/welcome\"></head></html>";
+  struct Case {
+    const char* name;
+    const char* start;
+    QByteArray first;
+    QList<QByteArray> targets;
+    const char* title;
+  } cases[] = {
+      {"absolute path", "/", refresh, {"/", "/welcome"}, "Welcome"},
+      {"relative address", "/dir/a.html",
+       "<html><head><meta http-equiv='refresh' content='0;url=welcome'></head></html>",
+       {"/dir/a.html", "/dir/welcome"}, "Welcome"},
+      {"script before the tag", "/",
+       "<html><head><title>Stay</title><script>document.location='/x'</script>\n" + refresh, {"/"}, "Stay"},
+      {"page too long for the first pass", "/",
+       "<html><head><title>Long</title>" + QByteArray(2000, ' ') + "\n" + refresh, {"/"}, "Long"},
+  };
+  for (const Case& c : cases) {
+    server.setHandler([&](const HttpRequest& q) {
+      if (q.target.endsWith("/welcome")) return page("Welcome");
+      HttpReply reply = HttpReply::Text(200, c.first);
+      reply.contentLength = false;  // the page is whole when the server closes
+      return reply;
+    });
+    const int before = int(server.requests().size());
+    NetSocket* s = shelf(c.start);
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait()) << c.name;
+    settle(50);
+    EXPECT_EQ(r.list.size(), 1u) << c.name;
+    QList<QByteArray> got;
+    QList<int> conns;
+    for (int i = before; i < server.requests().size(); ++i) {
+      got << server.requests()[i].target;
+      conns << server.requests()[i].connection;
+    }
+    EXPECT_EQ(got, c.targets) << c.name;
+    if (conns.size() == 2) {
+      EXPECT_NE(conns[0], conns[1]) << c.name;
+    }
+    EXPECT_EQ(Box::Title[s->Shelf], c.title) << c.name;
+  }
+}
+
+TEST_F(Fetching, HeaderCharsetReachesTheTitle) {
+  server.setHandler([](const HttpRequest&) {
+    return HttpReply::Text(200, "<html><head><title>Caf\xe9 &amp; cr\xe8me</title></head></html>",
+                           "text/html; charset=ISO-8859-1");
+  });
+  NetSocket* s = shelf("/");
+  Reports r(s);
+  s->Aquire();
+  ASSERT_TRUE(r.wait());
+  EXPECT_EQ(Box::Title[s->Shelf], QString::fromUtf8("Caf\u00e9 & cr\u00e8me"));
+  EXPECT_EQ(Box::Charset[s->Shelf], "text/html; charset=ISO-8859-1");
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/Box.h"
+#include "prefs/Cache.h"
+#include "retrieval/FaviconSocket.h"
+#include "retrieval/Manager.h"
+#include "retrieval/NetSocket.h"
+#include "tests/retrieval/HttpPrinters.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "ui/main/Main.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace zol::test {
+
+// What one GotSource carried.
+struct Report {
+  QByteArray source;
+  int headEnd = 0;
+  int code = 0;
+};
+
+// Every GotSource of one socket.
+class Reports {
+ public:
+  explicit Reports(ZolTCP* socket) {
+    QObject::connect(socket, &ZolTCP::GotSource, &context_, [this](const QByteArray& s, int h, int c) {
+      list.push_back({s, h, c});
+    });
+  }
+  bool wait(std::size_t count = 1, int timeoutMs = 5000) {
+    return QTest::qWaitFor([&] { return list.size() >= count; }, timeoutMs);
+  }
+  const Report& last() const { return list.back(); }
+
+  std::vector<Report> list;
+
+ private:
+  QObject context_;
+};
+
+// A started program whose re-look-up and favicon look-up timers are held, so that a test
+// sees what the sockets queue; shelves whose sockets fetch from a local server.
+class Fetching : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.start());
+    Main& main = Main::get();
+    main.Resub->blockSignals(true);
+    main.Favsub->blockSignals(true);
+    useGenericFavicons(true);
+    Box::Reset();
+    Manager::NetSockets.clear();
+    Manager::FaviconSockets.clear();
+  }
+
+  void TearDown() override {
+    if (Main::exists()) {
+      Main::get().Relookups.clear();
+      Main::get().Favlookups.clear();
+    }
+    Manager::NetSockets.clear();
+    Manager::FaviconSockets.clear();
+    sockets_.clear();
+    Box::Reset();
+  }
+
+  static void useGenericFavicons(bool on) { Cache::Usegen->Value = on; }
+
+  // A new shelf with its page socket set to fetch path from the server, and its favicon socket.
+  NetSocket* shelf(const QByteArray& path = "/", HttpServer* from = nullptr) {
+    HttpServer& s = from ? *from : server;
+    const int n = Box::Count + 1;
+    Box::Resize(n);
+    Box::Count = n;
+    while (Box::URL.size() <= n) Box::URL.append(QString());
+    Box::URL[n] = QString::fromUtf8(s.url(path));
+    auto page = std::make_unique<NetSocket>();
+    page->Shelf = n;
+    page->Address = "127.0.0.1";
+    page->Hostname = "127.0.0.1";
+    page->Port = s.port();
+    page->Location = QString::fromUtf8(path);
+    page->Maxred = 10;
+    page->Cutoff = 65536;
+    page->Maxtime = 5;
+    auto favicon = std::make_unique<FaviconSocket>();
+    favicon->Mode = 2;
+    favicon->Maxtime = 5;
+    Manager::NetSockets.push_back(page.get());
+    Manager::FaviconSockets.push_back(favicon.get());
+    NetSocket* result = page.get();
+    sockets_.push_back(std::move(page));
+    sockets_.push_back(std::move(favicon));
+    return result;
+  }
+  static FaviconSocket* favicon(int shelf) { return Manager::FaviconSockets[std::size_t(shelf)]; }
+
+  // A page whose head holds the title and extra head text.
+  static HttpReply page(const QByteArray& title, const QByteArray& head = "", const QByteArray& body = "x") {
+    return HttpReply::Text(200, "<html><head><title>" + title + "</title>" + head + "</head><body>" + body +
+                                    "</body></html>");
+  }
+
+  // Runs the event loop for a while, to see that nothing more happens.
+  static void settle(int ms = 300) { QTest::qWait(ms); }
+
+  QList<QByteArray> targets() const {
+    QList<QByteArray> out;
+    for (const HttpRequest& r : server.requests()) out << r.target;
+    return out;
+  }
+
+  ModalAnswerer answers;
+  Program program;
+  HttpServer server;
+
+ private:
+  std::vector<std::unique_ptr<ZolTCP>> sockets_;
+};
+
+}  // namespace zol::test

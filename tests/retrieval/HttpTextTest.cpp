@@ -1,0 +1,202 @@
+// The reading of answers and addresses, driven with bytes alone.
+#include "retrieval/HttpAnswer.h"
+#include "retrieval/URLParser.h"
+#include "tests/retrieval/HttpPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+using zol::http::AnswerReader;
+
+TEST(URLParser, SplitsHostPortAndLocation) {
+  struct Case {
+    const char* url;
+    const char* host;
+    const char* location;
+    int port;
+    int ifhttp;
+  } cases[] = {
+      {"http://www.example.com:8080/a/b.html?q=1", "www.example.com", "/a/b.html?q=1", 8080, 7},
+      {"www.example.com/path", "www.example.com", "/path", 80, 0},
+      {"http://example.com", "example.com", "", 80, 7},
+      {"example.com", "example.com", "", 80, 0},
+      {"https://secure.org/x", "secure.org", "/x", 80, 8},
+      {"http://h:notaport/x", "h", "/x", 80, 7},
+      {"http://h:70000/x", "h", "/x", 80, 7},
+      // "://" ending after the ninth character is no scheme: the whole text is the host part.
+      {"verylongscheme://h/x", "verylongscheme", "//h/x", 80, 0},
+  };
+  for (const Case& c : cases) {
+    URLParser p;
+    EXPECT_EQ(p.Parse(c.url), c.host) << c.url;
+    EXPECT_EQ(p.Hostname, c.host) << c.url;
+    EXPECT_EQ(p.Location, c.location) << c.url;
+    EXPECT_EQ(p.Port, c.port) << c.url;
+    EXPECT_EQ(p.IfHTTP, c.ifhttp) << c.url;
+  }
+  URLParser p;
+  p.Parse("http://host.org:81/");
+  EXPECT_EQ(p.Domain, 11);
+}
+
+TEST(Getrelative, ResolvesAgainstTheLocationsDirectory) {
+  struct Case {
+    const char* location;
+    const char* path;
+    bool dirOnly;
+    const char* result;
+  } cases[] = {
+      {"/dir/page.html?x=1", "next.html", false, "/dir/next.html"},
+      {"/dir/page.html?x=/y/z", "next.html", false, "/dir/next.html"},
+      {"/a/b/c.html", "../d.html", false, "/a/b/../d.html"},
+      {"/a/b/", "x", false, "/a/b/x"},
+      {"/index.html", "x", false, "/x"},
+      {"/", "x", false, "/x"},
+      {"/a/b", "/abs", false, "/abs"},
+      {"/a/b/c.html", "ignored", true, "/a/b"},
+      {"/", "ignored", true, ""},
+      {"", "x", false, "/x"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(http::Getrelative(c.location, c.path, c.dirOnly), c.result) << c.location << " + " << c.path;
+}
+
+TEST(RequestPath, EncodesWhatCannotStandInARequestLine) {
+  EXPECT_EQ(http::RequestPath("/a b"), "/a%20b");
+  EXPECT_EQ(http::RequestPath("/x\r\nHost: evil"), "/x%0D%0AHost:%20evil");
+  EXPECT_EQ(http::RequestPath(QString::fromUtf8("/caf\u00e9?q=%41")), "/caf%C3%A9?q=%41");
+  EXPECT_EQ(http::RequestHost("a\r\nb c"), "abc");
+}
+
+TEST(GetLength, ReadsTheAnnouncedLength) {
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length: 123\r\nX: y"), 123);
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\ncontent-length: 77"), 77);
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nServer: x"), 256000);
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length: nonsense"), 0);
+  EXPECT_GT(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999999999"), qint64(1) << 40);
+}
+
+TEST(CookieOf, TakesTheValueBeforeItsAttributes) {
+  auto cookie = [](const QByteArray& block) { return http::CookieOf(http::HeaderLines(block).value(0)); };
+  EXPECT_EQ(cookie("HTTP/1.0 302 Found\r\nSet-Cookie: a=1; path=/; HttpOnly"), "a=1");
+  EXPECT_EQ(cookie("HTTP/1.0 302 Found\r\nSet-Cookie: plain=2"), "plain=2");
+  // A cookie that would break the request's header lines is not kept.
+  EXPECT_EQ(cookie("HTTP/1.0 302 Found\r\nSet-Cookie: a=1\nX-Evil: 1; path=/"), "");
+}
+
+TEST(FindRefresh, TakesTheFirstDecidingLine) {
+  struct Case {
+    const char* page;
+    bool found;
+    const char* url;
+  } cases[] = {
+      {"<html>\n<meta http-equiv=\"Refresh\" content=\"0; URL=/welcome\">\n", true, "/welcome"},
+      {"<meta http-equiv='refresh' content='5;url=next.html'>", true, "next.html"},
+      {"<script>document.location='/x'</script>\n<meta http-equiv=\"Refresh\" content=\"0; URL=/w\">", false, ""},
+      {"<meta http-equiv=\"Content-Type\" content=\"text/html\">\n<p>no refresh</p>", false, ""},
+      {"<meta http-equiv=\"Refresh\" content=\"5\">", true, ""},
+      // A closing quote that is missing: the address runs to the tag's end.
+      {"<meta http-equiv=refresh content=0;url=/open>", true, "/open"},
+      {"<meta http-equiv=\"Refresh\" content=\"0; URL=/cr\">\r<p>x</p>", true, "/cr"},
+  };
+  for (const Case& c : cases) {
+    const http::Refresh r = http::FindRefresh(c.page);
+    EXPECT_EQ(r.found, c.found) << c.page;
+    if (r.found && r.start > 4) {
+      EXPECT_EQ(http::RefreshURL(r.line, r.start), c.url) << c.page;
+    } else {
+      EXPECT_STREQ(c.url, "") << c.page;
+    }
+  }
+}
+
+namespace {
+
+// Feeds an answer in the given pieces; the decision of the last piece.
+AnswerReader::Decision feed(AnswerReader& reader, const QList<QByteArray>& pieces, int mode = 0,
+                            qint64 cutoff = 65536, int* code = nullptr, bool* got404 = nullptr) {
+  int htcode = 0;
+  bool g404 = false;
+  AnswerReader::Decision d;
+  for (const QByteArray& p : pieces) {
+    d = reader.Take(p, htcode, g404, mode, cutoff);
+    if (d.step != AnswerReader::Step::More) break;
+  }
+  if (code) *code = htcode;
+  if (got404) *got404 = g404;
+  return d;
+}
+
+}  // namespace
+
+TEST(AnswerReader, StatusLinesAreClassifiedByTheCodeTheyContain) {
+  struct Case {
+    const char* line;
+    int page;
+    int favicon;
+  } cases[] = {
+      {"HTTP/1.0 200 OK", 200, 200},    {"HTTP/1.1 206 Partial Content", 200, 200},
+      {"HTTP/1.0 300 Multiple", 300, 300}, {"HTTP/1.0 301 Moved", 301, 301},
+      {"HTTP/1.0 302 Found", 302, 302},  {"HTTP/1.0 303 See Other", 999, 999},
+      {"HTTP/1.0 401 No", 401, 401},     {"HTTP/1.0 404 Not Found", 200, 999},
+      {"HTTP/1.0 408 Late", 408, 408},   {"HTTP/1.0 500 Oops", 500, 500},
+      {"HTTP/1.0 503 Busy", 503, 503},   {"HTTP/1.0 307 Temporary", 999, 999},
+      {"HTTP/1.0 418 Not 200", 200, 200}, {"garbage", 999, 999},
+  };
+  for (const Case& c : cases) {
+    bool got404 = false;
+    EXPECT_EQ(http::GetStatus(c.line, 0, got404), c.page) << c.line;
+    EXPECT_EQ(got404, QByteArray(c.line).contains("404")) << c.line;
+    bool unused = false;
+    EXPECT_EQ(http::GetStatus(c.line, 2, unused), c.favicon) << c.line;
+  }
+}
+
+TEST(AnswerReader, FindsTheHeadEndWhereverTheNetworkSplitsIt) {
+  const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><head><title>T</title></head><body>";
+  const qsizetype close = answer.indexOf("</head>") + 6;  // 0-based index of its ">"
+  for (qsizetype cut = 1; cut < answer.size(); ++cut) {
+    AnswerReader reader;
+    const auto d = feed(reader, {answer.left(cut), answer.mid(cut)});
+    ASSERT_EQ(d.step, AnswerReader::Step::Done) << "cut at " << cut;
+    EXPECT_EQ(d.value, close + 1) << "cut at " << cut;
+    EXPECT_EQ(reader.Joined().at(d.value - 1), '>');
+  }
+}
+
+TEST(AnswerReader, EndsAPageWithoutHeadEndAtItsLengthOrLimit) {
+  {  // header block and body in separate pieces: the body is counted from its first byte
+    AnswerReader reader;
+    const auto d = feed(reader, {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n", "12345", "67890"});
+    EXPECT_EQ(d.step, AnswerReader::Step::Done);
+    EXPECT_EQ(reader.Totall, 10);
+  }
+  {  // the header block itself split: nothing is decided before it is complete
+    AnswerReader reader;
+    int code = 0;
+    auto d = feed(reader, {"HTTP/1.0 200 OK\r\nContent-Le"}, 2, 65536, &code);
+    EXPECT_EQ(d.step, AnswerReader::Step::More);
+    int htcode = 200;
+    bool g = false;
+    d = reader.Take("ngth: 3\r\n\r\nabc", htcode, g, 2, 65536);
+    EXPECT_EQ(d.step, AnswerReader::Step::Done);
+    EXPECT_EQ(reader.Length, 3);
+  }
+  {  // Content-Length 0: handed over at once
+    AnswerReader reader;
+    EXPECT_EQ(feed(reader, {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}).step, AnswerReader::Step::Done);
+  }
+  {  // beyond the limit before the head end
+    AnswerReader reader;
+    const auto d = feed(reader, {"HTTP/1.0 200 OK\r\n\r\n", QByteArray(1000, 'x')}, 0, 999);
+    EXPECT_EQ(d.step, AnswerReader::Step::Errorize);
+    EXPECT_EQ(d.value, 1102);
+  }
+  {  // a redirect waits for its whole header block
+    AnswerReader reader;
+    EXPECT_EQ(feed(reader, {"HTTP/1.0 302 Found\r\nLoca"}).step, AnswerReader::Step::More);
+    int htcode = 302;
+    bool g = false;
+    EXPECT_EQ(reader.Take("tion: /x\r\n\r\n", htcode, g, 0, 65536).step, AnswerReader::Step::Redirect);
+  }
+}

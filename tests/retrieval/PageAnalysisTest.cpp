@@ -1,0 +1,168 @@
+// Page analysis on bytes: header values, title, meta tags, favicon link, character sets.
+#include "retrieval/PageAnalysis.h"
+#include "tests/retrieval/HttpPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+
+namespace {
+
+const QByteArray kHead = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
+
+// Analyses a page whose head section is the whole body.
+PageFields analyse(const QByteArray& body, const QByteArray& head = kHead, bool got404 = false) {
+  PageAnalysis a;
+  const QByteArray source = head + body;
+  a.ReadHeaders(source);
+  a.ReadPage(source, int(source.size()) + 1, got404);
+  return a.Fields;
+}
+
+QString title(const QByteArray& body) { return analyse(body).Title; }
+
+}  // namespace
+
+TEST(PageAnalysis, HeaderValuesDropTheKeyAndOneCharacter) {
+  const PageFields f = analyse("", "HTTP/1.0 200 OK\r\nServer: Apache\r\nX-Powered-By:PHP/5\r\nContent-Type : x\r\n\r\n");
+  EXPECT_EQ(f.Server, "Apache");
+  EXPECT_EQ(f.Powered, "HP/5");
+  EXPECT_EQ(f.Charset, "");
+  EXPECT_EQ(analyse("", "HTTP/1.0 200 OK\r\nServer : Apache\r\n\r\n").Server, "");
+  EXPECT_EQ(analyse("", "HTTP/1.0 200 OK\r\nserver: a\r\nSERVER: b\r\n\r\n").Server, "b");
+}
+
+TEST(PageAnalysis, TitleIsTrimmedDecodedAndItsBlanksFolded) {
+  struct Case {
+    const char* body;
+    const char* title;
+  } cases[] = {
+      {"<title>  My  Page </title>", "My Page"},
+      {"<title>Line\none</title>", "Line one"},
+      {"<title>a    b</title>", "a  b"},
+      {"<TITLE>Upper</TITLE>", "Upper"},
+      {"<title>Tom &amp; Jerry</title>", "Tom & Jerry"},
+      {"<title>Tom & Jerry &amp; Co</title>", "Tom & Jerry &amp; Co"},
+      {"<title>First</title><title>Second</title>", "First"},
+      {"<title></title><meta name=\"title\" content=\"Meta one\">", "Meta one"},
+      {"<title></title>", "Untitled"},
+      {"<p>no title at all", "Untitled"},
+      {"<title>open but never closed", "Untitled"},
+      {"< ><title>after an empty tag</title>", "Untitled"},
+      {"<title>x &middot; y &#8211; z &unknown; w</title>", "x \u00b7 y \u2014 z &unknown; w"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(title(c.body), QString::fromUtf8(c.title)) << c.body;
+}
+
+TEST(PageAnalysis, A404TitleThatSaysSoBecomesTheErrorText) {
+  EXPECT_EQ(analyse("<title>404 Not Found</title>", kHead, true).Title, QString::fromUtf8("\u2716 Error 404 - File Not Found"));
+  EXPECT_EQ(analyse("<title>Error: file NOT found</title>", kHead, true).Title,
+            QString::fromUtf8("\u2716 Error 404 - File Not Found"));
+  EXPECT_EQ(analyse("<title>Gone fishing</title>", kHead, true).Title, "Gone fishing");
+  EXPECT_EQ(analyse("<title>404 Not Found</title>", kHead, false).Title, "404 Not Found");
+}
+
+TEST(PageAnalysis, MetaTagsAreReadByTheirFirstQuotedValue) {
+  const PageFields f = analyse(
+      "<meta name=\"Keywords\" content=\"a, b\">"
+      "<meta name=\"description\" content=\"Fish &amp; chips\">"
+      "<meta name=\"title\" content=\"  Meta T  \">");
+  EXPECT_EQ(f.Keywords, "a, b");
+  EXPECT_EQ(f.Description, "Fish & chips");
+  EXPECT_EQ(f.Metatitle, "Meta T");
+
+  // Single quotes: keywords are looked for between double quotes only.
+  const PageFields q = analyse("<meta name='keywords' content='x,y'><meta name='description' content='Single'>");
+  EXPECT_EQ(q.Keywords, "");
+  EXPECT_EQ(q.Description, "Single");
+  // Content before name, or a line break after the tag name: not recognised.
+  EXPECT_EQ(analyse("<meta content=\"c\" name=\"description\">").Description, "");
+  EXPECT_EQ(analyse("<meta\nname=\"description\" content=\"d\">").Description, "");
+}
+
+TEST(PageAnalysis, TheFirstShortcutIconLinkIsTheFavicon) {
+  EXPECT_EQ(analyse("<link rel=\"shortcut icon\" href=\"/a.ico\"><link rel=\"shortcut icon\" href=\"/b.ico\">").Favicon,
+            "/a.ico");
+  EXPECT_EQ(analyse("<link rel='shortcut icon' href='/single.ico'>").Favicon, "/single.ico");
+  EXPECT_EQ(analyse("<link rel=\"icon\" href=\"/only-icon.ico\">").Favicon, "");
+  EXPECT_EQ(analyse("<LINK REL=\"SHORTCUT ICON\" HREF=\"/upper.ico\">").Favicon, "/upper.ico");
+}
+
+TEST(PageAnalysis, CharacterSetsFromHeaderAndMetaTag) {
+  struct Case {
+    const char* name;
+    QByteArray head;
+    QByteArray body;
+    QString title;
+    QString description;
+  } cases[] = {
+      {"header Latin-1", "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=ISO-8859-1\r\n\r\n",
+       "<title>Caf\xe9</title>", QString::fromUtf8("Caf\u00e9"), ""},
+      {"meta tag before the texts", kHead,
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+       "<meta name=\"description\" content=\"\x93quoted\x94\"><title>\x80uro</title>",
+       QString::fromUtf8("\u20acuro"), QString::fromUtf8("\u201cquoted\u201d")},
+      {"meta tag wins over the header", "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-15\"><title>\xa4</title>",
+       QString::fromUtf8("\u20ac"), ""},
+      {"Shift_JIS", kHead,
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"><title>\x93\xfa\x96\x7b</title>",
+       QString::fromUtf8("\u65e5\u672c"), ""},
+      {"unknown header charset, UTF-8 bytes", "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=x-nonsense\r\n\r\n",
+       "<title>Caf\xc3\xa9</title>", QString::fromUtf8("Caf\u00e9"), ""},
+      {"no charset, bytes not UTF-8", kHead, "<title>Caf\xe9</title>", QString::fromUtf8("Caf\u00e9"), ""},
+      {"unknown meta charset means Windows Latin-1", kHead,
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=klingon\"><title>\x80</title>",
+       QString::fromUtf8("\u20ac"), ""},
+      {"wrong charset: Latin-1 bytes said to be UTF-8",
+       "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n", "<title>Caf\xe9!</title>",
+       QString::fromUtf8("Caf\ufffd!"), ""},
+  };
+  for (const Case& c : cases) {
+    const PageFields f = analyse(c.body, c.head);
+    EXPECT_EQ(f.Title, c.title) << c.name;
+    EXPECT_EQ(f.Description, c.description) << c.name;
+  }
+}
+
+TEST(PageAnalysis, CharacterReferencesOfTheTableOnly) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a &amp; b &#x26; c &#038; d", "a & b & c & d"},
+      {"&lt;tag&gt;&nbsp;", "<tag> "},
+      {"&copy;&reg;&#174;&cent;&#9733;&trade;&#8482;", "\u00a9\u00ae\u00ae\u00a2\u2605\u2122\u2122"},
+      {"&raquo;&#187;&laquo;&#171;&#39;&rsquo;&#8217;&#8216;", "\u00bb\u00bb\u00ab\u00ab'\u2019\u2019\u2018"},
+      {"&#x2120;&bull;&rsaquo;&#8250;&lsaquo;&#8249;&mdash;&#x2014;", "\u2120\u2022\u203a\u203a\u2039\u2039\u2014\u2014"},
+      {"&AMP;", "&"},
+      {"&#38; &#x27; &eacute;", "&#38; &#x27; &eacute;"},
+      {"no semicolon &amp", "no semicolon &amp"},
+      {"& & &", "& & &"},
+      {"&;", "&;"},
+      {"&amp;lt;", "&lt;"},
+      {";;&&;;", ";;&&;;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PageAnalysis::ParseHTML(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(PageAnalysis, RegistrableDomain) {
+  struct Case {
+    const char* host;
+    const char* domain;
+  } cases[] = {
+      {"a.b.com", "b.com"}, {"a.b.c.uk", "b.c.uk"}, {"a.b.uk", "a.b.uk"}, {"a.uk", "a.uk"},
+      {"a", "a"},           {"www.example.com.", "example.com"}, {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PageAnalysis::Domain(c.host), c.domain) << c.host;
+}
+
+TEST(PageAnalysis, HeadSectionEndsBeforeTheHeadEnd) {
+  const QByteArray source = kHead + "<title>In head</title></head><title>Later</title>";
+  const int headEnd = int(source.indexOf("</head>")) + 7;
+  EXPECT_EQ(PageAnalysis::HeadSection(source, headEnd), "<title>In head</title></head");
+  EXPECT_EQ(PageAnalysis::HeadSection(source, 0), "");
+  PageAnalysis a;
+  a.ReadPage(source, headEnd, false);
+  EXPECT_EQ(a.Fields.Title, "In head");
+}

@@ -1,0 +1,286 @@
+#include "tests/support/HttpServer.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/socket.h>
+
+namespace zol::test {
+
+namespace {
+
+bool sameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The part a Range header asks for, as a 206 or a 416 answer; the reply unchanged when the
+// request has none or asks in another unit.
+HttpReply withRange(const HttpRequest& request, HttpReply reply) {
+  if (!reply.ranges || !reply.raw.isEmpty() || reply.status != 200 || !request.hasHeader("Range")) return reply;
+  const QByteArray range = request.header("Range").trimmed();
+  if (!range.startsWith("bytes=")) return reply;
+  const QByteArray spec = range.mid(6);
+  const qsizetype dash = spec.indexOf('-');
+  const qint64 total = reply.body.size();
+  bool okA = false;
+  bool okB = false;
+  qint64 first = -1;
+  qint64 last = -1;
+  if (dash > 0) {
+    first = spec.left(dash).trimmed().toLongLong(&okA);
+    const QByteArray end = spec.mid(dash + 1).trimmed();
+    last = end.isEmpty() ? total - 1 : qMin(end.toLongLong(&okB), total - 1);
+    if (end.isEmpty()) okB = true;
+  } else if (dash == 0) {  // the last n bytes
+    const qint64 n = spec.mid(1).trimmed().toLongLong(&okB);
+    okA = okB && n > 0;
+    first = qMax<qint64>(0, total - n);
+    last = total - 1;
+  }
+  if (!okA || !okB || first < 0 || first > last || first >= total) {
+    reply.status = 416;
+    reply.reason = "Range Not Satisfiable";
+    reply.headers.append({"Content-Range", "bytes */" + QByteArray::number(total)});
+    reply.body.clear();
+    return reply;
+  }
+  reply.status = 206;
+  reply.reason = "Partial Content";
+  reply.headers.append({"Content-Range", "bytes " + QByteArray::number(first) + "-" + QByteArray::number(last) + "/" +
+                                              QByteArray::number(total)});
+  reply.body = reply.body.mid(first, last - first + 1);
+  return reply;
+}
+
+QByteArray compose(const HttpReply& reply) {
+  if (!reply.raw.isEmpty()) return reply.raw;
+  QByteArray out = "HTTP/1.0 " + QByteArray::number(reply.status) + " " + reply.reason + "\r\n";
+  for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+  if (reply.contentLength) out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+  if (reply.keepAlive) out += "Connection: keep-alive\r\n";
+  out += "\r\n";
+  out += reply.body;
+  return out;
+}
+
+}  // namespace
+
+QByteArray HttpRequest::header(const QByteArray& name) const {
+  for (const auto& [n, v] : headers)
+    if (sameName(n, name)) return v;
+  return {};
+}
+
+bool HttpRequest::hasHeader(const QByteArray& name) const {
+  for (const auto& [n, v] : headers)
+    if (sameName(n, name)) return true;
+  return false;
+}
+
+HttpReply HttpReply::Text(int status, const QByteArray& body, const QByteArray& type) {
+  HttpReply r;
+  r.status = status;
+  r.reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Status";
+  r.body = body;
+  if (!type.isEmpty()) r.headers.append({"Content-Type", type});
+  return r;
+}
+
+HttpReply HttpReply::Redirect(int status, const QByteArray& location) {
+  HttpReply r;
+  r.status = status;
+  r.reason = status == 301 ? "Moved Permanently" : "Found";
+  r.headers.append({"Location", location});
+  return r;
+}
+
+HttpReply HttpReply::Raw(const QByteArray& raw) {
+  HttpReply r;
+  r.raw = raw;
+  return r;
+}
+
+HttpReply& HttpReply::header(const QByteArray& name, const QByteArray& value) {
+  headers.append({name, value});
+  return *this;
+}
+
+struct HttpServer::Connection {
+  QPointer<QTcpSocket> socket;
+  int id = 0;
+  QByteArray in;
+  bool busy = false;  // an answer is being sent, or the connection stalls
+  QByteArray out;
+  qint64 sent = 0;
+  qint64 end = 0;      // bytes of out to send
+  bool cut = false;    // the answer ends early
+  bool reset = false;
+  bool keep = false;
+  int chunk = 0;
+  int delay = 0;
+  bool waiting = false;  // the throttle holds the next piece back
+};
+
+HttpServer::HttpServer() {
+  server_.listen(QHostAddress::LocalHost, 0);
+  connect(&server_, &QTcpServer::newConnection, this, &HttpServer::accept);
+}
+
+HttpServer::~HttpServer() {
+  server_.close();
+  closeAll();
+}
+
+quint16 HttpServer::port() const { return server_.serverPort(); }
+
+QByteArray HttpServer::url(const QByteArray& path) const {
+  return "http://127.0.0.1:" + QByteArray::number(port()) + path;
+}
+
+void HttpServer::setHandler(Handler handler) { handler_ = std::move(handler); }
+
+void HttpServer::route(const QByteArray& target, const HttpReply& reply) { routes_[target] = reply; }
+
+bool HttpServer::waitForRequests(int count, int timeoutMs) const {
+  return QTest::qWaitFor([&] { return requests_.size() >= count; }, timeoutMs);
+}
+
+void HttpServer::closeAll() {
+  std::vector<QTcpSocket*> sockets;
+  for (auto& [socket, c] : open_) sockets.push_back(socket);
+  for (QTcpSocket* s : sockets) s->abort();
+  open_.clear();
+  for (QTcpSocket* s : sockets) s->deleteLater();
+}
+
+void HttpServer::accept() {
+  while (server_.hasPendingConnections()) {
+    QTcpSocket* socket = server_.nextPendingConnection();
+    auto c = std::make_unique<Connection>();
+    c->socket = socket;
+    c->id = ++connections_;
+    Connection* raw = c.get();
+    open_[socket] = std::move(c);
+    connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFrom(raw); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+      auto it = open_.find(socket);
+      if (it != open_.end()) pump(it->second.get());
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+      auto it = open_.find(socket);
+      if (it != open_.end()) drop(it->second.get());
+    });
+  }
+}
+
+void HttpServer::readFrom(Connection* c) {
+  c->in += c->socket->readAll();
+  while (!c->busy) {
+    const qsizetype blank = c->in.indexOf("\r\n\r\n");
+    if (blank < 0) {
+      if (c->in.size() > maxRequestBytes) drop(c);
+      return;
+    }
+    HttpRequest request;
+    request.raw = c->in.left(blank + 4);
+    c->in.remove(0, blank + 4);
+    request.connection = c->id;
+    const QList<QByteArray> lines = request.raw.left(blank).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.method = first.value(0);
+    request.target = first.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+      const qsizetype colon = line.indexOf(':');
+      if (colon > 0) request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+    requests_.append(request);
+    if (requests_.size() > maxRequests) {
+      drop(c);
+      return;
+    }
+    QTcpSocket* socket = c->socket;
+    answer(c, request);
+    if (!open_.count(socket)) return;
+  }
+}
+
+void HttpServer::answer(Connection* c, const HttpRequest& request) {
+  HttpReply reply;
+  if (handler_) {
+    reply = handler_(request);
+  } else {
+    const auto it = routes_.find(request.target);
+    reply = it != routes_.end() ? it->second : HttpReply::Text(404, "<html><head><title>Not Found</title></head></html>");
+  }
+  c->busy = true;
+  if (reply.stall) return;
+  reply = withRange(request, reply);
+  c->out = compose(reply);
+  c->sent = 0;
+  c->cut = reply.closeAfter >= 0 && reply.closeAfter < c->out.size();
+  c->end = c->cut ? reply.closeAfter : c->out.size();
+  c->reset = reply.reset;
+  c->keep = reply.keepAlive && !c->cut && !reply.reset;
+  c->chunk = reply.chunkSize;
+  c->delay = reply.chunkDelayMs;
+  pump(c);
+}
+
+void HttpServer::pump(Connection* c) {
+  if (!c->busy || c->out.isNull() || c->waiting) return;
+  QTcpSocket* socket = c->socket;
+  // Each piece goes once the one before it has left.
+  if (socket->bytesToWrite() > 0) return;
+  if (c->sent < c->end) {
+    const qint64 n = c->chunk > 0 ? qMin<qint64>(c->chunk, c->end - c->sent) : c->end - c->sent;
+    socket->write(c->out.mid(c->sent, n));
+    c->sent += n;
+    if (c->sent < c->end && c->delay > 0) {
+      c->waiting = true;
+      QTimer::singleShot(c->delay, socket, [this, socket] {
+        auto it = open_.find(socket);
+        if (it == open_.end()) return;
+        it->second->waiting = false;
+        pump(it->second.get());
+      });
+    }
+    return;
+  }
+  finish(c);
+}
+
+void HttpServer::finish(Connection* c) {
+  QTcpSocket* socket = c->socket;
+  if (c->keep) {
+    c->busy = false;
+    c->out = QByteArray();
+    if (!c->in.isEmpty()) QTimer::singleShot(0, socket, [this, socket] {
+        auto it = open_.find(socket);
+        if (it != open_.end()) readFrom(it->second.get());
+      });
+    return;
+  }
+  c->out = QByteArray();
+  if (c->reset) {
+    linger hard{1, 0};
+    setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    drop(c);
+    return;
+  }
+  socket->disconnectFromHost();
+}
+
+void HttpServer::drop(Connection* c) {
+  QTcpSocket* socket = c->socket;
+  auto it = open_.find(socket);
+  if (it == open_.end()) return;
+  auto keep = std::move(it->second);
+  open_.erase(it);
+  socket->disconnect(this);
+  socket->abort();
+  socket->deleteLater();
+}
+
+}  // namespace zol::test

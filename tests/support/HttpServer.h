@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTcpSocket;
+class QTimer;
+
+namespace zol::test {
+
+// One request as the server read it.
+struct HttpRequest {
+  QByteArray raw;     // the request line and header lines, up to and including the blank line
+  QByteArray method;
+  QByteArray target;  // as written in the request line
+  QList<QPair<QByteArray, QByteArray>> headers;
+  int connection = 0; // which connection carried it, counted from 1 in accept order
+
+  // A header's value (name compared ignoring case); empty when absent.
+  QByteArray header(const QByteArray& name) const;
+  bool hasHeader(const QByteArray& name) const;
+};
+
+// What the server does with one request.
+struct HttpReply {
+  // Sent exactly as it is when not empty (status line, headers and body all in it); the
+  // status, headers, body and contentLength fields are then not used.
+  QByteArray raw;
+  int status = 200;
+  QByteArray reason = "OK";
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+  bool contentLength = true;  // add a Content-Length line
+  bool keepAlive = false;     // keep the connection for a next request, else close it after the answer
+  bool stall = false;         // take the request and answer nothing; the connection stays open
+  qint64 closeAfter = -1;     // end the connection after this many bytes of the answer
+  bool reset = false;         // end the connection with a reset instead of a clean close
+  int chunkSize = 0;          // throttle: the answer in pieces of this many bytes...
+  int chunkDelayMs = 0;       // ...this far apart
+  bool ranges = true;         // a Range request to a 200 answer gets 206 and its part; false ignores ranges
+
+  static HttpReply Text(int status, const QByteArray& body, const QByteArray& type = "text/html");
+  static HttpReply Redirect(int status, const QByteArray& location);
+  static HttpReply Raw(const QByteArray& raw);
+  HttpReply& header(const QByteArray& name, const QByteArray& value);
+};
+
+// A local HTTP server on 127.0.0.1 at a free port: records every request and answers each
+// as its handler or its routes script it. Unknown targets get 404.
+class HttpServer : public QObject {
+  Q_OBJECT
+
+ public:
+  using Handler = std::function<HttpReply(const HttpRequest&)>;
+
+  HttpServer();
+  ~HttpServer() override;
+
+  quint16 port() const;
+  // "http://127.0.0.1:" + port + path.
+  QByteArray url(const QByteArray& path = "/") const;
+
+  // The handler answers every request; it replaces the routes.
+  void setHandler(Handler handler);
+  // A fixed answer for one target.
+  void route(const QByteArray& target, const HttpReply& reply);
+
+  const QList<HttpRequest>& requests() const { return requests_; }
+  int connections() const { return connections_; }
+  // Runs the event loop until count requests have come, at most timeoutMs.
+  bool waitForRequests(int count, int timeoutMs = 5000) const;
+  // Ends every open connection.
+  void closeAll();
+
+  // Requests beyond this many are not answered: their connection is closed at once, so a
+  // client that loops ends.
+  int maxRequests = 300;
+  // Request header blocks longer than this close the connection.
+  int maxRequestBytes = 65536;
+
+ private:
+  struct Connection;
+  void accept();
+  void readFrom(Connection* c);
+  void answer(Connection* c, const HttpRequest& request);
+  void pump(Connection* c);
+  void finish(Connection* c);
+  void drop(Connection* c);
+
+  QTcpServer server_;
+  Handler handler_;
+  std::map<QByteArray, HttpReply> routes_;
+  QList<HttpRequest> requests_;
+  std::map<QTcpSocket*, std::unique_ptr<Connection>> open_;
+  int connections_ = 0;
+};
+
+}  // namespace zol::test
