@@ -1,30 +1,418 @@
+// Part 2.101: the preference catalog, the binding record and the value holders; the text
+// forms of the values (DESIGN "Stored forms").
+
 #include "prefs/Cache.h"
 
-#include <QHash>
+#include "platform/Paths.h"
+#include "ui/main/Main.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace zol::Cache {
 
+std::shared_ptr<Catalog> Masterprefs;
+std::shared_ptr<Dictionary<QString>> Controls;
+QDomDocument Propertylist;
+
+Holder Background;
+Holder Alternate;
+Holder ListTextColor;
+Holder CategoriesBKG;
+Holder Showfavicons;
+Holder Showlinks;
+Holder Usegen;
+Holder Maxbookmarks;
+
+const QColor OddColor(0xF1, 0xF5, 0xFA);
+std::array<QImage, 2> ChosenIcon;
 bool Newbie = false;
 
+const QString kFileName = QStringLiteral("com.zolvane.tarnquill04.plist");
+const QString kCorruptName = QStringLiteral("com.zolvane.tarnquill04.plist.corrupt");
+const QString kNull = QStringLiteral("@QVNULL");
+
 namespace {
-const QHash<QString, QVariant>& defaults() {
-  static const QHash<QString, QVariant> table{
+
+enum class Live { None, Holder, MainWindow, MainControl };
+
+// One entry of the catalog as Part 2.101 gives it.
+struct Entry {
+  const char* key;
+  Live live;
+  Holder* holder;       // Live::Holder
+  const char* control;  // Live::MainControl: the main window's control; else unused
+  const char* modify;
+  const char* widget;   // the preferences window's control, "" for none
+  const char* through;
+};
+
+QVariant colour(int rgb) { return QVariant::fromValue(QColor::fromRgb(static_cast<QRgb>(rgb))); }
+
+// The default of the i-th entry (the Desktop folder is taken when it is asked for).
+QVariant defaultOf(const char* key) {
+  const QString k = QString::fromLatin1(key);
+  static const QHash<QString, QVariant> fixed{
+      {"QVMainListBackground", colour(0xFFFFFF)},
+      {"QVMainListAlternateColor", colour(0xF1F5FA)},
+      {"QVMainListTextColor", colour(0x000000)},
+      {"QVMainListTextSize", 11},
+      {"QVMainListTextFont", QString("Lucida Grande")},
+      {"QVMainListDefaultRowHeight", 18},
+      {"QVDownloadAcceleration", true},
+      {"QVMaximumRedirects", 10},
+      {"QVLimitHTTPRedirects", true},
+      {"QVAutoretDataCutoff", true},
+      {"QVAutoretDataCutoffValue", 64},
       {"QVMainWindowTitle", QString("Zol Tarnquill")},
+      {"QVUserAgentString", QString("Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)")},
+      {"QVSendUserAgentString", true},
+      {"QVAccelerationTreshold%", 70},
+      {"QVAccelerationTresholdState", true},
       {"QVMainWindowPosition", QString("300 200 650 550")},
+      {"QVRememberWindowPosition", true},
+      {"QVMainWindowLiveResize", true},
+      {"QVActiveTabColor", colour(0x555F70)},
+      {"QVInactiveTabColor", colour(0xEEEEEE)},
+      {"QVRememberLastTab", true},
       {"QVLastSelectedTab", QString("Bookmarks")},
+      {"QVShowTabLink", true},
+      {"QVMaxDownloadConnections", 4},
+      {"QVMaxBookmarkConnections", 4},
       {"QVManualBookmarkEntry", false},
+      {"QVDisplayFavicons", true},
+      {"QVShowHotzoneLinks", true},
+      {"QVUseGenericFavicons", false},
+      {"QVSpeedTestSpeedBracket", QString("0")},
+      {"QVSpeedTestCity", QString("0")},
+      {"QVMaximumDownloadSpeed", QString("28")},
+      {"QVSendCookiesOption", QString("Listed Only")},
       {"QVTransperancyValue", 1},
+      {"QVTransperancyPosition", 100},
+      {"QVBoosterSegments", 6},
+      {"QVCategoriesBackroundColor", colour(0xD1D7E2)},
+  };
+  // The download folder: the Desktop as a plain path (no shell escaping: nothing here
+  // ever goes through a shell, DESIGN mended fault 1), without a closing "/", since the
+  // launcher appends "/" and the file name.
+  if (k == "QVDownloadShellPath") return QDir::cleanPath(platform::desktopFolder());
+  return fixed.value(k);
+}
+
+// The 40 entries in catalog order; QVSpeedTestSpeedBracket is entered a second time after
+// QVSendCookiesOption, and the second record replaces the first at its first place.
+const std::vector<Entry>& entries() {
+  static const std::vector<Entry> table{
+      {"QVMainListBackground", Live::Holder, &Background, "", "", "Swatch2", "Hue"},
+      {"QVMainListAlternateColor", Live::Holder, &Alternate, "", "", "Swatch1", "Hue"},
+      {"QVMainListTextColor", Live::Holder, &ListTextColor, "", "", "Swatch3", "Hue"},
+      {"QVMainListTextSize", Live::MainControl, nullptr, "Bookmarks", "TextSize", "BookmarkSize", "Text"},
+      {"QVMainListTextFont", Live::MainControl, nullptr, "Bookmarks", "TextFont", "Popunder", "Caption"},
+      {"QVMainListDefaultRowHeight", Live::MainControl, nullptr, "Bookmarks", "DefaultRowHeight", "editfield99", "Text"},
+      {"QVDownloadShellPath", Live::None, nullptr, "", "", "EditField23", "Text"},
+      {"QVDownloadAcceleration", Live::None, nullptr, "", "", "Switchex1", "Value"},
+      {"QVMaximumRedirects", Live::None, nullptr, "", "", "EditField20", "Text"},
+      {"QVLimitHTTPRedirects", Live::None, nullptr, "", "", "CheckBox76", "Value"},
+      {"QVAutoretDataCutoff", Live::None, nullptr, "", "", "CheckBox94", "Value"},
+      {"QVAutoretDataCutoffValue", Live::None, nullptr, "", "", "EditField2", "Text"},
+      {"QVMainWindowTitle", Live::MainWindow, nullptr, "", "Title", "EditField16", "Text"},
+      {"QVUserAgentString", Live::None, nullptr, "", "", "EditField17", "Text"},
+      {"QVSendUserAgentString", Live::None, nullptr, "", "", "CheckBox72", "Value"},
+      {"QVAccelerationTreshold%", Live::None, nullptr, "", "", "Percentage", "Text"},
+      {"QVAccelerationTresholdState", Live::None, nullptr, "", "", "CheckBox17", "Value"},
+      {"QVMainWindowPosition", Live::None, nullptr, "", "", "", ""},
+      {"QVRememberWindowPosition", Live::None, nullptr, "", "", "CtrlRemember", "Value"},
+      {"QVMainWindowLiveResize", Live::MainWindow, nullptr, "", "LiveResize", "CtrlLiveresize", "Value"},
+      {"QVActiveTabColor", Live::MainControl, nullptr, "RoundBKG", "Kolor", "Swatch4", "Hue"},
+      {"QVInactiveTabColor", Live::None, nullptr, "", "", "Swatch5", "Hue"},
+      {"QVRememberLastTab", Live::None, nullptr, "", "", "CheckBox82", "Value"},
+      {"QVLastSelectedTab", Live::None, nullptr, "", "", "", ""},
+      {"QVShowTabLink", Live::MainControl, nullptr, "TabLink", "Visible", "CheckBox28", "Value"},
+      {"QVMaxDownloadConnections", Live::None, nullptr, "", "Value", "BConnections", "Text"},
+      {"QVMaxBookmarkConnections", Live::Holder, &Maxbookmarks, "", "Value", "BConnections", "Text"},
+      {"QVManualBookmarkEntry", Live::None, nullptr, "", "", "Dryrunvalue", ""},
+      {"QVDisplayFavicons", Live::Holder, &Showfavicons, "", "Value", "CheckBox30", "Value"},
+      {"QVShowHotzoneLinks", Live::Holder, &Showlinks, "", "Value", "RowDisplay", "Value"},
+      {"QVUseGenericFavicons", Live::Holder, &Usegen, "", "Value", "FaviGeneric", "Value"},
+      {"QVSpeedTestSpeedBracket", Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
+      {"QVSpeedTestCity", Live::None, nullptr, "", "Value", "PopupMenu29", "ListIndex"},
+      {"QVMaximumDownloadSpeed", Live::None, nullptr, "", "Value", "Slider1", "Value"},
+      {"QVSendCookiesOption", Live::None, nullptr, "", "", "Sendkukis", "Text"},
+      {"QVSpeedTestSpeedBracket", Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
+      {"QVTransperancyValue", Live::None, nullptr, "", "", "", ""},
+      {"QVTransperancyPosition", Live::None, nullptr, "", "", "Transparency", "Value"},
+      {"QVBoosterSegments", Live::None, nullptr, "", "", "textfield", "Text"},
+      {"QVCategoriesBackroundColor", Live::Holder, &CategoriesBKG, "", "", "Swatch6", "Hue"},
   };
   return table;
 }
+
+bool isFiniteNumber(double d) { return std::isfinite(d); }
+
+int truncateToInt(double d) {
+  if (d >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (d <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(d);
+}
+
 }  // namespace
 
-QVariant Getprefs(const QString& key) { return defaults().value(key); }
+const QStringList& Keys() {
+  static const QStringList keys = [] {
+    QStringList list;
+    for (const Entry& e : entries()) {
+      const QString k = QString::fromLatin1(e.key);
+      if (!list.contains(k)) list << k;
+    }
+    return list;
+  }();
+  return keys;
+}
 
-void Prefsread(bool) {}
+QVariant DefaultOf(const QString& key) {
+  for (const Entry& e : entries()) {
+    if (key.compare(QLatin1String(e.key), Qt::CaseInsensitive) == 0) return defaultOf(e.key);
+  }
+  return {};
+}
 
-QString Mainposition(const QString& frame) { return frame; }
+void Instantiate() {
+  Alternate = std::make_shared<Objective>();
+  Background = std::make_shared<Objective>();
+  ListTextColor = std::make_shared<Objective>();
+  Showfavicons = std::make_shared<Objective>();
+  Showlinks = std::make_shared<Objective>();
+  Usegen = std::make_shared<Objective>();
+  Maxbookmarks = std::make_shared<Objective>();
+  CategoriesBKG = std::make_shared<Objective>();
+}
 
-void Save() {}
+void Setup() {
+  Masterprefs = std::make_shared<Catalog>();
+  Controls = std::make_shared<Dictionary<QString>>();
+  Instantiate();
+  // The live targets are looked up now; the main window is never made from here (its
+  // open routine is what reads the preferences).
+  Main* main = Main::exists() ? &Main::get() : nullptr;
+  for (const Entry& e : entries()) {
+    auto record = std::make_shared<Options>();
+    switch (e.live) {
+      case Live::None:
+        break;
+      case Live::Holder:
+        record->Objekt = *e.holder;
+        break;
+      case Live::MainWindow:
+        if (main) record->Objekt = QPointer<QObject>(main);
+        break;
+      case Live::MainControl:
+        if (main) {
+          if (auto* control = main->findChild<QObject*>(QString::fromLatin1(e.control))) {
+            record->Objekt = QPointer<QObject>(control);
+          }
+        }
+        break;
+    }
+    record->Modify = QString::fromLatin1(e.modify);
+    record->Through = QString::fromLatin1(e.through);
+    record->Default = defaultOf(e.key);
+    if (*e.widget) Controls->Insert(QString::fromLatin1(e.widget), QString::fromLatin1(e.key));
+    Masterprefs->Insert(QString::fromLatin1(e.key), record);
+  }
+}
+
+QVariant Getprefs(const QString& key) {
+  if (!Masterprefs) return {};
+  const auto* record = Masterprefs->Find(key);
+  if (!record) {
+    // The original fails here with the dictionary's error; every caller passes a literal key.
+    qWarning("Cache::Getprefs: no preference key \"%s\"", qPrintable(key));
+    return {};
+  }
+  return (*record)->Value;
+}
+
+// ---- Text forms ----
+
+QString Text(const QVariant& value) {
+  if (!value.isValid()) return QString();
+  switch (value.typeId()) {
+    case QMetaType::QString:
+      return value.toString();
+    case QMetaType::Bool:
+      return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QColor: {
+      const QColor c = value.value<QColor>().toRgb();
+      return QString::asprintf("&h00%02X%02X%02X", c.red(), c.green(), c.blue());
+    }
+    case QMetaType::Float:
+    case QMetaType::Double: {
+      const float f = value.typeId() == QMetaType::Float ? value.value<float>() : float(value.toDouble());
+      char buffer[64];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, f);
+      return QString::fromLatin1(buffer, int(result.ptr - buffer));
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+      return QString::number(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+      return QString::number(value.toULongLong());
+    case QMetaType::QByteArray:
+      return QString::fromUtf8(value.toByteArray());
+    default:
+      return value.toString();
+  }
+}
+
+bool ToBoolean(const QVariant& value, bool fallback, bool* ok) {
+  bool good = true;
+  bool result = fallback;
+  switch (value.typeId()) {
+    case QMetaType::Bool:
+      result = value.toBool();
+      break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      result = value.toLongLong() != 0;
+      break;
+    case QMetaType::QString: {
+      const QString t = value.toString().trimmed();
+      if (t.compare("True", Qt::CaseInsensitive) == 0 || t == "1") {
+        result = true;
+      } else if (t.compare("False", Qt::CaseInsensitive) == 0 || t == "0") {
+        result = false;
+      } else {
+        good = false;
+      }
+      break;
+    }
+    default:
+      good = false;
+  }
+  if (ok) *ok = good;
+  return good ? result : fallback;
+}
+
+int ToInteger(const QVariant& value, int fallback, bool* ok) {
+  bool good = true;
+  int result = fallback;
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+      result = truncateToInt(value.toDouble());
+      break;
+    case QMetaType::Bool:
+      result = value.toBool() ? 1 : 0;
+      break;
+    case QMetaType::Float:
+    case QMetaType::Double: {
+      const double d = value.toDouble();
+      good = isFiniteNumber(d);
+      if (good) result = truncateToInt(d);
+      break;
+    }
+    case QMetaType::QColor:
+      result = int(value.value<QColor>().rgb() & 0xFFFFFF);
+      break;
+    case QMetaType::QString: {
+      const QString t = value.toString().trimmed();
+      bool parsed = false;
+      const int i = t.toInt(&parsed);
+      if (parsed) {
+        result = i;
+      } else {
+        const double d = t.toDouble(&parsed);
+        good = parsed && isFiniteNumber(d);
+        if (good) result = truncateToInt(d);
+      }
+      break;
+    }
+    default:
+      good = false;
+  }
+  if (ok) *ok = good;
+  return good ? result : fallback;
+}
+
+float ToSingle(const QVariant& value, float fallback, bool* ok) {
+  bool good = true;
+  double result = fallback;
+  switch (value.typeId()) {
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      result = value.toDouble();
+      break;
+    case QMetaType::QString:
+      result = value.toString().trimmed().toDouble(&good);
+      break;
+    default:
+      good = false;
+  }
+  good = good && std::isfinite(result);
+  if (ok) *ok = good;
+  return good ? float(result) : fallback;
+}
+
+QColor ToColor(const QVariant& value, const QColor& fallback, bool* ok) {
+  bool good = false;
+  QColor result = fallback;
+  switch (value.typeId()) {
+    case QMetaType::QColor:
+      result = value.value<QColor>();
+      good = result.isValid();
+      break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+      result = QColor::fromRgb(QRgb(value.toLongLong() & 0xFFFFFF));
+      good = true;
+      break;
+    case QMetaType::QString: {
+      const QString t = value.toString().trimmed();
+      if (t.startsWith("&h", Qt::CaseInsensitive) && t.size() > 2 && t.size() <= 10) {
+        const uint rgb = t.mid(2).toUInt(&good, 16);
+        if (good) result = QColor::fromRgb(QRgb(rgb & 0xFFFFFF));
+      } else if (t.startsWith('#') && (t.size() == 7 || t.size() == 4)) {
+        result = QColor(t);
+        good = result.isValid();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (ok) *ok = good;
+  return good ? result.toRgb() : fallback;
+}
+
+bool GetBoolean(const QString& key) { return ToBoolean(Getprefs(key), ToBoolean(DefaultOf(key))); }
+int GetInteger(const QString& key) { return ToInteger(Getprefs(key), ToInteger(DefaultOf(key))); }
+float GetSingle(const QString& key) { return ToSingle(Getprefs(key), ToSingle(DefaultOf(key))); }
+QColor GetColor(const QString& key) { return ToColor(Getprefs(key), ToColor(DefaultOf(key))); }
+QString GetText(const QString& key) {
+  const QVariant v = Getprefs(key);
+  return v.isValid() ? Text(v) : Text(DefaultOf(key));
+}
 
 }  // namespace zol::Cache

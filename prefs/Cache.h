@@ -1,21 +1,244 @@
 #pragma once
 
+// The preference store (Parts 2.101 to 2.104): the catalog of 39 preference keys with their
+// defaults, live targets and preferences-window controls; the preferences file; the five
+// binding modes; the installation of the icon collection.
+
+#include <QColor>
+#include <QDomDocument>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
-namespace zol::Cache {
+#include <array>
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QWidget;
+
+namespace zol {
+
+class ListBox;
+class Switchex;
+class Undertab;
+
+// The value holder: carries a live preference value that other code reads at each use.
+class Objective {
+ public:
+  QVariant Value;
+};
+using Holder = std::shared_ptr<Objective>;
+
+// A live target: nothing, an object of the program (the main window or one of its
+// controls; empty again once it is destroyed), or a value holder.
+using Target = std::variant<std::monostate, QPointer<QObject>, Holder>;
+
+// The binding record of one preference key.
+class Options {
+ public:
+  QVariant Default;  // typed: a colour, an integer, a Boolean or a text
+  QVariant Value;    // nothing until the file is read; then its text, or a typed value
+  Target Objekt;     // the live target
+  QString Modify;    // the live target's property that receives the value
+  QString Through;   // the preferences-window control's property that shows it
+};
+
+// A dictionary with text keys that compares them ignoring letter case and enumerates them
+// in the order of their first insertion; a key inserted again keeps its first place.
+template <typename T>
+class Dictionary {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  bool HasKey(const QString& key) const { return index_.contains(key.toCaseFolded()); }
+  // The i-th key and value, in enumeration order.
+  const QString& Key(int i) const { return items_.at(static_cast<size_t>(i)).first; }
+  T& At(int i) { return items_.at(static_cast<size_t>(i)).second; }
+  const T& At(int i) const { return items_.at(static_cast<size_t>(i)).second; }
+  // The value of a key, nullptr when the key is missing.
+  T* Find(const QString& key) {
+    const auto it = index_.constFind(key.toCaseFolded());
+    return it == index_.constEnd() ? nullptr : &items_[static_cast<size_t>(*it)].second;
+  }
+  const T* Find(const QString& key) const { return const_cast<Dictionary*>(this)->Find(key); }
+  void Insert(const QString& key, T value) {
+    const QString folded = key.toCaseFolded();
+    const auto it = index_.constFind(folded);
+    if (it != index_.constEnd()) {
+      items_[static_cast<size_t>(*it)].second = std::move(value);
+      return;
+    }
+    index_.insert(folded, Count());
+    items_.emplace_back(key, std::move(value));
+  }
+
+ private:
+  std::vector<std::pair<QString, T>> items_;
+  QHash<QString, int> index_;
+};
+
+using Catalog = Dictionary<std::shared_ptr<Options>>;
+
+namespace Cache {
+
+// ---- Part 2.101: catalog and value holders ----
+
+// The catalog, key to binding record; null until the first Setup, replaced by every Setup.
+extern std::shared_ptr<Catalog> Masterprefs;
+// Control name of the preferences window to key; null until the first Setup.
+extern std::shared_ptr<Dictionary<QString>> Controls;
+// The preferences file's document as last read, with the pairs the top-up appended.
+extern QDomDocument Propertylist;
+
+// The eight value holders; null until Instantiate, replaced by every Setup. Readers look
+// them up at each use.
+extern Holder Background;
+extern Holder Alternate;
+extern Holder ListTextColor;
+extern Holder CategoriesBKG;
+extern Holder Showfavicons;
+extern Holder Showlinks;
+extern Holder Usegen;
+extern Holder Maxbookmarks;
+
+// The shaded rows' colour of three lists of other windows (F1F5FA); never changed.
+extern const QColor OddColor;
+// The icon picked in the icon chooser: [0] the picture, [1] its mask.
+extern std::array<QImage, 2> ChosenIcon;
 // True when the preferences file was made in this run.
 extern bool Newbie;
 
-// The current value of a preference key.
-QVariant Getprefs(const QString& key);
-// Reads the preferences file and applies every value to its live target.
-void Prefsread(bool reload);
-// Applies a stored frame ("left top width height") to the main window, or with "None"
-// records the current one; returns the frame text.
-QString Mainposition(const QString& frame);
-// Records the live window state and writes the preferences file.
-void Save();
+// The number of catalog keys.
+constexpr int kKeyCount = 39;
+// The file's name in the Preferences folder, and the name a corrupt file is kept under.
+extern const QString kFileName;
+extern const QString kCorruptName;
+// The text that stands for an empty value in the file.
+extern const QString kNull;
 
-}  // namespace zol::Cache
+// Builds the catalog anew (the main window's targets are looked up now) and the holders.
+void Setup();
+// Creates the eight value holders anew.
+void Instantiate();
+// The current value of a key, unchanged: after a read of the file its stored text. Empty
+// before the catalog exists and for a name that is not a key.
+QVariant Getprefs(const QString& key);
+// The catalog keys in catalog order (a fixed list, independent of Setup).
+const QStringList& Keys();
+// The default of a key as Setup gives it (empty for a name that is not a key).
+QVariant DefaultOf(const QString& key);
+
+// ---- Text forms and conversions (DESIGN "Stored forms") ----
+
+// A value's text form: texts unchanged, integers in decimal, Booleans "True"/"False",
+// colours "&h00RRGGBB", single-precision numbers in their shortest decimal with ".",
+// nothing as the empty text.
+QString Text(const QVariant& value);
+// Conversions that read both the typed values and their text forms; ok tells whether the
+// value held one, and the fallback is returned when it did not.
+bool ToBoolean(const QVariant& value, bool fallback = false, bool* ok = nullptr);
+int ToInteger(const QVariant& value, int fallback = 0, bool* ok = nullptr);
+float ToSingle(const QVariant& value, float fallback = 0, bool* ok = nullptr);
+QColor ToColor(const QVariant& value, const QColor& fallback = QColor(0, 0, 0), bool* ok = nullptr);
+// The current value of a key converted; the key's default when the stored text holds no
+// value of the type (a hand-edited file).
+bool GetBoolean(const QString& key);
+int GetInteger(const QString& key);
+float GetSingle(const QString& key);
+QColor GetColor(const QString& key);
+QString GetText(const QString& key);
+
+// ---- Part 2.102: the preferences file ----
+
+// The file's path: the Preferences folder's "com.zolvane.tarnquill04.plist".
+QString PrefsFile();
+// Reads the file into the catalog; false when it was unreadable, reported and set aside.
+bool Readfile();
+// Appends a key/string pair with its default for the first key without a value.
+void AddNode();
+// Records the live window state, writes "Bookmark Icon.png" and writes the file.
+void Save();
+// With "None" the frame text to store; with a frame text applies it to the main window
+// (clamped onto the screen) and returns "".
+QString Mainposition(const QString& frame);
+
+namespace Functions {
+// The refresh before saving of the four values without a control, and the link icon.
+void Specialprefs();
+// Marks the file with Mac type "pled" and creator "TEXT" (extended attributes).
+void Typeset(const QString& file);
+// Reports an unreadable file and keeps it aside as ".corrupt"; false.
+bool Corrupt(const QString& file);
+// Builds the empty document in Propertylist, writes it as the file and sets Newbie.
+void Newbase(QDomDocument& document);
+}  // namespace Functions
+
+// ---- Part 2.103: binding modes ----
+
+// "Read": with reload reads the file first (once more after a corrupt one); then applies
+// every record to its live target.
+void Prefsread(bool reload);
+// "Show": every bound control of the preferences window gets its record's value.
+void Prefshow();
+// "Modify": the control (every bound control when null) gives its value to its record.
+void Prefsmod(QWidget* control = nullptr);
+// "Modify" then "Update" for one bound control; nothing while Settings.Releasing.
+void Prefsupdate(QWidget* control);
+// "Revert": the record's default into the control; with apply, then Prefsupdate.
+void Prefrevert(QWidget* control, bool apply);
+
+// The accessors and their scratch state: one function per kind of control reads or writes
+// one named property of the object in its target field.
+namespace Types {
+extern QString Type;
+extern QVariant Value;
+extern QPointer<ListBox> VListbox;
+extern QPointer<QLineEdit> VEditField;
+extern Holder VObjective;
+extern QPointer<Switchex> VSwitch;
+extern QPointer<QCheckBox> VCheckbox;
+extern QPointer<QWidget> VWindow;
+extern QPointer<QRadioButton> VRadio;
+extern QPointer<QPushButton> VBevel;
+extern QPointer<Undertab> VRectangle;
+extern QPointer<QLabel> VStatic;
+extern QPointer<QComboBox> VPopup;
+extern QPointer<QSlider> VSlider;
+extern QPointer<QLabel> VStaticText;
+
+// Sets Type and Value from the record for the mode word.
+void Upsetter(const Options& record, const QString& mode);
+QVariant FListbox(const Options& record, const QString& mode);
+QVariant FEditField(const Options& record, const QString& mode);
+QVariant FSwitch(const Options& record, const QString& mode);
+QVariant FCheckbox(const Options& record, const QString& mode);
+QVariant FWindow(const Options& record, const QString& mode);
+QVariant FRadio(const Options& record, const QString& mode);
+QVariant FBevel(const Options& record, const QString& mode);
+QVariant FRectangle(const Options& record, const QString& mode);
+QVariant FStatic(const Options& record, const QString& mode);
+QVariant FPopup(const Options& record, const QString& mode);
+QVariant FSlider(const Options& record, const QString& mode);
+QVariant FStaticText(const Options& record, const QString& mode);
+}  // namespace Types
+
+// ---- Part 2.104: icon collection installation ----
+
+// Copies every item of the Resources' "Showcase" into the support folder's "icons",
+// showing its progress; stops before the next item once App.Quitting is set.
+void ExpandIcons(QProgressBar* progress, QLabel* label);
+
+}  // namespace Cache
+}  // namespace zol

@@ -1,9 +1,30 @@
 #include "ui/chrome/ListBox.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 
 namespace zol {
+
+namespace {
+// Gives every row the list's default row height when one is set.
+class RowHeightDelegate : public QStyledItemDelegate {
+ public:
+  explicit RowHeightDelegate(ListBox* list) : QStyledItemDelegate(list), list_(list) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (list_->DefaultRowHeight() > 0) size.setHeight(list_->DefaultRowHeight());
+    return size;
+  }
+
+ private:
+  ListBox* list_;
+};
+}  // namespace
 
 ListBox::ListBox(int columns, QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(columns);
@@ -12,6 +33,32 @@ ListBox::ListBox(int columns, QWidget* parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   connect(this, &QTreeWidget::itemSelectionChanged, this, &ListBox::change);
+  setItemDelegate(new RowHeightDelegate(this));
+}
+
+void ListBox::setTextSize(int points) {
+  textSize_ = points;
+  applyFont();
+}
+
+void ListBox::setTextFont(const QString& family) {
+  textFont_ = family;
+  applyFont();
+}
+
+void ListBox::applyFont() {
+  QFont f = QApplication::font(this);
+  if (!textFont_.isEmpty()) f.setFamily(textFont_);
+  if (textSize_ > 0) f.setPointSize(textSize_);
+  setFont(f);
+  header()->setFont(QApplication::font(header()));
+}
+
+void ListBox::setDefaultRowHeight(int pixels) {
+  rowHeight_ = pixels;
+  // Uniform row heights cache the first row's size: make the view measure again.
+  scheduleDelayedItemsLayout();
+  viewport()->update();
 }
 
 void ListBox::addRow(const QString& firstCell) {
@@ -75,6 +122,31 @@ void ListBox::setListIndex(int row) {
   QTreeWidgetItem* item = topLevelItem(row);
   setCurrentItem(item);
   item->setSelected(true);
+}
+
+void ListBox::dragEnterEvent(QDragEnterEvent* e) {
+  if (acceptDrops() && (e->mimeData()->hasUrls() || e->mimeData()->hasText())) {
+    e->acceptProposedAction();
+  } else {
+    QTreeWidget::dragEnterEvent(e);
+  }
+}
+
+void ListBox::dragMoveEvent(QDragMoveEvent* e) {
+  if (acceptDrops() && (e->mimeData()->hasUrls() || e->mimeData()->hasText())) {
+    e->acceptProposedAction();
+  } else {
+    QTreeWidget::dragMoveEvent(e);
+  }
+}
+
+void ListBox::dropEvent(QDropEvent* e) {
+  if (acceptDrops() && (e->mimeData()->hasUrls() || e->mimeData()->hasText())) {
+    e->acceptProposedAction();
+    emit dropObject(e->mimeData());
+  } else {
+    QTreeWidget::dropEvent(e);
+  }
 }
 
 }  // namespace zol

@@ -10,6 +10,10 @@ namespace zol {
 // row, as the program's lists use them.
 class ListBox : public QTreeWidget {
   Q_OBJECT
+  // The preference store's live targets (Part 2.103), by these names.
+  Q_PROPERTY(int TextSize READ TextSize WRITE setTextSize)
+  Q_PROPERTY(QString TextFont READ TextFont WRITE setTextFont)
+  Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE setDefaultRowHeight)
 
  public:
   explicit ListBox(int columns, QWidget* parent = nullptr);
@@ -32,12 +36,35 @@ class ListBox : public QTreeWidget {
   int listIndex() const;
   void setListIndex(int row);
 
+  // The text size in points of the rows; 0 is the platform's default size.
+  int TextSize() const { return textSize_; }
+  void setTextSize(int points);
+  // The typeface of the rows.
+  QString TextFont() const { return textFont_; }
+  void setTextFont(const QString& family);
+  // The height of every row in pixels; 0 or less lets the rows take their natural height.
+  // A delegate that paints the rows itself should take its height from here.
+  int DefaultRowHeight() const { return rowHeight_; }
+  void setDefaultRowHeight(int pixels);
+
  signals:
   // The selection changed, by a click or from code.
   void change();
+  // Something was dropped on the list.
+  void dropObject(const QMimeData* data);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   static constexpr int kTagRole = Qt::UserRole + 1;
+  void applyFont();
+
+  int textSize_ = 0;
+  QString textFont_;
+  int rowHeight_ = 0;
 };
 
 }  // namespace zol

@@ -1,0 +1,448 @@
+// Part 2.103: the five binding modes between the binding records, their live targets and
+// the preferences window's controls, through the accessors of Cache.Types.
+
+#include "prefs/Cache.h"
+
+#include "platform/Fiber.h"
+#include "ui/chrome/ListBox.h"
+#include "ui/chrome/Swatch.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/Undertab.h"
+#include "ui/main/Main.h"
+#include "ui/prefs/Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace zol::Cache {
+
+namespace Types {
+
+QString Type;
+QVariant Value;
+QPointer<ListBox> VListbox;
+QPointer<QLineEdit> VEditField;
+Holder VObjective;
+QPointer<Switchex> VSwitch;
+QPointer<QCheckBox> VCheckbox;
+QPointer<QWidget> VWindow;
+QPointer<QRadioButton> VRadio;
+QPointer<QPushButton> VBevel;
+QPointer<Undertab> VRectangle;
+QPointer<QLabel> VStatic;
+QPointer<QComboBox> VPopup;
+QPointer<QSlider> VSlider;
+QPointer<QLabel> VStaticText;
+
+namespace {
+bool is(const QString& word, const char* name) { return word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+bool modifying(const QString& mode) { return is(mode, "Modify"); }
+
+// The value being written in the property's type; a text that holds no such value (a
+// hand-edited file) gives the record's default instead.
+int integerValue(const Options& r) { return ToInteger(Value, ToInteger(r.Default)); }
+bool booleanValue(const Options& r) { return ToBoolean(Value, ToBoolean(r.Default)); }
+QColor colourValue(const Options& r) { return ToColor(Value, ToColor(r.Default)); }
+QString textValue() { return Text(Value); }
+}  // namespace
+
+void Upsetter(const Options& record, const QString& mode) {
+  if (is(mode, "Read") || is(mode, "Update")) {
+    Type = record.Modify;
+    Value = record.Value;
+  } else if (is(mode, "Show")) {
+    Type = record.Through;
+    Value = record.Value;
+  } else if (is(mode, "Modify")) {
+    Type = record.Through;
+  } else if (is(mode, "Revert")) {
+    Type = record.Through;
+    Value = record.Default;
+  }
+}
+
+QVariant FListbox(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  ListBox* o = VListbox;
+  if (!o) return {};
+  if (is(Type, "DefaultRowHeight")) {
+    if (modifying(mode)) return o->DefaultRowHeight();
+    o->setDefaultRowHeight(integerValue(record));
+  } else if (is(Type, "TextSize")) {
+    if (modifying(mode)) return o->TextSize();
+    o->setTextSize(integerValue(record));
+  } else if (is(Type, "TextFont")) {
+    if (modifying(mode)) return o->TextFont();
+    o->setTextFont(textValue());
+  }
+  return {};
+}
+
+QVariant FEditField(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  QLineEdit* o = VEditField;
+  if (!o) return {};
+  if (is(Type, "Text")) {
+    if (modifying(mode)) return o->text();
+    o->setText(textValue());
+  }
+  return {};
+}
+
+QVariant FSwitch(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  Switchex* o = VSwitch;
+  if (!o) return {};
+  if (is(Type, "Value")) {
+    if (modifying(mode)) return o->Value();
+    o->setValue(booleanValue(record));
+  }
+  return {};
+}
+
+QVariant FCheckbox(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  QCheckBox* o = VCheckbox;
+  if (!o) return {};
+  if (is(Type, "Value")) {
+    if (modifying(mode)) return o->isChecked();
+    o->setChecked(booleanValue(record));
+  }
+  return {};
+}
+
+QVariant FWindow(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  QWidget* o = VWindow;
+  if (!o) return {};
+  if (is(Type, "Title")) {
+    if (modifying(mode)) return o->windowTitle();
+    o->setWindowTitle(textValue());
+  } else if (is(Type, "LiveResize")) {
+    // Live resizing has no switch on this platform; the window keeps the setting as its
+    // property "LiveResize" for whoever draws it.
+    if (modifying(mode)) return o->property("LiveResize").toBool();
+    o->setProperty("LiveResize", booleanValue(record));
+  }
+  return {};
+}
+
+QVariant FRadio(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  QRadioButton* o = VRadio;
+  if (!o) return {};
+  if (is(Type, "Value")) {
+    if (modifying(mode)) return o->isChecked();
+    const bool on = booleanValue(record);
+    if (!on && o->isChecked() && o->autoExclusive()) {
+      // An exclusive button cannot be switched off by itself; the original's can.
+      o->setAutoExclusive(false);
+      o->setChecked(false);
+      o->setAutoExclusive(true);
+    } else {
+      o->setChecked(on);
+    }
+  }
+  return {};
+}
+
+QVariant FBevel(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  QPushButton* o = VBevel;
+  if (!o) return {};
+  if (is(Type, "Caption")) {
+    if (modifying(mode)) return o->text();
+    o->setText(textValue());
+  } else if (is(Type, "Hue")) {
+    auto* swatch = qobject_cast<Swatch*>(o);
+    if (!swatch) return {};
+    if (modifying(mode)) return QVariant::fromValue(swatch->Hue());
+    swatch->setHue(colourValue(record));
+  }
+  return {};
+}
+
+QVariant FRectangle(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  Undertab* o = VRectangle;
+  if (!o) return {};
+  if (is(Type, "FillColor")) {
+    if (modifying(mode)) return QVariant::fromValue(o->FillColor());
+    o->setFillColor(colourValue(record));
+  } else if (is(Type, "Kolor")) {
+    if (modifying(mode)) return QVariant::fromValue(o->Kolor());
+    o->setKolor(colourValue(record));
+  }
+  return {};
+}
+
+QVariant FStatic(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  QLabel* o = VStatic;
+  if (!o) return {};
+  if (is(Type, "Visible")) {
+    if (modifying(mode)) return !o->isHidden();
+    o->setVisible(booleanValue(record));
+  }
+  return {};
+}
+
+QVariant FPopup(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  QComboBox* o = VPopup;
+  if (!o) return {};
+  if (is(Type, "ListIndex")) {
+    if (modifying(mode)) return o->currentIndex();
+    int index = integerValue(record);
+    // An index past the menu (a hand-edited file) selects the default's item.
+    if (index < -1 || index >= o->count()) index = ToInteger(record.Default);
+    if (index >= -1 && index < o->count()) o->setCurrentIndex(index);
+  }
+  return {};
+}
+
+QVariant FSlider(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  QSlider* o = VSlider;
+  if (!o) return {};
+  if (is(Type, "Value")) {
+    if (modifying(mode)) return o->value();
+    o->setValue(integerValue(record));  // the slider keeps to its range
+  }
+  return {};
+}
+
+QVariant FStaticText(const Options& record, const QString& mode) {
+  Upsetter(record, mode);
+  QLabel* o = VStaticText;
+  if (!o) return {};
+  if (is(Type, "Text")) {
+    if (modifying(mode)) return o->text();
+    o->setText(textValue());
+  }
+  return {};
+}
+
+}  // namespace Types
+
+namespace {
+
+// The classes of the dispatch table; an object belongs to the first that fits, and no
+// object fits two.
+enum class Kind { None, Listbox, EditField, Window, Rectangle, StaticText, Switchex, Slider, CheckBox, RadioButton, BevelButton, PopupMenu };
+
+Kind kindOf(QObject* o) {
+  if (!o) return Kind::None;
+  if (qobject_cast<ListBox*>(o)) return Kind::Listbox;
+  if (qobject_cast<QLineEdit*>(o)) return Kind::EditField;
+  if (qobject_cast<Undertab*>(o)) return Kind::Rectangle;
+  if (qobject_cast<Switchex*>(o)) return Kind::Switchex;
+  if (qobject_cast<QSlider*>(o)) return Kind::Slider;
+  if (qobject_cast<QCheckBox*>(o)) return Kind::CheckBox;
+  if (qobject_cast<QRadioButton*>(o)) return Kind::RadioButton;
+  if (qobject_cast<QPushButton*>(o)) return Kind::BevelButton;
+  if (qobject_cast<QComboBox*>(o)) return Kind::PopupMenu;
+  if (qobject_cast<QLabel*>(o)) return Kind::StaticText;
+  if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) return Kind::Window;
+  return Kind::None;
+}
+
+// Marks the main window's lists for redrawing: their painting reads the holders.
+void redrawLists() {
+  if (!Main::exists()) return;
+  Main& main = Main::get();
+  if (main.Bookmarks) main.Bookmarks->viewport()->update();
+  if (main.Categories) main.Categories->viewport()->update();
+}
+
+// Modes "Read" and "Update": the record's value to its live target.
+void applyLive(Options& record, const QString& mode) {
+  const bool update = mode == "Update";
+  if (const Holder* holder = std::get_if<Holder>(&record.Objekt)) {
+    if (!*holder) return;
+    (*holder)->Value = record.Value;  // copy
+    if (update) redrawLists();        // and redraw
+    return;
+  }
+  const QPointer<QObject>* pointer = std::get_if<QPointer<QObject>>(&record.Objekt);
+  if (!pointer || !*pointer) return;
+  QObject* o = pointer->data();
+  switch (kindOf(o)) {
+    case Kind::Listbox:
+      Types::VListbox = qobject_cast<ListBox*>(o);
+      Types::FListbox(record, mode);
+      break;
+    case Kind::EditField:
+      if (update) break;
+      Types::VEditField = qobject_cast<QLineEdit*>(o);
+      Types::FEditField(record, mode);
+      break;
+    case Kind::Window:
+      if (update) break;  // the window takes it when the file is read again
+      Types::VWindow = qobject_cast<QWidget*>(o);
+      Types::FWindow(record, mode);
+      break;
+    case Kind::Rectangle:
+      Types::VRectangle = qobject_cast<Undertab*>(o);
+      Types::FRectangle(record, mode);
+      break;
+    case Kind::StaticText:
+      Types::VStatic = qobject_cast<QLabel*>(o);
+      Types::FStatic(record, mode);
+      break;
+    case Kind::Switchex:
+      Types::VSwitch = qobject_cast<Switchex*>(o);
+      Types::FSwitch(record, mode);
+      break;
+    case Kind::Slider:
+      if (!update) break;
+      Types::VSlider = qobject_cast<QSlider*>(o);
+      Types::FSlider(record, mode);
+      break;
+    default:
+      break;
+  }
+}
+
+// Modes "Show" and "Modify" on a preferences-window control; handled tells whether the
+// control's class has a row for the mode.
+QVariant applyControl(Options& record, QWidget* c, const QString& mode, bool* handled) {
+  *handled = true;
+  switch (kindOf(c)) {
+    case Kind::Listbox:
+      Types::VListbox = qobject_cast<ListBox*>(c);
+      return Types::FListbox(record, mode);
+    case Kind::EditField:
+      Types::VEditField = qobject_cast<QLineEdit*>(c);
+      return Types::FEditField(record, mode);
+    case Kind::StaticText:
+      Types::VStaticText = qobject_cast<QLabel*>(c);
+      return Types::FStaticText(record, mode);
+    case Kind::Switchex:
+      Types::VSwitch = qobject_cast<Switchex*>(c);
+      return Types::FSwitch(record, mode);
+    case Kind::Slider:
+      Types::VSlider = qobject_cast<QSlider*>(c);
+      return Types::FSlider(record, mode);
+    case Kind::CheckBox:
+      Types::VCheckbox = qobject_cast<QCheckBox*>(c);
+      return Types::FCheckbox(record, mode);
+    case Kind::RadioButton:
+      Types::VRadio = qobject_cast<QRadioButton*>(c);
+      return Types::FRadio(record, mode);
+    case Kind::BevelButton:
+      Types::VBevel = qobject_cast<QPushButton*>(c);
+      return Types::FBevel(record, mode);
+    case Kind::PopupMenu:
+      Types::VPopup = qobject_cast<QComboBox*>(c);
+      return Types::FPopup(record, mode);
+    default:
+      *handled = false;
+      return {};
+  }
+}
+
+// The record of the key a control is bound to; null for a control that is not bound.
+std::shared_ptr<Options> boundRecord(const QWidget* control) {
+  if (!control || !Controls || !Masterprefs) return {};
+  const QString* key = Controls->Find(control->objectName());
+  if (!key) return {};
+  auto* record = Masterprefs->Find(*key);
+  return record ? *record : nullptr;
+}
+
+}  // namespace
+
+void Prefsread(bool reload) {
+  if (reload) {
+    if (!Readfile()) {
+      if (!Readfile()) {
+        // The file can neither be read nor made again: the run goes on with the defaults.
+        Setup();
+        for (int i = 0; i < Masterprefs->Count(); ++i) {
+          Options& record = *Masterprefs->At(i);
+          record.Value = Text(record.Default);
+        }
+      }
+    }
+  }
+  for (int i = 0; Masterprefs && i <= Masterprefs->Count() - 1; ++i) {
+    const std::shared_ptr<Options> record = Masterprefs->At(i);
+    applyLive(*record, "Read");
+    Fiber::yield();
+  }
+}
+
+void Prefshow() {
+  QPointer<Settings> window = &Settings::get();
+  for (int i = 0; window && i <= window->ControlCount() - 1; ++i) {
+    QWidget* control = window->Control(i);
+    if (const std::shared_ptr<Options> record = boundRecord(control)) {
+      bool handled = false;
+      applyControl(*record, control, "Show", &handled);
+    }
+    Fiber::yield();
+  }
+}
+
+void Prefsmod(QWidget* control) {
+  QList<QPointer<QWidget>> controls;
+  if (control) {
+    controls << control;
+  } else {
+    Settings& window = Settings::get();
+    const int count = window.ControlCount();
+    for (int i = 0; i < count; ++i) controls << window.Control(i);
+  }
+  for (const QPointer<QWidget>& c : controls) {
+    if (!c) continue;
+    if (const std::shared_ptr<Options> record = boundRecord(c)) {
+      bool handled = false;
+      const QVariant value = applyControl(*record, c, "Modify", &handled);
+      if (handled) record->Value = value;
+    }
+    // One control alone (from Prefsupdate, which never yields) does not yield.
+    if (!control) Fiber::yield();
+  }
+}
+
+void Prefsupdate(QWidget* control) {
+  if (Settings::exists() && Settings::get().Releasing) return;
+  const std::shared_ptr<Options> record = boundRecord(control);
+  if (!record) return;
+  Prefsmod(control);
+  applyLive(*record, "Update");
+}
+
+void Prefrevert(QWidget* control, bool apply) {
+  const std::shared_ptr<Options> record = boundRecord(control);
+  if (!record) return;
+  switch (kindOf(control)) {
+    case Kind::EditField: {
+      auto* field = qobject_cast<QLineEdit*>(control);
+      Types::VEditField = field;
+      Types::FEditField(*record, "Revert");
+      field->setFocus(Qt::OtherFocusReason);
+      field->setCursorPosition(0);
+      field->selectAll();
+      break;
+    }
+    case Kind::CheckBox:
+      qobject_cast<QCheckBox*>(control)->setChecked(ToBoolean(record->Default));  // direct
+      break;
+    case Kind::BevelButton:
+      Types::VBevel = qobject_cast<QPushButton*>(control);
+      Types::FBevel(*record, "Revert");
+      break;
+    default:
+      break;
+  }
+  if (apply) Prefsupdate(control);
+}
+
+}  // namespace zol::Cache

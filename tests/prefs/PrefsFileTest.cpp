@@ -1,0 +1,479 @@
+// Part 2.101 and 2.102: the catalog and the preferences file, through the real start-up in
+// a temporary home.
+
+#include "tests/prefs/PrefsTestSupport.h"
+
+#include "app/Objects.h"
+#include "platform/Fiber.h"
+#include "tests/support/Modal.h"
+#include "ui/chrome/ListBox.h"
+#include "ui/chrome/Undertab.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <sys/xattr.h>
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+using test::Pairs;
+
+namespace {
+
+const char* const kCorruptText = "Zol Tarnquill's preferences file seems to be corrupt and will be deleted.";
+
+bool loaderDone() {
+  return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, 15000);
+}
+
+QString frameText() {
+  const QRect g = Main::get().geometry();
+  return QStringLiteral("%1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height());
+}
+
+QString xattr(const QString& file, const char* name) {
+  char buffer[64] = {};
+  const ssize_t n = getxattr(QFile::encodeName(file).constData(), name, buffer, sizeof buffer);
+  return n < 0 ? QString() : QString::fromLatin1(buffer, int(n));
+}
+
+bool xattrsSupported(const QString& folder) {
+  const QString probe = folder + "/xattr-probe";
+  test::writeBytes(probe, "x");
+  const bool ok = setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0;
+  QFile::remove(probe);
+  return ok;
+}
+
+// Pairs with every default except the named changes.
+Pairs defaultsWith(const QHash<QString, QString>& changes) {
+  Pairs pairs = test::defaultPairs();
+  for (auto& [k, v] : pairs) {
+    if (changes.contains(k)) v = changes.value(k);
+  }
+  return pairs;
+}
+
+// The pairs of the in-memory document, by position.
+Pairs documentPairs() {
+  Pairs pairs;
+  const QDomElement dict = Cache::Propertylist.documentElement().firstChildElement();
+  for (QDomElement k = dict.firstChildElement(); !k.isNull(); k = k.nextSiblingElement().nextSiblingElement()) {
+    pairs.emplace_back(k.text(), k.nextSiblingElement().text());
+  }
+  return pairs;
+}
+
+}  // namespace
+
+TEST(PrefsCatalog, ThirtyNineKeysWithTheirBindings) {
+  test::PrefsProgram program;
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(Cache::Masterprefs);
+  EXPECT_EQ(Cache::Masterprefs->Count(), 39);
+  EXPECT_EQ(Cache::Keys().size(), 39);
+  for (int i = 0; i < 39; ++i) EXPECT_EQ(Cache::Masterprefs->Key(i), Cache::Keys().at(i)) << i;
+  EXPECT_EQ(Cache::Keys().first(), "QVMainListBackground");
+  EXPECT_EQ(Cache::Keys().last(), "QVCategoriesBackroundColor");
+  // QVSpeedTestSpeedBracket is entered twice and kept at its first place.
+  EXPECT_EQ(Cache::Keys().indexOf("QVSpeedTestSpeedBracket"), 31);
+  EXPECT_EQ(Cache::Keys().indexOf("QVTransperancyValue"), 35);
+
+  EXPECT_EQ(*Cache::Controls->Find("BConnections"), "QVMaxBookmarkConnections");
+  QStringList bound;
+  for (int i = 0; i < Cache::Controls->Count(); ++i) bound << *Cache::Controls->Find(Cache::Controls->Key(i));
+  for (const char* key : {"QVMaxDownloadConnections", "QVMainWindowPosition", "QVLastSelectedTab", "QVTransperancyValue"}) {
+    EXPECT_FALSE(bound.contains(key)) << key;
+  }
+  EXPECT_EQ(*Cache::Controls->Find("Dryrunvalue"), "QVManualBookmarkEntry");
+
+  // Right after reading a file of defaults the values are the stored texts.
+  EXPECT_EQ(Cache::Getprefs("QVMaximumRedirects"), QVariant(QString("10")));
+  EXPECT_EQ(Cache::Getprefs("QVMaximumDownloadSpeed"), QVariant(QString("28")));
+  EXPECT_FALSE(Cache::Getprefs("QVNoSuchKey").isValid());
+
+  // Targets: the main window, its controls, the holders.
+  Main& main = Main::get();
+  const auto objectOf = [](const char* key) -> QObject* {
+    const auto* p = std::get_if<QPointer<QObject>>(&(*Cache::Masterprefs->Find(key))->Objekt);
+    return p ? p->data() : nullptr;
+  };
+  EXPECT_EQ(objectOf("QVMainListTextSize"), main.Bookmarks);
+  EXPECT_EQ(objectOf("QVMainWindowTitle"), &main);
+  EXPECT_EQ(objectOf("QVActiveTabColor"), main.RoundBKG);
+  EXPECT_EQ(objectOf("QVShowTabLink"), main.TabLink);
+  const auto* usegen = std::get_if<Holder>(&(*Cache::Masterprefs->Find("QVUseGenericFavicons"))->Objekt);
+  ASSERT_NE(usegen, nullptr);
+  EXPECT_EQ(*usegen, Cache::Usegen);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>((*Cache::Masterprefs->Find("QVInactiveTabColor"))->Objekt));
+  EXPECT_EQ(Cache::OddColor, QColor(0xF1, 0xF5, 0xFA));
+
+  // Every Setup makes new holders.
+  const Holder before = Cache::Usegen;
+  Cache::Setup();
+  EXPECT_NE(Cache::Usegen, before);
+  EXPECT_EQ(*std::get_if<Holder>(&(*Cache::Masterprefs->Find("QVUseGenericFavicons"))->Objekt), Cache::Usegen);
+  ASSERT_TRUE(loaderDone());
+}
+
+TEST(PrefsTextForms, WriteAndReadBack) {
+  EXPECT_EQ(Cache::Text(true), "True");
+  EXPECT_EQ(Cache::Text(false), "False");
+  EXPECT_EQ(Cache::Text(QVariant::fromValue(QColor(0x55, 0x5F, 0x70))), "&h00555F70");
+  EXPECT_EQ(Cache::Text(QVariant::fromValue(QColor(0xab, 0xcd, 0xef))), "&h00ABCDEF");
+  EXPECT_EQ(Cache::Text(1.0f), "1");
+  EXPECT_EQ(Cache::Text(0.85f), "0.85");
+  EXPECT_EQ(Cache::Text(42), "42");
+  EXPECT_EQ(Cache::Text(QVariant()), "");
+  EXPECT_EQ(Cache::ToColor(QString("&h00ABCDEF")), QColor(0xAB, 0xCD, 0xEF));
+  EXPECT_EQ(Cache::ToSingle(QString("0.85")), 0.85f);
+  EXPECT_TRUE(Cache::ToBoolean(QString("True")));
+  EXPECT_FALSE(Cache::ToBoolean(QString("False"), true));
+  bool ok = true;
+  EXPECT_EQ(Cache::ToInteger(QString("abc"), 11, &ok), 11);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Cache::ToColor(QString("purple"), QColor(1, 2, 3), &ok), QColor(1, 2, 3));
+  EXPECT_FALSE(ok);
+  for (float f : {0.5f, 0.85f, 0.8509804f, 1.0f, 0.333333343f}) {
+    EXPECT_EQ(Cache::ToSingle(Cache::Text(f)), f) << f;
+  }
+}
+
+TEST(PrefsFile, FirstStartWritesTheFileAndSetsNewbie) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  ASSERT_FALSE(QFileInfo::exists(test::prefsPath()));
+  ASSERT_TRUE(program.start());
+  EXPECT_TRUE(Cache::Newbie);
+  ASSERT_TRUE(QFileInfo::exists(test::prefsPath()));
+  EXPECT_EQ(test::prefsPath(), program.home().configFolder() + "/com.zolvane.tarnquill04.plist");
+  // On disk the empty dictionary until the first save; in memory 39 pairs of defaults.
+  bool ok = false;
+  EXPECT_TRUE(test::readPairs(test::prefsPath(), &ok).empty());
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(test::readBytes(test::prefsPath()).contains("<plist version=\"1.0\">"));
+  const Pairs memory = documentPairs();
+  ASSERT_EQ(memory.size(), 39u);
+  EXPECT_EQ(test::valueIn(memory, "QVMaximumRedirects"), "10");
+  EXPECT_EQ(test::valueIn(memory, "QVLastSelectedTab"), "Bookmarks");
+  EXPECT_EQ(test::valueIn(memory, "QVMainWindowPosition"), "300 200 650 550");
+  EXPECT_EQ(Cache::Getprefs("QVMainWindowTitle").toString(), "Zol Tarnquill");
+  EXPECT_EQ(Main::get().windowTitle(), "Zol Tarnquill");
+  EXPECT_EQ(answers.count(), 0);
+
+  // The start-up thread opens the preferences window for the initial setup.
+  ASSERT_TRUE(loaderDone());
+  EXPECT_TRUE(Settings::exists());
+  EXPECT_TRUE(Settings::get().isVisible());
+}
+
+TEST(PrefsFile, SaveWritesAllKeysInCatalogOrderAndReadsBackUnchanged) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(loaderDone());
+  Cache::Save();
+
+  bool ok = false;
+  const Pairs saved = test::readPairs(test::prefsPath(), &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(saved.size(), 39u);
+  const Pairs expected = defaultsWith({{"QVMainWindowPosition", frameText()}});
+  EXPECT_EQ(saved, expected);
+  EXPECT_EQ(test::valueIn(saved, "QVMainListBackground"), "&h00FFFFFF");
+  EXPECT_EQ(test::valueIn(saved, "QVMainListAlternateColor"), "&h00F1F5FA");
+  EXPECT_EQ(test::valueIn(saved, "QVActiveTabColor"), "&h00555F70");
+  EXPECT_EQ(test::valueIn(saved, "QVDownloadAcceleration"), "True");
+  EXPECT_EQ(test::valueIn(saved, "QVUseGenericFavicons"), "False");
+  EXPECT_EQ(test::valueIn(saved, "QVManualBookmarkEntry"), "False");
+  EXPECT_EQ(test::valueIn(saved, "QVTransperancyValue"), "1");
+  EXPECT_EQ(test::valueIn(saved, "QVDownloadShellPath"), QDir::cleanPath(platform::desktopFolder()));
+  EXPECT_EQ(test::valueIn(saved, "QVAccelerationTreshold%"), "70");
+  EXPECT_FALSE(test::readBytes(test::prefsPath()).contains("DOCTYPE"));
+
+  // The four values without a control are typed until the next read.
+  EXPECT_EQ(Cache::Getprefs("QVManualBookmarkEntry").typeId(), QMetaType::Bool);
+  EXPECT_EQ(Cache::Getprefs("QVTransperancyValue").typeId(), QMetaType::Float);
+
+  if (xattrsSupported(program.home().configFolder())) {
+    EXPECT_EQ(xattr(test::prefsPath(), "user.mac.type"), "pled");
+    EXPECT_EQ(xattr(test::prefsPath(), "user.mac.creator"), "TEXT");
+  }
+  // The link icon goes back to the support folder.
+  const QString icon = program.home().supportFolder() + "/Bookmark Icon.png";
+  ASSERT_TRUE(QFileInfo::exists(icon));
+  EXPECT_EQ(QImage(icon).convertToFormat(QImage::Format_ARGB32),
+            Objects::Icon4Links.convertToFormat(QImage::Format_ARGB32));
+
+  // Read back: the same texts; saved again: the same bytes.
+  const QByteArray first = test::readBytes(test::prefsPath());
+  Cache::Prefsread(true);
+  for (const auto& [key, value] : saved) EXPECT_EQ(Cache::Getprefs(key), QVariant(value)) << key.toStdString();
+  Cache::Save();
+  EXPECT_EQ(test::readBytes(test::prefsPath()), first);
+
+  // A new start finds the file: not a first run, and the values are back.
+  program.stop();
+  test::PrefsProgram::resetStore();
+  ASSERT_TRUE(program.start());
+  EXPECT_FALSE(Cache::Newbie);
+  for (const auto& [key, value] : saved) EXPECT_EQ(Cache::Getprefs(key), QVariant(value)) << key.toStdString();
+  ASSERT_TRUE(loaderDone());
+  EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
+}
+
+TEST(PrefsFile, ShutDownSavesTheLiveWindowState) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(loaderDone());
+  Main& main = Main::get();
+  main.Dryswitch->setChecked(false);
+  main.setWindowOpacity(0.85);
+  Tabs::Swap("Downloads");
+  Cache::Save();
+  const Pairs saved = test::readPairs(test::prefsPath());
+  EXPECT_EQ(test::valueIn(saved, "QVManualBookmarkEntry"), "True");
+  EXPECT_EQ(test::valueIn(saved, "QVLastSelectedTab"), "Downloads");
+  EXPECT_NEAR(test::valueIn(saved, "QVTransperancyValue").toDouble(), 0.85, 0.01);
+  EXPECT_EQ(test::valueIn(saved, "QVMainWindowPosition"), frameText());
+
+  // Not remembering the position keeps the stored frame.
+  (*Cache::Masterprefs->Find("QVRememberWindowPosition"))->Value = false;
+  (*Cache::Masterprefs->Find("QVMainWindowPosition"))->Value = QString("10 20 700 500");
+  EXPECT_EQ(Cache::Mainposition("None"), "10 20 700 500");
+  Cache::Save();
+  EXPECT_EQ(test::valueIn(test::readPairs(test::prefsPath()), "QVMainWindowPosition"), "10 20 700 500");
+
+  // The next start restores it all.
+  program.stop();
+  test::PrefsProgram::resetStore();
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(loaderDone());
+  EXPECT_FALSE(Main::get().Dryswitch->isChecked());
+  EXPECT_EQ(Tabs::Active, "Downloads");
+  EXPECT_NEAR(Main::get().windowOpacity(), 0.85, 0.01);
+  EXPECT_EQ(answers.count(), 0);
+}
+
+TEST(PrefsFile, MissingKeysAreToppedUpWithTheirDefaults) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  Pairs pairs = defaultsWith({{"QVMaximumRedirects", "7"}, {"QVMainWindowTitle", "Mine & Yours"}});
+  Pairs partial(pairs.begin(), pairs.begin() + 30);
+  std::reverse(partial.begin(), partial.end());  // another order than the catalog's
+  test::writeBytes(test::prefsPath(), test::plist(partial));
+  ASSERT_TRUE(program.start());
+  EXPECT_FALSE(Cache::Newbie);
+  EXPECT_EQ(Cache::Getprefs("QVMaximumRedirects").toString(), "7");
+  EXPECT_EQ(Cache::Getprefs("QVMainWindowTitle").toString(), "Mine & Yours");
+  EXPECT_EQ(Main::get().windowTitle(), "Mine & Yours");
+  // The nine missing pairs are appended after the existing ones, in catalog order.
+  const Pairs memory = documentPairs();
+  ASSERT_EQ(memory.size(), 39u);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(memory[size_t(30 + i)].first, Cache::Keys().at(30 + i));
+  EXPECT_EQ(Cache::Getprefs("QVBoosterSegments").toString(), "6");
+  ASSERT_TRUE(loaderDone());
+  Cache::Save();
+  const Pairs saved = test::readPairs(test::prefsPath());
+  ASSERT_EQ(saved.size(), 39u);
+  for (int i = 0; i < 39; ++i) EXPECT_EQ(saved[size_t(i)].first, Cache::Keys().at(i));
+  EXPECT_EQ(test::valueIn(saved, "QVMainWindowTitle"), "Mine & Yours");
+  EXPECT_TRUE(test::readBytes(test::prefsPath()).contains("Mine &amp; Yours"));
+  EXPECT_EQ(answers.count(), 0);
+}
+
+TEST(PrefsFile, ValuesOfTheWrongKindFallBackToTheDefaultWhereTheyAreUsed) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  test::writeBytes(test::prefsPath(), test::plist(defaultsWith({{"QVMainListTextSize", "abc"},
+                                                                {"QVActiveTabColor", "purple"},
+                                                                {"QVShowTabLink", "maybe"},
+                                                                {"QVTransperancyValue", "opaque"},
+                                                                {"QVMainListDefaultRowHeight", "-"}})));
+  ASSERT_TRUE(program.start());
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_FALSE(Cache::Newbie);
+  EXPECT_EQ(Cache::Getprefs("QVMainListTextSize").toString(), "abc");  // unchanged
+  EXPECT_EQ(Cache::GetInteger("QVMainListTextSize"), 11);
+  EXPECT_EQ(Cache::GetSingle("QVTransperancyValue"), 1.0f);
+  Main& main = Main::get();
+  EXPECT_EQ(main.Bookmarks->TextSize(), 11);
+  EXPECT_EQ(main.Bookmarks->DefaultRowHeight(), 18);
+  EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x55, 0x5F, 0x70));
+  EXPECT_FALSE(main.TabLink->isHidden());
+  ASSERT_TRUE(loaderDone());
+}
+
+TEST(PrefsFile, DuplicatedKeyLaterPairWinsAndTheMissingKeyTakesItsDefault) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  Pairs pairs = defaultsWith({{"QVMaximumRedirects", "3"}});
+  // Replace QVBoosterSegments by a second QVMaximumRedirects.
+  for (auto& [k, v] : pairs) {
+    if (k == "QVBoosterSegments") {
+      k = "QVMaximumRedirects";
+      v = "5";
+    }
+  }
+  test::writeBytes(test::prefsPath(), test::plist(pairs));
+  ASSERT_TRUE(program.start());
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_EQ(Cache::Getprefs("QVMaximumRedirects").toString(), "5");
+  EXPECT_EQ(Cache::Getprefs("QVBoosterSegments").toString(), "6");
+  ASSERT_TRUE(loaderDone());
+  Cache::Save();
+  const Pairs saved = test::readPairs(test::prefsPath());
+  ASSERT_EQ(saved.size(), 39u);
+  for (int i = 0; i < 39; ++i) EXPECT_EQ(saved[size_t(i)].first, Cache::Keys().at(i));
+  EXPECT_EQ(test::valueIn(saved, "QVMaximumRedirects"), "5");
+  EXPECT_EQ(test::valueIn(saved, "QVBoosterSegments"), "6");
+}
+
+TEST(PrefsFile, PairsAfterTheThirtyNinthStayAndNullReadsAsEmpty) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  Pairs pairs = defaultsWith({{"QVSendCookiesOption", "@QVNULL"}, {"QVMainWindowTitle", "  "}});
+  pairs.emplace_back("QVSomethingLater", "kept <as> is");
+  pairs.emplace_back("QVMaximumRedirects", "99");  // past the 39th: neither read nor changed
+  test::writeBytes(test::prefsPath(), test::plist(pairs));
+  ASSERT_TRUE(program.start());
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_EQ(Cache::Getprefs("QVSendCookiesOption"), QVariant(QString("")));
+  EXPECT_EQ(Cache::Getprefs("QVMainWindowTitle").toString(), "  ");
+  EXPECT_EQ(Cache::Getprefs("QVMaximumRedirects").toString(), "10");
+  ASSERT_TRUE(loaderDone());
+  Cache::Save();
+  EXPECT_EQ(Cache::Getprefs("QVSendCookiesOption").toString(), "@QVNULL");
+  const Pairs saved = test::readPairs(test::prefsPath());
+  ASSERT_EQ(saved.size(), 41u);
+  EXPECT_EQ(test::valueIn(saved, "QVSendCookiesOption"), "@QVNULL");
+  EXPECT_EQ(test::valueIn(saved, "QVMainWindowTitle"), "  ");
+  EXPECT_EQ(saved[39], std::make_pair(QString("QVSomethingLater"), QString("kept <as> is")));
+  EXPECT_EQ(saved[40], std::make_pair(QString("QVMaximumRedirects"), QString("99")));
+  EXPECT_EQ(test::valueIn(Pairs(saved.begin(), saved.begin() + 39), "QVMaximumRedirects"), "10");
+}
+
+TEST(PrefsFile, UnreadableFilesAreReportedKeptAsideAndRebuilt) {
+  Pairs unknown = test::defaultPairs();
+  unknown[5].first = "QVNoSuchKey";
+  Pairs lastWithoutValue = test::defaultPairs();
+  QByteArray dangling = test::plist(Pairs(lastWithoutValue.begin(), lastWithoutValue.begin() + 10));
+  dangling.replace("</dict>", "\t<key>QVBoosterSegments</key>\n</dict>");
+  QByteArray emptyString = test::plist(test::defaultPairs());
+  emptyString.replace("<string>Zol Tarnquill</string>", "<string/>");
+  static const char kBinary[] = "bplist00\xd1\x01\x02\x5f\x10\x11QVMainWindowTitle\x5dZol Tarnquill\x08\x0b";
+  QByteArray binary(kBinary, sizeof kBinary - 1);
+  {
+    // A real binary property list, when the converter is at hand.
+    QTemporaryDir dir;
+    const QString xml = dir.path() + "/in.plist";
+    const QString bin = dir.path() + "/out.plist";
+    test::writeBytes(xml, test::plist(test::defaultPairs()));
+    QProcess p;
+    p.start("plistutil", {"-i", xml, "-o", bin, "-f", "bin"});
+    if (p.waitForFinished(10000) && p.exitCode() == 0 && QFileInfo::exists(bin)) binary = test::readBytes(bin);
+  }
+  static const char kGarbageBytes[] = "\x00\x01\xff\xfe garbage \x80\x81";
+  const QByteArray kGarbage(kGarbageBytes, sizeof kGarbageBytes - 1);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"empty <string/>", emptyString},
+      {"garbage bytes", kGarbage},
+      {"binary plist", binary},
+      {"unknown key", test::plist(unknown)},
+      {"key without its string", dangling},
+      {"no dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"/>"},
+      {"empty file", ""},
+      {"unknown entity", test::plist(test::defaultPairs()).replace("Zol Tarnquill<", "Zol &bogus; Tarnquill<")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ModalAnswerer answers;
+    test::PrefsProgram program;
+    test::writeBytes(test::prefsPath(), c.bytes);
+    ASSERT_TRUE(program.start());
+    ASSERT_EQ(answers.count(), 1) << answers.texts().join(" | ").toStdString();
+    EXPECT_EQ(answers.texts().first(), kCorruptText);
+    EXPECT_EQ(test::readBytes(test::corruptPath()), c.bytes);
+    EXPECT_TRUE(Cache::Newbie);
+    // Rebuilt: a new file with the empty dictionary; the defaults in memory.
+    EXPECT_TRUE(test::readPairs(test::prefsPath()).empty());
+    EXPECT_TRUE(test::readBytes(test::prefsPath()).contains("<dict"));
+    EXPECT_EQ(Cache::Getprefs("QVMainWindowTitle").toString(), "Zol Tarnquill");
+    EXPECT_EQ(Main::get().windowTitle(), "Zol Tarnquill");
+    EXPECT_EQ(Main::get().windowOpacity(), 1.0);
+    ASSERT_TRUE(loaderDone());
+    Cache::Save();
+    EXPECT_EQ(test::readPairs(test::prefsPath()).size(), 39u);
+    EXPECT_EQ(answers.count(), 1);
+  }
+}
+
+TEST(PrefsFile, StoredFrameIsClampedOntoTheScreen) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(loaderDone());
+  Main& main = Main::get();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  // The whole window, title bar and borders included, ends on the screen.
+  const auto inside = [&](const char* frame) {
+    EXPECT_EQ(Cache::Mainposition(frame), "") << frame;
+    EXPECT_TRUE(screen.contains(main.frameGeometry()))
+        << frame << " gave " << frameText().toStdString() << " on a screen of " << screen.width() << "x"
+        << screen.height();
+    return main.frameGeometry();
+  };
+  const QMargins m(main.geometry().left() - main.frameGeometry().left(),
+                   main.geometry().top() - main.frameGeometry().top(),
+                   main.frameGeometry().right() - main.geometry().right(),
+                   main.frameGeometry().bottom() - main.geometry().bottom());
+  // Negative left, too large: left 0, top 40, no wider than 1200 or the screen.
+  QRect g = inside("-20 40 1600 900");
+  EXPECT_EQ(g.left(), screen.left());
+  EXPECT_EQ(main.width(), std::min(1200, screen.width() - m.left() - m.right()));
+  EXPECT_EQ(main.height(), std::min(800, screen.height() - m.top() - m.bottom()));
+  // Far off the screen: moved back on.
+  g = inside("5000 4000 650 550");
+  EXPECT_EQ(g.right(), screen.right());
+  EXPECT_EQ(g.bottom(), screen.bottom());
+  // 0 by 0: the window's own minimum.
+  inside("100 100 0 0");
+  EXPECT_EQ(main.width(), main.minimumWidth());
+  EXPECT_EQ(main.height(), main.minimumHeight());
+  // A frame that fits is taken as it is.
+  inside("10 20 500 300");
+  EXPECT_EQ(main.geometry(), QRect(10, 20, 500, 300));
+  EXPECT_EQ(Cache::Mainposition("None"), "10 20 500 300");
+  // Text that is no number reads as 0; missing numbers take the default frame's.
+  g = inside("x y");
+  EXPECT_EQ(g.topLeft(), screen.topLeft());
+  EXPECT_EQ(main.width(), std::min(650, screen.width() - m.left() - m.right()));
+
+  // A stored frame off the screen is put back on at the next start.
+  Cache::Save();
+  Pairs pairs = test::readPairs(test::prefsPath());
+  for (auto& [k, v] : pairs) {
+    if (k == "QVMainWindowPosition") v = "9000 -9000 0 0";
+  }
+  test::writeBytes(test::prefsPath(), test::plist(pairs));
+  program.stop();
+  test::PrefsProgram::resetStore();
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(loaderDone());
+  EXPECT_TRUE(screen.contains(Main::get().frameGeometry())) << frameText().toStdString();
+  EXPECT_EQ(answers.count(), 0);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/App.h"
+#include "platform/Paths.h"
+#include "prefs/Cache.h"
+#include "tests/support/Program.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <utility>
+#include <vector>
+
+namespace zol::test {
+
+using Pairs = std::vector<std::pair<QString, QString>>;
+
+inline QString prefsPath() { return platform::preferencesFolder() + "/com.zolvane.tarnquill04.plist"; }
+inline QString corruptPath() { return platform::preferencesFolder() + "/com.zolvane.tarnquill04.plist.corrupt"; }
+
+inline QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+// The key/string pairs of a preferences file, in file order, read by an independent
+// reader (QXmlStreamReader).
+inline Pairs readPairs(const QString& path, bool* ok = nullptr) {
+  Pairs pairs;
+  QXmlStreamReader r(readBytes(path));
+  QString key;
+  bool haveKey = false;
+  while (!r.atEnd()) {
+    if (r.readNext() != QXmlStreamReader::StartElement) continue;
+    if (r.name() == QLatin1String("key")) {
+      key = r.readElementText();
+      haveKey = true;
+    } else if (r.name() == QLatin1String("string") && haveKey) {
+      pairs.emplace_back(key, r.readElementText());
+      haveKey = false;
+    }
+  }
+  if (ok) *ok = !r.hasError();
+  return pairs;
+}
+
+inline QString escape(const QString& text) { return text.toHtmlEscaped(); }
+
+// A preferences file holding these pairs, as a hand editor might write it.
+inline QByteArray plist(const Pairs& pairs, const QByteArray& head = {}) {
+  QByteArray out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + head + "<plist version=\"1.0\">\n<dict>\n";
+  for (const auto& [k, v] : pairs) {
+    out += "\t<key>" + escape(k).toUtf8() + "</key>\n";
+    out += "\t<string>" + escape(v).toUtf8() + "</string>\n";
+  }
+  out += "</dict>\n</plist>\n";
+  return out;
+}
+
+// The stored texts of every key's default, in catalog order (the Desktop as it is here).
+inline Pairs defaultPairs() {
+  Pairs pairs;
+  for (const QString& key : Cache::Keys()) pairs.emplace_back(key, Cache::Text(Cache::DefaultOf(key)));
+  return pairs;
+}
+
+inline QString valueIn(const Pairs& pairs, const QString& key) {
+  for (const auto& [k, v] : pairs) {
+    if (k == key) return v;
+  }
+  return QStringLiteral("<missing>");
+}
+
+// A program started from scratch for each test, with the preference store's run-wide
+// state cleared.
+class PrefsProgram : public Program {
+ public:
+  explicit PrefsProgram(const ResourcesSpec& spec = {}) : Program(spec) { resetStore(); }
+  ~PrefsProgram() {
+    stop();
+    resetStore();
+  }
+  static void resetStore() {
+    Cache::Newbie = false;
+    Cache::Masterprefs.reset();
+    Cache::Controls.reset();
+    Cache::Propertylist = QDomDocument();
+  }
+};
+
+}  // namespace zol::test
