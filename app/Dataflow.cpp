@@ -1,8 +1,15 @@
 #include "app/Dataflow.h"
 
 #include "app/Additions.h"
+#include "app/Box.h"
+#include "app/PictureBytes.h"
+#include "platform/Fiber.h"
+#include "prefs/Cache.h"
+#include "retrieval/Manager.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/main/Main.h"
+
+#include <QDateTime>
 
 namespace zol::Dataflow {
 
@@ -97,6 +104,84 @@ void RenameTable(const QString& table, const QString& name) {
   MAXDBTables->commit();
   Main& main = Main::get();
   main.DisplayTables(main.Nowcatz);
+}
+
+namespace {
+// The first record of the table with that handle: the one every change by handle means.
+QString byHandle(const QString& table) {
+  return " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
+}
+QString now() { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"); }
+}  // namespace
+
+void SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
+  if (isCategoryTable(table)) {
+    QString sql = "UPDATE " + table + " SET fTitle = ?, fAddress = ?, fNote = ?, fCustomIcon = ?, fModified = ?";
+    QVariantList values{edits.title, edits.address, edits.note, edits.useFavicon ? 1 : 0, now()};
+    if (Modifyflag) {
+      sql += ", fFavicon = ?, fFavimask = ?";
+      const QImage picture = Cache::ChosenIcon[0];
+      const QImage mask = Cache::ChosenIcon[1];
+      values << PictureBytes::ToBytes(picture) << PictureBytes::ToBytes(mask);
+    }
+    MaxDB->execute(sql + byHandle(table), values << handle);
+    MaxDB->commit();
+  }
+  if (Main::exists()) Main::get().DebriefList();
+  Modifyflag = false;
+}
+
+void DeleteRecord(const QString& table, const QString& handle) {
+  if (!isCategoryTable(table)) return;
+  MaxDB->execute("DELETE FROM " + table + byHandle(table), {handle});
+  MaxDB->commit();
+}
+
+void DeleteMark(int n) {
+  Main& main = Main::get();
+  ListBox* list = main.Bookmarks;
+  if (n == -1 && list->listIndex() == -1) return;
+  std::vector<std::pair<int, QString>> chosen;
+  for (int row = 0; row < list->rowCount(); ++row) {
+    if (list->topLevelItem(row)->isSelected()) chosen.emplace_back(row, list->cellTag(row, 0).toString());
+  }
+  for (const auto& [row, handle] : chosen) {
+    if (Box::Count > -1 && Handshelf.contains(handle)) {
+      const int shelf = Handshelf.value(handle);
+      if (shelf >= 0 && shelf <= Box::Count) {
+        Box::Deleted[static_cast<std::size_t>(shelf)] = true;
+        if (Box::Status[shelf] == "2 - Queued") {
+          // Waiting: it leaves the batch. In flight: it ends here, and its answer counts no more.
+          if (static_cast<std::size_t>(shelf) < Manager::Flows.size() &&
+              Manager::Flows[static_cast<std::size_t>(shelf)] == Manager::Flow::Admitted) {
+            Manager::EndItem(shelf);
+          } else {
+            Manager::DropItem(shelf);
+          }
+        }
+      }
+    }
+    Fiber::yield();
+  }
+  const QString table = main.Categories->cellTag(main.Nowcatz, 1).toString();
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    list->removeRow(chosen[i].first - static_cast<int>(i));
+    DeleteRecord(table, chosen[i].second);
+    Fiber::yield();
+  }
+  if (!chosen.empty()) list->setListIndex(chosen.front().first);
+  main.RBScroller(-1);
+}
+
+void AddRecord(int shelf) {
+  if (shelf < 0 || shelf > Box::Count) return;
+  const QString table = Box::Category[shelf];
+  if (isCategoryTable(table)) {
+    MaxDB->execute("UPDATE " + table + " SET fTitle = ?, fHostname = ''" + byHandle(table),
+                   {Box::Filename[shelf], Box::Handle[shelf]});
+    MaxDB->commit();
+  }
+  Box::Title[shelf] = Box::Filename[shelf];
 }
 
 }  // namespace zol::Dataflow

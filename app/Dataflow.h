@@ -39,3 +39,20 @@ void RenameTable(const QString& table, const QString& name);
 void DBAlerts(const QString& message, const QString& table);
 
 }  // namespace zol::Dataflow
+
+namespace zol::Dataflow {
+
+// What the details window hands over when it saves a record.
+struct MarkEdits {
+  QString title;
+  QString address;
+  QString note;
+  bool useFavicon = false;
+};
+
+void SaveMark(const QString& table, const QString& handle, const MarkEdits& edits);
+void DeleteRecord(const QString& table, const QString& handle);
+void DeleteMark(int n);
+void AddRecord(int shelf);
+
+}  // namespace zol::Dataflow

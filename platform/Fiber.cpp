@@ -44,12 +44,15 @@ Fiber::Fiber(std::function<void()> body, QObject* parent) : QObject(parent), d(s
 }
 
 Fiber::~Fiber() {
-  if (d->state != State::NotRunning && d->self && !d->onStack) {
-    d->killRequested = true;
-    d->suspended = false;
-    enter();
-  }
+  killNow();
   if (d->onStack) qWarning("Fiber destroyed while on the stack");
+}
+
+void Fiber::killNow() {
+  if (d->state == State::NotRunning || !d->self || d->onStack) return;
+  d->killRequested = true;
+  d->suspended = false;
+  enter();
 }
 
 void Fiber::setBody(std::function<void()> body) { d->body = std::move(body); }

@@ -30,6 +30,9 @@ class Fiber : public QObject {
   // Ends the fiber: its stack unwinds the next time it would resume (at once when the
   // fiber kills itself). A fiber that is not running is left alone.
   void kill();
+  // Ends a fiber that is not on the stack at once, unwinding its stack now. A subclass whose
+  // body uses its members calls it from its own destructor.
+  void killNow();
 
   State state() const;
   bool isRunning() const { return state() != State::NotRunning; }

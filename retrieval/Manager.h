@@ -1,17 +1,68 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QVariant>
+
+#include <vector>
+
+namespace zol {
+class NetSocket;
+class FaviconSocket;
+}  // namespace zol
 
 namespace zol::Manager {
 
 // The window last brought to the front: "Main", "Settings", "Details", "Processing" or empty.
 extern QString WindowFront;
 
+// Items admitted and not yet ended; shelves of the current run; ended items of the run.
+extern int Sockets;
+extern int Toprocess;
+extern int Current;
+
+// One page socket and one favicon socket per shelf, sized with the shelf table.
+extern std::vector<NetSocket*> NetSockets;
+extern std::vector<FaviconSocket*> FaviconSockets;
+
+// The favicon decoded last, picture and mask.
+extern QImage FaviPicture;
+extern QImage FaviMask;
+extern QString RunWhat;
+// A queued download belongs to a listed file host: send the browser's cookies.
+extern bool Needcookies;
+
+// Where each shelf stands in the connection accounting. Every admitted item gives its
+// place back exactly once, whether it ends, is deleted or is dropped.
+enum class Flow : char { Queued, Dropped, Admitted, Ended };
+extern std::vector<Flow> Flows;
+// Sizes the accounting with the shelf table.
+void ResizeFlows(int upperBound);
+// An admitted item has ended: gives its place back and counts it as done, once.
+void EndItem(int shelf);
+// An item leaves its batch before it could end: lowers the total (and gives its place back
+// when it was admitted), once.
+void DropItem(int shelf);
+
+// The one entry for the counters: ends (negative), admits (positive) or drops (0) items,
+// refreshes "Retrieved x of y" and closes the run when every item has ended.
+void Socketflow(int delta);
+
+// The text of a retrieval error code, shown after "✖ " as a failed item's title.
+QString HTTPCodes(int code);
+
 // The alert of a serious error, by number ("Error MX" + number) or by text; quit ends the
 // program once the alert is closed.
 void MaxError(const QVariant& err, bool quit);
 // The body text of a numbered data error.
 QString DataErrorText(int number);
+
+// Writes a retrieved shelf back into its record and row; favicon is the favicon answer's body.
+void UpdateEntry(int shelf, const QByteArray& favicon);
+// The row of the main list that shows the shelf's record, -1 when none.
+int Getrow(int shelf);
+
+// Program start state, for a fresh run in tests.
+void Reset();
 
 }  // namespace zol::Manager

@@ -2,8 +2,12 @@
 
 #include "retrieval/HttpAnswer.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <set>
+#include <vector>
 
 namespace zol {
 
@@ -139,24 +143,71 @@ void PageAnalysis::GetLinks(const QByteArray& tag) {
   GotFavicon = true;
 }
 
+namespace {
+
+struct Reference {
+  const char* token;
+  char16_t replacement;
+};
+
+const Reference kReferences[] = {
+    {"&amp;", u'&'},         {"&#x26;", u'&'},        {"&#038;", u'&'},        {"&lt;", u'<'},
+    {"&gt;", u'>'},          {"&nbsp;", u' '},        {"&copy;", u'\u00A9'},   {"&mdash;", u'\u2014'},
+    {"&#x2014;", u'\u2014'}, {"&#8211;", u'\u2014'}, {"&reg;", u'\u00AE'},    {"&#174;", u'\u00AE'},
+    {"&cent;", u'\u00A2'},   {"&#9733;", u'\u2605'}, {"&middot;", u'\u00B7'}, {"&#183;", u'\u00B7'},
+    {"&trade;", u'\u2122'},  {"&#8482;", u'\u2122'}, {"&raquo;", u'\u00BB'},  {"&#187;", u'\u00BB'},
+    {"&laquo;", u'\u00AB'},  {"&#171;", u'\u00AB'},  {"&#39;", u'\''},        {"&rsquo;", u'\u2019'},
+    {"&#8217;", u'\u2019'},  {"&#x2120;", u'\u2120'}, {"&bull;", u'\u2022'},  {"&rsaquo;", u'\u203A'},
+    {"&#8250;", u'\u203A'},  {"&lsaquo;", u'\u2039'}, {"&#8249;", u'\u2039'}, {"&#8216;", u'\u2018'},
+};
+constexpr qsizetype kLongestReference = 8;
+
+// The replacement of a token of the table (compared ignoring case), or 0.
+char16_t replacementOf(const QString& token) {
+  if (token.size() > kLongestReference) return 0;
+  for (const Reference& r : kReferences)
+    if (token.compare(QLatin1String(r.token), Qt::CaseInsensitive) == 0) return r.replacement;
+  return 0;
+}
+
+}  // namespace
+
 QString PageAnalysis::ParseHTML(const QString& text) {
-  static const struct {
-    const char* token;
-    char16_t replacement;
-  } kTable[] = {
-      {"&amp;", u'&'},     {"&#x26;", u'&'},    {"&#038;", u'&'},    {"&lt;", u'<'},
-      {"&gt;", u'>'},      {"&nbsp;", u' '},    {"&copy;", u'\u00A9'}, {"&mdash;", u'\u2014'},
-      {"&#x2014;", u'\u2014'}, {"&#8211;", u'\u2014'}, {"&reg;", u'\u00AE'}, {"&#174;", u'\u00AE'},
-      {"&cent;", u'\u00A2'}, {"&#9733;", u'\u2605'}, {"&middot;", u'\u00B7'}, {"&#183;", u'\u00B7'},
-      {"&trade;", u'\u2122'}, {"&#8482;", u'\u2122'}, {"&raquo;", u'\u00BB'}, {"&#187;", u'\u00BB'},
-      {"&laquo;", u'\u00AB'}, {"&#171;", u'\u00AB'}, {"&#39;", u'\''},     {"&rsquo;", u'\u2019'},
-      {"&#8217;", u'\u2019'}, {"&#x2120;", u'\u2120'}, {"&bull;", u'\u2022'}, {"&rsaquo;", u'\u203A'},
-      {"&#8250;", u'\u203A'}, {"&lsaquo;", u'\u2039'}, {"&#8249;", u'\u2039'}, {"&#8216;", u'\u2018'},
+  // One pass per "&": the token runs from that "&" (found at or after the scan position in
+  // the input) to the next ";", and its first occurrence in the output is replaced.
+  //
+  // The output is kept as a list of the input's characters. A token of the table holds no
+  // "&" or ";" inside, so its occurrences in the output are exactly the "&"s whose text up
+  // to the next ";" equals it; they never overlap, and a replacement changes what starts at
+  // its own "&" only. Each token's occurrences are kept in order, so a pass costs a look-up
+  // instead of a search through the whole output.
+  const qsizetype n = text.size();
+  std::vector<char16_t> ch(static_cast<std::size_t>(n));
+  std::vector<qsizetype> next(static_cast<std::size_t>(n));
+  for (qsizetype i = 0; i < n; ++i) {
+    ch[std::size_t(i)] = text[i].unicode();
+    next[std::size_t(i)] = i + 1;
+  }
+  // The token of the table that starts at an "&" of the output, or empty.
+  auto tokenAt = [&](qsizetype at) -> QString {
+    QString token(1, QChar(ch[std::size_t(at)]));
+    for (qsizetype k = next[std::size_t(at)]; k < n && token.size() < kLongestReference; k = next[std::size_t(k)]) {
+      const char16_t c = ch[std::size_t(k)];
+      if (c == u'&') return {};
+      token += QChar(c);
+      if (c == u';') return replacementOf(token) ? token : QString();
+    }
+    return {};
   };
+  QHash<QString, std::set<qsizetype>> occurrences;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (ch[std::size_t(i)] != u'&') continue;
+    const QString token = tokenAt(i);
+    if (!token.isEmpty()) occurrences[token].insert(i);
+  }
+
   const qsizetype count = text.count(QLatin1Char('&'));
-  QString out = text;
   qsizetype pos = 0;
-  // One pass per "&"; positions are taken in the input, replacements made in the output.
   for (qsizetype pass = 0; pass < count; ++pass) {
     const qsizetype amp = text.indexOf(QLatin1Char('&'), pos);
     if (amp < 0) break;
@@ -167,13 +218,26 @@ QString PageAnalysis::ParseHTML(const QString& text) {
     }
     pos = semi;
     const QString token = text.mid(amp, semi - amp + 1);
-    for (const auto& entry : kTable) {
-      if (token.compare(QLatin1String(entry.token), Qt::CaseInsensitive) != 0) continue;
-      const qsizetype at = out.indexOf(token);
-      if (at >= 0) out.replace(at, token.size(), QChar(entry.replacement));
-      break;
+    const char16_t replacement = replacementOf(token);
+    if (!replacement) continue;
+    auto found = occurrences.find(token);
+    if (found == occurrences.end() || found->empty()) continue;
+    const qsizetype at = *found->begin();
+    found->erase(found->begin());
+    qsizetype after = next[std::size_t(at)];
+    for (qsizetype k = 1; k < token.size(); ++k) after = next[std::size_t(after)];
+    next[std::size_t(at)] = after;
+    ch[std::size_t(at)] = replacement;
+    // A new "&" may start a token with the characters after it ("&amp;lt;" gives "&lt;").
+    if (replacement == u'&') {
+      const QString created = tokenAt(at);
+      if (!created.isEmpty()) occurrences[created].insert(at);
     }
   }
+
+  QString out;
+  out.reserve(n);
+  for (qsizetype k = 0; k < n; k = next[std::size_t(k)]) out += QChar(ch[std::size_t(k)]);
   return out;
 }
 

@@ -19,7 +19,10 @@ namespace {
 
 class Categories : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(program.start()); }
+  void SetUp() override {
+    ASSERT_TRUE(program.start());
+    Tabs::Swap("Bookmarks");
+  }
 
   // (Connector, Display, Special) of every row, in stored order.
   static QStringList rows() {

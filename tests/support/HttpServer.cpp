@@ -225,6 +225,17 @@ void HttpServer::answer(Connection* c, const HttpRequest& request) {
   c->keep = reply.keepAlive && !c->cut && !reply.reset;
   c->chunk = reply.chunkSize;
   c->delay = reply.chunkDelayMs;
+  if (reply.delayMs > 0) {
+    c->waiting = true;
+    QTcpSocket* socket = c->socket;
+    QTimer::singleShot(reply.delayMs, socket, [this, socket] {
+      auto it = open_.find(socket);
+      if (it == open_.end()) return;
+      it->second->waiting = false;
+      pump(it->second.get());
+    });
+    return;
+  }
   pump(c);
 }
 

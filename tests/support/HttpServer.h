@@ -45,6 +45,7 @@ struct HttpReply {
   bool reset = false;         // end the connection with a reset instead of a clean close
   int chunkSize = 0;          // throttle: the answer in pieces of this many bytes...
   int chunkDelayMs = 0;       // ...this far apart
+  int delayMs = 0;            // wait this long before the answer starts
   bool ranges = true;         // a Range request to a 200 answer gets 206 and its part; false ignores ranges
 
   static HttpReply Text(int status, const QByteArray& body, const QByteArray& type = "text/html");

@@ -6,22 +6,39 @@
 #include <QPushButton>
 
 #include <cstdio>
+#include <vector>
 
 namespace zol::test {
 
-ModalAnswerer::ModalAnswerer(QString button, bool echo) : button_(std::move(button)), echo_(echo) {
+namespace {
+// Only the newest answerer answers: a test can answer one question in its own way.
+std::vector<ModalAnswerer*>& live() {
+  static std::vector<ModalAnswerer*> answerers;
+  return answerers;
+}
+}  // namespace
+
+ModalAnswerer::~ModalAnswerer() { std::erase(live(), this); }
+
+ModalAnswerer::ModalAnswerer(QString button, bool echo) : ModalAnswerer(QStringList{button}) { echo_ = echo; }
+
+ModalAnswerer::ModalAnswerer(QStringList buttons) : buttons_(std::move(buttons)) {
+  if (buttons_.isEmpty()) buttons_ << QString();
+  live().push_back(this);
   connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::poll);
   timer_.start(2);
 }
 
 void ModalAnswerer::poll() {
+  if (live().empty() || live().back() != this) return;
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   if (!box || !box->isVisible()) return;
-  texts_ << box->text();
+  texts_ << (box->informativeText().isEmpty() ? box->text() : box->text() + "\n" + box->informativeText());
   if (echo_) fprintf(stderr, "modal: %s\n", qPrintable(box->text()));
   QAbstractButton* target = nullptr;
+  const QString& button = buttons_.at(qMin(texts_.size() - 1, buttons_.size() - 1));
   for (QAbstractButton* b : box->buttons()) {
-    if (!button_.isEmpty() && b->text().remove('&') == button_) target = b;
+    if (!button.isEmpty() && b->text().remove('&') == button) target = b;
   }
   if (!target) target = box->defaultButton();
   if (!target && !box->buttons().isEmpty()) target = box->buttons().first();

@@ -7,7 +7,8 @@
 
 namespace zol::test {
 
-// Answers every modal message box that opens while it lives, and keeps their texts.
+// Answers every modal message box that opens while it lives, and keeps their texts. Of
+// several, the newest answers.
 class ModalAnswerer : public QObject {
   Q_OBJECT
 
@@ -15,6 +16,9 @@ class ModalAnswerer : public QObject {
   // button: the text of the button to press; empty presses the default (or the only) one.
   // echo writes each text to standard error, for tests that watch another process die.
   explicit ModalAnswerer(QString button = QString(), bool echo = false);
+  // Presses these buttons in turn, the last one for every later box.
+  explicit ModalAnswerer(QStringList buttons);
+  ~ModalAnswerer() override;
 
   const QStringList& texts() const { return texts_; }
   int count() const { return static_cast<int>(texts_.size()); }
@@ -22,7 +26,7 @@ class ModalAnswerer : public QObject {
  private:
   void poll();
 
-  QString button_;
+  QStringList buttons_;
   bool echo_ = false;
   QStringList texts_;
   QTimer timer_;

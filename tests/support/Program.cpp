@@ -1,8 +1,13 @@
 #include "tests/support/Program.h"
 
 #include "app/App.h"
+#include "app/Box.h"
 #include "app/Dataflow.h"
+#include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
+#include "retrieval/FaviconSocket.h"
+#include "retrieval/NetSocket.h"
+#include "retrieval/Processor.h"
 #include "retrieval/Manager.h"
 #include "ui/chrome/Accepted.h"
 #include "ui/chrome/MUBookmark.h"
@@ -37,6 +42,12 @@ bool Program::start() {
 void Program::stop() {
   if (!started_) return;
   started_ = false;
+  Processor::KillAll();
+  // The sockets live as long as the program; they go with it here, before the window.
+  for (auto* socket : Manager::NetSockets) delete socket;
+  for (auto* socket : Manager::FaviconSockets) delete socket;
+  Manager::NetSockets.clear();
+  Manager::FaviconSockets.clear();
   Main::destroy();
   Settings::destroy();
   MUBookmark::destroy();
@@ -45,7 +56,10 @@ void Program::stop() {
   Dataflow::MAXDBTables.reset();
   Dataflow::DBRecord = RecordSet();
   Tabs::Active.clear();
-  Manager::WindowFront.clear();
+  Manager::Reset();
+  Manager::Distributed = -1;
+  Box::Reset();
+  platform::setNetworkAvailableForTesting(std::nullopt);
   App::reset();
   platform::setResourcesFolder(QString());
   QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/Printers.h"
 #include "tests/support/TempHome.h"
 
 #include <QString>

@@ -4,11 +4,13 @@
 #include "app/App.h"
 #include "app/Dataflow.h"
 #include "app/Objects.h"
+#include "app/PictureBytes.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/MUBookmark.h"
+#include "ui/chrome/Undertab.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
 
@@ -19,10 +21,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSoundEffect>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zol {
@@ -72,6 +77,11 @@ void Main::CreateControls() {
   TabLink->setEnabled(false);
   column->addWidget(TabLink);
 
+  RoundBKG = new Undertab(central);
+  RoundBKG->setObjectName("RoundBKG");
+  RoundBKG->setFixedHeight(4);
+  column->addWidget(RoundBKG);
+
   auto* split = new QSplitter(Qt::Horizontal, central);
   Categories = new ListBox(2, split);
   Categories->setObjectName("Categories");
@@ -100,10 +110,27 @@ void Main::CreateControls() {
   StatusTXT->setObjectName("StatusTXT");
   status->addWidget(StatusTXT);
   row->addWidget(Statusbkg, 1);
+  Speedplay = new QLabel(bar);
+  Speedplay->setObjectName("Speedplay");
+  Speedplay->setVisible(false);
+  row->addWidget(Speedplay);
   column->addWidget(bar);
 
   setCentralWidget(central);
   connect(Categories, &ListBox::change, this, &Main::Categories_Change);
+
+  for (auto [timer, name] : {std::pair{&Submitter, "Submitter"}, {&Resub, "Resub"}, {&Favsub, "Favsub"}}) {
+    *timer = new QTimer(this);
+    (*timer)->setObjectName(name);
+  }
+  Submitter->setInterval(100);
+  Resub->setInterval(1);
+  Favsub->setInterval(1);
+
+  CreateLookupSlots();
+  Bookmarks->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Bookmarks->setAcceptDrops(true);
+  connect(Bookmarks, &ListBox::dropObject, this, &Main::Bookmarks_DropObject);
 
   Loader = new Fiber([this] { Loader_Run(); }, this);
   Loader->setObjectName("Loader");
@@ -113,9 +140,10 @@ void Main::OpenRoutine() {
   Objects::Initialize();
   Cache::Prefsread(true);
   Cache::Mainposition(Cache::Getprefs("QVMainWindowPosition").toString());
-  setWindowOpacity(Cache::Getprefs("QVTransperancyValue").toFloat());
+  // Typed getters: a hand-edited value that is no number must not make the window invisible.
+  setWindowOpacity(Cache::GetSingle("QVTransperancyValue"));
   Tabs::Swap(Cache::Getprefs("QVLastSelectedTab").toString());
-  Dryswitch->setChecked(!Cache::Getprefs("QVManualBookmarkEntry").toBool());
+  Dryswitch->setChecked(!Cache::GetBoolean("QVManualBookmarkEntry"));
   Loader->run();
 }
 
@@ -200,25 +228,52 @@ void Main::Categories_Change() {
 }
 
 void Main::DebriefList() {
+  const int current = Bookmarks->listIndex();
   Bookmarks->deleteAllRows();
-  const QString table = Categories->cellTag(Nowcatz, 1).toString();
-  if (!isCategoryTable(table) || !Dataflow::MaxDB) return;
-  auto found = Dataflow::MaxDB->select("SELECT * FROM " + table);
-  Dataflow::DBRecord = found ? *found : RecordSet();
-  RecordSet& rs = Dataflow::DBRecord;
-  while (!rs.eof()) {
-    Bookmarks->addRow(rs.field("fTitle").toString());
-    const int r = Bookmarks->lastIndex();
-    Bookmarks->setCell(r, 1, rs.field("fHostname").toString());
-    Bookmarks->setCellTag(r, 0, rs.field("fHandle"));
-    rs.moveNext();
+  if (Categories->rowCount() > 0 && Dataflow::MaxDB) {
+    const QString table = Categories->cellTag(Nowcatz, 1).toString();
+    auto found = isCategoryTable(table) ? Dataflow::MaxDB->select("SELECT * FROM " + table)
+                                        : std::optional<RecordSet>();
+    Dataflow::DBRecord = found ? *found : RecordSet();
+    const bool showFavicons = Cache::Showfavicons && Cache::Showfavicons->Value.isValid()
+                                  ? Cache::ToBoolean(Cache::Showfavicons->Value, true)
+                                  : Cache::GetBoolean("QVDisplayFavicons");
+    // The rows are built from a record set of their own: a cooperative thread that runs
+    // between two rows may select through the shared cursor.
+    RecordSet rs = Dataflow::DBRecord;
+    while (!rs.eof()) {
+      Bookmarks->addRow(rs.field("fTitle").toString());
+      const int r = Bookmarks->lastIndex();
+      if (showFavicons) Bookmarks->setRowPicture(r, Favicon(rs));
+      Bookmarks->setCellTag(r, 0, rs.field("fHandle"));
+      Bookmarks->setCell(r, 1, rs.field("fHostname").toString());
+      rs.moveNext();
+    }
   }
+  RBScroller(-1);
+  if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->setListIndex(current);
+}
+
+QImage Main::Favicon(const RecordSet& record) {
+  const bool generic = Cache::Usegen && Cache::Usegen->Value.isValid() ? Cache::ToBoolean(Cache::Usegen->Value)
+                                                                       : Cache::GetBoolean("QVUseGenericFavicons");
+  if (generic) return Objects::Icon4Now;
+  if (!record.field("fCustomIcon").toBool()) return Objects::Icon4Now;
+  const QImage picture = PictureBytes::FromBytes(record.field("fFavicon").toByteArray());
+  if (picture.isNull()) return FixRecord(record.field("fHandle").toString());
+  const QImage mask = PictureBytes::FromBytes(record.field("fFavimask").toByteArray());
+  return mask.isNull() ? picture : Additions::WithMask(picture, mask);
+}
+
+QImage Main::FixRecord(const QString& handle) {
+  Dataflow::BrokenHandle.push_back({handle, Categories->cellTag(Nowcatz, 1).toString(), "fCustomIcon"});
+  return Objects::Icon4Links;
 }
 
 void Main::Receptacle() {
   const QString text = QApplication::clipboard()->text();
   if (text.isEmpty()) return;
-  if (Categories->rowCount() == 0) Dataflow::AddTable("Untitled", Tabs::Active);
+  if (Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
   if (Categories->rowCount() == 0) {
     Manager::MaxError(1021, false);
     return;
@@ -229,9 +284,38 @@ void Main::Receptacle() {
   processor->Run();
 }
 
+void Main::Bookmarks_DropObject(const QMimeData* data) {
+  std::vector<DropItem> items;
+  if (data->hasUrls()) {
+    for (const QUrl& url : data->urls()) {
+      if (url.isLocalFile()) {
+        items.push_back({QString(), url.toLocalFile()});
+      } else {
+        items.push_back({url.toString(), QString()});
+      }
+    }
+  } else if (data->hasText()) {
+    items.push_back({data->text(), QString()});
+  }
+  ProcessMe(items);
+}
+
+void Main::ProcessMe(const std::vector<DropItem>& items) {
+  App::Activate();
+  if (Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
+  if (Categories->rowCount() == 0) return;
+  auto* processor = new Processor();
+  processor->Dropped = items;
+  processor->Category = selectedTable();
+  processor->Run();
+}
+
 void Main::RBScroller(int position) {
-  if (position >= 0) Bookmarks->verticalScrollBar()->setValue(position);
-  Bookmarks->viewport()->update();
+  const int h = Bookmarks->sizeHintForRow(0) > 0 ? Bookmarks->sizeHintForRow(0) : 18;
+  int target = position == -1 ? Bookmarks->verticalScrollBar()->value() : position;
+  if (Bookmarks->rowCount() * h < Bookmarks->height() - 16) target = 0;
+  Bookmarks->verticalScrollBar()->setValue(target);
+  Bookmarks->viewport()->repaint();
 }
 
 QString Main::selectedTable() const {

@@ -1,16 +1,28 @@
 #pragma once
 
+#include "app/Database.h"
+#include "retrieval/Processor.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/UnifiedWindow.h"
 
 #include <QImage>
 
+#include <array>
+#include <vector>
+
 class QCheckBox;
 class QLabel;
+class QMimeData;
+class QTimer;
 
 namespace zol {
 
 class Fiber;
+class FaviconSocket;
+class DNSLookup;
+class DNSLookup1;
+class URLParser;
+class Undertab;
 
 // The main window: the category list, the bookmark or download list and the status line.
 class Main : public UnifiedWindow {
@@ -27,6 +39,35 @@ class Main : public UnifiedWindow {
   QLabel* StatusTXT = nullptr;
   QWidget* Statusbkg = nullptr;
   QLabel* TabLink = nullptr;
+  QLabel* Speedplay = nullptr;  // the total download speed
+  // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
+  QTimer* Submitter = nullptr;
+  QTimer* Resub = nullptr;
+  QTimer* Favsub = nullptr;
+  // Shelves waiting for a new host look-up after a redirect to another host; favicon fetches
+  // waiting for a free favicon look-up. New entries go in front, the oldest is served first.
+  std::vector<int> Relookups;
+  std::vector<FaviconSocket*> Favlookups;
+  // Every page look-up made; the nine favicon look-up slots.
+  std::vector<DNSLookup1*> Lookups;
+  std::array<DNSLookup*, 9> FavLookups{};
+
+  // Admission and host look-ups.
+  void Submitter_Action();
+  bool Restart(QTimer* timer);
+  void LookupPage(int shelf, URLParser& parser);
+  void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);
+  void NSLookup_Error(DNSLookup1* lookup);
+  void GotIPError(int shelf);
+  void Resub_Action();
+  void Favsub_Action();
+  bool LookupFavi(const QString& host, int shelf);
+  void FavLookup_GotAddress(int slot, const QString& address, int index, int count);
+  void FavLookup_Error(int slot);
+  void GotIP4Favi(const QString& address, int shelf);
+  // The download launcher.
+  void Download(const QString& url, int shelf);
+  Undertab* RoundBKG = nullptr;  // the coloured strip under the tabs
   Fiber* Loader = nullptr;
 
   int Nowcatz = 0;
@@ -36,6 +77,10 @@ class Main : public UnifiedWindow {
   void DisplayTables(int row);
   void DebriefList();
   void Receptacle();
+  void ProcessMe(const std::vector<DropItem>& items);
+  void Bookmarks_DropObject(const QMimeData* data);
+  QImage Favicon(const RecordSet& record);
+  QImage FixRecord(const QString& handle);
   void RBScroller(int position);
   // The table name of the selected category, "Table_" + number; empty when none.
   QString selectedTable() const;
@@ -49,6 +94,9 @@ class Main : public UnifiedWindow {
   void CreateControls();
   void Categories_Change();
   void Loader_Run();
+  void CreateLookupSlots();
+  DNSLookup1* NewPageLookup(int shelf);
+  bool admitting_ = false;
   QImage FolderIcon(const QString& view) const;
 };
 

@@ -1,0 +1,124 @@
+// The write-back of a retrieved or finished item into its record and its list row.
+#include "app/Additions.h"
+#include "app/Box.h"
+#include "app/Database.h"
+#include "app/Dataflow.h"
+#include "app/PictureBytes.h"
+#include "platform/Fiber.h"
+#include "retrieval/IconSet.h"
+#include "retrieval/Manager.h"
+#include "ui/main/Main.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImageReader>
+#include <QPainter>
+
+namespace zol::Manager {
+
+namespace {
+
+// The picture from favicon bytes of one of the four known kinds, sniffed from the bytes.
+QImage loadKnownPicture(const QByteArray& bytes) {
+  const QByteArray head = bytes.left(10);
+  const bool bmp = head.startsWith("BM");
+  const bool gif = head.contains("GIF89") || head.contains("GIF87");
+  const QByteArray app = head.mid(6, 4);
+  const bool jpeg = app == "JFIF" || app == "Exif";
+  const bool png = head.mid(1, 3) == "PNG";
+  if (!bmp && !gif && !jpeg && !png) return {};
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  const QSize size = reader.size();
+  // A favicon is small; a picture that claims a huge size is not decoded.
+  if (size.isValid() && qint64(size.width()) * size.height() > qint64(4096) * 4096) return {};
+  return reader.read();
+}
+
+void scaleInto(QImage& target, const QImage& source) {
+  QPainter p(&target);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRect(0, 0, 16, 16), source, source.rect());
+}
+
+}  // namespace
+
+void ExtractIcon(int shelf, const QByteArray& bytes) {
+  const auto s = static_cast<std::size_t>(shelf);
+  IconSet set(bytes);
+  QImage pic = set.Favicon();
+  Box::CustomIcon[s] = false;
+  FaviPicture = QImage(16, 16, QImage::Format_ARGB32);
+  FaviPicture.fill(Qt::white);
+  FaviMask = QImage(16, 16, QImage::Format_ARGB32);
+  FaviMask.fill(Qt::white);
+  if (set.Count() > 0) {
+    Box::CustomIcon[s] = true;
+  } else {
+    pic = loadKnownPicture(bytes);
+    if (pic.isNull()) return;
+    // The top-left 16 by 16 pixels are made opaque, as the mask of a freshly loaded picture.
+    pic = pic.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < qMin(16, pic.height()); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(pic.scanLine(y));
+      for (int x = 0; x < qMin(16, pic.width()); ++x) line[x] = qRgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
+    }
+    Box::CustomIcon[s] = true;
+  }
+  QImage colour = pic.convertToFormat(QImage::Format_RGB32);
+  scaleInto(FaviPicture, colour);
+  scaleInto(FaviMask, Additions::Mask(pic));
+}
+
+void UpdateEntry(int shelf, const QByteArray& favicon) {
+  if (shelf < 0 || shelf > Box::Count) return;
+  const auto s = static_cast<std::size_t>(shelf);
+  if (!favicon.isEmpty()) ExtractIcon(shelf, favicon);
+  const QString table = Box::Category[shelf];
+  if (!isCategoryTable(table) || !Dataflow::MaxDB) return;
+  const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+  QString sql = "UPDATE " + table +
+                " SET fServer = ?, fPowered = ?, fCustomIcon = ?, fTitle = ?, fHostname = ?, fKeywords = ?,"
+                " fDescription = ?, fIPAddress = ?, fDomain = ?, fCreated = ?, fModified = ?, fProcessed = 1";
+  QVariantList values{Box::Server[shelf], Box::Powered[shelf],     Box::CustomIcon[s] ? 1 : 0,
+                      Box::Title[shelf],  Box::Hostname[shelf],    Box::Keywords[shelf],
+                      Box::Description[shelf], Box::IP[shelf],     Box::Domain[shelf],
+                      now,                now};
+  if (Box::CustomIcon[s]) {
+    sql += ", fFavicon = ?, fFavimask = ?";
+    values << PictureBytes::ToBytes(FaviPicture) << PictureBytes::ToBytes(FaviMask);
+  }
+  sql += " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
+  values << Box::Handle[shelf];
+  if (!Dataflow::MaxDB->execute(sql, values)) return;
+  Dataflow::MaxDB->commit();
+
+  const int row = Getrow(shelf);
+  if (!Box::CustomIcon[s] || row == -1) return;
+  ListBox* list = Main::get().Bookmarks;
+  list->setRowPicture(row, Additions::WithMask(FaviPicture, FaviMask));
+  if (list->cell(row, 0) != Box::Title[shelf]) list->setCell(row, 0, Box::Title[shelf]);
+}
+
+int Getrow(int shelf) {
+  if (shelf < 0 || shelf > Box::Count || !Main::exists()) return -1;
+  Main& main = Main::get();
+  const int guess = Box::Therow[static_cast<std::size_t>(shelf)];
+  ListBox* categories = main.Categories;
+  if (categories->rowCount() == 0) return -1;
+  const int selected = categories->listIndex();
+  if (selected < 0 || categories->cellTag(selected, 1).toString() != Box::Category[shelf]) return -1;
+  ListBox* list = main.Bookmarks;
+  const QString handle = Box::Handle[shelf];
+  if (guess >= 0 && guess <= list->lastIndex() && list->cellTag(guess, 0).toString() == handle) return guess;
+  const int count = list->rowCount();
+  for (int i = 0; i < count && i < list->rowCount(); ++i) {
+    if (list->cellTag(i, 0).toString() == handle) return i;
+  }
+  return -1;
+}
+
+}  // namespace zol::Manager

@@ -1,0 +1,243 @@
+#include "app/Additions.h"
+#include "app/Box.h"
+#include "app/Dataflow.h"
+#include "app/PictureBytes.h"
+#include "retrieval/Manager.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+// A 16 by 16 icon file with one 32-bit image: red, its left half transparent.
+QByteArray icoBytes() {
+  QByteArray out;
+  auto u16 = [&](int v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+  auto u32 = [&](quint32 v) {
+    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+  };
+  const int pixels = 16 * 16 * 4, andMask = 16 * 4;
+  const int size = 40 + pixels + andMask;
+  u16(0), u16(1), u16(1);
+  out.append(char(16)).append(char(16)).append(char(0)).append(char(0));
+  u16(1), u16(32), u32(size), u32(6 + 16);
+  u32(40), u32(16), u32(32), u16(1), u16(32), u32(0), u32(pixels), u32(0), u32(0), u32(0), u32(0);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      out.append(char(0)).append(char(0)).append(char(0xFF));  // blue, green, red
+      out.append(char(x < 8 ? 0 : 0xFF));
+    }
+  }
+  out.append(QByteArray(andMask, '\0'));
+  return out;
+}
+
+class Records : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.start());
+    Tabs::Swap("Bookmarks");
+    ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+    table = Main::get().selectedTable();
+  }
+
+  // A shelf with its record and row, as the intake leaves them.
+  int shelf(const QString& handle) {
+    Box::URL.append("http://127.0.0.1/" + handle);
+    const int s = static_cast<int>(Box::URL.size()) - 1;
+    Box::Count = s;
+    Box::Resize(s);
+    Manager::ResizeFlows(s);
+    Box::Handle[s] = handle;
+    Box::Category[s] = table;
+    Box::Status[s] = "2 - Queued";
+    Dataflow::Handshelf.insert(handle, s);
+    EXPECT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle, fProcessed) VALUES (?, ?, 0)",
+                                         {handle, "Data not retrieved..."}))
+        << Dataflow::MaxDB->errorMessage().toStdString() << " in " << table.toStdString();
+    ListBox* list = Main::get().Bookmarks;
+    list->addRow("Retrieving data...");
+    Box::Therow[static_cast<std::size_t>(s)] = list->lastIndex();
+    list->setCellTag(list->lastIndex(), 0, handle);
+    return s;
+  }
+  QVariant column(const QString& handle, const QString& name) {
+    auto rs = Dataflow::MaxDB->select("SELECT " + name + " FROM " + table + " WHERE fHandle = ?", {handle});
+    return rs && !rs->eof() ? rs->idxField(0) : QVariant();
+  }
+
+  test::ModalAnswerer answers;
+  test::Program program;
+  QString table;
+};
+
+}  // namespace
+
+TEST_F(Records, TheWriteBackStoresTheShelfAndAnIcoFavicon) {
+  const int s = shelf("1001");
+  Box::Title[s] = "A page";
+  Box::Hostname[s] = "127.0.0.1";
+  Box::Server[s] = "TestServer/1.0";
+  Box::Powered[s] = "Hands";
+  Box::Keywords[s] = "a, b";
+  Box::Description[s] = "About it";
+  Box::IP[s] = "127.0.0.1";
+  Box::Domain[s] = "0.1";
+  Manager::UpdateEntry(s, icoBytes());
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, QVariant>>{
+           {"fTitle", "A page"},    {"fHostname", "127.0.0.1"}, {"fServer", "TestServer/1.0"}, {"fPowered", "Hands"},
+           {"fKeywords", "a, b"},   {"fDescription", "About it"}, {"fIPAddress", "127.0.0.1"}, {"fDomain", "0.1"},
+           {"fProcessed", 1},        {"fCustomIcon", 1}}) {
+    EXPECT_EQ(column("1001", name).toString(), value.toString()) << name;
+  }
+  const QImage picture = PictureBytes::FromBytes(column("1001", "fFavicon").toByteArray());
+  const QImage mask = PictureBytes::FromBytes(column("1001", "fFavimask").toByteArray());
+  ASSERT_EQ(picture.size(), QSize(16, 16));
+  ASSERT_EQ(mask.size(), QSize(16, 16));
+  EXPECT_EQ(QColor(picture.pixel(12, 5)), QColor(Qt::red));
+  EXPECT_EQ(qGray(mask.pixel(2, 5)), 255) << "transparent is white in the mask";
+  EXPECT_EQ(qGray(mask.pixel(12, 5)), 0) << "opaque is black in the mask";
+  EXPECT_FALSE(column("1001", "fCreated").toString().isEmpty());
+  // The row on show gets the favicon and the title.
+  ListBox* list = Main::get().Bookmarks;
+  EXPECT_EQ(list->cell(0, 0), "A page");
+  EXPECT_FALSE(list->rowPicture(0).isNull());
+}
+
+TEST_F(Records, FaviconsOfOtherKindsAreSniffedFromTheirBytes) {
+  QImage big(32, 32, QImage::Format_ARGB32);
+  big.fill(Qt::transparent);
+  QImage opaque(16, 16, QImage::Format_RGB32);
+  opaque.fill(Qt::green);
+  QByteArray exif = encoded(opaque, "JPG");
+  // Bytes 7 to 10 of a camera JPEG read "Exif".
+  exif.replace(6, 4, "Exif");
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool decoded;
+  } cases[] = {
+      {"png 32 by 32", encoded(big, "PNG"), true},
+      {"gif", encoded(opaque, "GIF").isEmpty() ? encoded(opaque, "PNG") : encoded(opaque, "GIF"), true},
+      {"bmp", encoded(opaque, "BMP"), true},
+      {"jpeg with Exif", exif, true},
+      {"html served as a favicon", "<html><body>Not found</body></html>", false},
+      {"truncated png", encoded(big, "PNG").left(30), false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString handle = QString::number(2000 + n++);
+    const int s = shelf(handle);
+    Box::Title[s] = c.name;
+    Manager::UpdateEntry(s, c.bytes);
+    EXPECT_EQ(column(handle, "fCustomIcon").toInt(), c.decoded ? 1 : 0) << c.name;
+    EXPECT_EQ(column(handle, "fFavicon").isNull(), !c.decoded) << c.name;
+    EXPECT_EQ(column(handle, "fProcessed").toInt(), 1) << c.name;
+  }
+}
+
+TEST_F(Records, TheRowIsFoundByItsHandleWhenRowsMoved) {
+  const int a = shelf("31");
+  const int b = shelf("32");
+  ListBox* list = Main::get().Bookmarks;
+  EXPECT_EQ(Manager::Getrow(b), 1);
+  list->removeRow(0);  // the row above goes: the remembered row is stale
+  EXPECT_EQ(Manager::Getrow(b), 0);
+  EXPECT_EQ(Manager::Getrow(a), -1);
+  // Another category on show: no row.
+  ASSERT_TRUE(Dataflow::AddTable("Other", "Bookmarks"));
+  EXPECT_EQ(Manager::Getrow(b), -1);
+  Box::Title[b] = "written anyway";
+  Manager::UpdateEntry(b, {});
+  EXPECT_EQ(column("32", "fTitle").toString(), "written anyway");
+}
+
+TEST_F(Records, AWriteBackForADeletedRecordChangesNothing) {
+  const int s = shelf("41");
+  ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
+  Box::Title[s] = "late answer";
+  Manager::UpdateEntry(s, icoBytes());
+  auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
+  EXPECT_EQ(rs->idxField(0).toInt(), 0);
+}
+
+TEST_F(Records, DeletingSelectedRowsRemovesTheirRecordsAndMovesTheSelection) {
+  for (int i = 0; i < 8; ++i) shelf(QString::number(500 + i));
+  Box::Count = -1;  // an earlier batch: nothing to mark
+  ListBox* list = Main::get().Bookmarks;
+  for (int r : {2, 5, 6}) list->topLevelItem(r)->setSelected(true);
+  Dataflow::DeleteMark(-1);
+  QStringList left;
+  for (int r = 0; r < list->rowCount(); ++r) left << list->cellTag(r, 0).toString();
+  EXPECT_EQ(left, (QStringList{"500", "501", "503", "504", "507"}));
+  EXPECT_EQ(list->listIndex(), 2);
+  auto rs = Dataflow::MaxDB->select("SELECT fHandle FROM " + table);
+  QStringList stored;
+  for (; rs && !rs->eof(); rs->moveNext()) stored << rs->idxField(0).toString();
+  EXPECT_EQ(stored, left);
+  // Deleting the last row leaves nothing selected.
+  list->clearSelection();
+  list->topLevelItem(list->lastIndex())->setSelected(true);
+  Dataflow::DeleteMark(-1);
+  EXPECT_EQ(list->listIndex(), -1);
+  // Nothing selected: nothing happens.
+  Dataflow::DeleteMark(-1);
+  EXPECT_EQ(list->rowCount(), 4);
+}
+
+TEST_F(Records, DeletingAQueuedItemTakesItOutOfTheRun) {
+  const int a = shelf("61");
+  const int b = shelf("62");
+  Manager::Toprocess = 2;
+  Main::get().Statusbkg->setVisible(true);
+  ListBox* list = Main::get().Bookmarks;
+  list->topLevelItem(0)->setSelected(true);
+  Dataflow::DeleteMark(-1);
+  EXPECT_TRUE(Box::Deleted[static_cast<std::size_t>(a)]);
+  EXPECT_EQ(Manager::Toprocess, 1);
+  EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 0 of 1");
+  // The last one going ends the run and hides the status line.
+  list->topLevelItem(0)->setSelected(true);
+  Dataflow::DeleteMark(-1);
+  EXPECT_TRUE(Box::Deleted[static_cast<std::size_t>(b)]);
+  EXPECT_EQ(Manager::Toprocess, 0);
+  EXPECT_EQ(Manager::Current, 0);
+  EXPECT_FALSE(Main::get().Statusbkg->isVisible());
+}
+
+TEST_F(Records, AStartingDownloadGetsItsFileNameAsTitle) {
+  const int s = shelf("71");
+  Box::Filename[s] = "file.zip";
+  ASSERT_TRUE(Dataflow::MaxDB->execute("UPDATE " + table + " SET fHostname = 'Waiting in queue...'"));
+  Dataflow::AddRecord(s);
+  EXPECT_EQ(column("71", "fTitle").toString(), "file.zip");
+  EXPECT_EQ(column("71", "fHostname").toString(), "");
+  EXPECT_EQ(Box::Title[s], "file.zip");
+}
+
+TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
+  shelf("81");
+  Dataflow::SaveMark(table, "81", {"New title", "http://127.0.0.1/new", "a note", true});
+  EXPECT_EQ(column("81", "fTitle").toString(), "New title");
+  EXPECT_EQ(column("81", "fNote").toString(), "a note");
+  EXPECT_EQ(column("81", "fCustomIcon").toInt(), 1);
+  EXPECT_TRUE(column("81", "fFavicon").isNull());
+  EXPECT_EQ(Main::get().Bookmarks->cell(0, 0), "New title");
+}

@@ -1,0 +1,295 @@
+#include "app/Box.h"
+#include "app/Dataflow.h"
+#include "platform/NetworkStatus.h"
+#include "prefs/Cache.h"
+#include "retrieval/Manager.h"
+#include "retrieval/Processor.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "ui/dialogs/Processing.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+
+TEST(Basepath, ReducesAnAddressToItsBase) {
+  struct Case {
+    const char* url;
+    const char* base;
+  } cases[] = {
+      {"http://host.com", "http://host.com"},
+      {"http://host.com/dir/page.html?q=1", "http://host.com/"},
+      {"https://a.b.org/x", "https://a.b.org/"},
+      {"host.com", "host.com"},
+      {"a.com/x", "a.com"},
+      {"a.com/dir/page", "a.com/dir/"},
+      {"www.example.com", "www.example.com"},
+      {"www.example.com/path/more", "www.example.com/"},
+      {"www.a.co/x", "www.a.co/"},
+      {"www.a.c/x", "www.a.c"},
+      {"http://has space.com/", "Bad address"},
+      {"http://nodot/", "Bad address"},
+      {"localhost", "Bad address"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Manager::Basepath(c.url), QString(c.base)) << c.url;
+}
+
+TEST(FileNames, DownloadsAreNamedAfterTheirLastPathStep) {
+  struct Case {
+    const char* url;
+    const char* name;
+  } cases[] = {
+      {"http://h.com/files/file.zip?session=1&x=2", "file.zip"},
+      {"http://h.com/files/dir/", "dir"},
+      {"http://h.com", "h.com"},
+      {"http://h.com/", "h.com"},
+      {"nothing-to-split", "nothing-to-split"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Processor::FileNameOf(c.url), QString(c.name)) << c.url;
+}
+
+TEST(Extract, ReadsTheUrlOfEachKindOfFile) {
+  test::TempHome home;
+  const auto write = [&](const QString& name, const QByteArray& data) {
+    QFile f(home.path() + "/" + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    return f.fileName();
+  };
+  struct Case {
+    QString name;
+    QByteArray data;
+    QString url;
+  } cases[] = {
+      {"site.url", "[DEFAULT]\r\n[InternetShortcut]\r\nURL=http://a.com/x\r\nIconIndex=0\r\n", "http://a.com/x"},
+      {"no-end.URL", "[InternetShortcut]\r\nURL=http://a.com/x", ""},
+      {"page.webloc",
+       "<?xml version=\"1.0\"?><plist><dict><key>URL</key><string>http://b.org/?a=1&amp;b=2</string></dict></plist>",
+       "http://b.org/?a=1&b=2"},
+      {"list.txt", "http://one.com\nhttp://two.com\n", "http://one.com\rhttp://two.com\r"},
+      {"note.textClipping", "http://c.com", ""},
+      {"other.html", "http://d.com", ""},
+      {"noextension", "http://e.com", ""},
+      {"empty.txt", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Processor::Extract(write(c.name, c.data)), c.url) << c.name.toStdString();
+  EXPECT_EQ(Processor::Extract(home.path() + "/missing.txt"), QString());
+}
+
+namespace {
+
+// The program started in a fresh home, with a category to take the batches.
+class Intake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.start());
+    Tabs::Swap("Bookmarks");
+    platform::setNetworkAvailableForTesting(true);
+    ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+  }
+
+  // Runs a batch to its end.
+  static void run(Processor* p) {
+    QPointer<Processor> watch(p);
+    p->Run();
+    QElapsedTimer t;
+    t.start();
+    while (watch && t.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(watch.isNull()) << "the batch did not end";
+  }
+  static Processor* paste(const QString& text, const QString& title = QString()) {
+    auto* p = new Processor();
+    p->Nondrop = text;
+    p->EnteredTitle = title;
+    p->Category = Main::get().selectedTable();
+    return p;
+  }
+  static QStringList records(const QString& columns) {
+    QStringList out;
+    auto rs = Dataflow::MaxDB->select("SELECT " + columns + " FROM " + Main::get().selectedTable());
+    for (; rs && !rs->eof(); rs->moveNext()) {
+      QStringList fields;
+      for (int i = 0; i < rs->record().count(); ++i) fields << rs->idxField(i).toString();
+      out << fields.join('|');
+    }
+    return out;
+  }
+  static QStringList rows() {
+    QStringList out;
+    ListBox* list = Main::get().Bookmarks;
+    for (int r = 0; r < list->rowCount(); ++r) out << list->cell(r, 0) + "|" + list->cell(r, 1);
+    return out;
+  }
+
+  test::ModalAnswerer answers;
+  test::Program program;
+};
+
+}  // namespace
+
+TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
+  Main::get().Dryswitch->setChecked(false);
+  run(paste("http://a.com/page\r\r   b.org  \rhttp://x.com/dir/"));
+  EXPECT_EQ(records("fTitle, fAddress, fHostname, fProcessed, fCustomIcon"),
+            (QStringList{"Untitled|http://a.com/|http://a.com/|1|0", "Untitled|b.org|b.org|1|0",
+                         "Untitled|http://x.com/|http://x.com/|1|0"}));
+  EXPECT_EQ(rows(), (QStringList{"Untitled|http://a.com/", "Untitled|b.org", "Untitled|http://x.com/"}));
+  // No shelf is made, and the handles end in three consecutive positions.
+  EXPECT_TRUE(Box::URL.isEmpty());
+  EXPECT_EQ(Box::Count, -1);
+  const QStringList handles = records("fHandle");
+  ASSERT_EQ(handles.size(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(handles[i].endsWith(QString::number(i))) << handles[i].toStdString();
+  EXPECT_EQ(handles[0].chopped(1), handles[1].chopped(1));
+}
+
+TEST_F(Intake, AManualEntryKeepsItsTitle) {
+  Main::get().Dryswitch->setChecked(false);
+  run(paste("http://typed.org/deep/path", "My title"));
+  EXPECT_EQ(records("fTitle, fAddress"), QStringList{"My title|http://typed.org/"});
+}
+
+TEST_F(Intake, OnlyCarriageReturnsSeparateUrls) {
+  Main::get().Dryswitch->setChecked(false);
+  run(paste("http://one.com/\nhttp://two.com/"));
+  // One address with a line feed in it: a bad address.
+  EXPECT_EQ(records("fAddress"), QStringList{"http://one.com/"});
+}
+
+TEST_F(Intake, NoInputGivesTheDroppedNilMessage) {
+  run(paste(QString()));
+  EXPECT_EQ(answers.texts(), QStringList{"Oops, There's a Problem.\nThe data you entered could not be processed."});
+  EXPECT_TRUE(records("fTitle").isEmpty());
+}
+
+TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
+  Main::get().Dryswitch->setChecked(false);
+  const QString folder = program.home().path() + "/My Folder";
+  QDir().mkpath(folder);
+  QFile webloc(program.home().path() + "/site.webloc");
+  ASSERT_TRUE(webloc.open(QIODevice::WriteOnly));
+  webloc.write("<plist><dict><string>http://dropped.com/a</string></dict></plist>");
+  webloc.close();
+  auto* p = new Processor();
+  p->Dropped = {{QString(), folder}, {QString(), webloc.fileName()}};
+  p->Category = Main::get().selectedTable();
+  run(p);
+  ASSERT_EQ(answers.count(), 1);
+  EXPECT_EQ(answers.texts().first(),
+            "Oops, There's a Problem.\n\"My Folder\" is a folder. Dropping folders is not supported in this version. "
+            "\n\"My Folder\" will be skipped.");
+  EXPECT_EQ(records("fAddress"), QStringList{"http://dropped.com/"});
+}
+
+TEST_F(Intake, WithoutANetworkTheUserDecides) {
+  platform::setNetworkAvailableForTesting(false);
+  {
+    test::ModalAnswerer abort("Abort");
+    run(paste("http://a.com/"));
+    EXPECT_EQ(abort.count(), 1);
+  }
+  EXPECT_TRUE(records("fTitle").isEmpty());
+  EXPECT_EQ(Box::Count, -1);
+  // Retry while still offline asks again; Ignore then takes the batch in.
+  Cache::Maxbookmarks->Value = 0;
+  {
+    test::ModalAnswerer retry(QStringList{"Retry", "Retry", "Ignore"});
+    run(paste("http://127.0.0.1:1/queued"));
+    EXPECT_EQ(retry.count(), 3);
+    EXPECT_TRUE(retry.texts().first().startsWith("No Internet Connection.\n\nYour computer is not currently connected"));
+  }
+  EXPECT_EQ(records("fAddress"), QStringList{"http://127.0.0.1:1/queued"});
+  Dataflow::MaxDB->execute("DELETE FROM " + Main::get().selectedTable());
+  // With the switch off no question is asked at all.
+  Main::get().Dryswitch->setChecked(false);
+  {
+    test::ModalAnswerer none("Abort");
+    run(paste("http://b.com/"));
+    EXPECT_EQ(none.count(), 0);
+  }
+  EXPECT_EQ(records("fAddress"), QStringList{"http://b.com/"});
+}
+
+TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
+  Main::get().Dryswitch->setChecked(false);
+  QStringList lines;
+  for (int i = 0; i < 3000; ++i) lines << QString("http://host%1.example.com/page").arg(i);
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(10);
+  QElapsedTimer t;
+  t.start();
+  run(paste(lines.join('\r')));
+  const qint64 ms = t.elapsed();
+  EXPECT_EQ(records("fTitle").size(), 3000);
+  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3000);
+  // Timers kept firing while the batch was read (about one per 10 ms of the run).
+  EXPECT_GT(ticks, static_cast<int>(ms / 40));
+}
+
+TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {
+  Cache::Maxbookmarks->Value = 0;  // nothing is admitted: the queue itself is under test
+  ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
+  Tabs::Swap("Downloads");
+  run(paste("http://127.0.0.1:1/files/a.zip?x=1\rhttp://127.0.0.1:1/files/dir/"));
+  EXPECT_EQ(rows(), (QStringList{"a.zip|Waiting in queue...", "dir|Waiting in queue..."}));
+  EXPECT_EQ(records("fTitle, fHostname, fAddress"),
+            (QStringList{"a.zip|Waiting in queue...|http://127.0.0.1:1/files/a.zip?x=1",
+                         "dir|Waiting in queue...|http://127.0.0.1:1/files/dir/"}));
+  EXPECT_EQ(Box::Filename, (QStringList{"a.zip", "dir"}));
+  EXPECT_EQ(Box::Status, (QStringList{"2 - Queued", "2 - Queued"}));
+  EXPECT_EQ(Manager::Toprocess, 2);
+  EXPECT_TRUE(Main::get().Statusbkg->isVisible());
+}
+
+TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
+  Cache::Maxbookmarks->Value = 0;
+  run(paste("http://127.0.0.1:1/a\rhttp://127.0.0.1:1/b\rhttp://127.0.0.1:1/c"));
+  EXPECT_EQ(Box::Start, 0);
+  EXPECT_EQ(Box::Count, 2);
+  EXPECT_EQ(rows(), (QStringList{"Retrieving data...|", "Retrieving data...|", "Retrieving data...|"}));
+  EXPECT_EQ(records("fTitle, fProcessed"),
+            (QStringList{"Data not retrieved...|0", "Data not retrieved...|0", "Data not retrieved...|0"}));
+  for (int s = 0; s <= 2; ++s) {
+    EXPECT_TRUE(Box::Handle[s].endsWith(QString::number(s)));
+    EXPECT_EQ(Box::Handle[s].chopped(1), Box::Handle[0].chopped(1));
+    EXPECT_EQ(Dataflow::Handshelf.value(Box::Handle[s], -1), s);
+    EXPECT_EQ(Main::get().Bookmarks->cellTag(s, 0).toString(), Box::Handle[s]);
+  }
+  // A second batch continues the shelf numbers and keeps the first one's shelves.
+  run(paste("http://127.0.0.1:1/d"));
+  EXPECT_EQ(Box::Start, 3);
+  EXPECT_EQ(Box::Count, 3);
+  EXPECT_EQ(Box::URL.first(), "http://127.0.0.1:1/a");
+  EXPECT_EQ(Manager::Toprocess, 4);
+  // Only this batch's handles stand in the handle map.
+  EXPECT_FALSE(Dataflow::Handshelf.contains(Box::Handle[0]));
+}
+
+TEST_F(Intake, SeveralDroppedItemsShowTheProcessingSheet) {
+  Main::get().Dryswitch->setChecked(false);
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] { shown = shown || (Processing::exists() && Processing::get().isVisible()); });
+  watch.start(0);
+  auto* p = new Processor();
+  p->Dropped = {{"http://one.com/", QString()}, {"http://two.com/", QString()}, {"http://three.com/", QString()}};
+  p->Category = Main::get().selectedTable();
+  run(p);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(records("fAddress").size(), 3);
+  // A batch stored without retrieval closes the sheet at its end.
+  EXPECT_FALSE(Processing::exists() && Processing::get().isVisible());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace zol {
+
+// The sheet that shows a batch being taken in. It controls nothing: the intake shows it,
+// writes the address being taken in and closes it; its buttons only close it.
+class Processing : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The one instance, made when none exists.
+  static Processing& get();
+  static bool exists();
+  // Shows the sheet on the main window without waiting.
+  static void showWithin();
+  // Closes the sheet; the next use makes a fresh one.
+  static void closeSheet();
+
+  void Write(const QString& text);
+
+  QLabel* StaticText1 = nullptr;
+  QLabel* URLNow = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QPushButton* PushButton1 = nullptr;
+  QPushButton* PushButton2 = nullptr;
+
+ protected:
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  explicit Processing(QWidget* parent);
+  void Event_Activate();
+};
+
+}  // namespace zol

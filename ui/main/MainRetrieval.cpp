@@ -1,0 +1,200 @@
+// The main window's part in retrieval: admission under the connection limit and the host
+// look-ups of pages, redirects and favicons.
+#include "ui/main/Main.h"
+
+#include "app/Additions.h"
+#include "app/Box.h"
+#include "platform/Fiber.h"
+#include "prefs/Cache.h"
+#include "retrieval/DNSLookup.h"
+#include "retrieval/FaviconSocket.h"
+#include "retrieval/Manager.h"
+#include "retrieval/NetSocket.h"
+#include "retrieval/Processor.h"
+#include "retrieval/URLParser.h"
+
+#include <QTimer>
+
+namespace zol {
+
+namespace {
+int connectionLimit() {
+  if (Cache::Maxbookmarks && Cache::Maxbookmarks->Value.isValid()) {
+    return Cache::ToInteger(Cache::Maxbookmarks->Value, Cache::GetInteger("QVMaxBookmarkConnections"));
+  }
+  return Cache::GetInteger("QVMaxBookmarkConnections");
+}
+}  // namespace
+
+void Main::CreateLookupSlots() {
+  for (int slot = 0; slot < 9; ++slot) {
+    auto* lookup = new DNSLookup(this);
+    lookup->setObjectName(QString("FavLookup%1").arg(slot + 1));
+    connect(lookup, &DNSLookup::GotAddress, this,
+            [this, slot](const QString& address, int index, int count) {
+              FavLookup_GotAddress(slot, address, index, count);
+            });
+    connect(lookup, &DNSLookup::Error, this, [this, slot] { FavLookup_Error(slot); });
+    FavLookups[static_cast<std::size_t>(slot)] = lookup;
+  }
+  connect(Submitter, &QTimer::timeout, this, &Main::Submitter_Action);
+  connect(Resub, &QTimer::timeout, this, &Main::Resub_Action);
+  connect(Favsub, &QTimer::timeout, this, &Main::Favsub_Action);
+}
+
+bool Main::Restart(QTimer* timer) {
+  timer->setInterval(500);
+  timer->setSingleShot(false);
+  timer->start();
+  return true;
+}
+
+void Main::Submitter_Action() {
+  Submitter->stop();
+  // A pass that waits (in a hand-over to the download launcher) holds the others off.
+  if (admitting_) {
+    Restart(Submitter);
+    return;
+  }
+  admitting_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{admitting_};
+
+  URLParser parser;
+  const int free = connectionLimit() - Manager::Sockets;
+  // Only shelves whose record, row and sockets exist are admitted.
+  const int end = qMin(Box::Count, Manager::Distributed);
+  std::vector<int> starting;
+  int last = Box::Done;
+  for (int i = Box::Done + 1; i <= end && static_cast<int>(starting.size()) < free; ++i) {
+    last = i;
+    // A shelf deleted while it waited has left its batch already: it takes no place.
+    if (Manager::Flows[static_cast<std::size_t>(i)] != Manager::Flow::Queued) continue;
+    starting.push_back(i);
+  }
+  if (last <= Box::Done) {
+    Restart(Submitter);
+    return;
+  }
+  for (int i : starting) Manager::Flows[static_cast<std::size_t>(i)] = Manager::Flow::Admitted;
+  Manager::Socketflow(static_cast<int>(starting.size()));
+  for (int i : starting) {
+    NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(i)];
+    if (socket && socket->Downloader) {
+      socket->Aquire();
+      Box::Status[i] = "3 - Action";
+    } else {
+      LookupPage(i, parser);
+    }
+    Fiber::yield();
+  }
+  Box::Done = last;
+  if (last < Box::Count) Restart(Submitter);
+}
+
+DNSLookup1* Main::NewPageLookup(int shelf) {
+  auto* lookup = new DNSLookup1(this);
+  lookup->setObjectName("NSLookup");
+  lookup->Shelf = shelf;
+  connect(lookup, &DNSLookup1::GotAddress, this, [this, lookup](const QString& address, int index, int count) {
+    NSLookup_GotAddress(lookup, address, index, count);
+  });
+  connect(lookup, &DNSLookup1::Error, this, [this, lookup] { NSLookup_Error(lookup); });
+  Lookups.push_back(lookup);
+  return lookup;
+}
+
+void Main::LookupPage(int shelf, URLParser& parser) {
+  const QString host = parser.Parse(Box::URL[shelf]);
+  Box::Hostname[shelf] = host;
+  NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
+  socket->Location = parser.Location;
+  socket->Hostname = host;
+  socket->Port = parser.Port;
+  NewPageLookup(shelf)->LookupName(host);
+}
+
+void Main::NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int) {
+  if (index != 0) return;
+  NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(lookup->Shelf)];
+  socket->Address = address;
+  socket->Aquire();
+  lookup->Close();
+}
+
+void Main::NSLookup_Error(DNSLookup1* lookup) { GotIPError(lookup->Shelf); }
+
+void Main::GotIPError(int shelf) {
+  NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
+  Box::Title[shelf] = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(1130);
+  Box::Hostname[shelf] = socket->Hostname;
+  socket->UpdateVisible();
+  Manager::UpdateEntry(shelf, {});
+  Manager::EndItem(shelf);
+}
+
+void Main::Resub_Action() {
+  if (Relookups.empty()) {
+    Resub->stop();
+    return;
+  }
+  if (Relookups.size() == 1) Resub->stop();
+  const int shelf = Relookups.back();
+  Relookups.pop_back();
+  const QString host = Manager::NetSockets[static_cast<std::size_t>(shelf)]->Hostname;
+  DNSLookup1* lookup = NewPageLookup(shelf);
+  if (host.isEmpty()) {
+    Additions::Alert("A URL you entered has caused an error, you do not have to quit.");
+    // The item cannot go on: it ends with the look-up error instead of holding its place.
+    GotIPError(shelf);
+    return;
+  }
+  lookup->LookupName(host);
+}
+
+void Main::Favsub_Action() {
+  if (Favlookups.empty()) {
+    Favsub->stop();
+    return;
+  }
+  if (Favlookups.size() == 1) Favsub->stop();
+  FaviconSocket* socket = Favlookups.back();
+  Favlookups.pop_back();
+  LookupFavi(socket->Hostname, socket->Shelf);
+}
+
+bool Main::LookupFavi(const QString& host, int shelf) {
+  for (;;) {
+    for (DNSLookup* slot : FavLookups) {
+      if (!slot->Ready) continue;
+      slot->Shelf = shelf;
+      slot->Ready = false;
+      return slot->LookupName(host);
+    }
+    // All nine are busy: each look-up ends within its time limit, which frees its slot.
+    Fiber::sleep(1);
+  }
+}
+
+void Main::FavLookup_GotAddress(int slot, const QString& address, int index, int count) {
+  DNSLookup* lookup = FavLookups[static_cast<std::size_t>(slot)];
+  if (index == 0) GotIP4Favi(address, lookup->Shelf);
+  if (index == count - 1) lookup->Ready = true;
+}
+
+void Main::FavLookup_Error(int slot) {
+  DNSLookup* lookup = FavLookups[static_cast<std::size_t>(slot)];
+  lookup->Ready = true;
+  // A favicon host that does not resolve still lets the page's record be written.
+  Manager::UpdateEntry(lookup->Shelf, {});
+}
+
+void Main::GotIP4Favi(const QString& address, int shelf) {
+  FaviconSocket* socket = Manager::FaviconSockets[static_cast<std::size_t>(shelf)];
+  socket->Address = address;
+  socket->Aquire();
+}
+
+}  // namespace zol
