@@ -1,0 +1,151 @@
+#include "fuzz/FuzzTarget.h"
+#include "retrieval/HttpAnswer.h"
+#include "retrieval/PageAnalysis.h"
+#include "retrieval/URLParser.h"
+
+#include <cstdlib>
+#include <iterator>
+
+using namespace zol;
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// What the client does with a redirect's header lines: cookies, and the next address.
+void followRedirect(const http::AnswerReader& reader) {
+  const QString location = QStringLiteral("/dir/page.html?x=1");
+  for (const http::HeaderLine& h : http::HeaderLines(reader.HeaderBlock())) {
+    if (http::Equal(h.name, "Set-Cookie:")) {
+      const QByteArray cookie = http::CookieOf(h);
+      for (char c : cookie) check((unsigned char)c >= 0x20 && c != 0x7F);
+    } else if (http::Equal(h.name, "Location:")) {
+      const QString value = http::PlainText(h.value);
+      QString next;
+      if (http::StartsWithText(value, QLatin1StringView("http://"))) {
+        URLParser p;
+        const QString host = p.Parse(value);
+        check(p.Port > 0 && p.Port < 65536);
+        check(!host.contains(QLatin1Char('/')) && !host.contains(QLatin1Char(':')));
+        for (char c : http::RequestHost(host)) check((unsigned char)c > 0x20 && c != 0x7F);
+        next = p.Location;
+      } else {
+        next = http::Getrelative(location, value, false);
+      }
+      // Nothing of an address may break the request line.
+      for (char c : http::RequestPath(next)) check((unsigned char)c > 0x20 && (unsigned char)c < 0x7F);
+    }
+  }
+}
+
+// The reading of references spelled out, as the oracle of the fast one: one pass per "&",
+// each replacing the first occurrence of its token in the output by a search from the start.
+QString referenceReading(const QString& text) {
+  static const char* const kTokens[] = {"&amp;", "&#x26;", "&#038;", "&lt;", "&gt;", "&nbsp;", "&copy;", "&mdash;",
+                                        "&#x2014;", "&#8211;", "&reg;", "&#174;", "&cent;", "&#9733;", "&middot;",
+                                        "&#183;", "&trade;", "&#8482;", "&raquo;", "&#187;", "&laquo;", "&#171;",
+                                        "&#39;", "&rsquo;", "&#8217;", "&#x2120;", "&bull;", "&rsaquo;", "&#8250;",
+                                        "&lsaquo;", "&#8249;", "&#8216;"};
+  static const char16_t kReplacements[] = u"&&&<> \u00a9\u2014\u2014\u2014\u00ae\u00ae\u00a2\u2605\u00b7\u00b7"
+                                          u"\u2122\u2122\u00bb\u00bb\u00ab\u00ab'\u2019\u2019\u2120\u2022\u203a\u203a\u2039\u2039\u2018";
+  QString out = text;
+  qsizetype pos = 0;
+  const qsizetype count = text.count(QLatin1Char('&'));
+  for (qsizetype pass = 0; pass < count; ++pass) {
+    const qsizetype amp = text.indexOf(QLatin1Char('&'), pos);
+    if (amp < 0) break;
+    const qsizetype semi = text.indexOf(QLatin1Char(';'), amp);
+    if (semi < 0) {
+      pos = 0;
+      continue;
+    }
+    pos = semi;
+    const QString token = text.mid(amp, semi - amp + 1);
+    for (std::size_t t = 0; t < std::size(kTokens); ++t) {
+      if (token.compare(QLatin1String(kTokens[t]), Qt::CaseInsensitive) != 0) continue;
+      const qsizetype at = out.indexOf(token);
+      if (at >= 0) out.replace(at, token.size(), QChar(kReplacements[t]));
+      break;
+    }
+  }
+  return out;
+}
+
+// What a page socket does with a page it has read: a refresh scan, then the analysis.
+void analyse(const QByteArray& response, int headEnd, bool got404) {
+  const http::Refresh r = http::FindRefresh(response);
+  if (r.found && r.start > 4) {
+    const QString url = http::PlainText(http::RefreshURL(r.line, r.start));
+    URLParser p;
+    p.Parse(url);
+    http::RequestPath(url.startsWith(QLatin1Char('/')) ? url : http::Getrelative(p.Location, url, false));
+  }
+  PageAnalysis a;
+  a.ReadHeaders(response);
+  a.ReadPage(response, headEnd, got404);
+  check(!a.Fields.Title.isEmpty());
+  // The title's blanks are folded and its line ends gone.
+  check(!a.Fields.Title.contains(QLatin1Char('\n')));
+  const QString domain = PageAnalysis::Domain(QString::fromLatin1(response.left(64)));
+  check(!domain.startsWith(QLatin1Char('.')) && !domain.contains(QLatin1String("..")));
+  check(PageAnalysis::ParseHTML(a.Fields.Description).size() <= a.Fields.Description.size());
+  if (response.size() <= 4096) {
+    const QString text = QString::fromLatin1(response);
+    check(PageAnalysis::ParseHTML(text) == referenceReading(text));
+  }
+}
+
+}  // namespace
+
+// An HTTP answer from any web server, read as the client reads it: in pieces, with the size
+// limit, the head-end cut, the status classes, then the redirect's header lines or the
+// page's analysis.
+// Byte 0: bit 0 a favicon fetch, bit 1 a small size limit; byte 1: the size of the pieces the
+// network delivers (0: all at once); the rest: the answer.
+ZOL_FUZZ_TARGET(http) {
+  if (size < 2) return 0;
+  const int mode = (data[0] & 1) ? 2 : 0;
+  const qint64 cutoff = (data[0] & 2) ? 512 : 65536;
+  const qsizetype piece = data[1] ? data[1] : qsizetype(size);
+  const QByteArray answer(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
+
+  http::AnswerReader reader;
+  int htcode = 0;
+  bool got404 = false;
+  http::AnswerReader::Decision d;
+  qsizetype at = 0;
+  while (at < answer.size()) {
+    d = reader.Take(answer.mid(at, piece), htcode, got404, mode, cutoff);
+    at += piece;
+    if (d.step != http::AnswerReader::Step::More) break;
+  }
+  check(reader.Joined() == answer.left(reader.Joined().size()));
+  using Step = http::AnswerReader::Step;
+  switch (d.step) {
+    case Step::Done:
+      check(htcode == 200);
+      check(d.value >= 6 && d.value <= reader.Joined().size() + 6);
+      if (mode == 0 && reader.Headpos != 0) check(reader.Joined().mid(d.value - 7, 7).toLower() == "</head>");
+      if (mode == 0) analyse(reader.Joined(), d.value, got404);
+      break;
+    case Step::Errorize:
+      check(d.value == 1102 || htcode == d.value);
+      break;
+    case Step::Redirect:
+      check(htcode == 301 || htcode == 302);
+      check(reader.HeadersComplete());
+      followRedirect(reader);
+      break;
+    case Step::NoFavicon:
+      check(mode == 2);
+      break;
+    case Step::More:
+      check(reader.Totall <= cutoff);
+      // The server closed the connection: a page that had begun is handed over as it came.
+      if (mode == 0 && htcode == 200) analyse(reader.Joined(), 0, got404);
+      break;
+  }
+  return 0;
+}
