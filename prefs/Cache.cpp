@@ -1,5 +1,5 @@
-// Part 2.101: the preference catalog, the binding record and the value holders; the text
-// forms of the values (DESIGN "Stored forms").
+// The preference catalog, the binding record and the value holders; the text
+// forms of the values.
 
 #include "prefs/Cache.h"
 
@@ -40,7 +40,7 @@ namespace {
 
 enum class Live { None, Holder, MainWindow, MainControl };
 
-// One entry of the catalog as Part 2.101 gives it.
+// One entry of the catalog.
 struct Entry {
   const char* key;
   Live live;
@@ -97,7 +97,7 @@ QVariant defaultOf(const char* key) {
       {"QVCategoriesBackroundColor", colour(0xD1D7E2)},
   };
   // The download folder: the Desktop as a plain path (no shell escaping: nothing here
-  // ever goes through a shell, DESIGN mended fault 1), without a closing "/", since the
+  // ever goes through a shell), without a closing "/", since the
   // launcher appends "/" and the file name.
   if (k == "QVDownloadShellPath") return QDir::cleanPath(platform::desktopFolder());
   return fixed.value(k);

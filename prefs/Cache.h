@@ -1,6 +1,6 @@
 #pragma once
 
-// The preference store (Parts 2.101 to 2.104): the catalog of 39 preference keys with their
+// The preference store: the catalog of 39 preference keys with their
 // defaults, live targets and preferences-window controls; the preferences file; the five
 // binding modes; the installation of the icon collection.
 
@@ -93,7 +93,7 @@ using Catalog = Dictionary<std::shared_ptr<Options>>;
 
 namespace Cache {
 
-// ---- Part 2.101: catalog and value holders ----
+// ---- The catalog and the value holders ----
 
 // The catalog, key to binding record; null until the first Setup, replaced by every Setup.
 extern std::shared_ptr<Catalog> Masterprefs;
@@ -140,7 +140,7 @@ const QStringList& Keys();
 // The default of a key as Setup gives it (empty for a name that is not a key).
 QVariant DefaultOf(const QString& key);
 
-// ---- Text forms and conversions (DESIGN "Stored forms") ----
+// ---- Text forms and conversions ----
 
 // A value's text form: texts unchanged, integers in decimal, Booleans "True"/"False",
 // colours "&h00RRGGBB", single-precision numbers in their shortest decimal with ".",
@@ -160,7 +160,7 @@ float GetSingle(const QString& key);
 QColor GetColor(const QString& key);
 QString GetText(const QString& key);
 
-// ---- Part 2.102: the preferences file ----
+// ---- The preferences file ----
 
 // The file's path: the Preferences folder's "com.zolvane.tarnquill04.plist".
 QString PrefsFile();
@@ -185,7 +185,7 @@ bool Corrupt(const QString& file);
 void Newbase(QDomDocument& document);
 }  // namespace Functions
 
-// ---- Part 2.103: binding modes ----
+// ---- The binding modes ----
 
 // "Read": with reload reads the file first (once more after a corrupt one); then applies
 // every record to its live target.
@@ -234,7 +234,7 @@ QVariant FSlider(const Options& record, const QString& mode);
 QVariant FStaticText(const Options& record, const QString& mode);
 }  // namespace Types
 
-// ---- Part 2.104: icon collection installation ----
+// ---- The icon collection installation ----
 
 // Copies every item of the Resources' "Showcase" into the support folder's "icons",
 // showing its progress; stops before the next item once App.Quitting is set.

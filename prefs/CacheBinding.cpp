@@ -1,4 +1,4 @@
-// Part 2.103: the five binding modes between the binding records, their live targets and
+// The five binding modes between the binding records, their live targets and
 // the preferences window's controls, through the accessors of Cache.Types.
 
 #include "prefs/Cache.h"

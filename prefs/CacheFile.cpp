@@ -1,4 +1,4 @@
-// Part 2.102: the preferences file "com.zolvane.tarnquill04.plist" in the Preferences
+// The preferences file "com.zolvane.tarnquill04.plist" in the Preferences
 // folder: read into the catalog (made on the first run, topped up with the defaults of the
 // keys it lacks, set aside and rebuilt when unreadable), written back with the live window
 // state, and the window frame to and from its text.
@@ -76,8 +76,8 @@ bool textOf(const QDomNode& node, QString* text) {
 }
 
 // Parses the file's bytes into a document, keeping whitespace-only text (a value of
-// blanks stays a value). XML references are resolved by the parser (DESIGN mended fault
-// 14); no external entity is ever fetched.
+// blanks stays a value). XML references are resolved by the parser; no external entity is
+// ever fetched.
 bool parse(const QByteArray& bytes, QDomDocument* document) {
   QDomDocument doc = emptyDocument();
   QXmlStreamReader reader(bytes);
@@ -195,7 +195,7 @@ QByteArray serialize(const QDomDocument& document) {
   return bytes;
 }
 
-// Writes the document as the file in one step (DESIGN mended fault 13).
+// Writes the document as the file in one step.
 bool writeDocument(const QDomDocument& document, const QString& file) {
   QDir().mkpath(QFileInfo(file).absolutePath());
   QSaveFile out(file);
@@ -328,7 +328,7 @@ void Save() {
     plist.appendChild(Propertylist.createElement("dict"));
     dict = dictionaryOf(Propertylist);
   }
-  // The keys go out in catalog order (DESIGN "Stored forms"); the pairs after the 39th of
+  // The keys go out in catalog order; the pairs after the 39th of
   // the file as read are written back unchanged after them.
   std::vector<QDomNode> extras;
   {
@@ -414,7 +414,7 @@ void placeOnScreen(Main& main, const QString& frame) {
   int width = std::min(numbers[2], 1200);
   int height = std::min(numbers[3], 800);
 
-  // DESIGN mended fault 13: the frame is clamped onto the screen it overlaps most (the
+  // The frame is clamped onto the screen it overlaps most (the
   // main screen when none): no smaller than the window allows, no larger than the screen.
   width = std::max(width, main.minimumWidth());
   height = std::max(height, main.minimumHeight());
@@ -483,7 +483,7 @@ void Typeset(const QString& file) {
 
 bool Corrupt(const QString& file) {
   Additions::Alert("Zol Tarnquill's preferences file seems to be corrupt and will be deleted.");
-  // DESIGN mended fault 13: the file is kept aside, not deleted; an earlier one goes.
+  // The file is kept aside, not deleted; an earlier one goes.
   const QString aside = QFileInfo(file).absolutePath() + "/" + kCorruptName;
   QFile::remove(aside);
   if (!QFile::rename(file, aside)) QFile::remove(file);

@@ -1,4 +1,4 @@
-// Part 2.104: the installation of the icon collection, the Resources' "Showcase" copied
+// The installation of the icon collection, the Resources' "Showcase" copied
 // into the support folder's "icons".
 
 #include "prefs/Cache.h"

@@ -120,7 +120,7 @@ TEST(Startup, AMissingDefaultPictureEndsInThePreflightAlertAndStartGoesOn) {
 
 TEST(Startup, MissingResourcesEndStartUpSilently) {
   struct Case {
-    test::ResourcesSpec spec;
+    test::ResourcesLayout spec;
     int alerts;  // without "Images" the default picture cannot be copied: the preflight alert
   } cases[] = {{{.images = false, .defaultBookmark = false, .others = true}, 1},
                {{.images = true, .defaultBookmark = true, .others = false}, 0}};

@@ -1,4 +1,4 @@
-// Part 2.103: the five binding modes between records, live targets and the preferences
+// The five binding modes between records, live targets and the preferences
 // window's controls.
 
 #include "tests/prefs/PrefsTestSupport.h"

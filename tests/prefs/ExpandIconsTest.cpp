@@ -1,4 +1,4 @@
-// Part 2.104: the installation of the icon collection.
+// The installation of the icon collection.
 
 #include "tests/prefs/PrefsTestSupport.h"
 

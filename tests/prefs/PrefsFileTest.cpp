@@ -1,4 +1,4 @@
-// Part 2.101 and 2.102: the catalog and the preferences file, through the real start-up in
+// The catalog and the preferences file, through the real start-up in
 // a temporary home.
 
 #include "tests/prefs/PrefsTestSupport.h"

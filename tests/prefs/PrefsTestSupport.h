@@ -85,7 +85,7 @@ inline QString valueIn(const Pairs& pairs, const QString& key) {
 // state cleared.
 class PrefsProgram : public Program {
  public:
-  explicit PrefsProgram(const ResourcesSpec& spec = {}) : Program(spec) { resetStore(); }
+  explicit PrefsProgram(const ResourcesLayout& spec = {}) : Program(spec) { resetStore(); }
   ~PrefsProgram() {
     stop();
     resetStore();

@@ -179,3 +179,34 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
     server.closeAll();
   }
 }
+
+TEST_F(Favicons, AFaviconRedirectedToAnotherHostGoesToAFaviconLookUp) {
+  const QByteArray elsewhere = "http://localhost:" + QByteArray::number(server.port()) + "/moved.ico";
+  server.setHandler([&](const HttpRequest& q) {
+    if (q.target == "/") return page("Page");
+    if (q.header("Host") == "localhost") return HttpReply::Text(200, icon(), "image/x-icon");
+    return HttpReply::Redirect(302, elsewhere);
+  });
+  fetch("/");
+  Main& main = Main::get();
+  FaviconSocket* fs = favicon(page_->Shelf);
+  // Its own closing is reported with what it holds: nothing, so the record is written
+  // without a favicon for now.
+  EXPECT_EQ(favReports_->last().code, 102);
+  EXPECT_TRUE(favReports_->last().source.isEmpty());
+  ASSERT_EQ(main.Favlookups.size(), 1u);
+  EXPECT_EQ(main.Favlookups.front(), fs);
+  EXPECT_TRUE(main.Favsub->isActive());
+  EXPECT_TRUE(main.Relookups.empty());
+  EXPECT_EQ(fs->Hostname, "localhost");
+  EXPECT_EQ(fs->Location, "/moved.ico");
+
+  // The favicon look-up's first address resumes the same socket.
+  main.Favlookups.clear();
+  fs->Address = "127.0.0.1";
+  fs->Aquire();
+  ASSERT_TRUE(favReports_->wait(2));
+  EXPECT_EQ(favReports_->last().code, 0);
+  EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), icon());
+  EXPECT_TRUE(bool(Box::CustomIcon[page_->Shelf]));
+}

@@ -20,7 +20,7 @@
 
 namespace zol::test {
 
-Program::Program(const ResourcesSpec& resources) {
+Program::Program(const ResourcesLayout& resources) {
   resources_ = makeResources(home_.path() + "/bundle", resources);
 }
 

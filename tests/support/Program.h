@@ -13,7 +13,7 @@ namespace zol::test {
 // resources folder of the test's own; stop() takes it all down again.
 class Program {
  public:
-  explicit Program(const ResourcesSpec& resources = {});
+  explicit Program(const ResourcesLayout& resources = {});
   ~Program();
 
   // Runs the open handler and builds the main window; false when start-up ended early.

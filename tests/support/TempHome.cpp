@@ -38,7 +38,7 @@ TempHome::~TempHome() {
 QString TempHome::supportFolder() const { return dir_.path() + "/.local/share/Zol Tarnquill"; }
 QString TempHome::configFolder() const { return dir_.path() + "/.config"; }
 
-QString makeResources(const QString& parent, const ResourcesSpec& spec) {
+QString makeResources(const QString& parent, const ResourcesLayout& spec) {
   const QString root = parent + "/Resources";
   QDir().mkpath(root);
   if (spec.images) {

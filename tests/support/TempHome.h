@@ -29,11 +29,11 @@ class TempHome {
 
 // A resources folder of the test's own: "Images" with a default bookmark picture, and
 // "The Others"; each can be left out.
-struct ResourcesSpec {
+struct ResourcesLayout {
   bool images = true;
   bool defaultBookmark = true;
   bool others = true;
 };
-QString makeResources(const QString& parent, const ResourcesSpec& spec = {});
+QString makeResources(const QString& parent, const ResourcesLayout& spec = {});
 
 }  // namespace zol::test

@@ -10,7 +10,7 @@ namespace zol {
 // row, as the program's lists use them.
 class ListBox : public QTreeWidget {
   Q_OBJECT
-  // The preference store's live targets (Part 2.103), by these names.
+  // The preference store's live targets, by these names.
   Q_PROPERTY(int TextSize READ TextSize WRITE setTextSize)
   Q_PROPERTY(QString TextFont READ TextFont WRITE setTextFont)
   Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE setDefaultRowHeight)

@@ -106,7 +106,7 @@ void Settings::CreateControls() {
     return box;
   };
 
-  // Appearance (Part 11.103).
+  // Appearance.
   form->addRow("Window title:", edit("EditField16", "Zol Tarnquill"));
   form->addRow(check("CtrlLiveresize", "Enable Live Resizing", true));
   form->addRow(radios("CtrlRemember", "Remember Main Window Position", true, "CtrlForget", "Always Use this:"));
@@ -130,7 +130,7 @@ void Settings::CreateControls() {
   form->addRow(lastTab);
   form->addRow(check("CheckBox28", "Show 'Tab Options\u2026' in Main Window", true));
 
-  // Network (Part 11.104).
+  // Network.
   form->addRow(check("CheckBox72", "Send User-Agent String:", true));
   form->addRow("User agent:", edit("EditField17", "Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)"));
   form->addRow(check("CheckBox76", "Limit HTTP Redirects:", true));
@@ -147,12 +147,12 @@ void Settings::CreateControls() {
   cookies->hide();
   form->addRow(name(cookies, "Sendkukis"));
 
-  // Sections (Part 11.105).
+  // Sections.
   form->addRow("Save files to:", edit("EditField23", "Macintosh/Users/Username/Desktop/"));
   form->addRow(check("CheckBox94", "Limit Data Retrieval to:", true));
   form->addRow("KB:", edit("EditField2", "64"));
 
-  // Initial setup (Part 11.106).
+  // Initial setup.
   auto* bracket = new QComboBox(page);
   bracket->addItems({"Choose Speed", "Dialup (56kbps)", "DSL (256kbps)", "FIOS (5mbps)", "Cable (10mbps)",
                      "T3 (10mbps+)"});

@@ -6,10 +6,9 @@ class QPushButton;
 
 namespace zol {
 
-// The preferences window, one instance, created hidden when first asked for. Its layout
-// (Parts 11.101 to 11.106) comes with a later issue; for now it holds the controls that the
-// preference store binds (Part 0.11), by their names and classes, with the window's
-// activation, Save and Cancel as far as they reach the store (Part 12.103).
+// The preferences window, one instance, created hidden when first asked for. It holds the
+// controls that the preference store binds, by their names and classes, with the window's
+// activation, Save and Cancel as far as they reach the store.
 class Settings : public QWindow {
   Q_OBJECT
 
