@@ -553,3 +553,50 @@ TEST_F(Fetching, HeaderCharsetReachesTheTitle) {
   EXPECT_EQ(Box::Title[s->Shelf], QString::fromUtf8("Caf\u00e9 & cr\u00e8me"));
   EXPECT_EQ(Box::Charset[s->Shelf], "text/html; charset=ISO-8859-1");
 }
+
+TEST(HttpServer, AnswersByteRangesOrIgnoresThem) {
+  HttpServer server;
+  HttpReply file = HttpReply::Text(200, "0123456789", "application/octet-stream");
+  server.route("/f", file);
+  file.ranges = false;
+  server.route("/whole", file);
+  auto get = [&](const QByteArray& target, const QByteArray& range) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QByteArray answer;
+    QObject::connect(&socket, &QTcpSocket::connected, [&] {
+      socket.write("GET " + target + " HTTP/1.0\r\nRange: bytes=" + range + "\r\n\r\n");
+    });
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
+    bool closed = false;
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
+    return answer;
+  };
+  struct Case {
+    QByteArray target;
+    QByteArray range;
+    QByteArray status;
+    QByteArray contentRange;
+    QByteArray body;
+  } cases[] = {
+      {"/f", "2-5", "HTTP/1.0 206", "Content-Range: bytes 2-5/10", "2345"},
+      {"/f", "7-", "HTTP/1.0 206", "Content-Range: bytes 7-9/10", "789"},
+      {"/f", "-3", "HTTP/1.0 206", "Content-Range: bytes 7-9/10", "789"},
+      {"/f", "4-100", "HTTP/1.0 206", "Content-Range: bytes 4-9/10", "456789"},
+      {"/f", "20-", "HTTP/1.0 416", "Content-Range: bytes */10", ""},
+      {"/whole", "2-5", "HTTP/1.0 200", "", "0123456789"},
+  };
+  for (const Case& c : cases) {
+    const QByteArray answer = get(c.target, c.range);
+    EXPECT_TRUE(answer.startsWith(c.status)) << c.range.constData();
+    if (!c.contentRange.isEmpty()) {
+      EXPECT_TRUE(answer.contains("\r\n" + c.contentRange + "\r\n")) << c.range.constData();
+    } else {
+      EXPECT_FALSE(answer.contains("Content-Range")) << c.range.constData();
+    }
+    EXPECT_EQ(answer.mid(answer.indexOf("\r\n\r\n") + 4), c.body) << c.range.constData();
+  }
+  EXPECT_EQ(server.requests().size(), 6);
+  EXPECT_EQ(server.requests()[0].header("range"), "bytes=2-5");
+}
