@@ -12,6 +12,7 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   Tabs::Swap("Bookmarks");
   platform::setNetworkAvailableForTesting(true);
   Dataflow::AddTable("Bench", "Bookmarks");
-  Main::get().Dryswitch->setChecked(true);
+  Main::get().Dryswitch->setValue(true);
   Cache::Maxbookmarks->Value = limit;
   const QString table = Main::get().selectedTable();
   QElapsedTimer clock;
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
   config.close();
   QProcess curl;
   clock.restart();
-  curl.start("curl", {"--silent", "--parallel", "--parallel-max", QString::number(limit), "-K", config.fileName()});
+  curl.start("curl", {"--silent", "--parallel", "--parallel-immediate", "--parallel-max", QString::number(limit), "-K", config.fileName()});
   {
     QEventLoop loop;
     QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
   std::printf("pages %d, latency %d ms, connections %d\n", n, latency, limit);
   std::printf("program: %.0f ms (%.2f x the bound of %.0f ms), %.2f ms of its own CPU per page\n", programMs,
               programMs / bound, bound, programCpu * 1000.0 / n);
-  std::printf("curl --parallel: %.0f ms; program / curl = %.2f\n", curlMs, programMs / curlMs);
+  std::printf("curl --parallel: %.0f ms (%.2f x the bound); program / curl = %.2f\n", curlMs, curlMs / bound,
+              programMs / curlMs);
   return 0;
 }

@@ -237,16 +237,8 @@ std::shared_ptr<Options> recordOf(const QString& key) {
 
 bool readMain(bool* value) {
   if (!Main::exists()) return false;
-  QObject* control = Main::get().findChild<QObject*>("Dryswitch");
-  if (auto* sw = qobject_cast<Switchex*>(control)) {
-    *value = sw->Value();
-    return true;
-  }
-  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-    *value = button->isChecked();
-    return true;
-  }
-  return false;
+  *value = Main::get().Dryswitch->Value();
+  return true;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Sockets.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Processing.h"
 #include "ui/main/Main.h"
@@ -53,6 +54,7 @@ Processor::Processor() : d(QDateTime::currentDateTime()), r(QRandomGenerator::se
   Dataflow::Handshelf.clear();
   Sharing::Linksgot.clear();
   Membership = {"megaupload.com", "megavideo.com", "depositfiles.com"};
+  s_live.removeIf([](const QPointer<Processor>& p) { return p.isNull(); });
   s_live.append(this);
   setBody([this] { Event_Run(); });
   // Each batch owns its thread object; it goes once the batch is taken in.
@@ -83,7 +85,7 @@ void Processor::Event_Run() {
   Box::Start = Box::Count + 1;
   if (!Assertions()) return;
   Main& main = Main::get();
-  const bool manual = Tabs::isBookmarks(Tabs::Active) && !main.Dryswitch->isChecked();
+  const bool manual = Tabs::isBookmarks(Tabs::Active) && !main.Dryswitch->Value();
   if (!GetAllURLs()) return;
   if (manual) {
     Addmanual();
@@ -101,7 +103,7 @@ void Processor::Event_Run() {
 
 bool Processor::Assertions() {
   bool ok = true;
-  if (Main::get().Dryswitch->isChecked() && !platform::networkAvailable()) ok = Ask4Action();
+  if (Main::get().Dryswitch->Value() && !platform::networkAvailable()) ok = Ask4Action();
   if (Nondrop.isEmpty() && Dragged.isEmpty() && Dropped.empty()) {
     Messenger::Display("Dropped Nil");
     return false;

@@ -8,6 +8,7 @@
 #include "tests/support/Modal.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Undertab.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
@@ -238,7 +239,7 @@ TEST(PrefsFile, ShutDownSavesTheLiveWindowState) {
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(loaderDone());
   Main& main = Main::get();
-  main.Dryswitch->setChecked(false);
+  main.Dryswitch->setValue(false);
   main.setWindowOpacity(0.85);
   Tabs::Swap("Downloads");
   Cache::Save();
@@ -260,7 +261,7 @@ TEST(PrefsFile, ShutDownSavesTheLiveWindowState) {
   test::PrefsProgram::resetStore();
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(loaderDone());
-  EXPECT_FALSE(Main::get().Dryswitch->isChecked());
+  EXPECT_FALSE(Main::get().Dryswitch->Value());
   EXPECT_EQ(Tabs::Active, "Downloads");
   EXPECT_NEAR(Main::get().windowOpacity(), 0.85, 0.01);
   EXPECT_EQ(answers.count(), 0);

@@ -7,6 +7,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "ui/dialogs/Processing.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
@@ -139,7 +140,7 @@ class Intake : public ::testing::Test {
 }  // namespace
 
 TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
-  Main::get().Dryswitch->setChecked(false);
+  Main::get().Dryswitch->setValue(false);
   run(paste("http://a.com/page\r\r   b.org  \rhttp://x.com/dir/"));
   EXPECT_EQ(records("fTitle, fAddress, fHostname, fProcessed, fCustomIcon"),
             (QStringList{"Untitled|http://a.com/|http://a.com/|1|0", "Untitled|b.org|b.org|1|0",
@@ -155,13 +156,13 @@ TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
 }
 
 TEST_F(Intake, AManualEntryKeepsItsTitle) {
-  Main::get().Dryswitch->setChecked(false);
+  Main::get().Dryswitch->setValue(false);
   run(paste("http://typed.org/deep/path", "My title"));
   EXPECT_EQ(records("fTitle, fAddress"), QStringList{"My title|http://typed.org/"});
 }
 
 TEST_F(Intake, OnlyCarriageReturnsSeparateUrls) {
-  Main::get().Dryswitch->setChecked(false);
+  Main::get().Dryswitch->setValue(false);
   run(paste("http://one.com/\nhttp://two.com/"));
   // One address with a line feed in it: a bad address.
   EXPECT_EQ(records("fAddress"), QStringList{"http://one.com/"});
@@ -174,7 +175,7 @@ TEST_F(Intake, NoInputGivesTheDroppedNilMessage) {
 }
 
 TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
-  Main::get().Dryswitch->setChecked(false);
+  Main::get().Dryswitch->setValue(false);
   const QString folder = program.home().path() + "/My Folder";
   QDir().mkpath(folder);
   QFile webloc(program.home().path() + "/site.webloc");
@@ -212,7 +213,7 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
   EXPECT_EQ(records("fAddress"), QStringList{"http://127.0.0.1:1/queued"});
   Dataflow::MaxDB->execute("DELETE FROM " + Main::get().selectedTable());
   // With the switch off no question is asked at all.
-  Main::get().Dryswitch->setChecked(false);
+  Main::get().Dryswitch->setValue(false);
   {
     test::ModalAnswerer none("Abort");
     run(paste("http://b.com/"));
@@ -222,7 +223,7 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
 }
 
 TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
-  Main::get().Dryswitch->setChecked(false);
+  Main::get().Dryswitch->setValue(false);
   QStringList lines;
   for (int i = 0; i < 3000; ++i) lines << QString("http://host%1.example.com/page").arg(i);
   int ticks = 0;
@@ -279,7 +280,7 @@ TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
 }
 
 TEST_F(Intake, SeveralDroppedItemsShowTheProcessingSheet) {
-  Main::get().Dryswitch->setChecked(false);
+  Main::get().Dryswitch->setValue(false);
   bool shown = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] { shown = shown || (Processing::exists() && Processing::get().isVisible()); });

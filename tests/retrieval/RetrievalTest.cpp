@@ -9,6 +9,7 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
@@ -47,7 +48,7 @@ class Retrieval : public ::testing::Test {
     Tabs::Swap("Bookmarks");
     platform::setNetworkAvailableForTesting(true);
     ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-    Main::get().Dryswitch->setChecked(true);
+    Main::get().Dryswitch->setValue(true);
   }
 
   void paste(const QStringList& urls) {

@@ -10,6 +10,7 @@
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/MUBookmark.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/chrome/Undertab.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
@@ -98,10 +99,13 @@ void Main::CreateControls() {
   auto* bar = new QWidget(central);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(6, 2, 6, 2);
-  Dryswitch = new QCheckBox("Auto retrieval", bar);
+  Dryswitch = new Switchex(bar);
   Dryswitch->setObjectName("Dryswitch");
-  Dryswitch->setChecked(true);
+  Dryswitch->setValue(true);
   row->addWidget(Dryswitch);
+  StaticText12 = new QLabel("Auto retrieval", bar);
+  StaticText12->setObjectName("StaticText12");
+  row->addWidget(StaticText12);
   Statusbkg = new QWidget(bar);
   Statusbkg->setObjectName("Statusbkg");
   auto* status = new QHBoxLayout(Statusbkg);
@@ -143,7 +147,7 @@ void Main::OpenRoutine() {
   // Typed getters: a hand-edited value that is no number must not make the window invisible.
   setWindowOpacity(Cache::GetSingle("QVTransperancyValue"));
   Tabs::Swap(Cache::Getprefs("QVLastSelectedTab").toString());
-  Dryswitch->setChecked(!Cache::GetBoolean("QVManualBookmarkEntry"));
+  Dryswitch->setValue(!Cache::GetBoolean("QVManualBookmarkEntry"));
   Loader->run();
 }
 

@@ -18,6 +18,7 @@ class QTimer;
 namespace zol {
 
 class Fiber;
+class Switchex;
 class FaviconSocket;
 class DNSLookup;
 class DNSLookup1;
@@ -35,7 +36,8 @@ class Main : public UnifiedWindow {
 
   ListBox* Categories = nullptr;
   ListBox* Bookmarks = nullptr;
-  QCheckBox* Dryswitch = nullptr;  // "Auto retrieval"
+  Switchex* Dryswitch = nullptr;  // "Auto retrieval"
+  QLabel* StaticText12 = nullptr;  // its caption
   QLabel* StatusTXT = nullptr;
   QWidget* Statusbkg = nullptr;
   QLabel* TabLink = nullptr;

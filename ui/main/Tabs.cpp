@@ -3,7 +3,9 @@
 #include "app/Objects.h"
 #include "ui/main/Main.h"
 
-#include <QCheckBox>
+#include "ui/chrome/Switchex.h"
+
+#include <QLabel>
 
 namespace zol::Tabs {
 
@@ -20,11 +22,13 @@ void Swap(const QString& name) {
     main.Bookmarks->setHeading(0, "Title");
     main.Bookmarks->setHeading(1, "Hostname");
     main.Dryswitch->setVisible(true);
+    main.StaticText12->setVisible(true);
   } else if (isDownloads(name)) {
     Objects::Icon4Now = Objects::Icon4Files;
     main.Bookmarks->setHeading(0, "Filename");
     main.Bookmarks->setHeading(1, "Status");
     main.Dryswitch->setVisible(false);
+    main.StaticText12->setVisible(false);
   }
   main.DisplayTables(0);
   main.RBScroller(0);
