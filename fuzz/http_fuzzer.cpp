@@ -99,16 +99,16 @@ void analyse(const QByteArray& response, int headEnd, bool got404) {
 
 }  // namespace
 
-// An HTTP answer from any web server, read as the client reads it: in pieces, with the size
+// An HTTP answer from any web server, read as the client reads it: in chunks, with the size
 // limit, the head-end cut, the status classes, then the redirect's header lines or the
 // page's analysis.
-// Byte 0: bit 0 a favicon fetch, bit 1 a small size limit; byte 1: the size of the pieces the
+// Byte 0: bit 0 a favicon fetch, bit 1 a small size limit; byte 1: the size of the chunks the
 // network delivers (0: all at once); the rest: the answer.
 ZOL_FUZZ_TARGET(http) {
   if (size < 2) return 0;
   const int mode = (data[0] & 1) ? 2 : 0;
   const qint64 cutoff = (data[0] & 2) ? 512 : 65536;
-  const qsizetype piece = data[1] ? data[1] : qsizetype(size);
+  const qsizetype slice = data[1] ? data[1] : qsizetype(size);
   const QByteArray answer(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
 
   http::AnswerReader reader;
@@ -117,8 +117,8 @@ ZOL_FUZZ_TARGET(http) {
   http::AnswerReader::Decision d;
   qsizetype at = 0;
   while (at < answer.size()) {
-    d = reader.Take(answer.mid(at, piece), htcode, got404, mode, cutoff);
-    at += piece;
+    d = reader.Take(answer.mid(at, slice), htcode, got404, mode, cutoff);
+    at += slice;
     if (d.step != http::AnswerReader::Step::More) break;
   }
   check(reader.Joined() == answer.left(reader.Joined().size()));

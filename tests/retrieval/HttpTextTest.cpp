@@ -112,13 +112,13 @@ TEST(FindRefresh, TakesTheFirstDecidingLine) {
 
 namespace {
 
-// Feeds an answer in the given pieces; the decision of the last piece.
-AnswerReader::Decision feed(AnswerReader& reader, const QList<QByteArray>& pieces, int mode = 0,
+// Feeds an answer in the given chunks; the decision of the last chunk.
+AnswerReader::Decision feed(AnswerReader& reader, const QList<QByteArray>& chunks, int mode = 0,
                             qint64 cutoff = 65536, int* code = nullptr, bool* got404 = nullptr) {
   int htcode = 0;
   bool g404 = false;
   AnswerReader::Decision d;
-  for (const QByteArray& p : pieces) {
+  for (const QByteArray& p : chunks) {
     d = reader.Take(p, htcode, g404, mode, cutoff);
     if (d.step != AnswerReader::Step::More) break;
   }
@@ -165,7 +165,7 @@ TEST(AnswerReader, FindsTheHeadEndWhereverTheNetworkSplitsIt) {
 }
 
 TEST(AnswerReader, EndsAPageWithoutHeadEndAtItsLengthOrLimit) {
-  {  // header block and body in separate pieces: the body is counted from its first byte
+  {  // header block and body in separate chunks: the body is counted from its first byte
     AnswerReader reader;
     const auto d = feed(reader, {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n", "12345", "67890"});
     EXPECT_EQ(d.step, AnswerReader::Step::Done);

@@ -190,12 +190,12 @@ QString referenceReading(const QString& text) {
 
 TEST(PageAnalysis, CharacterReferencesReadLikeOnePassPerAmpersand) {
   // Tokens that overlap, repeat, swallow one another or appear only after a replacement.
-  const char* pieces[] = {"&", ";", "amp", "AMP", "lt", "gt", "#x26", "#038", "&amp;", "&lt;", " ", "x", "#39"};
+  const char* words[] = {"&", ";", "amp", "AMP", "lt", "gt", "#x26", "#038", "&amp;", "&lt;", " ", "x", "#39"};
   QRandomGenerator random(20240611);
   for (int i = 0; i < 20000; ++i) {
     QString text;
     const int n = int(random.bounded(12));
-    for (int k = 0; k < n; ++k) text += QLatin1String(pieces[random.bounded(int(std::size(pieces)))]);
+    for (int k = 0; k < n; ++k) text += QLatin1String(words[random.bounded(int(std::size(words)))]);
     ASSERT_EQ(PageAnalysis::ParseHTML(text), referenceReading(text)) << text.toStdString();
   }
 }

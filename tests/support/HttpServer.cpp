@@ -20,20 +20,20 @@ HttpReply withRange(const HttpRequest& request, HttpReply reply) {
   if (!reply.ranges || !reply.raw.isEmpty() || reply.status != 200 || !request.hasHeader("Range")) return reply;
   const QByteArray range = request.header("Range").trimmed();
   if (!range.startsWith("bytes=")) return reply;
-  const QByteArray spec = range.mid(6);
-  const qsizetype dash = spec.indexOf('-');
+  const QByteArray asked = range.mid(6);
+  const qsizetype dash = asked.indexOf('-');
   const qint64 total = reply.body.size();
   bool okA = false;
   bool okB = false;
   qint64 first = -1;
   qint64 last = -1;
   if (dash > 0) {
-    first = spec.left(dash).trimmed().toLongLong(&okA);
-    const QByteArray end = spec.mid(dash + 1).trimmed();
+    first = asked.left(dash).trimmed().toLongLong(&okA);
+    const QByteArray end = asked.mid(dash + 1).trimmed();
     last = end.isEmpty() ? total - 1 : qMin(end.toLongLong(&okB), total - 1);
     if (end.isEmpty()) okB = true;
   } else if (dash == 0) {  // the last n bytes
-    const qint64 n = spec.mid(1).trimmed().toLongLong(&okB);
+    const qint64 n = asked.mid(1).trimmed().toLongLong(&okB);
     okA = okB && n > 0;
     first = qMax<qint64>(0, total - n);
     last = total - 1;
@@ -119,7 +119,7 @@ struct HttpServer::Connection {
   bool keep = false;
   int chunk = 0;
   int delay = 0;
-  bool waiting = false;  // the throttle holds the next piece back
+  bool waiting = false;  // the throttle holds the next chunk back
 };
 
 HttpServer::HttpServer() {
@@ -242,7 +242,7 @@ void HttpServer::answer(Connection* c, const HttpRequest& request) {
 void HttpServer::pump(Connection* c) {
   if (!c->busy || c->out.isNull() || c->waiting) return;
   QTcpSocket* socket = c->socket;
-  // Each piece goes once the one before it has left.
+  // Each chunk goes once the one before it has left.
   if (socket->bytesToWrite() > 0) return;
   if (c->sent < c->end) {
     const qint64 n = c->chunk > 0 ? qMin<qint64>(c->chunk, c->end - c->sent) : c->end - c->sent;

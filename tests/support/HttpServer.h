@@ -43,7 +43,7 @@ struct HttpReply {
   bool stall = false;         // take the request and answer nothing; the connection stays open
   qint64 closeAfter = -1;     // end the connection after this many bytes of the answer
   bool reset = false;         // end the connection with a reset instead of a clean close
-  int chunkSize = 0;          // throttle: the answer in pieces of this many bytes...
+  int chunkSize = 0;          // throttle: the answer in chunks of this many bytes...
   int chunkDelayMs = 0;       // ...this far apart
   int delayMs = 0;            // wait this long before the answer starts
   bool ranges = true;         // a Range request to a 200 answer gets 206 and its part; false ignores ranges
