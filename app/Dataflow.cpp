@@ -145,20 +145,24 @@ void DeleteMark(int n) {
   for (int row = 0; row < list->rowCount(); ++row) {
     if (list->topLevelItem(row)->isSelected()) chosen.emplace_back(row, list->cellTag(row, 0).toString());
   }
+  // Every chosen item is marked before the first yield, so no admission in between starts
+  // an item that is about to go.
+  std::vector<int> shelves;
   for (const auto& [row, handle] : chosen) {
-    if (Box::Count > -1 && Handshelf.contains(handle)) {
-      const int shelf = Handshelf.value(handle);
-      if (shelf >= 0 && shelf <= Box::Count) {
-        Box::Deleted[static_cast<std::size_t>(shelf)] = true;
-        if (Box::Status[shelf] == "2 - Queued") {
-          // Waiting: it leaves the batch. In flight: it ends here, and its answer counts no more.
-          if (static_cast<std::size_t>(shelf) < Manager::Flows.size() &&
-              Manager::Flows[static_cast<std::size_t>(shelf)] == Manager::Flow::Admitted) {
-            Manager::EndItem(shelf);
-          } else {
-            Manager::DropItem(shelf);
-          }
-        }
+    if (Box::Count < 0 || !Handshelf.contains(handle)) continue;
+    const int shelf = Handshelf.value(handle);
+    if (shelf < 0 || shelf > Box::Count) continue;
+    Box::Deleted[static_cast<std::size_t>(shelf)] = true;
+    shelves.push_back(shelf);
+  }
+  for (int shelf : shelves) {
+    if (Box::Status[shelf] == "2 - Queued") {
+      // Waiting: it leaves the batch. In flight: it ends here, and its answer counts no more.
+      const auto s = static_cast<std::size_t>(shelf);
+      if (s < Manager::Flows.size() && Manager::Flows[s] == Manager::Flow::Admitted) {
+        Manager::EndItem(shelf);
+      } else {
+        Manager::DropItem(shelf);
       }
     }
     Fiber::yield();

@@ -61,10 +61,16 @@ void ExtractIcon(int shelf, const QByteArray& bytes) {
     pic = loadKnownPicture(bytes);
     if (pic.isNull()) return;
     // The top-left 16 by 16 pixels are made opaque, as the mask of a freshly loaded picture.
+    // What was transparent there shows the white a new picture starts with, not the colour
+    // the file happens to keep under its transparent pixels.
     pic = pic.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < qMin(16, pic.height()); ++y) {
       auto* line = reinterpret_cast<QRgb*>(pic.scanLine(y));
-      for (int x = 0; x < qMin(16, pic.width()); ++x) line[x] = qRgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
+      for (int x = 0; x < qMin(16, pic.width()); ++x) {
+        const int a = qAlpha(line[x]);
+        const auto over = [a](int c) { return (c * a + 255 * (255 - a)) / 255; };
+        line[x] = qRgb(over(qRed(line[x])), over(qGreen(line[x])), over(qBlue(line[x])));
+      }
     }
     Box::CustomIcon[s] = true;
   }

@@ -241,3 +241,15 @@ TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
   EXPECT_TRUE(column("81", "fFavicon").isNull());
   EXPECT_EQ(Main::get().Bookmarks->cell(0, 0), "New title");
 }
+
+TEST_F(Records, ATransparentPngFaviconIsMadeOpaqueOnWhite) {
+  QImage clear(16, 16, QImage::Format_ARGB32);
+  clear.fill(Qt::transparent);
+  const int s = shelf("91");
+  Manager::UpdateEntry(s, encoded(clear, "PNG"));
+  const QImage picture = PictureBytes::FromBytes(column("91", "fFavicon").toByteArray());
+  const QImage mask = PictureBytes::FromBytes(column("91", "fFavimask").toByteArray());
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(QColor(picture.pixel(8, 8)), QColor(Qt::white));
+  EXPECT_EQ(qGray(mask.pixel(8, 8)), 0) << "opaque";
+}

@@ -58,7 +58,7 @@ TEST(HostLookup, DeliversEveryAddressInOrderIPv4First) {
 }
 
 TEST(HostLookup, ANameThatDoesNotResolveGivesOneError) {
-  for (const char* name : {"nowhere.invalid", ""}) {
+  for (const char* name : {"nowhere..invalid", ""}) {
     DNSLookup slot;
     EXPECT_TRUE(slot.Ready);
     Seen seen(slot);

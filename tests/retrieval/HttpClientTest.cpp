@@ -416,12 +416,12 @@ TEST_F(Fetching, ARedirectToAnotherHostWaitsForItsLookUp) {
 }
 
 TEST_F(Fetching, ARedirectToAHostThatDoesNotResolve) {
-  server.setHandler([](const HttpRequest&) { return HttpReply::Redirect(301, "http://nowhere.invalid/x"); });
+  server.setHandler([](const HttpRequest&) { return HttpReply::Redirect(301, "http://nowhere..invalid/x"); });
   NetSocket* s = shelf("/");
   s->Aquire();
   Main& main = Main::get();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !main.Relookups.empty(); }, 3000));
-  EXPECT_EQ(s->Hostname, "nowhere.invalid");
+  EXPECT_EQ(s->Hostname, "nowhere..invalid");
   DNSLookup1 lookup;
   lookup.Maxtime = 5;
   int errors = 0;

@@ -57,10 +57,16 @@ class Retrieval : public ::testing::Test {
     p->Category = Main::get().selectedTable();
     p->Run();
   }
-  // Every item of the run has ended and the status line has closed.
+  // Every item of the run has ended, the status line has closed and every record has been
+  // written back (a favicon may still be fetched after its page has ended the item).
   static bool runEnded() {
-    return Box::Count >= 0 && Manager::Toprocess == 0 && Manager::Current == 0 && Box::Done == Box::Count &&
-           !Main::get().Statusbkg->isVisible();
+    if (Box::Count < 0 || Manager::Toprocess != 0 || Manager::Current != 0 || Box::Done != Box::Count ||
+        Main::get().Statusbkg->isVisible()) {
+      return false;
+    }
+    auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + Main::get().selectedTable() +
+                                      " WHERE fProcessed IS NOT 1");
+    return rs && rs->idxField(0).toInt() == 0;
   }
   static QMap<QString, QString> record(const QString& url) {
     QMap<QString, QString> out;
@@ -86,7 +92,7 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   QStringList urls;
   for (int i = 0; i < 3; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
   paste(urls);
-  ASSERT_TRUE(spinUntil(runEnded)) << Box::Count << " " << Box::Done << " " << Manager::Distributed << " " << Manager::Sockets << " " << Manager::Toprocess << " " << server.requests().size() << " " << Main::get().Submitter->isActive();
+  ASSERT_TRUE(spinUntil(runEnded));
   for (int i = 0; i < 3; ++i) {
     const auto r = record(urls[i]);
     EXPECT_EQ(r["fTitle"], QString("Page %1").arg(i));
@@ -130,7 +136,7 @@ TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
 TEST_F(Retrieval, FailuresEndTheirItemsWithTheirTitles) {
   server.route("/gone", test::HttpReply::Text(403, "no"));
   server.route("/loop", test::HttpReply::Redirect(301, "/loop"));
-  const QString dns = "http://no-such-host.invalid/";
+  const QString dns = "http://no-such-host..invalid/";
   const QString forbidden = QString::fromLatin1(server.url("/gone"));
   const QString loop = QString::fromLatin1(server.url("/loop"));
   paste({dns, forbidden, loop});

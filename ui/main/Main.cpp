@@ -133,6 +133,7 @@ void Main::CreateControls() {
 
   CreateLookupSlots();
   Bookmarks->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Bookmarks->setColumnWidth(0, 220);
   Bookmarks->setAcceptDrops(true);
   connect(Bookmarks, &ListBox::dropObject, this, &Main::Bookmarks_DropObject);
 

@@ -70,8 +70,9 @@ void Main::Submitter_Action() {
   int last = Box::Done;
   for (int i = Box::Done + 1; i <= end && static_cast<int>(starting.size()) < free; ++i) {
     last = i;
-    // A shelf deleted while it waited has left its batch already: it takes no place.
-    if (Manager::Flows[static_cast<std::size_t>(i)] != Manager::Flow::Queued) continue;
+    // A shelf deleted while it waited leaves its batch: it takes no place.
+    const auto s = static_cast<std::size_t>(i);
+    if (Manager::Flows[s] != Manager::Flow::Queued || Box::Deleted[s]) continue;
     starting.push_back(i);
   }
   if (last <= Box::Done) {
