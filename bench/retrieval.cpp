@@ -5,6 +5,7 @@
 //   bench_retrieval [N pages] [L latency ms] [C connections]
 #include "app/Dataflow.h"
 #include "app/Box.h"
+#include "app/PictureBytes.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
@@ -17,7 +18,6 @@
 #include "ui/main/Tabs.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -41,17 +41,6 @@ double cpuSeconds() {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// A 16 by 16 PNG favicon.
-QByteArray favicon() {
-  QImage image(16, 16, QImage::Format_ARGB32);
-  image.fill(QColor(30, 120, 200));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
 int processed(const QString& table) {
   auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table + " WHERE fProcessed = 1");
   return rs ? rs->idxField(0).toInt() : 0;
@@ -68,7 +57,9 @@ int main(int argc, char** argv) {
 
   test::HttpServer server;
   server.maxRequests = 4 * n + 100;
-  const QByteArray icon = favicon();
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(QColor(30, 120, 200));
+  const QByteArray icon = PictureBytes::ToBytes(picture);
   server.setHandler([&](const test::HttpRequest& r) {
     test::HttpReply reply = r.target == "/favicon.ico"
                                 ? test::HttpReply::Text(200, icon, "image/png")

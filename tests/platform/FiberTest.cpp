@@ -1,4 +1,5 @@
 #include "platform/Fiber.h"
+#include "tests/support/Spin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,19 +12,7 @@
 #include <vector>
 
 using zol::Fiber;
-
-namespace {
-// Runs the event loop until the condition holds; fails the test after the time limit.
-bool spinUntil(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-}  // namespace
+using zol::test::spinUntil;
 
 TEST(Fiber, RunsOnALaterTurnOfTheEventLoopAndEnds) {
   bool ran = false;

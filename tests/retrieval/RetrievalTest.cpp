@@ -9,31 +9,22 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace zol;
+using test::spinUntil;
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
 
 QByteArray page(int i) {
   return "<html><head><title>Page " + QByteArray::number(i) +
@@ -92,7 +83,7 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   QStringList urls;
   for (int i = 0; i < 3; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
   paste(urls);
-  ASSERT_TRUE(spinUntil(runEnded));
+  ASSERT_TRUE(spinUntil(runEnded, 20000));
   for (int i = 0; i < 3; ++i) {
     const auto r = record(urls[i]);
     EXPECT_EQ(r["fTitle"], QString("Page %1").arg(i));
@@ -127,7 +118,7 @@ TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
   QObject::connect(&sample, &QTimer::timeout, [&] { most = std::max(most, Manager::Sockets); });
   sample.start(1);
   paste(urls);
-  ASSERT_TRUE(spinUntil(runEnded));
+  ASSERT_TRUE(spinUntil(runEnded, 20000));
   EXPECT_EQ(most, 2);
   EXPECT_EQ(Manager::Sockets, 0);
   for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
@@ -157,7 +148,7 @@ TEST_F(Retrieval, DeletingRowsMidBatchStillEndsTheRun) {
   for (int i = 0; i < 6; ++i) urls << QString::fromLatin1(server.url("/s" + QByteArray::number(i)));
   paste(urls);
   ASSERT_TRUE(server.waitForRequests(2, 10000));
-  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 6; }));
+  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 6; }, 20000));
   ListBox* list = Main::get().Bookmarks;
   for (int r = 0; r < list->rowCount(); ++r) list->topLevelItem(r)->setSelected(true);
   Dataflow::DeleteMark(-1);
