@@ -3,11 +3,16 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Box.h"
+#include "downloads/Curl.h"
+#include "retrieval/Processor.h"
+#include "ui/dialogs/Permission.h"
 #include "ui/main/Main.h"
 
 #include <QHash>
 #include <QLabel>
 #include <QTimer>
+
+#include <optional>
 
 namespace zol::Manager {
 
@@ -140,6 +145,48 @@ void MaxError(const QVariant& err, bool quit) {
   if (quit) body += QString("\r") + "This program will now quit.";
   Additions::Alert(heading + "\r\r" + body);
   if (quit) App::Suicide();
+}
+
+void CurlError(Curl* curl) {
+  const int status = curl->Result();
+  const QString url = Box::URL.value(curl->Shelf);
+  const QString name = url.split('/').last();
+  QString text = QString("\r") + "\r" + "There was an error downloading " + '"' + name + '"' + ".";
+  if (status == 67) {
+    Permission::get().Address = url;
+    return;
+  }
+  text += QString("\r") + "File might be corrupted.";
+  MaxError("Error CURL" + QString::number(status) + text, false);
+}
+
+QString FindCookies(const QString& url) {
+  const App& app = App::get();
+  const QStringList fields = Basepath(url).split('/');
+  const QString host = fields.value(fields.size() - 2);
+  const int labels = static_cast<int>(host.split('.').size());
+  const QString key = labels == 2 ? "." + host : host;
+  const auto entry = [&app](const QString& domain) {
+    const auto it = app.Diction.constFind("<string>" + domain + "</string>");
+    return it == app.Diction.constEnd() ? std::optional<QString>() : std::optional<QString>(app.CookieJar.value(*it));
+  };
+  QString result;
+  if (const auto own = entry(key)) {
+    result = *own;
+    if (labels == 3) result += ";";
+  }
+  if (labels == 3) {
+    if (const auto parent = entry(key.mid(key.indexOf('.')))) result += *parent;
+  }
+  return result;
+}
+
+QString Kukis2Req(const QString& url) {
+  QString cookies = FindCookies(url);
+  cookies.replace('\r', '=');
+  cookies.remove("</string>");
+  cookies.remove("<string>");
+  return cookies;
 }
 
 }  // namespace zol::Manager

@@ -9,6 +9,7 @@
 namespace zol {
 class NetSocket;
 class FaviconSocket;
+class Curl;
 }  // namespace zol
 
 namespace zol::Manager {
@@ -56,6 +57,13 @@ QString HTTPCodes(int code);
 void MaxError(const QVariant& err, bool quit);
 // The body text of a numbered data error.
 QString DataErrorText(int number);
+
+// A download whose curl ended with a non-zero exit code: the log-in sheet for 67, else an alert.
+void CurlError(Curl* curl);
+// The browser cookies of an address's host and its parent domain: as the jar holds them, and
+// in request form ("name=value;name=value").
+QString FindCookies(const QString& url);
+QString Kukis2Req(const QString& url);
 
 // Writes a retrieved shelf back into its record and row; favicon is the favicon answer's body.
 void UpdateEntry(int shelf, const QByteArray& favicon);

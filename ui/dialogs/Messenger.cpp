@@ -25,6 +25,11 @@ bool known(const QString& key, Message& m) {
     m = {"Oops, There's a Problem.", "The data you entered could not be processed.", "Hmmm..."};
     return true;
   }
+  if (key == "Overwrite") {
+    m = {"File Exists", QString("The file you're downloading already exists. ") + "Do you want to overwrite or cancel?",
+         "Overwrite", true, QMessageBox::Warning};
+    return true;
+  }
   if (key == "No Folder") {
     m = {"Oops, There's a Problem.",
          Foldername + " is a folder. " + "Dropping folders is not supported in this version. " + "\r" + Foldername +

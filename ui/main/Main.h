@@ -5,6 +5,7 @@
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/UnifiedWindow.h"
 
+#include <QHash>
 #include <QImage>
 
 #include <array>
@@ -17,6 +18,7 @@ class QTimer;
 
 namespace zol {
 
+class Curl;
 class Fiber;
 class Switchex;
 class FaviconSocket;
@@ -69,6 +71,21 @@ class Main : public UnifiedWindow {
   void GotIP4Favi(const QString& address, int shelf);
   // The download launcher.
   void Download(const QString& url, int shelf);
+  // Downloads: every process started in the run, the rows' progress bars by record handle,
+  // the accelerated download's row and icon, and the summed speed shown every second.
+  std::vector<Curl*> Curls;
+  QHash<QString, QImage> Bar;
+  QString Boostrow;
+  QImage Boosticon;
+  bool BoostInUse = false;
+  qint32 GrandTotal = 0;
+  QTimer* Totalspeed = nullptr;
+  bool Createfile(const QString& target, int shelf);
+  bool Folderprob(Curl* download);
+  void Downranges(Curl* download);
+  void Totalspeed_Action();
+  void Cleanup();
+  void PauseAll();
   Undertab* RoundBKG = nullptr;  // the coloured strip under the tabs
   Fiber* Loader = nullptr;
 

@@ -1,8 +1,306 @@
+// The main window's part in downloads: the launcher, the split of a slow download into
+// segments, the total speed, the clean-up of finished records and the pause list.
 #include "ui/main/Main.h"
+
+#include "app/Additions.h"
+#include "app/App.h"
+#include "app/Box.h"
+#include "app/Dataflow.h"
+#include "downloads/Curl.h"
+#include "downloads/CurlSetup.h"
+#include "downloads/Statistics.h"
+#include "prefs/Cache.h"
+#include "retrieval/Manager.h"
+#include "ui/dialogs/Messenger.h"
+#include "ui/main/Tabs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zol {
 
-// The download launcher; the download engine fills it in.
-void Main::Download(const QString&, int) {}
+namespace {
+
+// Paints a download row's progress bar in its status cell and the booster icon in the
+// accelerated download's first cell, over what the list's own delegate paints.
+class DownloadPainter : public QStyledItemDelegate {
+ public:
+  DownloadPainter(ListBox* list, QAbstractItemDelegate* base) : QStyledItemDelegate(list), list_(list), base_(base) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (base_) {
+      base_->paint(p, option, index);
+    } else {
+      QStyledItemDelegate::paint(p, option, index);
+    }
+    if (!Tabs::isDownloads(Tabs::Active) || !Main::exists()) return;
+    const Main& main = Main::get();
+    const QString handle = list_->cellTag(index.row(), 0).toString();
+    p->save();
+    p->setClipRect(option.rect);
+    if (index.column() == 1) {
+      const auto bar = main.Bar.constFind(handle);
+      if (bar != main.Bar.constEnd()) p->drawImage(option.rect.topLeft() + QPoint(4, 1), *bar);
+    } else if (index.column() == 0 && !main.Boostrow.isEmpty() && handle == main.Boostrow) {
+      p->drawImage(QPoint(option.rect.left() + option.rect.width() - 15, option.rect.top() + 3), main.Boosticon);
+    }
+    p->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return base_ ? base_->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
+  }
+
+ private:
+  ListBox* list_;
+  QPointer<QAbstractItemDelegate> base_;
+};
+
+// The total-speed timer and the painting of bars come with the first download.
+void prepareDownloads(Main& main) {
+  if (main.Totalspeed) return;
+  main.Totalspeed = new QTimer(&main);
+  main.Totalspeed->setObjectName("Totalspeed");
+  main.Totalspeed->setInterval(1000);
+  QObject::connect(main.Totalspeed, &QTimer::timeout, &main, &Main::Totalspeed_Action);
+  main.Bookmarks->setItemDelegate(new DownloadPainter(main.Bookmarks, main.Bookmarks->itemDelegate()));
+}
+
+void forget(std::vector<Curl*>& curls, Curl* curl) {
+  std::erase(curls, curl);
+  curl->deleteLater();
+}
+
+bool createEmpty(const QString& target) {
+  QFile file(target);
+  const bool made = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  file.close();
+  return made;
+}
+
+bool truthy(const QVariant& value) {
+  const QString text = value.toString().trimmed();
+  return text.compare("true", Qt::CaseInsensitive) == 0 || text.toLongLong() != 0;
+}
+
+}  // namespace
+
+// ---- The launcher ----
+
+void Main::Download(const QString& url, int shelf) {
+  prepareDownloads(*this);
+  auto* curl = new Curl(this);
+  Curls.push_back(curl);
+  curl->Shelf = shelf;
+  // The name comes from the address: only a plain name inside the download folder is used.
+  const QString name = Downloads::PlainName(Box::Filename[shelf]);
+  if (name != Box::Filename[shelf]) {
+    Box::Filename[shelf] = name;
+    const int row = Manager::Getrow(shelf);
+    if (row != -1) Bookmarks->setCell(row, 0, name);
+  }
+  const QString folder = Cache::GetText("QVDownloadShellPath");
+  const QString target = folder + "/" + name;
+  const bool limitRedirects = Cache::GetBoolean("QVLimitHTTPRedirects");
+  const bool sendAgent = Cache::GetBoolean("QVSendUserAgentString");
+  const bool thresholdState = Cache::GetBoolean("QVAccelerationTresholdState");
+  const double s = std::trunc(Cache::GetText("QVMaximumDownloadSpeed").trimmed().toDouble());
+  // File-host links would be resolved here; the two services are gone, so every link is direct.
+  const QString cookies = Manager::Needcookies ? Manager::Kukis2Req(url) : QString();
+  const QString agent = sendAgent ? Cache::GetText("QVUserAgentString") : QString();
+  const int redirects = limitRedirects ? Cache::GetInteger("QVMaximumRedirects") : 100;
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    Folderprob(curl);
+    return;
+  }
+  if (!Createfile(target, shelf)) {
+    forget(Curls, curl);
+    return;
+  }
+  if (thresholdState) curl->Treshhold = Cache::GetInteger("QVAccelerationTreshold%");
+  curl->Stats = std::make_shared<Statistics>();
+  Statistics& stats = *curl->Stats;
+  stats.Master = target;
+  stats.UpdateIcon(target, 0);
+  stats.Responsible = true;
+  const double maxspeed = (s * s * s / 50000.0 + 28.0) * 1000.0;
+  stats.Maxspeed = std::isfinite(maxspeed) && maxspeed < 2147483647.0 ? static_cast<qint32>(maxspeed) : 2147483647;
+  // No shell: the address stands after --url, so it is never read as an option; cookies and
+  // a log-in reach curl on its standard input, never on its command line.
+  curl->Arguments = {"-L", "--url", url, "-A", agent, "--max-redirs", QString::number(redirects),
+                     "--fail", "--progress-meter", "-K", "-"};
+  if (!cookies.isEmpty()) curl->Config += Downloads::ConfigLine("cookie", cookies);
+  if (const auto login = Downloads::ClaimLogin(shelf, url)) {
+    curl->Config += Downloads::ConfigLine("user", login->user + ":" + login->password);
+  }
+  curl->Launch(target);
+  Box::Status[shelf] = "4 - Connecting";
+  Dataflow::AddRecord(shelf);
+}
+
+bool Main::Createfile(const QString& target, int shelf) {
+  if (!QFileInfo::exists(target)) {
+    createEmpty(target);
+    return true;
+  }
+  const auto selectAlone = [this, shelf] {
+    const int row = Manager::Getrow(shelf);
+    if (row == -1) return false;
+    Bookmarks->clearSelection();
+    Bookmarks->setListIndex(row);
+    return true;
+  };
+  selectAlone();
+  if (Messenger::Ask("Overwrite")) {
+    // A download of this run still writing that file would mix its bytes into the new one:
+    // it ends first.
+    for (std::size_t i = 0; i < Curls.size(); ++i) {
+      Curl* other = Curls[i];
+      if (other && !other->Performed && other->Stats && other->Stats->Master == target) other->Abandon(23);
+    }
+    createEmpty(target);
+    return true;
+  }
+  Manager::DropItem(shelf);
+  if (selectAlone()) Dataflow::DeleteMark(-1);
+  return false;
+}
+
+bool Main::Folderprob(Curl* download) {
+  const int shelf = download->Shelf;
+  forget(Curls, download);
+  Manager::DropItem(shelf);
+  Additions::Alert("Your selected download folder does not exist.");
+  return true;
+}
+
+// ---- Acceleration ----
+
+void Main::Downranges(Curl* download) {
+  Statistics& stats = *download->Stats;
+  const quint64 received = stats.Totalreceived;
+  const int segments = qMax(1, Cache::GetInteger("QVBoosterSegments"));
+  download->Boosters.assign(static_cast<std::size_t>(segments), nullptr);
+  stats.ALLSpeed = QStringList(QList<QString>(segments));
+  stats.ALLReceived = QStringList(QList<QString>(segments));
+  const int shelf = download->Shelf;
+  Boostrow = Box::Handle[shelf];
+  Boosticon = Additions::DrawPNG("Booster.png");
+  const int row = Manager::Getrow(shelf);
+  if (row != -1) Bookmarks->update(Bookmarks->model()->index(row, 0));
+  // Offsets and sizes stay 64-bit, and the split is made on the exact length.
+  const quint64 size = download->Size;
+  const quint64 part = (size - received) / static_cast<quint64>(segments + 1);
+  download->Needed = received + part;
+  for (int i = 0; i < segments; ++i) {
+    auto* booster = new Booster(download);
+    download->Boosters[static_cast<std::size_t>(i)] = booster;
+    QTemporaryFile temp(QDir::tempPath() + "/zoltarnquill-XXXXXX");
+    temp.setAutoRemove(false);
+    if (temp.open()) booster->Tempfile = temp.fileName();
+    temp.close();
+    booster->Mommy = download;
+    booster->Sequence = i;
+    booster->Offset = download->Needed + part * static_cast<quint64>(i);
+    stats.Numbers.push_back(i);
+    const bool last = i == segments - 1;
+    booster->Range = QString::number(booster->Offset) + "-" + (last ? QString() : QString::number(booster->Offset + part));
+    booster->Length = last ? size - booster->Offset : part + 1;
+    booster->Fetch();
+  }
+}
+
+// ---- The total speed ----
+
+void Main::Totalspeed_Action() {
+  Speedplay->setVisible(true);
+  qint64 total = 0;
+  bool counted = false;
+  for (std::size_t i = 0; i < Curls.size(); ++i) {
+    Curl* curl = Curls[i];
+    if (!curl || curl->Performed || !curl->Stats) continue;
+    const std::shared_ptr<Statistics> stats = curl->Stats;
+    // A cut first process reports nothing any more: its segments keep the figures moving.
+    if (!stats->Responsible) stats->Proliferate({}, Manager::Getrow(curl->Shelf), true, curl->Shelf);
+    total += stats->Totalspeed;
+    counted = true;
+  }
+  GrandTotal = static_cast<qint32>(std::clamp<qint64>(total, 0, 2147483647));
+  Speedplay->setText("Downloading " + Additions::Enformat(static_cast<quint64>(GrandTotal)) + "/sec");
+  if (!counted) {
+    Totalspeed->stop();
+    Speedplay->setVisible(false);
+  }
+}
+
+// ---- Clean-up of finished records ----
+
+void Main::Cleanup() {
+  if (Categories->rowCount() == 0 || Nowcatz < 0 || Nowcatz >= Categories->rowCount() || !Dataflow::MaxDB) return;
+  const QString table = Categories->cellTag(Nowcatz, 1).toString();
+  if (!isCategoryTable(table)) return;
+  // A record set of its own, and deletions by row: nothing that runs meanwhile moves the walk.
+  auto found = Dataflow::MaxDB->select("SELECT rowid AS zolRow, fHandle, fProcessed FROM " + table);
+  if (!found) return;
+  RecordSet records = *found;
+  const bool downloads = Tabs::isDownloads(Tabs::Active);
+  const QSet<QString> inRun(Box::Handle.cbegin(), Box::Handle.cend());
+  Dataflow::MaxDB->begin();
+  while (!records.eof()) {
+    const QVariant processed = records.field("fProcessed");
+    bool remove = false;
+    if (downloads) {
+      // Unset: a download not ended; only one of this run may still be worked on.
+      if (processed.isNull() || processed.toString().isEmpty()) {
+        remove = !inRun.contains(records.field("fHandle").toString());
+      } else {
+        remove = truthy(processed);
+      }
+    } else {
+      remove = processed.isNull() || !truthy(processed);
+    }
+    if (remove) Dataflow::MaxDB->execute("DELETE FROM " + table + " WHERE rowid = ?", {records.field("zolRow")});
+    records.moveNext();
+  }
+  Dataflow::MaxDB->commit();
+  DebriefList();
+}
+
+// ---- The pause list ----
+
+void Main::PauseAll() {
+  const QString file = QDir(App::get().MMSupportFolder).filePath("pause.data");
+  if (Cache::GetBoolean("QVDownloadAcceleration")) {
+    Additions::Alert(QString("Sorry, Resumable Downloads is not compatible with the Download Acceleration feature in "
+                             "this version.") +
+                     "\r\r" + "To use Resumable Downloads, turn Download Acceleration off in " +
+                     "Preferences > Network > Acceleration, restart download and try again.");
+    return;
+  }
+  QByteArray text;
+  for (std::size_t i = 0; i < Curls.size(); ++i) {
+    const Curl* curl = Curls[i];
+    if (!curl || curl->Performed || !curl->Stats) continue;
+    const int shelf = curl->Shelf;
+    text += Box::URL.value(shelf).toUtf8() + '\r' + QByteArray::number(curl->Stats->Totalreceived) + '\r' +
+            Box::Handle.value(shelf).toUtf8() + '\r';
+  }
+  QFile::remove(file);
+  QFile out(file);
+  // Only the user reads what was being downloaded.
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return;
+  out.write(text);
+}
 
 }  // namespace zol

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/Fiber.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QFile;
+
+namespace zol {
+
+class Booster;
+class Statistics;
+class Streamer;
+
+// curl writes each update of its progress meter in several pieces, each update after a
+// carriage return: the pieces are gathered until a meter line is whole.
+class MeterReader {
+ public:
+  // Adds output; true when it completed a meter line, which is then in line and fields.
+  bool Add(const QByteArray& output);
+  QString line;        // blanks collapsed, trimmed
+  QStringList fields;  // line split at blanks
+  QByteArray pending;  // the start of a line still being written
+};
+
+// One download's curl process. Its progress meter feeds the statistics and the acceleration
+// gate; a slow download is split into byte-range segments whose parts a joining thread puts
+// together. The object stays in Main.Curls after the download has ended.
+class Curl : public QProcess {
+  Q_OBJECT
+
+ public:
+  explicit Curl(QObject* parent = nullptr);
+  ~Curl() override;
+
+  int Shelf = 0;
+  QString Line;                       // the newest progress line, blanks collapsed
+  std::shared_ptr<Statistics> Stats;  // released by the clean-up
+  QStringList Arguments;              // curl's arguments without the output option
+  QByteArray Config;                  // cookies and log-in, read by curl from standard input
+  std::vector<Booster*> Boosters;     // the segments; the index is the segment number
+  bool Boosting = false;              // segments run and this download holds the slot
+  quint64 Needed = 0;                 // where the first process is cut; 0 for no cut
+  bool Performed = false;             // over and cleaned up
+  int Gathered = 0;                   // parts handed to the joining thread
+  QPointer<Streamer> Stream;
+  QByteArray Buffer;                  // the output read at the latest output event
+  int Boostgate = 2;                  // 2 undecided, 1 never, 0 allowed
+  int Treshhold = 100;                // percent
+  bool Afterburn = false;             // the slot was given back: never split again
+
+  quint64 Size = 0;     // the exact length the answer announced; 0 while unknown
+  bool Cut = false;     // the first process was closed at the cut: its end is not the download's
+  int Failure = 0;      // the exit code an abandoned download ends with
+  bool Joining = false; // this download's join file has been made
+
+  // Runs the first process with its output option and its configuration on standard input.
+  void Launch(const QString& target);
+  QString Joinfile() const;
+
+  void Event_DataAvailable();
+  void Event_Completed();
+  void Flyback(int part);
+  static QString Filter(QString text);
+  void Cleanup();
+  void Complete();
+  void Killboosters();
+  void Commence();
+  bool Gatelock();
+  void Cease();
+  bool Deleteme();
+  void Giveway();
+  // Ends the download as failed with code: every process closed, every partial file removed.
+  void Abandon(int code);
+  // The exit code the download ends with.
+  int Result() const;
+
+  MeterReader Meter;
+
+ private:
+  void Gate();
+  QString target_;
+  QByteArray headers_;
+  bool completing_ = false;
+  bool started_ = false;
+};
+
+// One byte-range segment of an accelerated download, fetched into a temporary file.
+class Booster : public QProcess {
+  Q_OBJECT
+
+ public:
+  explicit Booster(QObject* parent = nullptr);  // interactive, asynchronous
+  ~Booster() override;
+
+  QString Tempfile;
+  QPointer<Curl> Mommy;
+  int Sequence = 0;
+  bool Done = false;
+  quint64 Offset = 0;
+  bool Deleted = false;
+  bool Checked = false;
+
+  QString Range;       // curl's range option: "first-last", or "first-" for the rest
+  quint64 Length = 0;  // the bytes its range holds
+  int Tries = 0;
+  MeterReader Meter;
+
+  // Fetches the range into Tempfile, once more on a second call.
+  void Fetch();
+  void Event_DataAvailable();
+  void Event_Completed();
+  void Complete();
+  bool Boostable(const QString& total);
+  // Marks the segment cancelled and ends its process; its file is removed.
+  void Drop();
+};
+
+// The joining thread of one accelerated download: copies every finished part at its offset
+// into the hidden join file beside the target, which then replaces the target.
+class Streamer : public Fiber {
+  Q_OBJECT
+
+ public:
+  explicit Streamer(Curl* download);
+  ~Streamer() override;
+
+  QString Tempfile;
+  quint64 Offset = 0;
+  QPointer<Curl> Karen;
+  std::vector<int> Queue;  // Flyback inserts at the front; parts are taken from the back
+  bool Finalize = false;
+  bool Mainfile = false;
+
+  void Event_Run();
+  void Complete();
+  void Populate();
+  void Gofishes();
+
+  // Copies the file part into join at offset, in pieces of 2 MiB with a yield after each;
+  // false when a file cannot be read or written.
+  static bool CopyPart(QFile& join, const QString& part, quint64 offset);
+  static constexpr qint64 kPiece = 2097152;
+
+ private:
+  bool attached() const;
+};
+
+}  // namespace zol
