@@ -1,0 +1,210 @@
+// Acceleration end to end: a download that stays slow is split into byte ranges fetched by
+// further curl processes, and the parts are joined into the target.
+#include "tests/downloads/DownloadFixture.h"
+
+#include "downloads/Statistics.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace zol;
+using namespace zol::test;
+
+namespace {
+
+// Slow enough that twenty seconds are left after eight slow progress lines, fast enough
+// that the split parts arrive within a few seconds.
+constexpr int kRate = 100 * 1024;
+constexpr qint64 kSize = 3500 * 1024;
+
+class Acceleration : public DownloadTest {
+ protected:
+  void SetUp() override {
+    DownloadTest::SetUp();
+    pref("QVDownloadAcceleration", true);
+    pref("QVMaximumDownloadSpeed", "1000");
+  }
+
+  // The ranges asked for, as "first-last" texts, in the order they came.
+  QStringList ranges() const {
+    QStringList out;
+    for (const HttpRequest& r : server.requests()) {
+      if (r.hasHeader("Range")) out << QString::fromLatin1(r.header("Range").mid(6));
+    }
+    return out;
+  }
+
+  QByteArray body = randomBytes(kSize, 11);
+};
+
+// A server that answers every request with the whole file, ranges or not: slowly at first,
+// then at full speed, so that the test need not wait out a slow transfer.
+class RangeBlindServer : public QObject {
+ public:
+  RangeBlindServer(QByteArray body, int rate, int slowMs) : body_(std::move(body)), rate_(rate), slowMs_(slowMs) {
+    server_.listen(QHostAddress::LocalHost, 0);
+    clock_.start();
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = server_.nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
+      }
+    });
+  }
+  QString url(const QString& path) const { return "http://127.0.0.1:" + QString::number(server_.serverPort()) + path; }
+  int ranged = 0;  // requests that asked for a range
+
+ private:
+  void read(QTcpSocket* s) {
+    QByteArray& in = input_[s];
+    in += s->readAll();
+    if (!in.contains("\r\n\r\n") || in.isEmpty()) return;
+    if (in.toLower().contains("\r\nrange:")) ++ranged;
+    in.clear();
+    s->write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body_.size()) + "\r\n\r\n");
+    auto* timer = new QTimer(s);
+    auto sent = std::make_shared<qint64>(0);
+    connect(timer, &QTimer::timeout, s, [this, s, timer, sent] {
+      if (s->bytesToWrite() > 0) return;
+      const qint64 piece = clock_.elapsed() < slowMs_ ? rate_ / 20 : body_.size();
+      const qint64 n = qMin(piece, body_.size() - *sent);
+      s->write(body_.mid(*sent, n));
+      *sent += n;
+      if (*sent >= body_.size()) {
+        timer->stop();
+        s->disconnectFromHost();
+      }
+    });
+    timer->start(50);
+  }
+  QTcpServer server_;
+  QByteArray body_;
+  int rate_;
+  int slowMs_;
+  QElapsedTimer clock_;
+  std::map<QTcpSocket*, QByteArray> input_;
+};
+
+TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
+  pref("QVBoosterSegments", 5);
+  server.route("/big.bin", throttled(body, kRate));
+  const QString url = QString::fromLatin1(server.url("/big.bin"));
+  paste({url});
+  Main& main = Main::get();
+  ASSERT_TRUE(spinUntil([&] { return main.BoostInUse; }, 20000));
+  Curl* curl = curlOf(0);
+  ASSERT_NE(curl, nullptr);
+  EXPECT_TRUE(curl->Boosting);
+  EXPECT_EQ(main.Boostrow, Box::Handle[0]);
+  EXPECT_FALSE(main.Boosticon.isNull());
+  EXPECT_EQ(curl->Boosters.size(), 5u);
+  EXPECT_EQ(curl->Size, static_cast<quint64>(kSize));
+
+  ASSERT_TRUE(spinUntil(allEnded, 40000));
+  EXPECT_EQ(readAll(folder + "/big.bin"), body);
+  EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
+  EXPECT_EQ(record(url)["fHostname"].toString(), "Download complete - 3.4M");
+  EXPECT_EQ(answers.count(), 0);
+
+  // Five ranges after the first process's share: contiguous, each one byte into the next,
+  // the last one open to the end.
+  const QStringList asked = ranges();
+  ASSERT_EQ(asked.size(), 5) << asked.join(" ").toStdString();
+  QStringList sorted = asked;
+  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+    return a.section('-', 0, 0).toLongLong() < b.section('-', 0, 0).toLongLong();
+  });
+  qint64 next = sorted[0].section('-', 0, 0).toLongLong();
+  EXPECT_EQ(static_cast<quint64>(next), curl->Needed);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(sorted[i].section('-', 0, 0).toLongLong(), next) << i;
+    if (i < 4) next = sorted[i].section('-', 1, 1).toLongLong();
+  }
+  EXPECT_TRUE(sorted[4].endsWith('-'));
+  EXPECT_FALSE(main.BoostInUse);
+  EXPECT_TRUE(main.Boostrow.isEmpty());
+  EXPECT_EQ(files(), QStringList{folder + "/big.bin"});
+}
+
+TEST_F(Acceleration, ServerThatIgnoresRangesLeavesTheFirstProcessAlone) {
+  RangeBlindServer blind(body, kRate, 11000);
+  const QString url = blind.url("/whole.bin");
+  paste({url});
+  ASSERT_TRUE(spinUntil([] { return Main::get().BoostInUse; }, 20000));
+  Curl* curl = curlOf(0);
+  ASSERT_TRUE(spinUntil([&] { return curl->Boosters.empty(); }, 10000));
+  EXPECT_EQ(curl->Needed, 0u);
+  EXPECT_TRUE(curl->Stats->Numbers.empty());
+  EXPECT_GE(blind.ranged, 1);
+  ASSERT_TRUE(spinUntil(allEnded, 30000));
+  EXPECT_FALSE(curl->Cut);
+  EXPECT_EQ(readAll(folder + "/whole.bin"), body);
+  EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
+  EXPECT_FALSE(Main::get().BoostInUse);
+  EXPECT_EQ(files(), QStringList{folder + "/whole.bin"});
+}
+
+// A segment whose range fails: fetched once more; failing again, the download fails whole.
+class FailingSegment : public Acceleration, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FailingSegment, NeverYieldsACorruptedFile) {
+  const int failures = GetParam();
+  int failed = 0;
+  QByteArray failingRange;
+  server.setHandler([&](const HttpRequest& r) {
+    HttpReply reply = throttled(body, kRate);
+    if (!r.hasHeader("Range")) return reply;
+    // The third range asked for breaks off after a few bytes, as often as the case says.
+    if (failingRange.isEmpty() && ranges().size() == 3) failingRange = r.header("Range");
+    if (r.header("Range") == failingRange && failed < failures) {
+      ++failed;
+      reply.closeAfter = 3000;
+    }
+    return reply;
+  });
+  paste({QString::fromLatin1(server.url("/flaky.bin"))});
+  ASSERT_TRUE(spinUntil(allEnded, 60000));
+  if (failures == 1) {
+    EXPECT_EQ(readAll(folder + "/flaky.bin"), body);
+    EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
+    EXPECT_EQ(answers.count(), 0);
+    EXPECT_EQ(files(), QStringList{folder + "/flaky.bin"});
+  } else {
+    EXPECT_EQ(statusCell(0), "Error CURL18");
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_TRUE(answers.texts()[0].startsWith("Error CURL18"));
+    EXPECT_EQ(files(), QStringList());
+  }
+  EXPECT_EQ(failed, failures);
+  EXPECT_FALSE(Main::get().BoostInUse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Retries, FailingSegment, ::testing::Values(1, 2));
+
+TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
+  // The open-ended last range trickles at half speed: the first part is in and joined while
+  // it still runs.
+  server.setHandler([&](const HttpRequest& r) {
+    const QByteArray range = r.header("Range");
+    return throttled(body, range.endsWith('-') ? kRate / 2 : kRate);
+  });
+  const QString url = QString::fromLatin1(server.url("/joined.bin"));
+  paste({url});
+  ASSERT_TRUE(spinUntil([] {
+    const Curl* c = curlOf(0);
+    return c && c->Cut && c->Gathered >= 2 && QFile::exists(c->Joinfile());
+  }, 40000));
+  ASSERT_FALSE(curlOf(0)->Performed);
+  ListBox* list = Main::get().Bookmarks;
+  list->setListIndex(rowOf(0));
+  Dataflow::DeleteMark(-1);
+  ASSERT_TRUE(spinUntil(allEnded, 5000));
+  EXPECT_TRUE(record(url).isEmpty());
+  EXPECT_EQ(files(), QStringList());
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_FALSE(Main::get().BoostInUse);
+  EXPECT_TRUE(Main::get().Boostrow.isEmpty());
+}
+
+}  // namespace

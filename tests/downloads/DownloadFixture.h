@@ -1,0 +1,154 @@
+#pragma once
+
+#include "app/Box.h"
+#include "app/Dataflow.h"
+#include "downloads/Curl.h"
+#include "downloads/CurlSetup.h"
+#include "downloads/Statistics.h"
+#include "platform/NetworkStatus.h"
+#include "prefs/Cache.h"
+#include "retrieval/Manager.h"
+#include "retrieval/Processor.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zol::test {
+
+inline bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+inline QByteArray randomBytes(qint64 size, quint32 seed) {
+  QRandomGenerator gen(seed);
+  QByteArray out(size, Qt::Uninitialized);
+  for (qint64 i = 0; i < size; ++i) out[i] = static_cast<char>(gen.bounded(256));
+  return out;
+}
+
+inline QByteArray readAll(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An answer that trickles: about bytesPerSecond on each connection.
+inline HttpReply throttled(const QByteArray& body, int bytesPerSecond) {
+  HttpReply reply = HttpReply::Text(200, body, "application/octet-stream");
+  reply.chunkDelayMs = 50;
+  reply.chunkSize = qMax(1, bytesPerSecond / 20);
+  return reply;
+}
+
+// The program started in a fresh home, in its "Downloads" view with one category, saving
+// into its own download folder; temporary files land in a folder of the test's own.
+class DownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedTmp_ = qgetenv("TMPDIR");
+    tmp = program.home().path() + "/tmp";
+    QDir().mkpath(tmp);
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    const QString icons = QStringLiteral(ZOL_BIN_DIR) + "/Resources/Download Icons";
+    QDir().mkpath(program.resources() + "/Download Icons");
+    for (const QString& name : QDir(icons).entryList(QDir::Files)) {
+      QFile::copy(icons + "/" + name, program.resources() + "/Download Icons/" + name);
+    }
+    Downloads::ForgetLogins();
+    ASSERT_TRUE(program.start());
+    platform::setNetworkAvailableForTesting(true);
+    Tabs::Swap("Downloads");
+    ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
+    folder = program.home().path() + "/Downloads";
+    QDir().mkpath(folder);
+    pref("QVDownloadShellPath", folder);
+    pref("QVDownloadAcceleration", false);
+  }
+
+  void TearDown() override {
+    if (savedTmp_.isNull()) {
+      qunsetenv("TMPDIR");
+    } else {
+      qputenv("TMPDIR", savedTmp_);
+    }
+  }
+
+  static void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs->Find(key))->Value = value; }
+
+  static void paste(const QStringList& urls) {
+    auto* p = new Processor();
+    p->Nondrop = urls.join('\r');
+    p->Category = Main::get().selectedTable();
+    p->Run();
+  }
+
+  // Every item taken in has ended and given its place back.
+  static bool allEnded() {
+    if (Box::Count < 0 || Box::Done != Box::Count || Manager::Sockets != 0 || Manager::Toprocess != 0) return false;
+    for (const Curl* c : Main::get().Curls) {
+      if (!c->Performed) return false;
+    }
+    return true;
+  }
+
+  static Curl* curlOf(int shelf) {
+    for (Curl* c : Main::get().Curls) {
+      if (c->Shelf == shelf) return c;
+    }
+    return nullptr;
+  }
+
+  static int rowOf(int shelf) { return Manager::Getrow(shelf); }
+  static QString statusCell(int shelf) {
+    const int row = rowOf(shelf);
+    return row < 0 ? QString() : Main::get().Bookmarks->cell(row, 1);
+  }
+
+  static QMap<QString, QVariant> record(const QString& url) {
+    QMap<QString, QVariant> out;
+    auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable() + " WHERE fAddress = ?", {url});
+    if (!rs || rs->eof()) return out;
+    for (int i = 0; i < rs->record().count(); ++i) out[rs->record().fieldName(i)] = rs->idxField(i);
+    return out;
+  }
+
+  // Every file in the download folder and the temporary folder, hidden ones too.
+  QStringList files() const {
+    QStringList out;
+    for (const QString& dir : {folder, tmp}) {
+      QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+      while (it.hasNext()) out << it.next();
+    }
+    out.sort();
+    return out;
+  }
+
+  QString folder;
+  QString tmp;
+  ModalAnswerer answers;
+  Program program;
+  HttpServer server;
+
+ private:
+  QByteArray savedTmp_;
+};
+
+}  // namespace zol::test

@@ -1,0 +1,295 @@
+// Downloads end to end: links pasted into the "Downloads" view are fetched by the real curl
+// from a local server into the download folder.
+#include "tests/downloads/DownloadFixture.h"
+
+#include "app/Additions.h"
+#include "downloads/Statistics.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include <unistd.h>
+
+using namespace zol;
+using namespace zol::test;
+
+namespace {
+
+class Downloading : public DownloadTest {};
+
+TEST_F(Downloading, PastedLinkLandsByteForByte) {
+  const QByteArray body = randomBytes(300 * 1024 + 17, 1);
+  server.route("/files/data.bin", HttpReply::Text(200, body, "application/octet-stream"));
+  const QString url = QString::fromLatin1(server.url("/files/data.bin"));
+  paste({url});
+  ASSERT_TRUE(spinUntil(allEnded));
+
+  const QString target = folder + "/data.bin";
+  EXPECT_EQ(readAll(target), body);
+  const QString done = "Download complete - 300K";
+  EXPECT_EQ(statusCell(0), done);
+  const auto r = record(url);
+  EXPECT_EQ(r["fHostname"].toString(), done);
+  EXPECT_EQ(r["fTitle"].toString(), "data.bin");
+  EXPECT_EQ(r["fProcessed"].toInt(), 1);
+  EXPECT_EQ(Box::Status[0], "6 - Finished");
+  EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
+  EXPECT_TRUE(Main::get().Bar.isEmpty());
+  EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 1 of 1");
+  EXPECT_EQ(answers.count(), 0);
+  // The address reaches curl as the value of --url; nothing else is asked for.
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_FALSE(server.requests()[0].hasHeader("Range"));
+  EXPECT_EQ(server.requests()[0].header("User-Agent"), "Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)");
+  const QStringList args = curlOf(0)->arguments();
+  const qsizetype at = args.indexOf("--url");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(args.value(at + 1), url);
+  EXPECT_TRUE(args.contains("--fail"));
+  EXPECT_EQ(files(), QStringList{target});
+}
+
+TEST_F(Downloading, SlowDownloadShowsItsProgress) {
+  const QByteArray body = randomBytes(200 * 1024, 2);
+  server.route("/slow.bin", throttled(body, 64 * 1024));
+  paste({QString::fromLatin1(server.url("/slow.bin"))});
+  const QString target = folder + "/slow.bin";
+  Main& main = Main::get();
+  ASSERT_TRUE(spinUntil([&] { return Box::Status.value(0) == "5 - Downloading" && main.Bar.size() == 1; }));
+  // The bar stands alone in the status cell; the file names its progress icon.
+  EXPECT_TRUE(statusCell(0).isEmpty());
+  EXPECT_EQ(main.Bar.value(Box::Handle[0]).size(), QSize(245, 15));
+  EXPECT_TRUE(Downloads::ProgressIcon(target).startsWith("Download")) << Downloads::ProgressIcon(target).toStdString();
+  ASSERT_TRUE(spinUntil([&] { return main.Speedplay->isVisible() && main.Speedplay->text().startsWith("Downloading "); }));
+  EXPECT_TRUE(main.Speedplay->text().endsWith("/sec"));
+  const Statistics* stats = curlOf(0)->Stats.get();
+  ASSERT_NE(stats, nullptr);
+  EXPECT_TRUE(stats->Output.contains(" of 200K (")) << stats->Output.toStdString();
+  EXPECT_GT(main.GrandTotal, 0);
+
+  ASSERT_TRUE(spinUntil(allEnded));
+  EXPECT_EQ(readAll(target), body);
+  EXPECT_EQ(statusCell(0), "Download complete - 200K");
+  EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
+  EXPECT_TRUE(main.Bar.isEmpty());
+  // With nothing left to count the speed display goes away.
+  ASSERT_TRUE(spinUntil([&] { return !main.Totalspeed->isActive(); }, 5000));
+  EXPECT_FALSE(main.Speedplay->isVisible());
+  EXPECT_EQ(main.GrandTotal, 0);
+}
+
+TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
+  struct Case {
+    int status;
+    const char* path;
+  } cases[] = {{404, "/missing.bin"}, {500, "/broken.bin"}};
+  QStringList urls;
+  for (const Case& c : cases) {
+    server.route(c.path, HttpReply::Text(c.status, "<html><head><title>no</title></head></html>"));
+    urls << QString::fromLatin1(server.url(c.path));
+  }
+  paste(urls);
+  ASSERT_TRUE(spinUntil(allEnded));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].status);
+    EXPECT_EQ(statusCell(i), "Error CURL22");
+    EXPECT_EQ(record(urls[i])["fHostname"].toString(), "Error CURL22");
+    EXPECT_EQ(record(urls[i])["fProcessed"].toInt(), 1);
+  }
+  ASSERT_EQ(answers.count(), 2);
+  EXPECT_EQ(answers.texts()[0], "Error CURL22\n\nThere was an error downloading \"missing.bin\".\nFile might be corrupted.\n\n");
+  EXPECT_EQ(Manager::Sockets, 0);
+}
+
+TEST_F(Downloading, ShortAnswersEndAsErrors) {
+  const QByteArray body = randomBytes(64 * 1024, 3);
+  HttpReply closes = HttpReply::Text(200, body, "application/octet-stream");
+  closes.closeAfter = 20000;
+  HttpReply resets = closes;
+  resets.reset = true;
+  const QByteArray fewer = "HTTP/1.0 200 OK\r\nContent-Length: 5000\r\n\r\n" + body.left(1000);
+  struct Case {
+    const char* path;
+    HttpReply reply;
+    QString status;
+  } cases[] = {
+      {"/closes.bin", closes, "Error CURL18"},
+      {"/resets.bin", resets, "Error CURL56"},
+      {"/fewer.bin", HttpReply::Raw(fewer), "Error CURL18"},
+  };
+  QStringList urls;
+  for (const Case& c : cases) {
+    server.route(c.path, c.reply);
+    urls << QString::fromLatin1(server.url(c.path));
+  }
+  paste(urls);
+  ASSERT_TRUE(spinUntil(allEnded));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(cases[i].path);
+    EXPECT_EQ(statusCell(i), cases[i].status);
+    EXPECT_FALSE(record(urls[i])["fHostname"].toString().startsWith("Download complete"));
+  }
+  EXPECT_EQ(answers.count(), 3);
+}
+
+TEST_F(Downloading, AddressesAreNeverReadByAShell) {
+  server.setHandler([](const HttpRequest&) { return HttpReply::Text(200, "plain bytes", "application/octet-stream"); });
+  const QString base = QString::fromLatin1(server.url("/"));
+  const QString marker = program.home().path() + "/pwned";
+  struct Case {
+    QString url;
+    QString file;    // saved under this name; empty when curl refuses the address
+    QString status;  // the row's end
+  } cases[] = {
+      {base + "q'uo\"te$(touch " + marker + ").bin", "", "Error CURL3"},  // the blank is no URL
+      {base + "it's\"$(id)`id`.bin", "it's\"$(id)`id`.bin", "Download complete - 11"},
+      {"-" + base + "dash.bin", "", "Error CURL1"},
+      {"--output=" + folder + "/x " + base, "", "Error CURL3"},
+  };
+  QStringList urls;
+  for (const Case& c : cases) urls << c.url;
+  paste(urls);
+  ASSERT_TRUE(spinUntil(allEnded));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].url.toStdString());
+    EXPECT_EQ(statusCell(i), cases[i].status);
+    const QStringList args = curlOf(i)->arguments();
+    EXPECT_EQ(args.value(args.indexOf("--url") + 1), cases[i].url);
+    if (!cases[i].file.isEmpty()) {
+      EXPECT_EQ(readAll(folder + "/" + cases[i].file), "plain bytes");
+    }
+  }
+  EXPECT_FALSE(QFile::exists(marker));
+  EXPECT_FALSE(QFile::exists(folder + "/x"));
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests()[0].target, "/it's\"$(id)`id`.bin");
+}
+
+TEST_F(Downloading, NamesFromTheAddressStayInsideTheFolder) {
+  server.setHandler([](const HttpRequest& r) { return HttpReply::Text(200, r.target, "application/octet-stream"); });
+  struct Case {
+    QByteArray path;
+    QString name;
+  } cases[] = {
+      {"/.hidden", "hidden"},
+      {"/dir/..", "download"},
+      {"/-rf", "rf"},
+  };
+  QStringList urls;
+  for (const Case& c : cases) urls << QString::fromLatin1(server.url(c.path));
+  paste(urls);
+  ASSERT_TRUE(spinUntil(allEnded));
+  QStringList expected;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(cases[i].path.toStdString());
+    EXPECT_TRUE(statusCell(i).startsWith("Download complete")) << statusCell(i).toStdString();
+    EXPECT_EQ(Box::Filename[i], cases[i].name);
+    EXPECT_EQ(Main::get().Bookmarks->cell(rowOf(i), 0), cases[i].name);
+    EXPECT_EQ(record(urls[i])["fTitle"].toString(), cases[i].name);
+    expected << folder + "/" + cases[i].name;
+  }
+  expected.sort();
+  EXPECT_EQ(files(), expected);
+  EXPECT_FALSE(QFile::exists(program.home().path() + "/hidden"));
+}
+
+TEST_F(Downloading, MissingFolderDropsEachDownloadWithAnAlert) {
+  pref("QVDownloadShellPath", program.home().path() + "/nowhere");
+  server.route("/a.bin", HttpReply::Text(200, "a"));
+  paste({QString::fromLatin1(server.url("/a.bin")), QString::fromLatin1(server.url("/b.bin"))});
+  ASSERT_TRUE(spinUntil([] { return Box::Done == 1 && Manager::Toprocess == 0; }));
+  ASSERT_TRUE(spinUntil(allEnded));
+  EXPECT_EQ(answers.texts(), QStringList({"Your selected download folder does not exist.",
+                                          "Your selected download folder does not exist."}));
+  EXPECT_TRUE(Main::get().Curls.empty());
+  EXPECT_EQ(statusCell(0), "Waiting in queue...");
+  EXPECT_EQ(server.requests().size(), 0);
+  EXPECT_FALSE(Main::get().Statusbkg->isVisible());
+  EXPECT_FALSE(QDir(program.home().path() + "/nowhere").exists());
+}
+
+TEST_F(Downloading, UnwritableFolderEndsAsAWriteError) {
+  // Root writes anywhere a mode allows nothing; the process file system refuses even root.
+  QString locked = folder + "/locked";
+  if (geteuid() == 0) {
+    locked = "/proc";
+  } else {
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  }
+  pref("QVDownloadShellPath", locked);
+  server.route("/w.bin", HttpReply::Text(200, randomBytes(4096, 4), "application/octet-stream"));
+  paste({QString::fromLatin1(server.url("/w.bin"))});
+  ASSERT_TRUE(spinUntil(allEnded));
+  EXPECT_EQ(statusCell(0), "Error CURL23");
+  EXPECT_FALSE(QFile::exists(locked + "/w.bin"));
+  QFile::setPermissions(folder + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(Downloading, DeletedRowEndsItsRunningDownload) {
+  server.route("/long.bin", throttled(randomBytes(400 * 1024, 5), 32 * 1024));
+  const QString url = QString::fromLatin1(server.url("/long.bin"));
+  paste({url});
+  ASSERT_TRUE(spinUntil([] { return Box::Status.value(0) == "5 - Downloading"; }));
+  ListBox* list = Main::get().Bookmarks;
+  list->setListIndex(rowOf(0));
+  Dataflow::DeleteMark(-1);
+  ASSERT_TRUE(spinUntil(allEnded, 5000));
+  EXPECT_TRUE(curlOf(0)->Performed);
+  EXPECT_EQ(list->rowCount(), 0);
+  EXPECT_TRUE(record(url).isEmpty());
+  EXPECT_EQ(files(), QStringList());
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_EQ(Manager::Sockets, 0);
+}
+
+// Two links with one file name: the second asks before it overwrites the first one's file.
+class SameName : public DownloadTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SameName, SecondDownloadAsksAndNeverMixesTheFiles) {
+  const QString answer = GetParam();
+  const QByteArray first = randomBytes(160 * 1024, 6);
+  const QByteArray second = randomBytes(20 * 1024, 7);
+  server.route("/a/same.bin", throttled(first, 64 * 1024));
+  server.route("/b/same.bin", HttpReply::Text(200, second, "application/octet-stream"));
+  ModalAnswerer replies(QStringList{answer, "OK"});
+  const QString a = QString::fromLatin1(server.url("/a/same.bin"));
+  const QString b = QString::fromLatin1(server.url("/b/same.bin"));
+  paste({a, b});
+  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_GE(replies.count(), 1);
+  EXPECT_TRUE(replies.texts()[0].startsWith("File Exists\nThe file you're downloading already exists. "));
+  if (answer == "Cancel") {
+    EXPECT_EQ(readAll(folder + "/same.bin"), first);
+    EXPECT_EQ(statusCell(0), "Download complete - 160K");
+    EXPECT_TRUE(record(b).isEmpty());
+    EXPECT_EQ(Main::get().Bookmarks->rowCount(), 1);
+    EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 1 of 1");
+    EXPECT_EQ(replies.count(), 1);
+  } else {
+    EXPECT_EQ(readAll(folder + "/same.bin"), second);
+    EXPECT_EQ(statusCell(0), "Error CURL23");
+    EXPECT_EQ(statusCell(1), "Download complete - 20K");
+    EXPECT_EQ(replies.count(), 2);
+  }
+  EXPECT_EQ(files(), QStringList{folder + "/same.bin"});
+  EXPECT_EQ(Manager::Sockets, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SameName, ::testing::Values("Cancel", "Overwrite"));
+
+TEST_F(Downloading, PreferencesShapeTheCommandLine) {
+  server.route("/p.bin", HttpReply::Text(200, "p"));
+  pref("QVSendUserAgentString", false);
+  pref("QVLimitHTTPRedirects", false);
+  pref("QVMaximumRedirects", 3);
+  paste({QString::fromLatin1(server.url("/p.bin"))});
+  ASSERT_TRUE(spinUntil(allEnded));
+  const QStringList args = curlOf(0)->arguments();
+  EXPECT_EQ(args.value(args.indexOf("-A") + 1), "");
+  EXPECT_EQ(args.value(args.indexOf("--max-redirs") + 1), "100");
+  EXPECT_FALSE(server.requests()[0].hasHeader("User-Agent"));
+  EXPECT_EQ(curlOf(0)->Treshhold, 70);
+}
+
+}  // namespace

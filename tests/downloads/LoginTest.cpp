@@ -1,0 +1,167 @@
+// Secrets of a download: the browser's cookies and a log-in reach curl on its standard input,
+// never on a command line, and a refused log-in brings up the log-in sheet.
+#include "tests/downloads/DownloadFixture.h"
+
+#include "app/App.h"
+#include "ui/dialogs/Permission.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace zol;
+using namespace zol::test;
+
+namespace {
+
+// Every running process's command line that holds text.
+QStringList commandLinesWith(const QByteArray& text) {
+  QStringList found;
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool number = false;
+    pid.toInt(&number);
+    if (!number) continue;
+    QByteArray line = readAll("/proc/" + pid + "/cmdline");
+    line.replace('\0', ' ');
+    if (line.contains(text)) found << pid + ": " + QString::fromLocal8Bit(line);
+  }
+  return found;
+}
+
+// Running curl processes whose command line names url.
+int curlsFor(const QString& url) {
+  int n = 0;
+  for (const QString& line : commandLinesWith(url.toUtf8())) n += line.contains("curl") ? 1 : 0;
+  return n;
+}
+
+// An FTP server that refuses every log-in; it can hold its answer to a password back.
+class RefusingFtp : public QObject {
+ public:
+  RefusingFtp() {
+    server_.listen(QHostAddress::LocalHost, 0);
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = server_.nextPendingConnection()) {
+        s->write("220 ready\r\n");
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
+      }
+    });
+  }
+  QString url(const QString& path) const { return "ftp://127.0.0.1:" + QString::number(server_.serverPort()) + path; }
+  void release() {
+    hold = false;
+    for (QTcpSocket* s : held_) s->write("530 Login incorrect.\r\n");
+    held_.clear();
+  }
+
+  bool hold = false;
+  QStringList users;
+  QStringList passwords;
+
+ private:
+  void read(QTcpSocket* s) {
+    while (s->canReadLine()) {
+      const QString line = QString::fromUtf8(s->readLine()).trimmed();
+      if (line.startsWith("USER ")) {
+        users << line.mid(5);
+        s->write("331 Password required\r\n");
+      } else if (line.startsWith("PASS ")) {
+        passwords << line.mid(5);
+        if (hold) {
+          held_ << s;
+        } else {
+          s->write("530 Login incorrect.\r\n");
+        }
+      } else {
+        s->write("500 Unknown\r\n");
+      }
+    }
+  }
+  QTcpServer server_;
+  QList<QTcpSocket*> held_;
+};
+
+class Secrets : public DownloadTest {};
+
+TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
+  const QByteArray password = "pa55 \"w\\rd:x";
+  const QByteArray cookie = "c00kie-s3cret";
+  server.route("/secret.bin", throttled(randomBytes(120 * 1024, 21), 40 * 1024));
+  const QString url = QString::fromLatin1(server.url("/secret.bin"));
+  // The browser's cookie of this host, as the cookie import leaves it in the jar.
+  App& app = App::get();
+  app.CookieJar = QStringList{"<string>sid</string>\r<string>" + QString::fromLatin1(cookie) + "</string>"};
+  app.Diction.insert("<string>127.0.0.1:" + QString::number(server.port()) + "</string>", 0);
+  app.AllCookieCount = 1;
+  Manager::Needcookies = true;
+  Downloads::HoldLogin(url, {"alice", QString::fromLatin1(password)}, Box::Count);
+  paste({url});
+
+  ASSERT_TRUE(server.waitForRequests(1, 15000));
+  ASSERT_TRUE(spinUntil([&] { return curlsFor(url) == 1; }, 5000));
+  EXPECT_EQ(commandLinesWith(password), QStringList());
+  EXPECT_EQ(commandLinesWith("pa55"), QStringList());
+  EXPECT_EQ(commandLinesWith(cookie), QStringList());
+  const HttpRequest& request = server.requests()[0];
+  EXPECT_EQ(request.header("Cookie"), "sid=" + cookie);
+  EXPECT_EQ(request.header("Authorization"), "Basic " + ("alice:" + password).toBase64());
+
+  ASSERT_TRUE(spinUntil([] { return curlOf(0) && curlOf(0)->Stats && curlOf(0)->Stats->Totalreceived > 0; }));
+  Main::get().PauseAll();
+  const QByteArray paused = readAll(program.home().supportFolder() + "/pause.data");
+  EXPECT_TRUE(paused.startsWith(url.toUtf8() + '\r'));
+  EXPECT_FALSE(paused.contains("pa55"));
+  EXPECT_FALSE(paused.contains(cookie));
+
+  ASSERT_TRUE(spinUntil(allEnded));
+  EXPECT_EQ(statusCell(0), "Download complete - 120K");
+  for (const QVariant& value : record(url)) EXPECT_FALSE(value.toString().contains("pa55"));
+  EXPECT_FALSE(Box::URL[0].contains("alice"));
+}
+
+TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
+  RefusingFtp ftp;
+  const QString url = ftp.url("/pub/file.bin");
+  paste({url});
+  ASSERT_TRUE(spinUntil([] { return Permission::exists() && Permission::get().isVisible(); }));
+  EXPECT_EQ(Permission::get().Address, url);
+  EXPECT_EQ(answers.count(), 0);  // no alert for a refused log-in
+  ASSERT_TRUE(spinUntil(allEnded));
+  EXPECT_EQ(statusCell(0), "Error CURL67");
+  EXPECT_EQ(ftp.users, QStringList{"anonymous"});
+
+  Permission& sheet = Permission::get();
+  EXPECT_EQ(sheet.EditField2->echoMode(), QLineEdit::Password);
+  sheet.EditField1->setText("alice");
+  sheet.Submit();  // no password: refused, the sheet stays
+  EXPECT_TRUE(Permission::exists());
+  EXPECT_EQ(Box::Count, 0);
+
+  ftp.hold = true;
+  sheet.EditField2->setText("s3cret-pw");
+  sheet.OKCaption->click();
+  ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }));
+  // While curl waits for the answer to the password, no command line holds it.
+  EXPECT_EQ(ftp.users.last(), "alice");
+  EXPECT_EQ(ftp.passwords.last(), "s3cret-pw");
+  EXPECT_EQ(commandLinesWith("s3cret-pw"), QStringList());
+  EXPECT_EQ(Box::URL[1], url);
+  EXPECT_EQ(Box::Count, 1);
+  ftp.release();
+
+  ASSERT_TRUE(spinUntil([] { return allEnded() && Permission::exists(); }));
+  EXPECT_EQ(statusCell(1), "Error CURL67");
+  EXPECT_EQ(Permission::get().Address, url);
+  EXPECT_TRUE(Permission::get().EditField2->text().isEmpty());
+  // The empty file the first attempt left behind is overwritten only after asking.
+  ASSERT_EQ(answers.count(), 1);
+  EXPECT_TRUE(answers.texts()[0].startsWith("File Exists"));
+  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
+  for (; rs && !rs->eof(); rs->moveNext()) {
+    for (int i = 0; i < rs->record().count(); ++i) EXPECT_FALSE(rs->idxField(i).toString().contains("s3cret"));
+  }
+  Permission::get().close();
+}
+
+}  // namespace
