@@ -97,7 +97,10 @@ TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
     EXPECT_EQ(record(urls[i])["fProcessed"].toInt(), 1);
   }
   ASSERT_EQ(answers.count(), 2);
-  EXPECT_EQ(answers.texts()[0], "Error CURL22\n\nThere was an error downloading \"missing.bin\".\nFile might be corrupted.\n\n");
+  // The two processes end in either order.
+  EXPECT_TRUE(answers.texts().contains(
+      "Error CURL22\n\nThere was an error downloading \"missing.bin\".\nFile might be corrupted.\n\n"))
+      << answers.texts().join(" | ").toStdString();
   EXPECT_EQ(Manager::Sockets, 0);
 }
 
