@@ -79,7 +79,7 @@ class Main : public UnifiedWindow {
   QImage Boosticon;
   bool BoostInUse = false;
   qint32 GrandTotal = 0;
-  QTimer* Totalspeed = nullptr;
+  QTimer* Totalspeed = nullptr;  // made, with the bars' painting, by the first download
   bool Createfile(const QString& target, int shelf);
   bool Folderprob(Curl* download);
   void Downranges(Curl* download);
