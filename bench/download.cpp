@@ -87,10 +87,10 @@ class ThrottledServer : public QObject {
     for (const QByteArray& line : head.split('\n')) {
       const QByteArray l = line.trimmed();
       if (!l.toLower().startsWith("range: bytes=")) continue;
-      const QByteArray spec = l.mid(13);
-      const qsizetype dash = spec.indexOf('-');
-      from = spec.left(dash).toLongLong();
-      const QByteArray last = spec.mid(dash + 1).trimmed();
+      const QByteArray asked = l.mid(13);
+      const qsizetype dash = asked.indexOf('-');
+      from = asked.left(dash).toLongLong();
+      const QByteArray last = asked.mid(dash + 1).trimmed();
       to = last.isEmpty() ? size - 1 : qMin(size - 1, last.toLongLong());
       ranged = true;
     }
