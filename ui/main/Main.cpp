@@ -132,6 +132,7 @@ void Main::CreateControls() {
   Favsub->setInterval(1);
 
   CreateLookupSlots();
+  CreateInput();
   Bookmarks->setSelectionMode(QAbstractItemView::ExtendedSelection);
   Bookmarks->setColumnWidth(0, 220);
   Bookmarks->setAcceptDrops(true);

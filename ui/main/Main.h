@@ -99,6 +99,8 @@ class Main : public UnifiedWindow {
   void ProcessMe(const std::vector<DropItem>& items);
   void Bookmarks_DropObject(const QMimeData* data);
   QImage Favicon(const RecordSet& record);
+  void Bookmarks_DoubleClick();
+  bool _BookmarksNewCategory_Action();
   QImage FixRecord(const QString& handle);
   void RBScroller(int position);
   // The table name of the selected category, "Table_" + number; empty when none.
@@ -107,6 +109,7 @@ class Main : public UnifiedWindow {
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Main();
@@ -114,6 +117,7 @@ class Main : public UnifiedWindow {
   void Categories_Change();
   void Loader_Run();
   void CreateLookupSlots();
+  void CreateInput();
   DNSLookup1* NewPageLookup(int shelf);
   bool admitting_ = false;
   QImage FolderIcon(const QString& view) const;

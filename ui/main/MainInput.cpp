@@ -1,0 +1,58 @@
+// The main window's keys, double-click and its own menu command.
+#include "ui/main/Main.h"
+
+#include "app/Dataflow.h"
+#include "ui/chrome/MenuHandlers.h"
+#include "ui/dialogs/Catwindow.h"
+#include "ui/main/Tabs.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QUrl>
+
+namespace zol {
+
+void Main::CreateInput() {
+  Bookmarks->installEventFilter(this);
+  Categories->installEventFilter(this);
+  connect(Bookmarks, &QTreeWidget::itemDoubleClicked, this, [this] { Bookmarks_DoubleClick(); });
+  MenuHandlers::registerWindow(this, "BookmarksNewCategory", [this] { return _BookmarksNewCategory_Action(); });
+}
+
+bool Main::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+    if (watched == Bookmarks && erase && key->modifiers() == Qt::NoModifier) {
+      Dataflow::DeleteMark(-1);
+      return true;
+    }
+    if (watched == Categories && erase && key->modifiers().testFlag(Qt::ControlModifier)) {
+      const int row = Categories->listIndex();
+      if (row >= 0) Dataflow::DeleteTable(Categories->cellTag(row, 1).toString());
+      return true;
+    }
+  }
+  return UnifiedWindow::eventFilter(watched, event);
+}
+
+void Main::Bookmarks_DoubleClick() {
+  if (Tabs::isDownloads(Tabs::Active)) return;
+  const int row = Bookmarks->listIndex();
+  if (row < 0 || !Dataflow::MaxDB) return;
+  const QString table = Categories->cellTag(Categories->listIndex(), 1).toString();
+  if (!isCategoryTable(table)) return;
+  auto found = Dataflow::MaxDB->select("SELECT * FROM " + table + " WHERE fHandle = ?", {Bookmarks->cellTag(row, 0)});
+  Dataflow::DBRecord = found ? *found : RecordSet();
+  if (Dataflow::DBRecord.eof()) return;
+  QString address = Dataflow::DBRecord.field("fAddress").toString();
+  if (!address.contains("://")) address.prepend("http://");
+  QDesktopServices::openUrl(QUrl(address));
+}
+
+bool Main::_BookmarksNewCategory_Action() {
+  Catwindow::showAsSheet(this, Catwindow::Mode::Add, QString(), "Untitled");
+  return false;
+}
+
+}  // namespace zol
