@@ -54,21 +54,13 @@ void EndItem(int shelf) {
 void DropItem(int shelf) {
   if (shelf < 0 || static_cast<std::size_t>(shelf) >= Flows.size()) return;
   Flow& f = Flows[static_cast<std::size_t>(shelf)];
-  if (f == Flow::Queued) {
-    f = Flow::Dropped;
-  } else if (f == Flow::Admitted) {
-    // Dropped at its start: its place comes back too.
-    f = Flow::Ended;
-    Sockets -= 1;
-    Toprocess -= 1;
-    Socketflow(0);
-    Refill();
-    return;
-  } else {
-    return;
-  }
+  if (f != Flow::Queued && f != Flow::Admitted) return;
+  // Dropped at its start, an admitted item gives its place back too.
+  if (f == Flow::Admitted) Sockets -= 1;
+  f = f == Flow::Queued ? Flow::Dropped : Flow::Ended;
   Toprocess -= 1;
   Socketflow(0);
+  Refill();
 }
 
 void Reset() {

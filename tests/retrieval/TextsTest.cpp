@@ -1,0 +1,74 @@
+#include "app/Box.h"
+#include "retrieval/Manager.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "ui/main/Main.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+
+TEST(Texts, RetrievalErrorCodes) {
+  struct Case {
+    int code;
+    const char* text;
+  } cases[] = {
+      {403, "Error 403 - Forbidden"},
+      {404, "Error 404 - "},
+      {103, "Error 103 - "},
+      {22, "Error - Server Not Responding"},
+      {1105, "Error - Too Many Redirects"},
+      {1130, "Error - No DNS Records Found"},
+      {1100, "Error - SSL Required (Not Supported yet)"},
+      {999, "Unknown Error"},
+      {300, "Unknown Error"},
+      {-1, "Unknown Error"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Manager::HTTPCodes(c.code), QString::fromUtf8(c.text)) << c.code;
+}
+
+TEST(Texts, SeriousErrorAlertsThatDoNotQuit) {
+  test::ModalAnswerer answers;
+  Manager::MaxError(1142, false);
+  Manager::MaxError(1021, false);
+  Manager::MaxError(5555, false);
+  Manager::MaxError(QString("A text of its own"), false);
+  EXPECT_EQ(answers.texts(),
+            (QStringList{"Error MX1142\n\nThread running with unrecognized parameters.\nThe operation you initiated "
+                         "was probably canceled.\nPlease quit as soon as possible. ",
+                         "Error MX1021\n\nCategory couldn't be created.", "Error MX5555\n\n",
+                         "A text of its own\n\n"}));
+}
+
+TEST(Texts, EveryItemEndsOnceAndTheRunClosesItsStatusLine) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  Box::URL = {"a", "b", "c"};
+  Box::Count = 2;
+  Box::Done = 2;
+  Box::Resize(2);
+  Manager::ResizeFlows(2);
+  Manager::Toprocess = 3;
+  for (auto& f : Manager::Flows) f = Manager::Flow::Admitted;
+  Manager::Sockets = 3;
+  Main& main = Main::get();
+  main.Statusbkg->setVisible(true);
+  Manager::EndItem(0);
+  Manager::EndItem(0);  // a second end of the same item counts for nothing
+  EXPECT_EQ(main.StatusTXT->text(), "Retrieved 1 of 3");
+  EXPECT_EQ(Manager::Sockets, 2);
+  Manager::DropItem(1);  // dropped at its start: the total goes down, its place comes back
+  Manager::DropItem(1);
+  EXPECT_EQ(main.StatusTXT->text(), "Retrieved 1 of 2");
+  EXPECT_EQ(Manager::Sockets, 1);
+  EXPECT_TRUE(main.Statusbkg->isVisible());
+  Manager::EndItem(2);
+  EXPECT_EQ(main.StatusTXT->text(), "Retrieved 2 of 2");
+  EXPECT_FALSE(main.Statusbkg->isVisible());
+  EXPECT_EQ(Manager::Toprocess, 0);
+  EXPECT_EQ(Manager::Current, 0);
+  EXPECT_EQ(Manager::Sockets, 0);
+}
