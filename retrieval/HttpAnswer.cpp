@@ -226,8 +226,6 @@ QByteArray RequestHost(const QString& host) {
 AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, bool& got404, int mode,
                                           qint64 cutoff) {
   const qsizetype before = joined_.size();
-  Batch.append(chunk);
-  Num = int(Batch.size() - 1);
   joined_ += chunk;
   // The blank line and "</head>" are looked for across chunk boundaries: where the network
   // happens to split the answer must not change what is read.
@@ -270,8 +268,6 @@ QByteArray AnswerReader::HeaderBlock() const { return headerEnd_ < 0 ? QByteArra
 qint64 AnswerReader::BodySize() const { return headerEnd_ < 0 ? 0 : joined_.size() - (headerEnd_ + 4); }
 
 void AnswerReader::Clear() {
-  Batch.clear();
-  Num = 0;
   Totall = 0;
   Length = 0;
   Headpos = 0;

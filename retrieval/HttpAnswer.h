@@ -5,7 +5,6 @@
 // the header lines of a redirect and the refresh instruction of a short page.
 
 #include <QByteArray>
-#include <QByteArrayList>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -84,8 +83,6 @@ class AnswerReader {
     int value = 0;
   };
 
-  QByteArrayList Batch;  // the chunks, in arrival order
-  int Num = 0;           // index of the newest chunk
   qint64 Totall = 0;     // body bytes counted
   qint64 Length = 0;     // announced body length; 0 until read
   qsizetype Headpos = 0; // 1-based position of "</head>" relative to the newest chunk

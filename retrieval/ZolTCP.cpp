@@ -211,7 +211,7 @@ void ZolTCP::Done(int headEnd) {
   Ignore = true;
   Hand200 = true;
   CloseConnection();
-  const QByteArray response = Unbatch();
+  const QByteArray response = Reader.Joined();
   if (Mode == 2) {
     RaiseGotSource(response, 0, 0);
     return;
@@ -249,7 +249,7 @@ void ZolTCP::Event_Error(int e) {
       if (!Received && HTCode != 200) Aquire();
       else if (Received && !Hand200 && HTCode == 200) {
         Hand200 = true;
-        RaiseGotSource(Unbatch(), 0, 0);
+        RaiseGotSource(Reader.Joined(), 0, 0);
       }
       return;
     }
@@ -257,7 +257,7 @@ void ZolTCP::Event_Error(int e) {
     CloseConnection();
     return;
   }
-  if (!Hand200) RaiseGotSource(Unbatch(), 0, e);
+  if (!Hand200) RaiseGotSource(Reader.Joined(), 0, e);
 }
 
 void ZolTCP::Event_GotSource(const QByteArray&, int, int) {}

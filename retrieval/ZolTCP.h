@@ -31,7 +31,7 @@ class ZolTCP : public QTcpSocket {
   int Port = 80;
   int HTCode = 0;      // status of the answer being read; 200 also for 206 and an accepted 404
   bool Ignore = false; // arriving data is left unread
-  http::AnswerReader Reader;  // the chunks of the answer being read and their counts
+  http::AnswerReader Reader;  // the answer being read and its counts
   // Cookies to send with the next request; each goes only to the host that set it.
   std::vector<Cookie> Cookiejar;
   int Errorized = 0;   // error code for the next Error event
@@ -89,7 +89,6 @@ class ZolTCP : public QTcpSocket {
   void Done(int headEnd);
   void Errorize(int code);
   bool NoFavicon();
-  QByteArray Unbatch() const { return Reader.Joined(); }
   void DoHeaders();
   QString Relocation(const QString& value);
   bool Redirect(const QByteArray& response);
