@@ -229,7 +229,7 @@ QVariant Getprefs(const QString& key) {
   if (!Masterprefs) return {};
   const auto* record = Masterprefs->Find(key);
   if (!record) {
-    // The original fails here with the dictionary's error; every caller passes a literal key.
+    // Every caller passes a literal key: another name is a mistake in the calling code.
     qWarning("Cache::Getprefs: no preference key \"%s\"", qPrintable(key));
     return {};
   }

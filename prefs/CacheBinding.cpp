@@ -140,7 +140,7 @@ QVariant FRadio(const Options& record, const QString& mode) {
     if (modifying(mode)) return o->isChecked();
     const bool on = booleanValue(record);
     if (!on && o->isChecked() && o->autoExclusive()) {
-      // An exclusive button cannot be switched off by itself; the original's can.
+      // An exclusive button cannot be switched off by itself: the store switches it off all the same.
       o->setAutoExclusive(false);
       o->setChecked(false);
       o->setAutoExclusive(true);

@@ -85,7 +85,7 @@ inline QString valueIn(const Pairs& pairs, const QString& key) {
 // state cleared.
 class PrefsProgram : public Program {
  public:
-  explicit PrefsProgram(const ResourcesLayout& spec = {}) : Program(spec) { resetStore(); }
+  explicit PrefsProgram(const ResourcesLayout& layout = {}) : Program(layout) { resetStore(); }
   ~PrefsProgram() {
     stop();
     resetStore();

@@ -29,7 +29,7 @@ QImage Swatch::chip(const QColor& colour, const QSize& control) {
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setBrush(Qt::NoBrush);
-  // Outlines as the original draws them: width and height count the outer pixels.
+  // Two outlines, the darker one outside; width and height count the outer pixels.
   p.setPen(darker(colour, 0.1));
   p.drawRect(1, 1, control.width() - 12 - 1, control.height() - 11 - 1);
   p.setPen(darker(colour, 0.2));
