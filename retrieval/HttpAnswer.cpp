@@ -227,13 +227,14 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
                                           qint64 cutoff) {
   const qsizetype before = joined_.size();
   joined_ += chunk;
+  lineEnded_ = lineEnded_ || chunk.contains('\n');
   // The blank line and "</head>" are looked for across chunk boundaries: where the network
   // happens to split the answer must not change what is read.
   if (headerEnd_ < 0) headerEnd_ = joined_.indexOf(kCRLF2, qMax<qsizetype>(0, before - 3));
 
   if (htcode != 200) {
     // The status line is classified once it is whole.
-    if (!joined_.contains('\n') && joined_.size() <= cutoff) return {};
+    if (!lineEnded_ && joined_.size() <= cutoff) return {};
     htcode = GetStatus(firstLine(joined_), mode, got404);
   }
 
@@ -273,6 +274,7 @@ void AnswerReader::Clear() {
   Headpos = 0;
   joined_.clear();
   headerEnd_ = -1;
+  lineEnded_ = false;
 }
 
 }  // namespace zol::http

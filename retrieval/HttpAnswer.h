@@ -102,6 +102,7 @@ class AnswerReader {
  private:
   QByteArray joined_;
   qsizetype headerEnd_ = -1;
+  bool lineEnded_ = false;  // a line end has come; looked for in each chunk, not the whole answer
 };
 
 }  // namespace zol::http
