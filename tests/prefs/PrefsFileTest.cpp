@@ -82,13 +82,12 @@ TEST(PrefsCatalog, ThirtyNineKeysWithTheirBindings) {
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(Cache::Masterprefs);
   EXPECT_EQ(Cache::Masterprefs->Count(), 39);
-  EXPECT_EQ(Cache::Keys().size(), 39);
-  for (int i = 0; i < 39; ++i) EXPECT_EQ(Cache::Masterprefs->Key(i), Cache::Keys().at(i)) << i;
-  EXPECT_EQ(Cache::Keys().first(), "QVMainListBackground");
-  EXPECT_EQ(Cache::Keys().last(), "QVCategoriesBackroundColor");
-  // QVSpeedTestSpeedBracket is entered twice and kept at its first place.
-  EXPECT_EQ(Cache::Keys().indexOf("QVSpeedTestSpeedBracket"), 31);
-  EXPECT_EQ(Cache::Keys().indexOf("QVTransperancyValue"), 35);
+  // In catalog order; QVSpeedTestSpeedBracket is entered twice and kept at its first place.
+  QStringList keys;
+  for (int i = 0; i < Cache::Masterprefs->Count(); ++i) keys << Cache::Masterprefs->Key(i);
+  EXPECT_EQ(keys, test::catalogKeys());
+  EXPECT_EQ(keys.indexOf("QVSpeedTestSpeedBracket"), 31);
+  EXPECT_EQ(keys.indexOf("QVTransperancyValue"), 35);
 
   EXPECT_EQ(*Cache::Controls->Find("BConnections"), "QVMaxBookmarkConnections");
   QStringList bound;
@@ -282,13 +281,12 @@ TEST(PrefsFile, MissingKeysAreToppedUpWithTheirDefaults) {
   // The nine missing pairs are appended after the existing ones, in catalog order.
   const Pairs memory = documentPairs();
   ASSERT_EQ(memory.size(), 39u);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(memory[size_t(30 + i)].first, Cache::Keys().at(30 + i));
+  EXPECT_EQ(test::keysOf(memory).mid(30), test::catalogKeys().mid(30));
   EXPECT_EQ(Cache::Getprefs("QVBoosterSegments").toString(), "6");
   ASSERT_TRUE(loaderDone());
   Cache::Save();
   const Pairs saved = test::readPairs(test::prefsPath());
-  ASSERT_EQ(saved.size(), 39u);
-  for (int i = 0; i < 39; ++i) EXPECT_EQ(saved[size_t(i)].first, Cache::Keys().at(i));
+  EXPECT_EQ(test::keysOf(saved), test::catalogKeys());
   EXPECT_EQ(test::valueIn(saved, "QVMainWindowTitle"), "Mine & Yours");
   EXPECT_TRUE(test::readBytes(test::prefsPath()).contains("Mine &amp; Yours"));
   EXPECT_EQ(answers.count(), 0);
@@ -335,8 +333,7 @@ TEST(PrefsFile, DuplicatedKeyLaterPairWinsAndTheMissingKeyTakesItsDefault) {
   ASSERT_TRUE(loaderDone());
   Cache::Save();
   const Pairs saved = test::readPairs(test::prefsPath());
-  ASSERT_EQ(saved.size(), 39u);
-  for (int i = 0; i < 39; ++i) EXPECT_EQ(saved[size_t(i)].first, Cache::Keys().at(i));
+  EXPECT_EQ(test::keysOf(saved), test::catalogKeys());
   EXPECT_EQ(test::valueIn(saved, "QVMaximumRedirects"), "5");
   EXPECT_EQ(test::valueIn(saved, "QVBoosterSegments"), "6");
 }

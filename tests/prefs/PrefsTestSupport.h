@@ -6,6 +6,7 @@
 #include "tests/support/Program.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -67,12 +68,62 @@ inline QByteArray plist(const Pairs& pairs, const QByteArray& head = {}) {
   return out;
 }
 
-// The stored texts of every key's default, in catalog order (the Desktop as it is here).
+// Every key with the stored text of its default, in catalog order: written out here, not
+// taken from the store, so that a wrong key, place or default shows. The download folder's
+// default is the Desktop of the test's home.
 inline Pairs defaultPairs() {
-  Pairs pairs;
-  for (const QString& key : Cache::Keys()) pairs.emplace_back(key, Cache::Text(Cache::DefaultOf(key)));
-  return pairs;
+  return {
+      {"QVMainListBackground", "&h00FFFFFF"},
+      {"QVMainListAlternateColor", "&h00F1F5FA"},
+      {"QVMainListTextColor", "&h00000000"},
+      {"QVMainListTextSize", "11"},
+      {"QVMainListTextFont", "Lucida Grande"},
+      {"QVMainListDefaultRowHeight", "18"},
+      {"QVDownloadShellPath", QDir::cleanPath(platform::desktopFolder())},
+      {"QVDownloadAcceleration", "True"},
+      {"QVMaximumRedirects", "10"},
+      {"QVLimitHTTPRedirects", "True"},
+      {"QVAutoretDataCutoff", "True"},
+      {"QVAutoretDataCutoffValue", "64"},
+      {"QVMainWindowTitle", "Zol Tarnquill"},
+      {"QVUserAgentString", "Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)"},
+      {"QVSendUserAgentString", "True"},
+      {"QVAccelerationTreshold%", "70"},
+      {"QVAccelerationTresholdState", "True"},
+      {"QVMainWindowPosition", "300 200 650 550"},
+      {"QVRememberWindowPosition", "True"},
+      {"QVMainWindowLiveResize", "True"},
+      {"QVActiveTabColor", "&h00555F70"},
+      {"QVInactiveTabColor", "&h00EEEEEE"},
+      {"QVRememberLastTab", "True"},
+      {"QVLastSelectedTab", "Bookmarks"},
+      {"QVShowTabLink", "True"},
+      {"QVMaxDownloadConnections", "4"},
+      {"QVMaxBookmarkConnections", "4"},
+      {"QVManualBookmarkEntry", "False"},
+      {"QVDisplayFavicons", "True"},
+      {"QVShowHotzoneLinks", "True"},
+      {"QVUseGenericFavicons", "False"},
+      {"QVSpeedTestSpeedBracket", "0"},
+      {"QVSpeedTestCity", "0"},
+      {"QVMaximumDownloadSpeed", "28"},
+      {"QVSendCookiesOption", "Listed Only"},
+      {"QVTransperancyValue", "1"},
+      {"QVTransperancyPosition", "100"},
+      {"QVBoosterSegments", "6"},
+      {"QVCategoriesBackroundColor", "&h00D1D7E2"},
+  };
 }
+
+// The keys of pairs, in their order.
+inline QStringList keysOf(const Pairs& pairs) {
+  QStringList keys;
+  for (const auto& pair : pairs) keys << pair.first;
+  return keys;
+}
+
+// The 39 keys in catalog order.
+inline QStringList catalogKeys() { return keysOf(defaultPairs()); }
 
 inline QString valueIn(const Pairs& pairs, const QString& key) {
   for (const auto& [k, v] : pairs) {
