@@ -2,9 +2,9 @@
 #include "retrieval/HttpAnswer.h"
 #include "retrieval/PageAnalysis.h"
 #include "retrieval/URLParser.h"
+#include "tests/retrieval/ReferenceReading.h"
 
 #include <cstdlib>
-#include <iterator>
 
 using namespace zol;
 
@@ -40,39 +40,6 @@ void followRedirect(const http::AnswerReader& reader) {
   }
 }
 
-// The reading of references spelled out, as the oracle of the fast one: one pass per "&",
-// each replacing the first occurrence of its token in the output by a search from the start.
-QString referenceReading(const QString& text) {
-  static const char* const kTokens[] = {"&amp;", "&#x26;", "&#038;", "&lt;", "&gt;", "&nbsp;", "&copy;", "&mdash;",
-                                        "&#x2014;", "&#8211;", "&reg;", "&#174;", "&cent;", "&#9733;", "&middot;",
-                                        "&#183;", "&trade;", "&#8482;", "&raquo;", "&#187;", "&laquo;", "&#171;",
-                                        "&#39;", "&rsquo;", "&#8217;", "&#x2120;", "&bull;", "&rsaquo;", "&#8250;",
-                                        "&lsaquo;", "&#8249;", "&#8216;"};
-  static const char16_t kReplacements[] = u"&&&<> \u00a9\u2014\u2014\u2014\u00ae\u00ae\u00a2\u2605\u00b7\u00b7"
-                                          u"\u2122\u2122\u00bb\u00bb\u00ab\u00ab'\u2019\u2019\u2120\u2022\u203a\u203a\u2039\u2039\u2018";
-  QString out = text;
-  qsizetype pos = 0;
-  const qsizetype count = text.count(QLatin1Char('&'));
-  for (qsizetype pass = 0; pass < count; ++pass) {
-    const qsizetype amp = text.indexOf(QLatin1Char('&'), pos);
-    if (amp < 0) break;
-    const qsizetype semi = text.indexOf(QLatin1Char(';'), amp);
-    if (semi < 0) {
-      pos = 0;
-      continue;
-    }
-    pos = semi;
-    const QString token = text.mid(amp, semi - amp + 1);
-    for (std::size_t t = 0; t < std::size(kTokens); ++t) {
-      if (token.compare(QLatin1String(kTokens[t]), Qt::CaseInsensitive) != 0) continue;
-      const qsizetype at = out.indexOf(token);
-      if (at >= 0) out.replace(at, token.size(), QChar(kReplacements[t]));
-      break;
-    }
-  }
-  return out;
-}
-
 // What a page socket does with a page it has read: a refresh scan, then the analysis.
 void analyse(const QByteArray& response, int headEnd, bool got404) {
   const http::Refresh r = http::FindRefresh(response);
@@ -93,7 +60,7 @@ void analyse(const QByteArray& response, int headEnd, bool got404) {
   check(PageAnalysis::ParseHTML(a.Fields.Description).size() <= a.Fields.Description.size());
   if (response.size() <= 4096) {
     const QString text = QString::fromLatin1(response);
-    check(PageAnalysis::ParseHTML(text) == referenceReading(text));
+    check(PageAnalysis::ParseHTML(text) == test::referenceReading(text));
   }
 }
 

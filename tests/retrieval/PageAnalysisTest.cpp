@@ -1,6 +1,7 @@
 // Page analysis on bytes: header values, title, meta tags, favicon link, character sets.
 #include "retrieval/PageAnalysis.h"
 #include "tests/retrieval/HttpPrinters.h"
+#include "tests/retrieval/ReferenceReading.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -149,45 +150,6 @@ TEST(PageAnalysis, CharacterReferencesOfTheTableOnly) {
   for (const Case& c : cases) EXPECT_EQ(PageAnalysis::ParseHTML(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-namespace {
-
-// The reading of references spelled out: one pass per "&", each replacing the first
-// occurrence of its token in the output by a search from the start.
-QString referenceReading(const QString& text) {
-  static const QStringList tokens = {"&amp;", "&#x26;", "&#038;", "&lt;", "&gt;", "&nbsp;", "&copy;", "&mdash;",
-                                     "&#x2014;", "&#8211;", "&reg;", "&#174;", "&cent;", "&#9733;", "&middot;",
-                                     "&#183;", "&trade;", "&#8482;", "&raquo;", "&#187;", "&laquo;", "&#171;",
-                                     "&#39;", "&rsquo;", "&#8217;", "&#x2120;", "&bull;", "&rsaquo;", "&#8250;",
-                                     "&lsaquo;", "&#8249;", "&#8216;"};
-  static const QString replacements = QString::fromUtf8("&&&<>\u00a0\u00a9\u2014\u2014\u2014\u00ae\u00ae\u00a2\u2605\u00b7\u00b7"
-                                                        "\u2122\u2122\u00bb\u00bb\u00ab\u00ab'\u2019\u2019\u2120\u2022\u203a\u203a\u2039\u2039\u2018");
-  QString out = text;
-  qsizetype pos = 0;
-  const qsizetype count = text.count(QLatin1Char('&'));
-  for (qsizetype pass = 0; pass < count; ++pass) {
-    const qsizetype amp = text.indexOf(QLatin1Char('&'), pos);
-    if (amp < 0) break;
-    const qsizetype semi = text.indexOf(QLatin1Char(';'), amp);
-    if (semi < 0) {
-      pos = 0;
-      continue;
-    }
-    pos = semi;
-    const QString token = text.mid(amp, semi - amp + 1);
-    for (qsizetype t = 0; t < tokens.size(); ++t) {
-      if (token.compare(tokens[t], Qt::CaseInsensitive) != 0) continue;
-      const qsizetype at = out.indexOf(token);
-      QChar r = replacements[t];
-      if (r == QChar(0x00a0)) r = QLatin1Char(' ');
-      if (at >= 0) out.replace(at, token.size(), r);
-      break;
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 TEST(PageAnalysis, CharacterReferencesReadLikeOnePassPerAmpersand) {
   // Tokens that overlap, repeat, swallow one another or appear only after a replacement.
   const char* words[] = {"&", ";", "amp", "AMP", "lt", "gt", "#x26", "#038", "&amp;", "&lt;", " ", "x", "#39"};
@@ -196,7 +158,7 @@ TEST(PageAnalysis, CharacterReferencesReadLikeOnePassPerAmpersand) {
     QString text;
     const int n = int(random.bounded(12));
     for (int k = 0; k < n; ++k) text += QLatin1String(words[random.bounded(int(std::size(words)))]);
-    ASSERT_EQ(PageAnalysis::ParseHTML(text), referenceReading(text)) << text.toStdString();
+    ASSERT_EQ(PageAnalysis::ParseHTML(text), test::referenceReading(text)) << text.toStdString();
   }
 }
 
