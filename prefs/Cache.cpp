@@ -161,18 +161,6 @@ int truncateToInt(double d) {
 
 }  // namespace
 
-const QStringList& Keys() {
-  static const QStringList keys = [] {
-    QStringList list;
-    for (const Entry& e : entries()) {
-      const QString k = QString::fromLatin1(e.key);
-      if (!list.contains(k)) list << k;
-    }
-    return list;
-  }();
-  return keys;
-}
-
 QVariant DefaultOf(const QString& key) {
   for (const Entry& e : entries()) {
     if (key.compare(QLatin1String(e.key), Qt::CaseInsensitive) == 0) return defaultOf(e.key);

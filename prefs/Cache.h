@@ -135,8 +135,6 @@ void Instantiate();
 // The current value of a key, unchanged: after a read of the file its stored text. Empty
 // before the catalog exists and for a name that is not a key.
 QVariant Getprefs(const QString& key);
-// The catalog keys in catalog order (a fixed list, independent of Setup).
-const QStringList& Keys();
 // The default of a key as Setup gives it (empty for a name that is not a key).
 QVariant DefaultOf(const QString& key);
 
