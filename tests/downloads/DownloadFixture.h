@@ -12,31 +12,21 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace zol::test {
 
-inline bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+// How long a wait for a transfer of a few hundred KiB by the real curl may take.
+constexpr int kTransferMs = 20000;
 
 inline QByteArray randomBytes(qint64 size, quint32 seed) {
   QRandomGenerator gen(seed);

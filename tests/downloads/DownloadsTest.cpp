@@ -22,7 +22,7 @@ TEST_F(Downloading, PastedLinkLandsByteForByte) {
   server.route("/files/data.bin", HttpReply::Text(200, body, "application/octet-stream"));
   const QString url = QString::fromLatin1(server.url("/files/data.bin"));
   paste({url});
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
 
   const QString target = folder + "/data.bin";
   EXPECT_EQ(readAll(target), body);
@@ -55,19 +55,21 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   paste({QString::fromLatin1(server.url("/slow.bin"))});
   const QString target = folder + "/slow.bin";
   Main& main = Main::get();
-  ASSERT_TRUE(spinUntil([&] { return Box::Status.value(0) == "5 - Downloading" && main.Bar.size() == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return Box::Status.value(0) == "5 - Downloading" && main.Bar.size() == 1; },
+                        kTransferMs));
   // The bar stands alone in the status cell; the file names its progress icon.
   EXPECT_TRUE(statusCell(0).isEmpty());
   EXPECT_EQ(main.Bar.value(Box::Handle[0]).size(), QSize(245, 15));
   EXPECT_TRUE(Downloads::ProgressIcon(target).startsWith("Download")) << Downloads::ProgressIcon(target).toStdString();
-  ASSERT_TRUE(spinUntil([&] { return main.Speedplay->isVisible() && main.Speedplay->text().startsWith("Downloading "); }));
+  ASSERT_TRUE(spinUntil(
+      [&] { return main.Speedplay->isVisible() && main.Speedplay->text().startsWith("Downloading "); }, kTransferMs));
   EXPECT_TRUE(main.Speedplay->text().endsWith("/sec"));
   const Statistics* stats = curlOf(0)->Stats.get();
   ASSERT_NE(stats, nullptr);
   EXPECT_TRUE(stats->Output.contains(" of 200K (")) << stats->Output.toStdString();
   EXPECT_GT(main.GrandTotal, 0);
 
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(readAll(target), body);
   EXPECT_EQ(statusCell(0), "Download complete - 200K");
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
@@ -89,7 +91,7 @@ TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
     urls << QString::fromLatin1(server.url(c.path));
   }
   paste(urls);
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(cases[i].status);
     EXPECT_EQ(statusCell(i), "Error CURL22");
@@ -126,7 +128,7 @@ TEST_F(Downloading, ShortAnswersEndAsErrors) {
     urls << QString::fromLatin1(server.url(c.path));
   }
   paste(urls);
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(cases[i].path);
     EXPECT_EQ(statusCell(i), cases[i].status);
@@ -152,7 +154,7 @@ TEST_F(Downloading, AddressesAreNeverReadByAShell) {
   QStringList urls;
   for (const Case& c : cases) urls << c.url;
   paste(urls);
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(cases[i].url.toStdString());
     EXPECT_EQ(statusCell(i), cases[i].status);
@@ -181,7 +183,7 @@ TEST_F(Downloading, NamesFromTheAddressStayInsideTheFolder) {
   QStringList urls;
   for (const Case& c : cases) urls << QString::fromLatin1(server.url(c.path));
   paste(urls);
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   QStringList expected;
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(cases[i].path.toStdString());
@@ -200,8 +202,8 @@ TEST_F(Downloading, MissingFolderDropsEachDownloadWithAnAlert) {
   pref("QVDownloadShellPath", program.home().path() + "/nowhere");
   server.route("/a.bin", HttpReply::Text(200, "a"));
   paste({QString::fromLatin1(server.url("/a.bin")), QString::fromLatin1(server.url("/b.bin"))});
-  ASSERT_TRUE(spinUntil([] { return Box::Done == 1 && Manager::Toprocess == 0; }));
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil([] { return Box::Done == 1 && Manager::Toprocess == 0; }, kTransferMs));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(answers.texts(), QStringList({"Your selected download folder does not exist.",
                                           "Your selected download folder does not exist."}));
   EXPECT_TRUE(Main::get().Curls.empty());
@@ -223,7 +225,7 @@ TEST_F(Downloading, UnwritableFolderEndsAsAWriteError) {
   pref("QVDownloadShellPath", locked);
   server.route("/w.bin", HttpReply::Text(200, randomBytes(4096, 4), "application/octet-stream"));
   paste({QString::fromLatin1(server.url("/w.bin"))});
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(statusCell(0), "Error CURL23");
   EXPECT_FALSE(QFile::exists(locked + "/w.bin"));
   QFile::setPermissions(folder + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -233,7 +235,7 @@ TEST_F(Downloading, DeletedRowEndsItsRunningDownload) {
   server.route("/long.bin", throttled(randomBytes(400 * 1024, 5), 32 * 1024));
   const QString url = QString::fromLatin1(server.url("/long.bin"));
   paste({url});
-  ASSERT_TRUE(spinUntil([] { return Box::Status.value(0) == "5 - Downloading"; }));
+  ASSERT_TRUE(spinUntil([] { return Box::Status.value(0) == "5 - Downloading"; }, kTransferMs));
   ListBox* list = Main::get().Bookmarks;
   list->setListIndex(rowOf(0));
   Dataflow::DeleteMark(-1);
@@ -259,7 +261,7 @@ TEST_P(SameName, SecondDownloadAsksAndNeverMixesTheFiles) {
   const QString a = QString::fromLatin1(server.url("/a/same.bin"));
   const QString b = QString::fromLatin1(server.url("/b/same.bin"));
   paste({a, b});
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   ASSERT_GE(replies.count(), 1);
   EXPECT_TRUE(replies.texts()[0].startsWith("File Exists\nThe file you're downloading already exists. "));
   if (answer == "Cancel") {
@@ -287,7 +289,7 @@ TEST_F(Downloading, PreferencesShapeTheCommandLine) {
   pref("QVLimitHTTPRedirects", false);
   pref("QVMaximumRedirects", 3);
   paste({QString::fromLatin1(server.url("/p.bin"))});
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   const QStringList args = curlOf(0)->arguments();
   EXPECT_EQ(args.value(args.indexOf("-A") + 1), "");
   EXPECT_EQ(args.value(args.indexOf("--max-redirs") + 1), "100");

@@ -107,14 +107,15 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   EXPECT_EQ(request.header("Cookie"), "sid=" + cookie);
   EXPECT_EQ(request.header("Authorization"), "Basic " + ("alice:" + password).toBase64());
 
-  ASSERT_TRUE(spinUntil([] { return curlOf(0) && curlOf(0)->Stats && curlOf(0)->Stats->Totalreceived > 0; }));
+  ASSERT_TRUE(spinUntil([] { return curlOf(0) && curlOf(0)->Stats && curlOf(0)->Stats->Totalreceived > 0; },
+                        kTransferMs));
   Main::get().PauseAll();
   const QByteArray paused = readAll(program.home().supportFolder() + "/pause.data");
   EXPECT_TRUE(paused.startsWith(url.toUtf8() + '\r'));
   EXPECT_FALSE(paused.contains("pa55"));
   EXPECT_FALSE(paused.contains(cookie));
 
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(statusCell(0), "Download complete - 120K");
   for (const QVariant& value : record(url)) EXPECT_FALSE(value.toString().contains("pa55"));
   EXPECT_FALSE(Box::URL[0].contains("alice"));
@@ -124,10 +125,10 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   RefusingFtp ftp;
   const QString url = ftp.url("/pub/file.bin");
   paste({url});
-  ASSERT_TRUE(spinUntil([] { return Permission::exists() && Permission::get().isVisible(); }));
+  ASSERT_TRUE(spinUntil([] { return Permission::exists() && Permission::get().isVisible(); }, kTransferMs));
   EXPECT_EQ(Permission::get().Address, url);
   EXPECT_EQ(answers.count(), 0);  // no alert for a refused log-in
-  ASSERT_TRUE(spinUntil(allEnded));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(statusCell(0), "Error CURL67");
   EXPECT_EQ(ftp.users, QStringList{"anonymous"});
 
@@ -141,7 +142,7 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   ftp.hold = true;
   sheet.EditField2->setText("s3cret-pw");
   sheet.OKCaption->click();
-  ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
   // While curl waits for the answer to the password, no command line holds it.
   EXPECT_EQ(ftp.users.last(), "alice");
   EXPECT_EQ(ftp.passwords.last(), "s3cret-pw");
@@ -150,7 +151,7 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   EXPECT_EQ(Box::Count, 1);
   ftp.release();
 
-  ASSERT_TRUE(spinUntil([] { return allEnded() && Permission::exists(); }));
+  ASSERT_TRUE(spinUntil([] { return allEnded() && Permission::exists(); }, kTransferMs));
   EXPECT_EQ(statusCell(1), "Error CURL67");
   EXPECT_EQ(Permission::get().Address, url);
   EXPECT_TRUE(Permission::get().EditField2->text().isEmpty());

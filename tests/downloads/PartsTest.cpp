@@ -237,7 +237,7 @@ TEST_F(PauseList, ListsTheRunningDownloadsForTheUserAlone) {
   const QString slow = QString::fromLatin1(server.url("/slow.bin"));
   paste({quick, slow});
   ASSERT_TRUE(spinUntil([] { return curlOf(0) && curlOf(0)->Performed && curlOf(1) && curlOf(1)->Stats &&
-                                    curlOf(1)->Stats->Totalreceived > 0; }));
+                                    curlOf(1)->Stats->Totalreceived > 0; }, kTransferMs));
   Main::get().PauseAll();
   const QByteArray text = readAll(file());
   const QList<QByteArray> lines = text.split('\r');
