@@ -15,6 +15,7 @@
 #include "retrieval/Processor.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
@@ -32,7 +33,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -135,16 +135,6 @@ class ThrottledServer : public QObject {
   std::map<QTcpSocket*, std::unique_ptr<Client>> clients_;
 };
 
-bool spin(const std::function<bool()>& done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 QByteArray readAll(const QString& file) {
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -162,9 +152,9 @@ double timed(const QString& program, const QStringList& args, int limitMs, const
   QElapsedTimer t;
   t.start();
   p.start();
-  if (!spin([&] { return p.state() == QProcess::NotRunning; }, limitMs)) {
+  if (!test::spinUntil([&] { return p.state() == QProcess::NotRunning; }, limitMs)) {
     p.kill();
-    spin([&] { return p.state() == QProcess::NotRunning; }, 5000);
+    test::spinUntil([&] { return p.state() == QProcess::NotRunning; }, 5000);
     return -1;
   }
   const double seconds = double(t.nsecsElapsed()) / 1e9;
@@ -215,7 +205,7 @@ int main(int argc, char** argv) {
     processor->Nondrop = url;
     processor->Category = Main::get().selectedTable();
     processor->Run();
-    const bool ended = spin([] {
+    const bool ended = test::spinUntil([] {
       const auto& curls = Main::get().Curls;
       return !curls.empty() && curls.front()->Performed;
     }, limitMs);
@@ -289,7 +279,7 @@ int main(int argc, char** argv) {
       done = true;
     });
     fiber.run();
-    spin([&] { return done; }, 600000);
+    test::spinUntil([&] { return done; }, 600000);
     best = qMin(best, double(t.nsecsElapsed()) / 1e9);
     const double c = timed("cat", names, 600000, dir + "/cat.bin");
     if (c > 0) bestCat = qMin(bestCat, c);
