@@ -43,6 +43,7 @@ enum class Live { None, Holder, MainWindow, MainControl };
 // One entry of the catalog.
 struct Entry {
   const char* key;
+  QVariant byDefault;   // typed; empty for the download folder, which is taken when asked for
   Live live;
   Holder* holder;       // Live::Holder
   const char* control;  // Live::MainControl: the main window's control; else unused
@@ -53,102 +54,60 @@ struct Entry {
 
 QVariant colour(int rgb) { return QVariant::fromValue(QColor::fromRgb(static_cast<QRgb>(rgb))); }
 
-// The default of the i-th entry (the Desktop folder is taken when it is asked for).
-QVariant defaultOf(const char* key) {
-  const QString k = QString::fromLatin1(key);
-  static const QHash<QString, QVariant> fixed{
-      {"QVMainListBackground", colour(0xFFFFFF)},
-      {"QVMainListAlternateColor", colour(0xF1F5FA)},
-      {"QVMainListTextColor", colour(0x000000)},
-      {"QVMainListTextSize", 11},
-      {"QVMainListTextFont", QString("Lucida Grande")},
-      {"QVMainListDefaultRowHeight", 18},
-      {"QVDownloadAcceleration", true},
-      {"QVMaximumRedirects", 10},
-      {"QVLimitHTTPRedirects", true},
-      {"QVAutoretDataCutoff", true},
-      {"QVAutoretDataCutoffValue", 64},
-      {"QVMainWindowTitle", QString("Zol Tarnquill")},
-      {"QVUserAgentString", QString("Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)")},
-      {"QVSendUserAgentString", true},
-      {"QVAccelerationTreshold%", 70},
-      {"QVAccelerationTresholdState", true},
-      {"QVMainWindowPosition", QString("300 200 650 550")},
-      {"QVRememberWindowPosition", true},
-      {"QVMainWindowLiveResize", true},
-      {"QVActiveTabColor", colour(0x555F70)},
-      {"QVInactiveTabColor", colour(0xEEEEEE)},
-      {"QVRememberLastTab", true},
-      {"QVLastSelectedTab", QString("Bookmarks")},
-      {"QVShowTabLink", true},
-      {"QVMaxDownloadConnections", 4},
-      {"QVMaxBookmarkConnections", 4},
-      {"QVManualBookmarkEntry", false},
-      {"QVDisplayFavicons", true},
-      {"QVShowHotzoneLinks", true},
-      {"QVUseGenericFavicons", false},
-      {"QVSpeedTestSpeedBracket", QString("0")},
-      {"QVSpeedTestCity", QString("0")},
-      {"QVMaximumDownloadSpeed", QString("28")},
-      {"QVSendCookiesOption", QString("Listed Only")},
-      {"QVTransperancyValue", 1},
-      {"QVTransperancyPosition", 100},
-      {"QVBoosterSegments", 6},
-      {"QVCategoriesBackroundColor", colour(0xD1D7E2)},
-  };
-  // The download folder: the Desktop as a plain path (no shell escaping: nothing here
-  // ever goes through a shell), without a closing "/", since the
-  // launcher appends "/" and the file name.
-  if (k == "QVDownloadShellPath") return QDir::cleanPath(platform::desktopFolder());
-  return fixed.value(k);
-}
-
 // The 40 entries in catalog order; QVSpeedTestSpeedBracket is entered a second time after
 // QVSendCookiesOption, and the second record replaces the first at its first place.
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> table{
-      {"QVMainListBackground", Live::Holder, &Background, "", "", "Swatch2", "Hue"},
-      {"QVMainListAlternateColor", Live::Holder, &Alternate, "", "", "Swatch1", "Hue"},
-      {"QVMainListTextColor", Live::Holder, &ListTextColor, "", "", "Swatch3", "Hue"},
-      {"QVMainListTextSize", Live::MainControl, nullptr, "Bookmarks", "TextSize", "BookmarkSize", "Text"},
-      {"QVMainListTextFont", Live::MainControl, nullptr, "Bookmarks", "TextFont", "Popunder", "Caption"},
-      {"QVMainListDefaultRowHeight", Live::MainControl, nullptr, "Bookmarks", "DefaultRowHeight", "editfield99", "Text"},
-      {"QVDownloadShellPath", Live::None, nullptr, "", "", "EditField23", "Text"},
-      {"QVDownloadAcceleration", Live::None, nullptr, "", "", "Switchex1", "Value"},
-      {"QVMaximumRedirects", Live::None, nullptr, "", "", "EditField20", "Text"},
-      {"QVLimitHTTPRedirects", Live::None, nullptr, "", "", "CheckBox76", "Value"},
-      {"QVAutoretDataCutoff", Live::None, nullptr, "", "", "CheckBox94", "Value"},
-      {"QVAutoretDataCutoffValue", Live::None, nullptr, "", "", "EditField2", "Text"},
-      {"QVMainWindowTitle", Live::MainWindow, nullptr, "", "Title", "EditField16", "Text"},
-      {"QVUserAgentString", Live::None, nullptr, "", "", "EditField17", "Text"},
-      {"QVSendUserAgentString", Live::None, nullptr, "", "", "CheckBox72", "Value"},
-      {"QVAccelerationTreshold%", Live::None, nullptr, "", "", "Percentage", "Text"},
-      {"QVAccelerationTresholdState", Live::None, nullptr, "", "", "CheckBox17", "Value"},
-      {"QVMainWindowPosition", Live::None, nullptr, "", "", "", ""},
-      {"QVRememberWindowPosition", Live::None, nullptr, "", "", "CtrlRemember", "Value"},
-      {"QVMainWindowLiveResize", Live::MainWindow, nullptr, "", "LiveResize", "CtrlLiveresize", "Value"},
-      {"QVActiveTabColor", Live::MainControl, nullptr, "RoundBKG", "Kolor", "Swatch4", "Hue"},
-      {"QVInactiveTabColor", Live::None, nullptr, "", "", "Swatch5", "Hue"},
-      {"QVRememberLastTab", Live::None, nullptr, "", "", "CheckBox82", "Value"},
-      {"QVLastSelectedTab", Live::None, nullptr, "", "", "", ""},
-      {"QVShowTabLink", Live::MainControl, nullptr, "TabLink", "Visible", "CheckBox28", "Value"},
-      {"QVMaxDownloadConnections", Live::None, nullptr, "", "Value", "BConnections", "Text"},
-      {"QVMaxBookmarkConnections", Live::Holder, &Maxbookmarks, "", "Value", "BConnections", "Text"},
-      {"QVManualBookmarkEntry", Live::None, nullptr, "", "", "Dryrunvalue", ""},
-      {"QVDisplayFavicons", Live::Holder, &Showfavicons, "", "Value", "CheckBox30", "Value"},
-      {"QVShowHotzoneLinks", Live::Holder, &Showlinks, "", "Value", "RowDisplay", "Value"},
-      {"QVUseGenericFavicons", Live::Holder, &Usegen, "", "Value", "FaviGeneric", "Value"},
-      {"QVSpeedTestSpeedBracket", Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
-      {"QVSpeedTestCity", Live::None, nullptr, "", "Value", "PopupMenu29", "ListIndex"},
-      {"QVMaximumDownloadSpeed", Live::None, nullptr, "", "Value", "Slider1", "Value"},
-      {"QVSendCookiesOption", Live::None, nullptr, "", "", "Sendkukis", "Text"},
-      {"QVSpeedTestSpeedBracket", Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
-      {"QVTransperancyValue", Live::None, nullptr, "", "", "", ""},
-      {"QVTransperancyPosition", Live::None, nullptr, "", "", "Transparency", "Value"},
-      {"QVBoosterSegments", Live::None, nullptr, "", "", "textfield", "Text"},
-      {"QVCategoriesBackroundColor", Live::Holder, &CategoriesBKG, "", "", "Swatch6", "Hue"},
+      {"QVMainListBackground", colour(0xFFFFFF), Live::Holder, &Background, "", "", "Swatch2", "Hue"},
+      {"QVMainListAlternateColor", colour(0xF1F5FA), Live::Holder, &Alternate, "", "", "Swatch1", "Hue"},
+      {"QVMainListTextColor", colour(0x000000), Live::Holder, &ListTextColor, "", "", "Swatch3", "Hue"},
+      {"QVMainListTextSize", 11, Live::MainControl, nullptr, "Bookmarks", "TextSize", "BookmarkSize", "Text"},
+      {"QVMainListTextFont", QString("Lucida Grande"), Live::MainControl, nullptr, "Bookmarks", "TextFont", "Popunder", "Caption"},
+      {"QVMainListDefaultRowHeight", 18, Live::MainControl, nullptr, "Bookmarks", "DefaultRowHeight", "editfield99", "Text"},
+      {"QVDownloadShellPath", {}, Live::None, nullptr, "", "", "EditField23", "Text"},
+      {"QVDownloadAcceleration", true, Live::None, nullptr, "", "", "Switchex1", "Value"},
+      {"QVMaximumRedirects", 10, Live::None, nullptr, "", "", "EditField20", "Text"},
+      {"QVLimitHTTPRedirects", true, Live::None, nullptr, "", "", "CheckBox76", "Value"},
+      {"QVAutoretDataCutoff", true, Live::None, nullptr, "", "", "CheckBox94", "Value"},
+      {"QVAutoretDataCutoffValue", 64, Live::None, nullptr, "", "", "EditField2", "Text"},
+      {"QVMainWindowTitle", QString("Zol Tarnquill"), Live::MainWindow, nullptr, "", "Title", "EditField16", "Text"},
+      {"QVUserAgentString", QString("Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)"), Live::None, nullptr, "", "", "EditField17", "Text"},
+      {"QVSendUserAgentString", true, Live::None, nullptr, "", "", "CheckBox72", "Value"},
+      {"QVAccelerationTreshold%", 70, Live::None, nullptr, "", "", "Percentage", "Text"},
+      {"QVAccelerationTresholdState", true, Live::None, nullptr, "", "", "CheckBox17", "Value"},
+      {"QVMainWindowPosition", QString("300 200 650 550"), Live::None, nullptr, "", "", "", ""},
+      {"QVRememberWindowPosition", true, Live::None, nullptr, "", "", "CtrlRemember", "Value"},
+      {"QVMainWindowLiveResize", true, Live::MainWindow, nullptr, "", "LiveResize", "CtrlLiveresize", "Value"},
+      {"QVActiveTabColor", colour(0x555F70), Live::MainControl, nullptr, "RoundBKG", "Kolor", "Swatch4", "Hue"},
+      {"QVInactiveTabColor", colour(0xEEEEEE), Live::None, nullptr, "", "", "Swatch5", "Hue"},
+      {"QVRememberLastTab", true, Live::None, nullptr, "", "", "CheckBox82", "Value"},
+      {"QVLastSelectedTab", QString("Bookmarks"), Live::None, nullptr, "", "", "", ""},
+      {"QVShowTabLink", true, Live::MainControl, nullptr, "TabLink", "Visible", "CheckBox28", "Value"},
+      {"QVMaxDownloadConnections", 4, Live::None, nullptr, "", "Value", "BConnections", "Text"},
+      {"QVMaxBookmarkConnections", 4, Live::Holder, &Maxbookmarks, "", "Value", "BConnections", "Text"},
+      {"QVManualBookmarkEntry", false, Live::None, nullptr, "", "", "Dryrunvalue", ""},
+      {"QVDisplayFavicons", true, Live::Holder, &Showfavicons, "", "Value", "CheckBox30", "Value"},
+      {"QVShowHotzoneLinks", true, Live::Holder, &Showlinks, "", "Value", "RowDisplay", "Value"},
+      {"QVUseGenericFavicons", false, Live::Holder, &Usegen, "", "Value", "FaviGeneric", "Value"},
+      {"QVSpeedTestSpeedBracket", QString("0"), Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
+      {"QVSpeedTestCity", QString("0"), Live::None, nullptr, "", "Value", "PopupMenu29", "ListIndex"},
+      {"QVMaximumDownloadSpeed", QString("28"), Live::None, nullptr, "", "Value", "Slider1", "Value"},
+      {"QVSendCookiesOption", QString("Listed Only"), Live::None, nullptr, "", "", "Sendkukis", "Text"},
+      {"QVSpeedTestSpeedBracket", QString("0"), Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
+      {"QVTransperancyValue", 1, Live::None, nullptr, "", "", "", ""},
+      {"QVTransperancyPosition", 100, Live::None, nullptr, "", "", "Transparency", "Value"},
+      {"QVBoosterSegments", 6, Live::None, nullptr, "", "", "textfield", "Text"},
+      {"QVCategoriesBackroundColor", colour(0xD1D7E2), Live::Holder, &CategoriesBKG, "", "", "Swatch6", "Hue"},
   };
   return table;
+}
+
+// The default of an entry. The download folder: the Desktop as a plain path (no shell
+// escaping: nothing here ever goes through a shell), without a closing "/", since the
+// launcher appends "/" and the file name.
+QVariant defaultOf(const Entry& e) {
+  if (qstrcmp(e.key, "QVDownloadShellPath") == 0) return QDir::cleanPath(platform::desktopFolder());
+  return e.byDefault;
 }
 
 bool isFiniteNumber(double d) { return std::isfinite(d); }
@@ -163,7 +122,7 @@ int truncateToInt(double d) {
 
 QVariant DefaultOf(const QString& key) {
   for (const Entry& e : entries()) {
-    if (key.compare(QLatin1String(e.key), Qt::CaseInsensitive) == 0) return defaultOf(e.key);
+    if (key.compare(QLatin1String(e.key), Qt::CaseInsensitive) == 0) return defaultOf(e);
   }
   return {};
 }
@@ -207,7 +166,7 @@ void Setup() {
     }
     record->Modify = QString::fromLatin1(e.modify);
     record->Through = QString::fromLatin1(e.through);
-    record->Default = defaultOf(e.key);
+    record->Default = defaultOf(e);
     if (*e.widget) Controls->Insert(QString::fromLatin1(e.widget), QString::fromLatin1(e.key));
     Masterprefs->Insert(QString::fromLatin1(e.key), record);
   }
