@@ -110,8 +110,6 @@ QVariant defaultOf(const Entry& e) {
   return e.byDefault;
 }
 
-bool isFiniteNumber(double d) { return std::isfinite(d); }
-
 int truncateToInt(double d) {
   if (d >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
   if (d <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
@@ -271,7 +269,7 @@ int ToInteger(const QVariant& value, int fallback, bool* ok) {
     case QMetaType::Float:
     case QMetaType::Double: {
       const double d = value.toDouble();
-      good = isFiniteNumber(d);
+      good = std::isfinite(d);
       if (good) result = truncateToInt(d);
       break;
     }
@@ -286,7 +284,7 @@ int ToInteger(const QVariant& value, int fallback, bool* ok) {
         result = i;
       } else {
         const double d = t.toDouble(&parsed);
-        good = parsed && isFiniteNumber(d);
+        good = parsed && std::isfinite(d);
         if (good) result = truncateToInt(d);
       }
       break;
