@@ -118,8 +118,6 @@ void Curl::Event_DataAvailable() {
   }
   // One meter line is one output event, however many pieces curl wrote it in.
   if (!Meter.Add(read)) return;
-  Buffer = read;
-  Line = Meter.line;
   const std::shared_ptr<Statistics> stats = Stats;
   stats->Proliferate(Meter.fields, Manager::Getrow(Shelf), false, Shelf);
   if (!Performed && Stats) Gate();
@@ -309,7 +307,6 @@ Booster::~Booster() {
 void Booster::Fetch() {
   if (Deleted || !Mommy) return;
   Tries += 1;
-  Done = false;
   Meter = MeterReader();
   QFile file(Tempfile);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.close();
@@ -356,7 +353,6 @@ void Booster::Event_Completed() {
 }
 
 void Booster::Complete() {
-  Done = true;
   Curl* mommy = Mommy;
   if (!mommy || mommy->Performed || !mommy->Stats) return;
   const bool whole = exitStatus() == QProcess::NormalExit && exitCode() == 0 &&

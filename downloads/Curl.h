@@ -41,7 +41,6 @@ class Curl : public QProcess {
   ~Curl() override;
 
   int Shelf = 0;
-  QString Line;                       // the newest progress line, blanks collapsed
   std::shared_ptr<Statistics> Stats;  // released by the clean-up
   QStringList Arguments;              // curl's arguments without the output option
   QByteArray Config;                  // cookies and log-in, read by curl from standard input
@@ -51,7 +50,6 @@ class Curl : public QProcess {
   bool Performed = false;             // over and cleaned up
   int Gathered = 0;                   // parts handed to the joining thread
   QPointer<Streamer> Stream;
-  QByteArray Buffer;                  // the output read at the latest output event
   int Boostgate = 2;                  // 2 undecided, 1 never, 0 allowed
   int Treshhold = 100;                // percent
   bool Afterburn = false;             // the slot was given back: never split again
@@ -103,7 +101,6 @@ class Booster : public QProcess {
   QString Tempfile;
   QPointer<Curl> Mommy;
   int Sequence = 0;
-  bool Done = false;
   quint64 Offset = 0;
   bool Deleted = false;
   bool Checked = false;

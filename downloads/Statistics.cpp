@@ -119,7 +119,7 @@ QImage Statistics::DrawProgress(int width) {
 }
 
 QString Statistics::Timewatch() {
-  Calculating = Average == 0 && Totalreceived == 0;
+  const bool calculating = Average == 0 && Totalreceived == 0;
   const quint64 left = Bytes - Totalreceived;  // wraps like the unsigned difference it is
   const qint64 plain = whole(static_cast<double>(left) / static_cast<double>(Totalspeed), -1);
   // No finite estimate (no speed, or more received than the size): keep calculating.
@@ -132,7 +132,7 @@ QString Statistics::Timewatch() {
   if (Average < 2 * seconds) seconds = whole((static_cast<double>(seconds) + 3.0 * Average) / 4.0);
   Seconds = static_cast<qint32>(seconds);
   Average = Seconds;
-  if (Calculating) return "calculating time...";
+  if (calculating) return "calculating time...";
   if (Seconds >= 86400) return QString::number(Seconds / 86400) + " day(s) remaining";
   if (Seconds >= 3600) return QString::number(Seconds / 3600) + " hour(s) remaining";
   if (Seconds >= 60) return QString::number(Seconds / 60) + " min(s) remaining";

@@ -31,7 +31,6 @@ class Statistics {
   bool Responsible = false; // the first process's own lines drive the record
   qint32 Average = 0;       // the time left shown last
   qint32 Seconds = 0;       // the time left
-  bool Calculating = false;
   qint32 Prevtotalspeed = 0;
   std::vector<int> Numbers; // segments still running
   quint64 Downloaded = 0;   // bytes of the parts that have finished
