@@ -252,6 +252,54 @@ Kind kindOf(QObject* o) {
   return Kind::None;
 }
 
+// Puts the object into its kind's target field and calls its kind's accessor. A static
+// text is a live target through its visibility ("Read", "Update") and a preferences-window
+// control through its text.
+QVariant access(Kind kind, QObject* o, Options& record, const QString& mode) {
+  switch (kind) {
+    case Kind::Listbox:
+      Types::VListbox = qobject_cast<ListBox*>(o);
+      return Types::FListbox(record, mode);
+    case Kind::EditField:
+      Types::VEditField = qobject_cast<QLineEdit*>(o);
+      return Types::FEditField(record, mode);
+    case Kind::Window:
+      Types::VWindow = qobject_cast<QWidget*>(o);
+      return Types::FWindow(record, mode);
+    case Kind::Rectangle:
+      Types::VRectangle = qobject_cast<Undertab*>(o);
+      return Types::FRectangle(record, mode);
+    case Kind::StaticText:
+      if (mode == "Read" || mode == "Update") {
+        Types::VStatic = qobject_cast<QLabel*>(o);
+        return Types::FStatic(record, mode);
+      }
+      Types::VStaticText = qobject_cast<QLabel*>(o);
+      return Types::FStaticText(record, mode);
+    case Kind::Switchex:
+      Types::VSwitch = qobject_cast<Switchex*>(o);
+      return Types::FSwitch(record, mode);
+    case Kind::Slider:
+      Types::VSlider = qobject_cast<QSlider*>(o);
+      return Types::FSlider(record, mode);
+    case Kind::CheckBox:
+      Types::VCheckbox = qobject_cast<QCheckBox*>(o);
+      return Types::FCheckbox(record, mode);
+    case Kind::RadioButton:
+      Types::VRadio = qobject_cast<QRadioButton*>(o);
+      return Types::FRadio(record, mode);
+    case Kind::BevelButton:
+      Types::VBevel = qobject_cast<QPushButton*>(o);
+      return Types::FBevel(record, mode);
+    case Kind::PopupMenu:
+      Types::VPopup = qobject_cast<QComboBox*>(o);
+      return Types::FPopup(record, mode);
+    case Kind::None:
+      break;
+  }
+  return {};
+}
+
 // Marks the main window's lists for redrawing: their painting reads the holders.
 void redrawLists() {
   if (!Main::exists()) return;
@@ -272,79 +320,34 @@ void applyLive(Options& record, const QString& mode) {
   const QPointer<QObject>* pointer = std::get_if<QPointer<QObject>>(&record.Objekt);
   if (!pointer || !*pointer) return;
   QObject* o = pointer->data();
-  switch (kindOf(o)) {
+  const Kind kind = kindOf(o);
+  bool row = false;
+  switch (kind) {
     case Kind::Listbox:
-      Types::VListbox = qobject_cast<ListBox*>(o);
-      Types::FListbox(record, mode);
+    case Kind::Rectangle:
+    case Kind::StaticText:
+    case Kind::Switchex:
+      row = true;
       break;
     case Kind::EditField:
-      if (update) break;
-      Types::VEditField = qobject_cast<QLineEdit*>(o);
-      Types::FEditField(record, mode);
-      break;
-    case Kind::Window:
-      if (update) break;  // the window takes it when the file is read again
-      Types::VWindow = qobject_cast<QWidget*>(o);
-      Types::FWindow(record, mode);
-      break;
-    case Kind::Rectangle:
-      Types::VRectangle = qobject_cast<Undertab*>(o);
-      Types::FRectangle(record, mode);
-      break;
-    case Kind::StaticText:
-      Types::VStatic = qobject_cast<QLabel*>(o);
-      Types::FStatic(record, mode);
-      break;
-    case Kind::Switchex:
-      Types::VSwitch = qobject_cast<Switchex*>(o);
-      Types::FSwitch(record, mode);
+    case Kind::Window:  // the window takes it when the file is read again
+      row = !update;
       break;
     case Kind::Slider:
-      if (!update) break;
-      Types::VSlider = qobject_cast<QSlider*>(o);
-      Types::FSlider(record, mode);
+      row = update;
       break;
     default:
       break;
   }
+  if (row) access(kind, o, record, mode);
 }
 
 // Modes "Show" and "Modify" on a preferences-window control; handled tells whether the
-// control's class has a row for the mode.
+// control's class has a row for the mode (every class but the window and the rectangle).
 QVariant applyControl(Options& record, QWidget* c, const QString& mode, bool* handled) {
-  *handled = true;
-  switch (kindOf(c)) {
-    case Kind::Listbox:
-      Types::VListbox = qobject_cast<ListBox*>(c);
-      return Types::FListbox(record, mode);
-    case Kind::EditField:
-      Types::VEditField = qobject_cast<QLineEdit*>(c);
-      return Types::FEditField(record, mode);
-    case Kind::StaticText:
-      Types::VStaticText = qobject_cast<QLabel*>(c);
-      return Types::FStaticText(record, mode);
-    case Kind::Switchex:
-      Types::VSwitch = qobject_cast<Switchex*>(c);
-      return Types::FSwitch(record, mode);
-    case Kind::Slider:
-      Types::VSlider = qobject_cast<QSlider*>(c);
-      return Types::FSlider(record, mode);
-    case Kind::CheckBox:
-      Types::VCheckbox = qobject_cast<QCheckBox*>(c);
-      return Types::FCheckbox(record, mode);
-    case Kind::RadioButton:
-      Types::VRadio = qobject_cast<QRadioButton*>(c);
-      return Types::FRadio(record, mode);
-    case Kind::BevelButton:
-      Types::VBevel = qobject_cast<QPushButton*>(c);
-      return Types::FBevel(record, mode);
-    case Kind::PopupMenu:
-      Types::VPopup = qobject_cast<QComboBox*>(c);
-      return Types::FPopup(record, mode);
-    default:
-      *handled = false;
-      return {};
-  }
+  const Kind kind = kindOf(c);
+  *handled = kind != Kind::None && kind != Kind::Window && kind != Kind::Rectangle;
+  return *handled ? access(kind, c, record, mode) : QVariant();
 }
 
 // The record of the key a control is bound to; null for a control that is not bound.
@@ -422,11 +425,10 @@ void Prefsupdate(QWidget* control) {
 void Prefrevert(QWidget* control, bool apply) {
   const std::shared_ptr<Options> record = boundRecord(control);
   if (!record) return;
-  switch (kindOf(control)) {
+  switch (const Kind kind = kindOf(control)) {
     case Kind::EditField: {
+      access(kind, control, *record, "Revert");
       auto* field = qobject_cast<QLineEdit*>(control);
-      Types::VEditField = field;
-      Types::FEditField(*record, "Revert");
       field->setFocus(Qt::OtherFocusReason);
       field->setCursorPosition(0);
       field->selectAll();
@@ -436,8 +438,7 @@ void Prefrevert(QWidget* control, bool apply) {
       qobject_cast<QCheckBox*>(control)->setChecked(ToBoolean(record->Default));  // direct
       break;
     case Kind::BevelButton:
-      Types::VBevel = qobject_cast<QPushButton*>(control);
-      Types::FBevel(*record, "Revert");
+      access(kind, control, *record, "Revert");
       break;
     default:
       break;
