@@ -41,21 +41,11 @@ QString PageAnalysis::Decode(const QByteArray& bytes) const {
 void PageAnalysis::ReadHeaders(const QByteArray& source) {
   const qsizetype end = source.indexOf("\r\n\r\n");
   if (end < 0) return;
-  const QByteArray block = source.left(end);
-  qsizetype from = 0;
-  while (from <= block.size()) {
-    qsizetype stop = block.indexOf("\r\n", from);
-    if (stop < 0) stop = block.size();
-    const QByteArray line = block.mid(from, stop - from);
-    from = stop + 2;
-    const qsizetype colon = line.indexOf(':');
-    if (colon < 0) continue;
-    const QByteArray key = line.left(colon + 1);
+  for (const http::HeaderLine& h : http::HeaderLines(source.left(end))) {
     // The key and the one blank after it are dropped.
-    const QString value = http::PlainText(line.mid(key.size() + 1));
-    if (Equal(key, "Server:")) Fields.Server = value;
-    else if (Equal(key, "X-Powered-By:")) Fields.Powered = value;
-    else if (Equal(key, "Content-Type:")) Fields.Charset = value;
+    if (Equal(h.name, "Server:")) Fields.Server = http::PlainText(h.value);
+    else if (Equal(h.name, "X-Powered-By:")) Fields.Powered = http::PlainText(h.value);
+    else if (Equal(h.name, "Content-Type:")) Fields.Charset = http::PlainText(h.value);
   }
 }
 

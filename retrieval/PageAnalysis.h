@@ -30,7 +30,7 @@ class PageAnalysis {
   bool GotFavicon = false;
   PageFields Fields;
 
-  // "Server:", "X-Powered-By:" and "Content-Type:" of the header block.
+  // "Server:", "X-Powered-By:" and "Content-Type:" of the header lines after the status line.
   void ReadHeaders(const QByteArray& source);
   // The text between the blank line and the head end (1-based position of the ">" of
   // "</head>"); empty when that range is.

@@ -36,6 +36,14 @@ TEST(PageAnalysis, HeaderValuesDropTheKeyAndOneCharacter) {
   EXPECT_EQ(analyse("", "HTTP/1.0 200 OK\r\nserver: a\r\nSERVER: b\r\n\r\n").Server, "b");
 }
 
+TEST(PageAnalysis, TheStatusLineIsNoHeaderLine) {
+  // The client takes any first line holding "200" for a page, so it may look like a header.
+  const PageFields f = analyse("", "Server: nginx/1.200\r\nX-Powered-By: PHP\r\n\r\n");
+  EXPECT_EQ(f.Server, "");
+  EXPECT_EQ(f.Powered, "PHP");
+  EXPECT_EQ(analyse("", "Content-Type: text/html; charset=UTF-8\r\n\r\n").Charset, "");
+}
+
 TEST(PageAnalysis, TitleIsTrimmedDecodedAndItsBlanksFolded) {
   struct Case {
     const char* body;
