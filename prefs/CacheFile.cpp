@@ -40,6 +40,16 @@ namespace {
 // makes only null nodes).
 QDomDocument emptyDocument() { return QDomDocument(QString()); }
 
+// A document that holds the empty dictionary: the root "plist", version "1.0", and its "dict".
+QDomDocument emptyPlist() {
+  QDomDocument document = emptyDocument();
+  QDomElement plist = document.createElement("plist");
+  plist.setAttribute("version", "1.0");
+  document.appendChild(plist);
+  plist.appendChild(document.createElement("dict"));
+  return document;
+}
+
 bool isFormatting(const QDomNode& node) {
   if (node.isComment() || node.isProcessingInstruction()) return true;
   if (node.isText() && !node.isCDATASection()) return node.nodeValue().trimmed().isEmpty();
@@ -313,11 +323,7 @@ void Save() {
 
   QDomNode dict = dictionaryOf(Propertylist);
   if (dict.isNull()) {
-    Propertylist = emptyDocument();
-    QDomElement plist = Propertylist.createElement("plist");
-    plist.setAttribute("version", "1.0");
-    Propertylist.appendChild(plist);
-    plist.appendChild(Propertylist.createElement("dict"));
+    Propertylist = emptyPlist();
     dict = dictionaryOf(Propertylist);
   }
   // The keys go out in catalog order; the pairs after the 39th of
@@ -483,11 +489,7 @@ bool Corrupt(const QString& file) {
 }
 
 void Newbase(QDomDocument& document) {
-  document = emptyDocument();
-  QDomElement plist = document.createElement("plist");
-  plist.setAttribute("version", "1.0");
-  document.appendChild(plist);
-  plist.appendChild(document.createElement("dict"));
+  document = emptyPlist();
   if (!writeDocument(document, PrefsFile())) {
     qWarning("Cache: the preferences file %s could not be made", qPrintable(PrefsFile()));
   }
