@@ -154,11 +154,12 @@ QString Statistics::IconFor(int percent) {
 }
 
 void Statistics::UpdateIcon(const QString& file, int percent) {
+  // Every progress line comes here: the folders are looked in only when the icon changes.
+  const QString wanted = IconFor(percent);
+  if (!DownloadIcon.isEmpty() && QFileInfo(DownloadIcon).fileName().compare(wanted, Qt::CaseInsensitive) == 0) return;
   const QString folder = platform::childIgnoringCase(App::get().Resources, "Download Icons");
-  const QString last = DownloadIcon.isEmpty() ? QString() : QFileInfo(DownloadIcon).fileName();
-  DownloadIcon = platform::childIgnoringCase(folder, IconFor(percent));
+  DownloadIcon = platform::childIgnoringCase(folder, wanted);
   const QString name = QFileInfo(DownloadIcon).fileName();
-  if (name == last) return;
   // Only an icon the Resources folder holds is named on the file.
   if (QFileInfo(DownloadIcon).isFile()) Downloads::SetProgressIcon(file, name);
 }
