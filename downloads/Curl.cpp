@@ -227,28 +227,36 @@ void Curl::Complete() {
   if (row != -1) Main::get().Bookmarks->setCell(row, 1, text);
   if (stats) Downloads::RemoveProgressIcon(stats->Master);
   Manager::UpdateEntry(Shelf, {});
-  if (state() != QProcess::NotRunning) {
-    Cut = true;
-    kill();
-  }
+  Stopfirst();
   Manager::EndItem(Shelf);
   Cleanup();
   if (code == 0 && row != -1 && Main::exists()) Main::get().Bookmarks->setCell(row, 1, text);
 }
 
-void Curl::Cleanup() {
-  const int row = Manager::Getrow(Shelf);
+void Curl::Stopfirst() {
+  if (state() == QProcess::NotRunning) return;
+  Cut = true;
+  kill();
+}
+
+void Curl::Stopparts() {
   Killboosters();
-  Main* main = Main::exists() ? &Main::get() : nullptr;
-  if (Boosting && main) main->BoostInUse = false;
   if (Streamer* stream = Stream) {
     Stream = nullptr;
     // A thread still joining ends at its next turn; the one running this ends by itself.
     if (stream != Fiber::current()) stream->kill();
   }
-  Performed = true;
   // A download that did not end in its joined file leaves no join file behind.
   if (Joining) QFile::remove(Joinfile());
+  Joining = false;
+}
+
+void Curl::Cleanup() {
+  const int row = Manager::Getrow(Shelf);
+  Stopparts();
+  Main* main = Main::exists() ? &Main::get() : nullptr;
+  if (Boosting && main) main->BoostInUse = false;
+  Performed = true;
   Stats.reset();
   if (!main) return;
   if (Boosting) main->Boostrow.clear();
@@ -258,10 +266,7 @@ void Curl::Cleanup() {
 }
 
 bool Curl::Deleteme() {
-  if (state() != QProcess::NotRunning) {
-    Cut = true;
-    kill();
-  }
+  Stopfirst();
   if (Stats) QFile::remove(Stats->Master);
   Cleanup();
   Manager::EndItem(Shelf);
@@ -271,17 +276,8 @@ bool Curl::Deleteme() {
 void Curl::Abandon(int code) {
   if (Performed || completing_) return;
   Failure = code;
-  if (state() != QProcess::NotRunning) {
-    Cut = true;
-    kill();
-  }
-  Killboosters();
-  if (Streamer* stream = Stream) {
-    Stream = nullptr;
-    if (stream != Fiber::current()) stream->kill();
-  }
-  if (Joining) QFile::remove(Joinfile());
-  Joining = false;
+  Stopfirst();
+  Stopparts();
   // Part of the file is missing: what was fetched is not left to look like the file.
   if (Stats) QFile::remove(Stats->Master);
   Complete();

@@ -84,6 +84,10 @@ class Curl : public QProcess {
 
  private:
   void Gate();
+  // Ends the first process; its end is then not the download's.
+  void Stopfirst();
+  // Ends the segments and the joining thread and removes the join file.
+  void Stopparts();
   QString target_;
   QByteArray headers_;
   bool completing_ = false;
