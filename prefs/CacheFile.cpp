@@ -245,12 +245,6 @@ std::shared_ptr<Options> recordOf(const QString& key) {
   return found ? *found : nullptr;
 }
 
-bool readMain(bool* value) {
-  if (!Main::exists()) return false;
-  *value = Main::get().Dryswitch->Value();
-  return true;
-}
-
 }  // namespace
 
 QString PrefsFile() { return platform::preferencesFolder() + "/" + kFileName; }
@@ -455,11 +449,9 @@ void placeOnScreen(Main& main, const QString& frame) {
 namespace Functions {
 
 void Specialprefs() {
-  if (bool dry = false; readMain(&dry)) {
-    if (auto r = recordOf("QVManualBookmarkEntry")) r->Value = !dry;
-  }
-  if (Main::exists() && !Tabs::Active.isEmpty()) {
-    if (auto r = recordOf("QVLastSelectedTab")) r->Value = Tabs::Active;
+  if (Main::exists()) {
+    if (auto r = recordOf("QVManualBookmarkEntry")) r->Value = !Main::get().Dryswitch->Value();
+    if (auto r = recordOf("QVLastSelectedTab"); r && !Tabs::Active.isEmpty()) r->Value = Tabs::Active;
   }
   if (auto r = recordOf("QVMainWindowPosition")) r->Value = Mainposition("None");
   if (Main::exists()) {
