@@ -131,6 +131,11 @@ qint64 GetLength(QByteArrayView block) {
   return Val(rest);
 }
 
+qsizetype BodyStart(const QByteArray& answer) {
+  const qsizetype blank = answer.indexOf(kCRLF2);
+  return blank < 0 ? 3 : blank + 4;
+}
+
 QList<HeaderLine> HeaderLines(const QByteArray& block) {
   QList<HeaderLine> out;
   const QList<QByteArray> lines = splitAt(block, kCRLF);

@@ -40,6 +40,10 @@ struct HeaderLine {
   QByteArray name;
   QByteArray value;
 };
+// Where the body of an answer starts: after its first CR LF CR LF, or at its fourth byte when
+// it has none.
+qsizetype BodyStart(const QByteArray& answer);
+
 // The lines of a header block after the status line.
 QList<HeaderLine> HeaderLines(const QByteArray& block);
 // The cookie a Set-Cookie line sets: its value up to the first ";". Empty when the cookie

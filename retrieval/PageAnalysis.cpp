@@ -50,8 +50,7 @@ void PageAnalysis::ReadHeaders(const QByteArray& source) {
 }
 
 QByteArray PageAnalysis::HeadSection(const QByteArray& source, int headEnd) {
-  const qsizetype blank = source.indexOf("\r\n\r\n");
-  const qsizetype from = blank < 0 ? 3 : blank + 4;
+  const qsizetype from = http::BodyStart(source);
   const qsizetype to = qMin<qsizetype>(qsizetype(headEnd) - 1, source.size());
   return to > from ? source.mid(from, to - from) : QByteArray();
 }
