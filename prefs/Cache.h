@@ -26,6 +26,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QRect;
 class QSlider;
 class QWidget;
 
@@ -171,6 +172,9 @@ void Save();
 // With "None" the frame text to store; with a frame text applies it to the main window
 // (clamped onto the screen) and returns "".
 QString Mainposition(const QString& frame);
+// The frame text of a window's geometry: left, top, width and height in decimal, joined by
+// single blanks.
+QString FrameText(const QRect& geometry);
 
 namespace Functions {
 // The refresh before saving of the four values without a control, and the link icon.

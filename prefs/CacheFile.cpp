@@ -372,8 +372,7 @@ class ShowWatcher : public QObject {
 QString Mainposition(const QString& frame) {
   if (frame == "None") {
     if (!GetBoolean("QVRememberWindowPosition") || !Main::exists()) return Text(Getprefs("QVMainWindowPosition"));
-    const QRect g = Main::get().geometry();
-    return QStringLiteral("%1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height());
+    return FrameText(Main::get().geometry());
   }
   if (!Main::exists()) return QString();
   Main& main = Main::get();
@@ -387,6 +386,10 @@ QString Mainposition(const QString& frame) {
     main.installEventFilter(pending);
   }
   return QString();
+}
+
+QString FrameText(const QRect& g) {
+  return QStringLiteral("%1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height());
 }
 
 namespace {

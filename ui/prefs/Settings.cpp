@@ -232,8 +232,7 @@ void Settings::PushButton1_Action() {
   auto* remember = qobject_cast<QRadioButton*>(control("CtrlRemember"));
   if (remember && remember->isChecked() && Main::exists() && Cache::Masterprefs) {
     if (auto* record = Cache::Masterprefs->Find("QVMainWindowPosition")) {
-      const QRect g = Main::get().geometry();
-      (*record)->Value = QStringLiteral("%1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height());
+      (*record)->Value = Cache::FrameText(Main::get().geometry());
     }
   }
   Cache::Prefsmod(nullptr);
