@@ -33,6 +33,11 @@ bool isControl(const QWidget* w) {
   const QString name = w->objectName();
   return !name.isEmpty() && !name.startsWith("qt_");
 }
+
+// The preferences window is no longer the front window.
+void leaveFront() {
+  if (Manager::WindowFront == "Settings") Manager::WindowFront.clear();
+}
 }  // namespace
 
 Settings& Settings::get() {
@@ -214,7 +219,7 @@ void Settings::Event_Activate() {
 }
 
 void Settings::Event_Close() {
-  if (Manager::WindowFront == "Settings") Manager::WindowFront.clear();
+  leaveFront();
 }
 
 void Settings::closeEvent(QCloseEvent* e) {
@@ -238,12 +243,12 @@ void Settings::PushButton1_Action() {
   Cache::Prefsmod(nullptr);
   Cache::Save();
   Cache::Prefsread(true);
-  if (Manager::WindowFront == "Settings") Manager::WindowFront.clear();
+  leaveFront();
   hide();
 }
 
 void Settings::Cancel() {
-  if (Manager::WindowFront == "Settings") Manager::WindowFront.clear();
+  leaveFront();
   Releasing = true;
   Cache::Prefsread(true);
   Cache::Prefshow();
