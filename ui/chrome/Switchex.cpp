@@ -16,7 +16,6 @@ Switchex::Switchex(QWidget* parent) : QWidget(parent) {
 }
 
 void Switchex::setBackdrop(const QString& name) {
-  backdropName_ = name;
   backdrop_ = Additions::DrawPNG(name);
 }
 

@@ -23,9 +23,6 @@ class Switchex : public QWidget {
   // The one operation that changes the state.
   void Switcher(bool state, bool animate);
 
-  // The name of the picture on show ("switch_on.png" when the control opens).
-  QString backdropName() const { return backdropName_; }
-
   QSize sizeHint() const override { return {45, 19}; }
 
  signals:
@@ -41,7 +38,6 @@ class Switchex : public QWidget {
 
   bool pValue_ = false;
   bool pressed_ = false;
-  QString backdropName_;
   QImage backdrop_;
 };
 
