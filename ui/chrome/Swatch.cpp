@@ -16,14 +16,9 @@ QColor darker(const QColor& c, double step) {
   if (h < 0) h = 0;  // achromatic
   return QColor::fromHsvF(h, s, std::max(0.0, double(v) - step));
 }
-}  // namespace
 
-Swatch::Swatch(QWidget* parent) : QPushButton(parent) {
-  setIconSize(QSize(30, 12));
-  setHue(mHue_);
-}
-
-QImage Swatch::chip(const QColor& colour, const QSize& control) {
+// The button's icon: the colour as a 30 by 12 chip, outlined for a control of that size.
+QImage chip(const QColor& colour, const QSize& control) {
   QImage picture(30, 12, QImage::Format_ARGB32);
   picture.fill(colour);
   QPainter p(&picture);
@@ -35,6 +30,12 @@ QImage Swatch::chip(const QColor& colour, const QSize& control) {
   p.setPen(darker(colour, 0.2));
   p.drawRect(0, 0, control.width() - 10 - 1, control.height() - 10 - 1);
   return picture;
+}
+}  // namespace
+
+Swatch::Swatch(QWidget* parent) : QPushButton(parent) {
+  setIconSize(QSize(30, 12));
+  setHue(mHue_);
 }
 
 void Swatch::setHue(const QColor& colour) {

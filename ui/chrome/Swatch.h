@@ -21,9 +21,6 @@ class Swatch : public QPushButton {
   // Stores the colour and redraws the button's icon in it.
   void setHue(const QColor& colour);
 
-  // The swatch icon of a colour at a control size, as Hue draws it.
-  static QImage chip(const QColor& colour, const QSize& control);
-
   // Runs the colour chooser as a release does (tests and keyboard users reach it here).
   void choose();
 
