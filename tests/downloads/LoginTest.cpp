@@ -82,19 +82,24 @@ class RefusingFtp : public QObject {
   QList<QTcpSocket*> held_;
 };
 
-class Secrets : public DownloadTest {};
+class Secrets : public DownloadTest {
+ protected:
+  // The browser's cookie of the local server, as the cookie import leaves it in the jar.
+  void jarCookie(const QByteArray& cookie) {
+    App& app = App::get();
+    app.CookieJar = QStringList{"<string>sid</string>\r<string>" + QString::fromLatin1(cookie) + "</string>"};
+    app.Diction.insert("<string>127.0.0.1:" + QString::number(server.port()) + "</string>", 0);
+    app.AllCookieCount = 1;
+    Manager::Needcookies = true;
+  }
+};
 
 TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   const QByteArray password = "pa55 \"w\\rd:x";
   const QByteArray cookie = "c00kie-s3cret";
   server.route("/secret.bin", throttled(randomBytes(120 * 1024, 21), 40 * 1024));
   const QString url = QString::fromLatin1(server.url("/secret.bin"));
-  // The browser's cookie of this host, as the cookie import leaves it in the jar.
-  App& app = App::get();
-  app.CookieJar = QStringList{"<string>sid</string>\r<string>" + QString::fromLatin1(cookie) + "</string>"};
-  app.Diction.insert("<string>127.0.0.1:" + QString::number(server.port()) + "</string>", 0);
-  app.AllCookieCount = 1;
-  Manager::Needcookies = true;
+  jarCookie(cookie);
   Downloads::HoldLogin(url, {"alice", QString::fromLatin1(password)}, Box::Count);
   paste({url});
 
@@ -119,6 +124,22 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   EXPECT_EQ(statusCell(0), "Download complete - 120K");
   for (const QVariant& value : record(url)) EXPECT_FALSE(value.toString().contains("pa55"));
   EXPECT_FALSE(Box::URL[0].contains("alice"));
+}
+
+TEST_F(Secrets, CookiesStayWithTheirHostAcrossARedirect) {
+  const QByteArray cookie = "c00kie-s3cret";
+  HttpServer other;
+  other.route("/moved.bin", HttpReply::Text(200, "moved bytes", "application/octet-stream"));
+  server.route("/start.bin", HttpReply::Redirect(302, other.url("/moved.bin")));
+  jarCookie(cookie);
+  paste({QString::fromLatin1(server.url("/start.bin"))});
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  EXPECT_EQ(readAll(folder + "/start.bin"), "moved bytes");
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests()[0].header("Cookie"), "sid=" + cookie);
+  // Another host (another port is another site) never gets them.
+  ASSERT_EQ(other.requests().size(), 1);
+  EXPECT_FALSE(other.requests()[0].hasHeader("Cookie")) << other.requests()[0].raw.toStdString();
 }
 
 TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {

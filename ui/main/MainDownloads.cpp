@@ -140,7 +140,9 @@ void Main::Download(const QString& url, int shelf) {
   // a log-in reach curl on its standard input, never on its command line.
   curl->Arguments = {"-L", "--url", url, "-A", agent, "--max-redirs", QString::number(redirects),
                      "--fail", "--progress-meter", "-K", "-"};
-  if (!cookies.isEmpty()) curl->Config += Downloads::ConfigLine("cookie", cookies);
+  // As a header, not as curl's cookie option: curl sends that one to every host a redirect
+  // leads to, a Cookie header only to the host asked first.
+  if (!cookies.isEmpty()) curl->Config += Downloads::ConfigLine("header", "Cookie: " + cookies);
   if (const auto login = Downloads::ClaimLogin(shelf, url)) {
     curl->Config += Downloads::ConfigLine("user", login->user + ":" + login->password);
   }
