@@ -135,6 +135,14 @@ TEST_F(Binding, FirstActivationShowsTheStoredValues) {
   ASSERT_TRUE(s.Initial);
   ASSERT_TRUE(s.Releasing);
   QSignalSpy switched(ctrl<Switchex>("Switchex1"), &Switchex::Switched);
+  // The controls that the window makes at their stored values are moved off them first.
+  ctrl<QLineEdit>("EditField16")->setText("Another");
+  ctrl<QRadioButton>("FaviGeneric")->setChecked(true);
+  ctrl<QRadioButton>("CtrlForget")->setChecked(true);
+  ctrl<QSlider>("Slider1")->setValue(500);
+  ctrl<QSlider>("Transparency")->setValue(60);
+  ctrl<QComboBox>("PopupMenu29")->setCurrentIndex(3);
+  ctrl<QLabel>("Sendkukis")->setText("Never");
   activate();
   EXPECT_FALSE(s.Initial);
   EXPECT_FALSE(s.Releasing);
@@ -312,6 +320,8 @@ TEST_F(Binding, RevertPutsTheDefaultBack) {
   EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x55, 0x5F, 0x70));
 
   ctrl<QPushButton>("Popunder")->setText("Courier");
+  Cache::Prefsupdate(ctrl<QPushButton>("Popunder"));
+  ASSERT_EQ(main.Bookmarks->TextFont(), "Courier");
   Cache::Prefrevert(ctrl<QPushButton>("Popunder"), true);
   EXPECT_EQ(ctrl<QPushButton>("Popunder")->text(), "Lucida Grande");
   EXPECT_EQ(main.Bookmarks->TextFont(), "Lucida Grande");
@@ -338,6 +348,9 @@ TEST_F(Binding, HandEditedValuesShowAsTheDefault) {
   record("QVSpeedTestCity").Value = QString("42");
   record("QVMainListTextColor").Value = QString("not a colour");
   record("QVDisplayFavicons").Value = QString("perhaps");
+  // Off the defaults first, so that the defaults show.
+  ctrl<QComboBox>("PopupMenu29")->setCurrentIndex(3);
+  ctrl<Swatch>("Swatch3")->setHue(QColor(1, 2, 3));
   activate();
   EXPECT_EQ(ctrl<QComboBox>("PopupMenu29")->currentIndex(), 0);
   EXPECT_EQ(ctrl<Swatch>("Swatch3")->Hue(), QColor(0, 0, 0));
