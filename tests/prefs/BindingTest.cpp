@@ -28,10 +28,6 @@ using namespace zol;
 
 namespace {
 
-bool loaderDone() {
-  return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, 15000);
-}
-
 template <typename T>
 T* ctrl(const char* name) {
   QWidget* w = Settings::get().control(name);
@@ -48,7 +44,7 @@ class Binding : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program_.start());
-    ASSERT_TRUE(loaderDone());
+    ASSERT_TRUE(test::loaderDone());
     // The first run's start-up has shown (and so activated) the window: start afresh with
     // a window that has not been activated yet.
     Settings::destroy();

@@ -16,10 +16,6 @@ using namespace zol;
 
 namespace {
 
-bool loaderDone() {
-  return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, 15000);
-}
-
 QStringList namesIn(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
@@ -38,7 +34,7 @@ TEST(ExpandIcons, CopiesTheCollectionWithProgress) {
   test::PrefsProgram program;
   makeShowcase(program.resources(), 5);
   ASSERT_TRUE(program.start());
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   const QString icons = program.home().supportFolder() + "/icons";
   QDir(icons).removeRecursively();  // a missing folder is made
 
@@ -73,7 +69,7 @@ TEST(ExpandIcons, StopsWhenTheProgramQuits) {
   test::PrefsProgram program;
   makeShowcase(program.resources(), 6);
   ASSERT_TRUE(program.start());
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   const QString icons = program.home().supportFolder() + "/icons";
   QProgressBar bar;
   QLabel label;
@@ -90,7 +86,7 @@ TEST(ExpandIcons, EmptyOrMissingCollectionCopiesNothing) {
   test::PrefsProgram program;
   QDir().mkpath(program.resources() + "/Showcase");
   ASSERT_TRUE(program.start());
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   QProgressBar bar;
   bar.setMaximum(50);
   QLabel label("before");

@@ -33,10 +33,6 @@ namespace {
 
 const char* const kCorruptText = "Zol Tarnquill's preferences file seems to be corrupt and will be deleted.";
 
-bool loaderDone() {
-  return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, 15000);
-}
-
 QString frameText() {
   const QRect g = Main::get().geometry();
   return QStringLiteral("%1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height());
@@ -123,7 +119,7 @@ TEST(PrefsCatalog, ThirtyNineKeysWithTheirBindings) {
   Cache::Setup();
   EXPECT_NE(Cache::Usegen, before);
   EXPECT_EQ(*std::get_if<Holder>(&(*Cache::Masterprefs->Find("QVUseGenericFavicons"))->Objekt), Cache::Usegen);
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
 }
 
 TEST(PrefsTextForms, WriteAndReadBack) {
@@ -172,7 +168,7 @@ TEST(PrefsFile, FirstStartWritesTheFileAndSetsNewbie) {
   EXPECT_EQ(answers.count(), 0);
 
   // The start-up thread opens the preferences window for the initial setup.
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   EXPECT_TRUE(Settings::exists());
   EXPECT_TRUE(Settings::get().isVisible());
 }
@@ -181,7 +177,7 @@ TEST(PrefsFile, SaveWritesAllKeysInCatalogOrderAndReadsBackUnchanged) {
   test::ModalAnswerer answers;
   test::PrefsProgram program;
   ASSERT_TRUE(program.start());
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   Cache::Save();
 
   bool ok = false;
@@ -228,7 +224,7 @@ TEST(PrefsFile, SaveWritesAllKeysInCatalogOrderAndReadsBackUnchanged) {
   ASSERT_TRUE(program.start());
   EXPECT_FALSE(Cache::Newbie);
   for (const auto& [key, value] : saved) EXPECT_EQ(Cache::Getprefs(key), QVariant(value)) << key.toStdString();
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
 }
 
@@ -236,7 +232,7 @@ TEST(PrefsFile, ShutDownSavesTheLiveWindowState) {
   test::ModalAnswerer answers;
   test::PrefsProgram program;
   ASSERT_TRUE(program.start());
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   Main& main = Main::get();
   main.Dryswitch->setValue(false);
   main.setWindowOpacity(0.85);
@@ -259,7 +255,7 @@ TEST(PrefsFile, ShutDownSavesTheLiveWindowState) {
   program.stop();
   test::PrefsProgram::resetStore();
   ASSERT_TRUE(program.start());
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   EXPECT_FALSE(Main::get().Dryswitch->Value());
   EXPECT_EQ(Tabs::Active, "Downloads");
   EXPECT_NEAR(Main::get().windowOpacity(), 0.85, 0.01);
@@ -283,7 +279,7 @@ TEST(PrefsFile, MissingKeysAreToppedUpWithTheirDefaults) {
   ASSERT_EQ(memory.size(), 39u);
   EXPECT_EQ(test::keysOf(memory).mid(30), test::catalogKeys().mid(30));
   EXPECT_EQ(Cache::Getprefs("QVBoosterSegments").toString(), "6");
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   Cache::Save();
   const Pairs saved = test::readPairs(test::prefsPath());
   EXPECT_EQ(test::keysOf(saved), test::catalogKeys());
@@ -311,7 +307,7 @@ TEST(PrefsFile, ValuesOfTheWrongKindFallBackToTheDefaultWhereTheyAreUsed) {
   EXPECT_EQ(main.Bookmarks->DefaultRowHeight(), 18);
   EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x55, 0x5F, 0x70));
   EXPECT_FALSE(main.TabLink->isHidden());
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
 }
 
 TEST(PrefsFile, DuplicatedKeyLaterPairWinsAndTheMissingKeyTakesItsDefault) {
@@ -330,7 +326,7 @@ TEST(PrefsFile, DuplicatedKeyLaterPairWinsAndTheMissingKeyTakesItsDefault) {
   EXPECT_EQ(answers.count(), 0);
   EXPECT_EQ(Cache::Getprefs("QVMaximumRedirects").toString(), "5");
   EXPECT_EQ(Cache::Getprefs("QVBoosterSegments").toString(), "6");
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   Cache::Save();
   const Pairs saved = test::readPairs(test::prefsPath());
   EXPECT_EQ(test::keysOf(saved), test::catalogKeys());
@@ -350,7 +346,7 @@ TEST(PrefsFile, PairsAfterTheThirtyNinthStayAndNullReadsAsEmpty) {
   EXPECT_EQ(Cache::Getprefs("QVSendCookiesOption"), QVariant(QString("")));
   EXPECT_EQ(Cache::Getprefs("QVMainWindowTitle").toString(), "  ");
   EXPECT_EQ(Cache::Getprefs("QVMaximumRedirects").toString(), "10");
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   Cache::Save();
   EXPECT_EQ(Cache::Getprefs("QVSendCookiesOption").toString(), "@QVNULL");
   const Pairs saved = test::readPairs(test::prefsPath());
@@ -413,7 +409,7 @@ TEST(PrefsFile, UnreadableFilesAreReportedKeptAsideAndRebuilt) {
     EXPECT_EQ(Cache::Getprefs("QVMainWindowTitle").toString(), "Zol Tarnquill");
     EXPECT_EQ(Main::get().windowTitle(), "Zol Tarnquill");
     EXPECT_EQ(Main::get().windowOpacity(), 1.0);
-    ASSERT_TRUE(loaderDone());
+    ASSERT_TRUE(test::loaderDone());
     Cache::Save();
     EXPECT_EQ(test::readPairs(test::prefsPath()).size(), 39u);
     EXPECT_EQ(answers.count(), 1);
@@ -424,7 +420,7 @@ TEST(PrefsFile, StoredFrameIsClampedOntoTheScreen) {
   test::ModalAnswerer answers;
   test::PrefsProgram program;
   ASSERT_TRUE(program.start());
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   Main& main = Main::get();
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   // The whole window, title bar and borders included, ends on the screen.
@@ -471,7 +467,7 @@ TEST(PrefsFile, StoredFrameIsClampedOntoTheScreen) {
   program.stop();
   test::PrefsProgram::resetStore();
   ASSERT_TRUE(program.start());
-  ASSERT_TRUE(loaderDone());
+  ASSERT_TRUE(test::loaderDone());
   EXPECT_TRUE(screen.contains(Main::get().frameGeometry())) << frameText().toStdString();
   EXPECT_EQ(answers.count(), 0);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/App.h"
+#include "platform/Fiber.h"
 #include "platform/Paths.h"
 #include "prefs/Cache.h"
 #include "tests/support/Program.h"
+#include "ui/main/Main.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -52,6 +54,11 @@ inline Pairs readPairs(const QString& path, bool* ok = nullptr) {
   }
   if (ok) *ok = !r.hasError();
   return pairs;
+}
+
+// Waits until the main window's start-up thread has finished.
+inline bool loaderDone() {
+  return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, 15000);
 }
 
 inline QString escape(const QString& text) { return text.toHtmlEscaped(); }
