@@ -20,7 +20,6 @@ bool genericFavicons() {
 }  // namespace
 
 void NetSocket::Event_GotSource(const QByteArray& source, int headEnd, int errorCode) {
-  Performed = true;
   // The item has ended for the status line, although its favicon is still to come.
   Manager::EndItem(Shelf);
   if (!hasShelf(Shelf)) return;

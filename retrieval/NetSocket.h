@@ -13,8 +13,6 @@ class NetSocket : public ZolTCP, public PageAnalysis {
  public:
   explicit NetSocket(QObject* parent = nullptr) : ZolTCP(parent) {}
 
-  bool Performed = false;  // the fetch's result has arrived
-
   // The registrable domain of a host name.
   virtual QString Domain(const QString& host) { return PageAnalysis::Domain(host); }
   // Writes the shelf's title and host name into its row of the main list, when it is shown.

@@ -109,7 +109,8 @@ void PageAnalysis::GetMeta(const QByteArray& tag) {
   if (Equal(name, "Keywords")) {
     const qsizetype content = http::Find(tag, "Content");
     const QByteArray part = content < 0 ? QByteArray() : tag.mid(content);
-    Fields.Keywords = Decode(NthField(part, Getquote(part), 2).trimmed());
+    // Keywords are read between double quotes only.
+    Fields.Keywords = Decode(NthField(part, '"', 2).trimmed());
   } else if (Equal(name, "Description")) {
     Fields.Description = ParseHTML(Decode(NthField(tag, q, 4).trimmed()));
   } else if (Equal(name, "Title")) {

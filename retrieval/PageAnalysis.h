@@ -44,8 +44,6 @@ class PageAnalysis {
   void GetLinks(const QByteArray& tag);
   // Replaces the character references of its table, one occurrence per "&".
   static QString ParseHTML(const QString& text);
-  // The quote of a keywords content: always the double quote.
-  static char Getquote(const QByteArray&) { return '"'; }
   // The registrable domain of a host name.
   static QString Domain(const QString& host);
 

@@ -233,10 +233,9 @@ void ZolTCP::Errorize(int code) {
   }
 }
 
-bool ZolTCP::NoFavicon() {
+void ZolTCP::NoFavicon() {
   RaiseGotSource({}, 0, 500);
   CloseConnection();
-  return true;
 }
 
 void ZolTCP::Event_Error(int e) {
@@ -331,7 +330,7 @@ QString ZolTCP::Relocation(const QString& value) {
 
 QString ZolTCP::Getrelative(const QString& path, bool dirOnly) { return http::Getrelative(Location, path, dirOnly); }
 
-bool ZolTCP::Lookuprun() {
+void ZolTCP::Lookuprun() {
   Reader.Clear();
   PauseClock();
   Main& main = Main::get();
@@ -347,7 +346,6 @@ bool ZolTCP::Lookuprun() {
     main.Resub->start();
   }
   CloseConnection();
-  return true;
 }
 
 bool ZolTCP::Redirect(const QByteArray& response) {
@@ -379,7 +377,8 @@ bool ZolTCP::Globalize(const QByteArray& line, int start) {
     Hostname = host;
     Location = parser.Location;
     Port = parser.Port;
-    return Lookuprun();
+    Lookuprun();
+    return true;
   }
   Location = parser.Location;
   Port = parser.Port;

@@ -72,7 +72,6 @@ class ZolTCP : public QTcpSocket {
  protected:
   // The socket's events as this client sees them.
   virtual void Event_Connected();
-  virtual void Event_SendComplete() {}
   virtual void Event_DataAvailable();
   // e: 102 when an established connection closed, whoever closed it; another code when the
   // connection failed.
@@ -88,12 +87,12 @@ class ZolTCP : public QTcpSocket {
   void Answer();
   void Done(int headEnd);
   void Errorize(int code);
-  bool NoFavicon();
+  void NoFavicon();
   void DoHeaders();
   QString Relocation(const QString& value);
   bool Redirect(const QByteArray& response);
   bool Globalize(const QByteArray& line, int start);
-  bool Lookuprun();
+  void Lookuprun();
   bool Persistent();
 
   // The connection, with every event of the socket delivered from the event loop and tagged
