@@ -89,8 +89,7 @@ bool MeterReader::Add(const QByteArray& output) {
   while (last >= 0 && text[last] != '\r' && text[last] != '\n') --last;
   const QByteArray open = text.mid(last + 1);
   const auto take = [this](const QString& found, const QByteArray& rest) {
-    line = found;
-    fields = line.split(' ');
+    fields = found.split(' ');
     pending = rest;
     return true;
   };

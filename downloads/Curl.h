@@ -23,10 +23,9 @@ class Streamer;
 // carriage return: the pieces are gathered until a meter line is whole.
 class MeterReader {
  public:
-  // Adds output; true when it completed a meter line, which is then in line and fields.
+  // Adds output; true when it completed a meter line, which is then in fields.
   bool Add(const QByteArray& output);
-  QString line;        // blanks collapsed, trimmed
-  QStringList fields;  // line split at blanks
+  QStringList fields;  // the line, blanks collapsed and trimmed, split at blanks
   QByteArray pending;  // the start of a line still being written
 };
 
