@@ -46,7 +46,6 @@ ZolTCP::ZolTCP(QObject* parent) : QTcpSocket(parent) {
 
 void ZolTCP::Constructor() {
   Objects::BuildTexts();
-  Parts = URLParser();
 }
 
 // ---- Connection ----
@@ -313,13 +312,14 @@ void ZolTCP::DoHeaders() {
 
 QString ZolTCP::Relocation(const QString& value) {
   if (http::StartsWithText(value, QLatin1StringView("http://"))) {
-    const QString host = Parts.Parse(value);
+    URLParser parser;
+    const QString host = parser.Parse(value);
     if (!http::EqualText(host, Hostname)) {
       Relookup = true;
       Hostname = host;
     }
-    Port = Parts.Port;
-    return Parts.Location;
+    Port = parser.Port;
+    return parser.Location;
   }
   if (http::StartsWithText(value, QLatin1StringView("https://"))) {
     Errorize(1100);

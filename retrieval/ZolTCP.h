@@ -53,9 +53,8 @@ class ZolTCP : public QTcpSocket {
   bool Keepcookies = false;  // the second pass: the cookie jar survives from request to request
   int Minimum = 1024;     // shorter answers are examined for a refresh
   int Initialred = 2;     // redirect limit of the running pass
-  URLParser Parts;        // splits absolute Location values
 
-  // Rebuilds the shared request texts and makes the parser. The C++ constructor calls it.
+  // Rebuilds the shared request texts. The C++ constructor calls it.
   virtual void Constructor();
   // Starts the fetch, or continues it after a redirect, a refresh or a lost connection.
   virtual void Aquire();
