@@ -18,10 +18,12 @@ namespace zol {
 
 namespace {
 
-bool shelfDeleted(int shelf) {
-  return shelf >= 0 && static_cast<std::size_t>(shelf) < Box::Deleted.size() &&
-         Box::Deleted[static_cast<std::size_t>(shelf)];
+// A shelf's flag in one of the shelf table's flag arrays; false for a shelf it does not hold.
+bool shelfFlag(const std::vector<bool>& flags, int shelf) {
+  return shelf >= 0 && static_cast<std::size_t>(shelf) < flags.size() && flags[static_cast<std::size_t>(shelf)];
 }
+
+bool shelfDeleted(int shelf) { return shelfFlag(Box::Deleted, shelf); }
 
 void redrawRow(int row, int column) {
   if (!Main::exists() || row < 0) return;
@@ -132,9 +134,7 @@ void Curl::Gate() {
 }
 
 bool Curl::Gatelock() {
-  const bool never = (Shelf >= 0 && static_cast<std::size_t>(Shelf) < Box::Boostnot.size() &&
-                      Box::Boostnot[static_cast<std::size_t>(Shelf)]) ||
-                     !Cache::GetBoolean("QVDownloadAcceleration");
+  const bool never = shelfFlag(Box::Boostnot, Shelf) || !Cache::GetBoolean("QVDownloadAcceleration");
   Boostgate = never ? 1 : 0;
   return never;
 }
