@@ -36,9 +36,10 @@ class IconSet {
   QString DefaultName = QStringLiteral("favicon");
 
   // The largest side an entry may have, and the most pixels one set decodes in all: a
-  // directory may point all its entries at the same image data.
+  // directory may point all its entries at the same image data. Sixteen full-size images
+  // are more than any real icon holds.
   static constexpr int kMaxSide = 256;
-  static constexpr qint64 kMaxPixels = qint64(64) * kMaxSide * kMaxSide;
+  static constexpr qint64 kMaxPixels = qint64(16) * kMaxSide * kMaxSide;
 
  private:
   void ParseICOEntry(const uchar* bytes, qint64 size);

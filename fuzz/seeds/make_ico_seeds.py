@@ -105,7 +105,7 @@ SEEDS = {
     "broken-huge-width.ico": ico([(0, 0, 8, image(16, 16, 8)[:4] + struct.pack("<I", 0x7FFFFFFF) + image(16, 16, 8)[8:])]),
     "broken-negative-height.ico": ico([entry(16, 16, 8, stored_height=-32)]),
     "broken-no-and-mask.ico": ico([entry(16, 16, 32, and_mask=False)]),
-    "many-entries-one-image.ico": many_entries_one_image(70),
+    "many-entries-one-image.ico": many_entries_one_image(20),
     "cursor.cur": struct.pack("<HHH", 0, 2, 1) + ico([entry(16, 16, 4)])[6:],
     "icns.icns": b"icns" + struct.pack(">I", 8),
 }

@@ -448,18 +448,18 @@ TEST(IconSet, BrokenEntriesAreRefused) {
          return WriteIco({png, good});
        },
        1},
-      {"64 entries on one image, then more",
+      {"16 entries on one image, then more",
        [&] {
-         std::vector<IcoEntry> entries(70, Patterned(256, 256, 1, 15));
+         std::vector<IcoEntry> entries(20, Patterned(256, 256, 1, 15));
          QByteArray file = WriteIco(entries);
-         const quint32 first = 6 + 16 * 70;
-         for (int i = 0; i < 70; ++i) {
+         const quint32 first = 6 + 16 * 20;
+         for (int i = 0; i < 20; ++i) {
            char* offset = file.data() + 6 + 16 * i + 12;
            for (int k = 0; k < 4; ++k) offset[k] = char((first >> (8 * k)) & 0xff);
          }
          return file;
        },
-       64},
+       16},
   };
   for (const Case& c : cases) {
     IconSet set(c.data());
