@@ -14,6 +14,8 @@ class FaviconSocket : public ZolTCP {
   // The body of an answer: the bytes after its first CR LF CR LF (from the fourth byte when
   // it has none).
   static QByteArray Body(const QByteArray& source);
+  // Queues the socket for a favicon look-up of its host name, which resumes it.
+  void AwaitLookup();
 
  protected:
   void Event_GotSource(const QByteArray& source, int headEnd, int errorCode) override;

@@ -85,10 +85,7 @@ void NetSocket::GetFavicon() {
 
   if (!http::EqualText(host, Hostname)) {
     fs->Hostname = host;
-    Main& main = Main::get();
-    main.Favlookups.insert(main.Favlookups.begin(), fs);
-    main.Favsub->setSingleShot(false);
-    main.Favsub->start();
+    fs->AwaitLookup();
     return;
   }
   // The favicon comes from where the page finally came from, without a new look-up.

@@ -333,14 +333,11 @@ QString ZolTCP::Getrelative(const QString& path, bool dirOnly) { return http::Ge
 void ZolTCP::Lookuprun() {
   Reader.Clear();
   PauseClock();
-  Main& main = Main::get();
   if (Mode == 2) {
-    // A favicon on another host goes the way of every favicon host: a favicon look-up slot,
-    // which resumes this socket.
-    if (auto* self = dynamic_cast<FaviconSocket*>(this)) main.Favlookups.insert(main.Favlookups.begin(), self);
-    main.Favsub->setSingleShot(false);
-    main.Favsub->start();
+    // A favicon on another host goes the way of every favicon host.
+    if (auto* self = dynamic_cast<FaviconSocket*>(this)) self->AwaitLookup();
   } else {
+    Main& main = Main::get();
     main.Relookups.insert(main.Relookups.begin(), Shelf);
     main.Resub->setSingleShot(false);
     main.Resub->start();
