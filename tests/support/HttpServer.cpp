@@ -226,14 +226,7 @@ void HttpServer::answer(Connection* c, const HttpRequest& request) {
   c->chunk = reply.chunkSize;
   c->delay = reply.chunkDelayMs;
   if (reply.delayMs > 0) {
-    c->waiting = true;
-    QTcpSocket* socket = c->socket;
-    QTimer::singleShot(reply.delayMs, socket, [this, socket] {
-      auto it = open_.find(socket);
-      if (it == open_.end()) return;
-      it->second->waiting = false;
-      pump(it->second.get());
-    });
+    pumpLater(c, reply.delayMs);
     return;
   }
   pump(c);
@@ -248,18 +241,21 @@ void HttpServer::pump(Connection* c) {
     const qint64 n = c->chunk > 0 ? qMin<qint64>(c->chunk, c->end - c->sent) : c->end - c->sent;
     socket->write(c->out.mid(c->sent, n));
     c->sent += n;
-    if (c->sent < c->end && c->delay > 0) {
-      c->waiting = true;
-      QTimer::singleShot(c->delay, socket, [this, socket] {
-        auto it = open_.find(socket);
-        if (it == open_.end()) return;
-        it->second->waiting = false;
-        pump(it->second.get());
-      });
-    }
+    if (c->sent < c->end && c->delay > 0) pumpLater(c, c->delay);
     return;
   }
   finish(c);
+}
+
+void HttpServer::pumpLater(Connection* c, int ms) {
+  c->waiting = true;
+  QTcpSocket* socket = c->socket;
+  QTimer::singleShot(ms, socket, [this, socket] {
+    auto it = open_.find(socket);
+    if (it == open_.end()) return;
+    it->second->waiting = false;
+    pump(it->second.get());
+  });
 }
 
 void HttpServer::finish(Connection* c) {

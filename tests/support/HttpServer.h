@@ -93,6 +93,8 @@ class HttpServer : public QObject {
   void readFrom(Connection* c);
   void answer(Connection* c, const HttpRequest& request);
   void pump(Connection* c);
+  // The connection's answer goes on after ms, unless the connection has ended by then.
+  void pumpLater(Connection* c, int ms);
   void finish(Connection* c);
   void drop(Connection* c);
 
