@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace zol;
+using test::loaderDone;
 
 namespace {
 
@@ -67,11 +68,6 @@ void writePreferences(const QString& configFolder, const QString& pairs) {
              ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + pairs +
               "</dict>\n</plist>\n")
                  .toUtf8());
-}
-
-// The main window's start-up thread has run to its end.
-bool loaderDone() {
-  return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, 15000);
 }
 
 }  // namespace

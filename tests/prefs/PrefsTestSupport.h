@@ -57,9 +57,6 @@ inline Pairs readPairs(const QString& path, bool* ok = nullptr) {
 }
 
 // Waits until the main window's start-up thread has finished.
-inline bool loaderDone() {
-  return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, 15000);
-}
 
 inline QString escape(const QString& text) { return text.toHtmlEscaped(); }
 

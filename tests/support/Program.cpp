@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
 #include "retrieval/FaviconSocket.h"
@@ -63,6 +64,10 @@ void Program::stop() {
   App::reset();
   platform::setResourcesFolder(QString());
   QCoreApplication::processEvents();
+}
+
+bool loaderDone(int ms) {
+  return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, ms);
 }
 
 QString builtProgram(const QString& name) { return QStringLiteral(ZOL_BIN_DIR) + "/" + name; }

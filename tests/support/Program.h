@@ -29,6 +29,9 @@ class Program {
   bool started_ = false;
 };
 
+// Waits until the main window's start-up thread has ended.
+bool loaderDone(int ms = 15000);
+
 // The path of a program built beside the tests.
 QString builtProgram(const QString& name);
 
