@@ -56,8 +56,6 @@ inline Pairs readPairs(const QString& path, bool* ok = nullptr) {
   return pairs;
 }
 
-// Waits until the main window's start-up thread has finished.
-
 inline QString escape(const QString& text) { return text.toHtmlEscaped(); }
 
 // A preferences file holding these pairs, as a hand editor might write it.
