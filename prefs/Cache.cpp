@@ -353,6 +353,18 @@ QColor ToColor(const QVariant& value, const QColor& fallback, bool* ok) {
 
 bool GetBoolean(const QString& key) { return ToBoolean(Getprefs(key), ToBoolean(DefaultOf(key))); }
 int GetInteger(const QString& key) { return ToInteger(Getprefs(key), ToInteger(DefaultOf(key))); }
+
+bool HeldBoolean(const Holder& holder, const QString& key) {
+  bool ok = false;
+  const bool value = holder && holder->Value.isValid() && ToBoolean(holder->Value, false, &ok);
+  return ok ? value : GetBoolean(key);
+}
+
+int HeldInteger(const Holder& holder, const QString& key) {
+  bool ok = false;
+  const int value = holder && holder->Value.isValid() ? ToInteger(holder->Value, 0, &ok) : 0;
+  return ok ? value : GetInteger(key);
+}
 float GetSingle(const QString& key) { return ToSingle(Getprefs(key), ToSingle(DefaultOf(key))); }
 QColor GetColor(const QString& key) { return ToColor(Getprefs(key), ToColor(DefaultOf(key))); }
 QString GetText(const QString& key) {

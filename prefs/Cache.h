@@ -158,6 +158,10 @@ int GetInteger(const QString& key);
 float GetSingle(const QString& key);
 QColor GetColor(const QString& key);
 QString GetText(const QString& key);
+// A value holder's live value; the key's own value while the holder is unset or holds no
+// value of the type.
+bool HeldBoolean(const Holder& holder, const QString& key);
+int HeldInteger(const Holder& holder, const QString& key);
 
 // ---- The preferences file ----
 

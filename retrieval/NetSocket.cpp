@@ -12,10 +12,7 @@ namespace {
 
 bool hasShelf(int shelf) { return shelf >= 0 && shelf < Box::Title.size(); }
 
-bool genericFavicons() {
-  if (Cache::Usegen && Cache::Usegen->Value.isValid()) return Cache::ToBoolean(Cache::Usegen->Value);
-  return Cache::ToBoolean(Cache::Getprefs("QVUseGenericFavicons"));
-}
+bool genericFavicons() { return Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons"); }
 
 }  // namespace
 

@@ -241,9 +241,7 @@ void Main::DebriefList() {
     auto found = isCategoryTable(table) ? Dataflow::MaxDB->select("SELECT * FROM " + table)
                                         : std::optional<RecordSet>();
     Dataflow::DBRecord = found ? *found : RecordSet();
-    const bool showFavicons = Cache::Showfavicons && Cache::Showfavicons->Value.isValid()
-                                  ? Cache::ToBoolean(Cache::Showfavicons->Value, true)
-                                  : Cache::GetBoolean("QVDisplayFavicons");
+    const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
     // The rows are built from a record set of their own: a cooperative thread that runs
     // between two rows may select through the shared cursor.
     RecordSet rs = Dataflow::DBRecord;
@@ -261,8 +259,7 @@ void Main::DebriefList() {
 }
 
 QImage Main::Favicon(const RecordSet& record) {
-  const bool generic = Cache::Usegen && Cache::Usegen->Value.isValid() ? Cache::ToBoolean(Cache::Usegen->Value)
-                                                                       : Cache::GetBoolean("QVUseGenericFavicons");
+  const bool generic = Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons");
   if (generic) return Objects::Icon4Now;
   if (!record.field("fCustomIcon").toBool()) return Objects::Icon4Now;
   const QImage picture = PictureBytes::FromBytes(record.field("fFavicon").toByteArray());

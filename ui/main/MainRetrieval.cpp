@@ -18,12 +18,7 @@
 namespace zol {
 
 namespace {
-int connectionLimit() {
-  if (Cache::Maxbookmarks && Cache::Maxbookmarks->Value.isValid()) {
-    return Cache::ToInteger(Cache::Maxbookmarks->Value, Cache::GetInteger("QVMaxBookmarkConnections"));
-  }
-  return Cache::GetInteger("QVMaxBookmarkConnections");
-}
+int connectionLimit() { return Cache::HeldInteger(Cache::Maxbookmarks, "QVMaxBookmarkConnections"); }
 }  // namespace
 
 void Main::CreateLookupSlots() {
