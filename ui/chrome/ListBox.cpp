@@ -1,5 +1,7 @@
 #include "ui/chrome/ListBox.h"
 
+#include "platform/Fonts.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -47,10 +49,7 @@ void ListBox::setTextFont(const QString& family) {
 }
 
 void ListBox::applyFont() {
-  QFont f = QApplication::font(this);
-  if (!textFont_.isEmpty()) f.setFamily(textFont_);
-  if (textSize_ > 0) f.setPointSize(textSize_);
-  setFont(f);
+  setFont(platform::font(textFont_, textSize_));
   header()->setFont(QApplication::font(header()));
 }
 
