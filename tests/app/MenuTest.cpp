@@ -4,6 +4,9 @@
 #include "tests/support/Program.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MenuHandlers.h"
+#include "ui/dialogs/About.h"
+#include "ui/dialogs/Legends.h"
+#include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
@@ -106,6 +109,33 @@ TEST_F(AppMenus, AnOpenedDocumentGoesToTheFirstBookmarkCategory) {
   ASSERT_EQ(Main::get().Categories->rowCount(), 1);
   EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
   EXPECT_EQ(Main::get().Categories->listIndex(), 0);
+}
+
+TEST_F(AppMenus, TheAboutCodesAndLegendsWindowsAreOneInstanceEach) {
+  struct Case {
+    const char* item;
+    QWidget* (*get)();
+    bool (*exists)();
+    void (*destroy)();
+  };
+  const Case cases[] = {
+      {"FileAbout", [] { return static_cast<QWidget*>(&About::get()); }, &About::exists, &About::destroy},
+      {"scodes", [] { return static_cast<QWidget*>(&Service::get()); }, &Service::exists, &Service::destroy},
+      {"keys", [] { return static_cast<QWidget*>(&Legends::get()); }, &Legends::exists, &Legends::destroy},
+  };
+  for (const Case& c : cases) {
+    MenuHandlers::dispatch(c.item);
+    ASSERT_TRUE(c.exists()) << c.item;
+    QWidget* shown = c.get();
+    EXPECT_TRUE(shown->isVisible()) << c.item;
+    MenuHandlers::dispatch(c.item);
+    EXPECT_EQ(c.get(), shown) << c.item;
+    c.destroy();
+    EXPECT_FALSE(c.exists()) << c.item;
+    MenuHandlers::dispatch(c.item);  // made anew, not the deleted one
+    EXPECT_TRUE(c.get()->isVisible()) << c.item;
+    c.destroy();
+  }
 }
 
 TEST(AppMenusDeathTest, QuitWithNoWindowInFrontEndsTheProcessAtOnce) {

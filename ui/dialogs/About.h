@@ -1,15 +1,14 @@
 #pragma once
 
 #include "ui/chrome/QWindow.h"
+#include "ui/chrome/SingleWindow.h"
 
 namespace zol {
 
 // The "About Zol Tarnquill" window, one instance.
-class About : public QWindow {
+class About : public SingleWindow<About, QWindow> {
   Q_OBJECT
-
- public:
-  static About& get();
+  friend SingleWindow;
 
  private:
   About();

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "ui/chrome/QWindow.h"
+#include "ui/chrome/SingleWindow.h"
 
 namespace zol {
 
 // The "Icon Legends" window, one instance.
-class Legends : public QWindow {
+class Legends : public SingleWindow<Legends, QWindow> {
   Q_OBJECT
-
- public:
-  static Legends& get();
+  friend SingleWindow;
 
  private:
   Legends();

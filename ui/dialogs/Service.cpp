@@ -1,14 +1,6 @@
 #include "ui/dialogs/Service.h"
 
-#include <QPointer>
-
 namespace zol {
-
-Service& Service::get() {
-  static QPointer<Service> window;
-  if (!window) window = new Service();
-  return *window;
-}
 
 Service::Service() {
   setObjectName("Service");

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "ui/chrome/QWindow.h"
+#include "ui/chrome/SingleWindow.h"
 
 namespace zol {
 
 // The "Service Codes" window, one instance.
-class Service : public QWindow {
+class Service : public SingleWindow<Service, QWindow> {
   Q_OBJECT
-
- public:
-  static Service& get();
+  friend SingleWindow;
 
  private:
   Service();

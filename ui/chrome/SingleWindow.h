@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+
+namespace zol {
+
+// The base of a window that exists at most once: get() returns the one instance and makes
+// it when there is none (also after the last one was closed and deleted); exists() tells
+// without making one; destroy() deletes it. Making it runs the window's constructor, then
+// its Event_Open() where it has one.
+//
+//   class About : public SingleWindow<About, QWindow> {
+//     Q_OBJECT
+//     friend SingleWindow;
+//     About();
+//   };
+template <class Window, class Base>
+class SingleWindow : public Base {
+ public:
+  using Base::Base;
+
+  static Window& get() {
+    QPointer<Window>& one = instance();
+    if (!one) {
+      // Held before Event_Open runs, which may ask for the window again.
+      one = new Window();
+      if constexpr (requires(Window& w) { w.Event_Open(); }) one->Event_Open();
+    }
+    return *one;
+  }
+
+  static bool exists() { return !instance().isNull(); }
+
+  static void destroy() {
+    delete instance().data();
+    instance() = nullptr;
+  }
+
+ private:
+  static QPointer<Window>& instance() {
+    static QPointer<Window> one;
+    return one;
+  }
+};
+
+}  // namespace zol
