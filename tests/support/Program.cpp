@@ -25,6 +25,8 @@ Program::Program(const ResourcesLayout& resources) {
   resources_ = makeResources(home_.path() + "/bundle", resources);
 }
 
+Program::Program(const QString& resourcesFolder) : resources_(resourcesFolder) {}
+
 Program::~Program() { stop(); }
 
 bool Program::start() {

@@ -14,6 +14,8 @@ namespace zol::test {
 class Program {
  public:
   explicit Program(const ResourcesLayout& resources = {});
+  // With a resources folder that exists already, such as the one the build lays out.
+  explicit Program(const QString& resourcesFolder);
   ~Program();
 
   // Runs the open handler and builds the main window; false when start-up ended early.
