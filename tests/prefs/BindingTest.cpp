@@ -105,7 +105,8 @@ TEST_F(Binding, ReadAppliesEveryValueToItsLiveTarget) {
   QSignalSpy changed(main.RoundBKG, &Undertab::Changed);
   Cache::Prefsread(false);  // the values in memory, without the file
   EXPECT_EQ(main.Bookmarks->TextSize(), 14);
-  EXPECT_EQ(main.Bookmarks->font().pointSize(), 14);
+  EXPECT_EQ(main.Bookmarks->font().pixelSize(), 14);  // the original's points are pixels
+  EXPECT_EQ(main.Bookmarks->font().family(), "DejaVu Sans Mono");
   EXPECT_EQ(main.Bookmarks->TextFont(), "Courier");
   EXPECT_EQ(main.Bookmarks->DefaultRowHeight(), 22);
   EXPECT_EQ(main.windowTitle(), "Hello");

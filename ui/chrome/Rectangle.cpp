@@ -8,7 +8,7 @@ namespace zol {
 Rectangle::Rectangle(QWidget* parent) : QWidget(parent) {}
 
 void Rectangle::setFillColor(const QColor& colour) {
-  fill_ = colour;
+  fill_ = colour.isValid() ? colour.toRgb() : QColor(0, 0, 0);
   update();
 }
 

@@ -22,6 +22,7 @@ class Rectangle : public QWidget {
   explicit Rectangle(QWidget* parent = nullptr);
 
   QColor FillColor() const { return fill_; }
+  // An invalid colour is black.
   void setFillColor(const QColor& colour);
   int BorderWidth() const { return border_; }
   void setBorderWidth(int pixels);

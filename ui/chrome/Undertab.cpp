@@ -1,25 +1,16 @@
 #include "ui/chrome/Undertab.h"
 
-#include <QPainter>
-
 namespace zol {
 
-Undertab::Undertab(QWidget* parent) : QWidget(parent) {}
+Undertab::Undertab(QWidget* parent) : Rectangle(parent) {
+  setBorderWidth(0);
+  setFillColor(mKolor_);
+}
 
 void Undertab::setKolor(const QColor& colour) {
   mKolor_ = colour.isValid() ? colour.toRgb() : QColor(0, 0, 0);
   setFillColor(mKolor_);
   emit Changed(mKolor_);
-}
-
-void Undertab::setFillColor(const QColor& colour) {
-  fill_ = colour.isValid() ? colour.toRgb() : QColor(0, 0, 0);
-  update();
-}
-
-void Undertab::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), fill_);
 }
 
 }  // namespace zol
