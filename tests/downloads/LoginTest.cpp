@@ -126,6 +126,40 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   EXPECT_FALSE(Box::URL[0].contains("alice"));
 }
 
+TEST_F(Secrets, LogInWrittenIntoTheAddressIsNeitherOnACommandLineNorKept) {
+  server.route("/cred.bin", throttled(randomBytes(120 * 1024, 22), 40 * 1024));
+  const QString plain = QString::fromLatin1(server.url("/cred.bin"));
+  const QString url = QString(plain).replace("http://", "http://alice:pa%40ss%3Aw0rd@");
+  paste({url});
+
+  ASSERT_TRUE(server.waitForRequests(1, 15000));
+  ASSERT_TRUE(spinUntil([&] { return curlsFor(plain) == 1; }, 5000));
+  EXPECT_EQ(commandLinesWith("pa%40ss"), QStringList());
+  EXPECT_EQ(commandLinesWith("pa@ss"), QStringList());
+  EXPECT_EQ(commandLinesWith("alice"), QStringList());
+  EXPECT_EQ(server.requests()[0].header("Authorization"), "Basic " + QByteArray("alice:pa@ss:w0rd").toBase64());
+  // What the user sees and what is stored is the address without its log-in.
+  EXPECT_EQ(Box::URL[0], plain);
+  const int row = rowOf(0);
+  EXPECT_EQ(Main::get().Bookmarks->cell(row, 0), "cred.bin");
+  EXPECT_EQ(Main::get().Bookmarks->cellTag(row, 1).toString(), plain);
+
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  EXPECT_EQ(statusCell(0), "Download complete - 120K");
+  EXPECT_EQ(readAll(folder + "/cred.bin").size(), 120 * 1024);
+  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
+  int records = 0;
+  for (; rs && !rs->eof(); rs->moveNext(), ++records) {
+    EXPECT_EQ(rs->field("fAddress").toString(), plain);
+    for (int i = 0; i < rs->record().count(); ++i) {
+      const QString value = rs->idxField(i).toString();
+      EXPECT_FALSE(value.contains("pa@ss") || value.contains("pa%40ss") || value.contains("alice"))
+          << rs->record().fieldName(i).toStdString();
+    }
+  }
+  EXPECT_EQ(records, 1);
+}
+
 TEST_F(Secrets, CookiesStayWithTheirHostAcrossARedirect) {
   const QByteArray cookie = "c00kie-s3cret";
   HttpServer other;
@@ -176,9 +210,9 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   EXPECT_EQ(statusCell(1), "Error CURL67");
   EXPECT_EQ(Permission::get().Address, url);
   EXPECT_TRUE(Permission::get().EditField2->text().isEmpty());
-  // The empty file the first attempt left behind is overwritten only after asking.
-  ASSERT_EQ(answers.count(), 1);
-  EXPECT_TRUE(answers.texts()[0].startsWith("File Exists"));
+  // A failed attempt leaves no file behind, so the second one starts without asking.
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_EQ(files(), QStringList());
   auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
   for (; rs && !rs->eof(); rs->moveNext()) {
     for (int i = 0; i < rs->record().count(); ++i) EXPECT_FALSE(rs->idxField(i).toString().contains("s3cret"));
