@@ -16,19 +16,6 @@ using namespace zol::test;
 
 namespace {
 
-// The pids of running curl processes whose command line holds text.
-QStringList curlsWith(const QByteArray& text) {
-  QStringList found;
-  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool number = false;
-    pid.toInt(&number);
-    if (!number) continue;
-    const QList<QByteArray> args = readAll("/proc/" + pid + "/cmdline").split('\0');
-    if (args.value(0).endsWith("curl") && args.contains(text)) found << pid;
-  }
-  return found;
-}
-
 QStringList entries(const QString& folder, const QString& pattern) {
   return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
 }

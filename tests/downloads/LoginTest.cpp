@@ -18,22 +18,11 @@ namespace {
 // Every running process's command line that holds text.
 QStringList commandLinesWith(const QByteArray& text) {
   QStringList found;
-  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool number = false;
-    pid.toInt(&number);
-    if (!number) continue;
-    QByteArray line = readAll("/proc/" + pid + "/cmdline");
-    line.replace('\0', ' ');
+  for (const auto& [pid, args] : commandLines()) {
+    const QByteArray line = args.join(' ');
     if (line.contains(text)) found << pid + ": " + QString::fromLocal8Bit(line);
   }
   return found;
-}
-
-// Running curl processes whose command line names url.
-int curlsFor(const QString& url) {
-  int n = 0;
-  for (const QString& line : commandLinesWith(url.toUtf8())) n += line.contains("curl") ? 1 : 0;
-  return n;
 }
 
 // An FTP server that refuses every log-in; it can hold its answer to a password back.
@@ -104,7 +93,7 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   paste({url});
 
   ASSERT_TRUE(server.waitForRequests(1, 15000));
-  ASSERT_TRUE(spinUntil([&] { return curlsFor(url) == 1; }, 5000));
+  ASSERT_TRUE(spinUntil([&] { return curlsWith(url.toUtf8()).size() == 1; }, 5000));
   EXPECT_EQ(commandLinesWith(password), QStringList());
   EXPECT_EQ(commandLinesWith("pa55"), QStringList());
   EXPECT_EQ(commandLinesWith(cookie), QStringList());
@@ -133,7 +122,7 @@ TEST_F(Secrets, LogInWrittenIntoTheAddressIsNeitherOnACommandLineNorKept) {
   paste({url});
 
   ASSERT_TRUE(server.waitForRequests(1, 15000));
-  ASSERT_TRUE(spinUntil([&] { return curlsFor(plain) == 1; }, 5000));
+  ASSERT_TRUE(spinUntil([&] { return curlsWith(plain.toUtf8()).size() == 1; }, 5000));
   EXPECT_EQ(commandLinesWith("pa%40ss"), QStringList());
   EXPECT_EQ(commandLinesWith("pa@ss"), QStringList());
   EXPECT_EQ(commandLinesWith("alice"), QStringList());
