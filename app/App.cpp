@@ -2,6 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
+#include "downloads/Unfinished.h"
 #include "platform/Fiber.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -55,6 +56,8 @@ bool App::Dependencies() {
   Resources = platform::resourcesFolder();
   if (!CheckTree()) return false;
   Dataflow::ConnectDatabases(platform::childIgnoringCase(MMSupportFolder, "data"));
+  // What downloads of the last run left unfinished goes, and their records show them ended.
+  Unfinished::Recover(MMSupportFolder);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/Box.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Statistics.h"
+#include "downloads/Unfinished.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "ui/main/Main.h"
@@ -37,7 +38,7 @@ void redrawRow(int row, int column) {
 
 Curl::Curl(QObject* parent) : QProcess(parent) {
   setObjectName("Curly");
-  setProgram("curl");
+  Downloads::PrepareCurl(*this);
   connect(this, &QProcess::readyReadStandardError, this, &Curl::Event_DataAvailable);
   connect(this, &QProcess::readyReadStandardOutput, this, [this] {
     // Only the answers' header blocks come here; a little is plenty.
@@ -60,16 +61,13 @@ Curl::~Curl() {
 
 void Curl::Launch(const QString& target) {
   target_ = target;
-  // Headers go to standard output: the exact length is read from them.
-  setArguments(QStringList(Arguments) << "-D" << "-" << "-o" << target);
+  targetId_ = Unfinished::Identity(target);
+  if (Shelf >= 0 && Shelf < Box::Handle.size()) Unfinished::Started(Box::Category[Shelf], Box::Handle[Shelf], target);
+  // Headers go to standard output: the exact length and the validators are read from them.
+  Downloads::SetCurlArguments(*this, QStringList(Arguments) << "-D" << "-" << "-o" << target);
   start(QIODevice::ReadWrite);
   write(Config);
   closeWriteChannel();
-}
-
-QString Curl::Joinfile() const {
-  const QFileInfo target(target_);
-  return target.absolutePath() + "/." + target.fileName();
 }
 
 QString Curl::Filter(QString text) {
@@ -139,21 +137,28 @@ bool Curl::Gatelock() {
   return never;
 }
 
-void Curl::Commence() {
-  Main& main = Main::get();
+bool Curl::Slowrun(qint32 grandTotal) {
   const float limit = static_cast<float>(Stats->Maxspeed / (Treshhold / 100.0));
-  if (!(static_cast<double>(main.GrandTotal) < static_cast<double>(limit))) {
+  if (!(static_cast<double>(grandTotal) < static_cast<double>(limit))) {
     Stats->Duration = 0;
-    return;
+    return false;
   }
   Stats->Duration += 1;
-  if (Stats->Duration <= 7) return;
+  if (Stats->Duration <= 7) return false;
   Stats->Duration = 0;
-  if (Stats->Seconds < 20) return;
+  return Stats->Seconds >= 20;
+}
+
+void Curl::Commence() {
+  Main& main = Main::get();
+  if (!Slowrun(main.GrandTotal)) return;
   // The segments' ranges are checked against the exact length the answer announced: a
   // download without one is never split, nor a rest too small to share.
   headers_ += readAllStandardOutput();
-  if (Size == 0) Size = Downloads::AnnouncedLength(headers_);
+  if (Size == 0) {
+    First = Downloads::LastAnswer(headers_);
+    Size = Downloads::AnnouncedLength(headers_);
+  }
   const quint64 segments = static_cast<quint64>(qMax(1, Cache::GetInteger("QVBoosterSegments")));
   if (Size == 0 || Stats->Totalreceived + segments + 1 > Size) return;
   main.BoostInUse = true;
@@ -212,6 +217,8 @@ void Curl::Complete() {
   if (completing_ || Performed) return;
   completing_ = true;
   const int code = Result();
+  // A download that fails leaves nothing of itself behind.
+  if (code != 0) Dropfile();
   if (code != 0) Manager::CurlError(this);
   const std::shared_ptr<Statistics> stats = Stats;
   if (stats && stats->Total.isEmpty()) {
@@ -246,8 +253,22 @@ void Curl::Stopparts() {
     if (stream != Fiber::current()) stream->kill();
   }
   // A download that did not end in its joined file leaves no join file behind.
-  if (Joining) QFile::remove(Joinfile());
-  Joining = false;
+  Unfinished::Remove(Join);
+  Join.clear();
+}
+
+void Curl::Dropfile() {
+  if (!targetId_.isEmpty() && Unfinished::Identity(target_) == targetId_) QFile::remove(target_);
+}
+
+void Curl::Refused() {
+  Needed = 0;
+  Stopparts();
+  Gathered = 0;
+  if (Stats) {
+    Stats->Numbers.clear();
+    Stats->Downloaded = 0;
+  }
 }
 
 void Curl::Cleanup() {
@@ -257,6 +278,7 @@ void Curl::Cleanup() {
   if (Boosting && main) main->BoostInUse = false;
   Performed = true;
   Stats.reset();
+  if (Shelf >= 0 && Shelf < Box::Handle.size()) Unfinished::Ended(Box::Handle[Shelf]);
   if (!main) return;
   if (Boosting) main->Boostrow.clear();
   if (Shelf >= 0 && Shelf < Box::Handle.size()) main->Bar.remove(Box::Handle[Shelf]);
@@ -266,7 +288,7 @@ void Curl::Cleanup() {
 
 bool Curl::Deleteme() {
   Stopfirst();
-  if (Stats) QFile::remove(Stats->Master);
+  Dropfile();
   Cleanup();
   Manager::EndItem(Shelf);
   return true;
@@ -277,17 +299,21 @@ void Curl::Abandon(int code) {
   Failure = code;
   Stopfirst();
   Stopparts();
-  // Part of the file is missing: what was fetched is not left to look like the file.
-  if (Stats) QFile::remove(Stats->Master);
   Complete();
 }
 
 // ---- A segment ----
 
 Booster::Booster(QObject* parent) : QProcess(parent) {
-  setProgram("curl");
-  setStandardOutputFile(QProcess::nullDevice());
+  Downloads::PrepareCurl(*this);
   connect(this, &QProcess::readyReadStandardError, this, &Booster::Event_DataAvailable);
+  connect(this, &QProcess::readyReadStandardOutput, this, [this] {
+    // Only the answers' header blocks come here.
+    const QByteArray more = readAllStandardOutput();
+    if (Judged) return;
+    if (headers_.size() < 65536) headers_ += more;
+    Judge();
+  });
   connect(this, &QProcess::finished, this, &Booster::Event_Completed);
   connect(this, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
     if (error == QProcess::FailedToStart) Event_Completed();
@@ -303,12 +329,35 @@ void Booster::Fetch() {
   if (Deleted || !Mommy) return;
   Tries += 1;
   Meter = MeterReader();
+  headers_.clear();
+  Judged = false;
+  Answered = false;
   QFile file(Tempfile);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.close();
-  setArguments(QStringList(Mommy->Arguments) << "-r" << Range << "-o" << Tempfile);
+  Downloads::SetCurlArguments(*this, QStringList(Mommy->Arguments) << "-r" << Range << "-D" << "-" << "-o" << Tempfile);
   start(QIODevice::ReadWrite);
-  write(Mommy->Config);
+  // A file changed since the first answer is sent whole, never as a range of another file.
+  QByteArray config = Mommy->Config;
+  const QByteArray validator = Downloads::RangeValidator(Mommy->First);
+  if (!validator.isEmpty()) config += Downloads::ConfigLine("header", "If-Range: " + QString::fromLatin1(validator));
+  write(config);
   closeWriteChannel();
+}
+
+void Booster::Judge() {
+  Curl* mommy = Mommy;
+  if (Deleted || !mommy || mommy->Performed || !mommy->Stats) return;
+  const Downloads::Answer answer = Downloads::LastAnswer(headers_);
+  // A redirect is followed: the answer after it counts.
+  if (!answer.whole || (answer.status >= 300 && answer.status < 400)) return;
+  Judged = true;
+  Answered = Downloads::RangeAnswered(answer, Offset, Offset + Length - 1, mommy->Size, mommy->First);
+  if (Answered) return;
+  if (answer.status >= 200 && answer.status < 300 && answer.status != 206 && !mommy->Cut) {
+    mommy->Refused();
+    return;
+  }
+  kill();
 }
 
 void Booster::Event_DataAvailable() {
@@ -322,7 +371,8 @@ void Booster::Event_DataAvailable() {
   const QStringList& fields = Meter.fields;
   if (fields.size() < 12) return;
   // curl's first line shows no size yet: the range test waits for a line that does.
-  if (!Checked && Additions::Deformat(fields.at(1)) != 0 && !Boostable(fields.at(1))) return;
+  // An answer already found to be the range asked for needs no guess from the meter.
+  if (!Checked && !Answered && Additions::Deformat(fields.at(1)) != 0 && !Boostable(fields.at(1))) return;
   Statistics& stats = *Mommy->Stats;
   if (Sequence < stats.ALLSpeed.size()) stats.ALLSpeed[Sequence] = fields.at(11);
   if (Sequence < stats.ALLReceived.size()) stats.ALLReceived[Sequence] = fields.at(3);
@@ -333,9 +383,7 @@ bool Booster::Boostable(const QString& total) {
   Curl* mommy = Mommy;
   if (total != mommy->Stats->Stringsize) return true;
   // The server sent the whole file for a range: the first process goes on alone.
-  mommy->Needed = 0;
-  mommy->Killboosters();
-  mommy->Stats->Numbers.clear();
+  mommy->Refused();
   return false;
 }
 
@@ -350,7 +398,7 @@ void Booster::Event_Completed() {
 void Booster::Complete() {
   Curl* mommy = Mommy;
   if (!mommy || mommy->Performed || !mommy->Stats) return;
-  const bool whole = exitStatus() == QProcess::NormalExit && exitCode() == 0 &&
+  const bool whole = Answered && exitStatus() == QProcess::NormalExit && exitCode() == 0 &&
                      static_cast<quint64>(QFileInfo(Tempfile).size()) == Length;
   if (!whole) {
     if (Tries < 2) {
@@ -361,7 +409,10 @@ void Booster::Complete() {
       QMetaObject::invokeMethod(this, &Booster::Fetch, Qt::QueuedConnection);
       return;
     }
-    const int code = exitStatus() == QProcess::NormalExit && exitCode() != 0 ? exitCode() : 18;
+    // curl's codes: a range the server did not deliver, else a part cut short.
+    const int code = Judged && !Answered                                      ? 33
+                     : exitStatus() == QProcess::NormalExit && exitCode() != 0 ? exitCode()
+                                                                               : 18;
     mommy->Abandon(code);
     return;
   }
@@ -372,7 +423,7 @@ void Booster::Complete() {
 
 void Booster::Drop() {
   Deleted = true;
-  if (!Tempfile.isEmpty()) QFile::remove(Tempfile);
+  Unfinished::Remove(Tempfile);
   if (state() != QProcess::NotRunning) {
     kill();
   } else {
@@ -429,19 +480,20 @@ void Streamer::Event_Run() {
     if (!attached()) return;
     Populate();
     Curl* karen = Karen;
-    QFile join(karen->Joinfile());
-    // Made fresh for each download: a file left by another one is never joined into.
-    const QIODevice::OpenMode mode =
-        karen->Joining ? QIODevice::ReadWrite : QIODevice::ReadWrite | QIODevice::Truncate;
-    const bool opened = join.open(mode);
-    karen->Joining = true;
+    // Made fresh for each download beside the target, under a name no file had: a file of the
+    // user's or of another download is never joined into.
+    if (karen->Join.isEmpty()) {
+      karen->Join = Unfinished::NewFile(QFileInfo(karen->Stats->Master).absolutePath(), ".zoltarnquill-", false);
+    }
+    QFile join(karen->Join);
+    const bool opened = !karen->Join.isEmpty() && join.open(QIODevice::ReadWrite);
     if (!opened || Tempfile.isEmpty() || !CopyPart(join, Tempfile, Offset)) {
       if (attached()) Karen->Abandon(23);  // curl's code for a write that failed
       return;
     }
     join.close();
     if (!attached()) return;
-    if (!Mainfile) QFile::remove(Tempfile);
+    if (!Mainfile) Unfinished::Remove(Tempfile);
     Fiber::yield();
     if (!attached()) return;
     if (shelfDeleted(Karen->Shelf)) {
@@ -468,7 +520,8 @@ void Streamer::Complete() {
     karen->Abandon(23);
     return;
   }
-  karen->Joining = false;
+  Unfinished::Forget(join);
+  karen->Join.clear();
   karen->Complete();
 }
 

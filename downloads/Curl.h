@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloads/CurlSetup.h"
 #include "platform/Fiber.h"
 
 #include <QByteArray>
@@ -53,14 +54,15 @@ class Curl : public QProcess {
   int Treshhold = 100;                // percent
   bool Afterburn = false;             // the slot was given back: never split again
 
-  quint64 Size = 0;     // the exact length the answer announced; 0 while unknown
-  bool Cut = false;     // the first process was closed at the cut: its end is not the download's
-  int Failure = 0;      // the exit code an abandoned download ends with
-  bool Joining = false; // this download's join file has been made
+  quint64 Size = 0;           // the exact length the answer announced; 0 while unknown
+  Downloads::Answer First;    // the answer the split was made on: the segments must match it
+  bool Cut = false;           // the first process was closed at the cut: its end is not the download's
+  int Failure = 0;            // the exit code an abandoned download ends with
+  QString Join;               // the join file, made fresh when the first part is joined
 
   // Runs the first process with its output option and its configuration on standard input.
   void Launch(const QString& target);
-  QString Joinfile() const;
+  QString Joinfile() const { return Join; }
 
   void Event_DataAvailable();
   void Event_Completed();
@@ -70,12 +72,18 @@ class Curl : public QProcess {
   void Complete();
   void Killboosters();
   void Commence();
+  // Counts one run of the gate against the summed speed of all downloads; true when this run
+  // is the eighth slow one in a row with at least twenty seconds left.
+  bool Slowrun(qint32 grandTotal);
   bool Gatelock();
   void Cease();
   bool Deleteme();
   void Giveway();
   // Ends the download as failed with code: every process closed, every partial file removed.
   void Abandon(int code);
+  // The server answered a range with the whole file: the first process goes on alone, and
+  // whatever the segments brought is dropped.
+  void Refused();
   // The exit code the download ends with.
   int Result() const;
 
@@ -87,7 +95,10 @@ class Curl : public QProcess {
   void Stopfirst();
   // Ends the segments and the joining thread and removes the join file.
   void Stopparts();
+  // Removes the target file, as long as it is still the one the launcher made.
+  void Dropfile();
   QString target_;
+  QString targetId_;
   QByteArray headers_;
   bool completing_ = false;
   bool started_ = false;
@@ -111,6 +122,8 @@ class Booster : public QProcess {
   QString Range;       // curl's range option: "first-last", or "first-" for the rest
   quint64 Length = 0;  // the bytes its range holds
   int Tries = 0;
+  bool Judged = false;    // the answer's header block has been checked
+  bool Answered = false;  // ... and holds exactly the range asked for
   MeterReader Meter;
 
   // Fetches the range into Tempfile, once more on a second call.
@@ -121,6 +134,12 @@ class Booster : public QProcess {
   bool Boostable(const QString& total);
   // Marks the segment cancelled and ends its process; its file is removed.
   void Drop();
+
+ private:
+  // Checks the answer once its header block is in: a range other than the one asked for ends
+  // the process, a whole file for a range gives the acceleration up.
+  void Judge();
+  QByteArray headers_;
 };
 
 // The joining thread of one accelerated download: copies every finished part at its offset

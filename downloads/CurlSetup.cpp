@@ -1,8 +1,15 @@
 #include "downloads/CurlSetup.h"
 
 #include <QList>
+#include <QProcess>
+#include <QUrl>
 
+#include <cmath>
+
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace zol::Downloads {
 
@@ -70,6 +77,33 @@ std::optional<Login> ClaimLogin(int shelf, const QString& address) {
 
 void ForgetLogins() { held().clear(); }
 
+std::optional<Login> SplitLogin(QString& address) {
+  // The host part starts after the "://" that comes before any "/", "?" or "#"; without one
+  // curl guesses a scheme and reads the text from its start as host part.
+  const auto partEnd = [&address](qsizetype from) {
+    qsizetype end = from;
+    while (end < address.size() && address[end] != '/' && address[end] != '?' && address[end] != '#') ++end;
+    return end;
+  };
+  const qsizetype scheme = address.indexOf("://");
+  const qsizetype start = scheme >= 0 && scheme < partEnd(0) ? scheme + 3 : 0;
+  const qsizetype end = partEnd(start);
+  if (end == start) return std::nullopt;
+  // Up to the last "@" of the host part: nothing of a log-in is left in the address.
+  const qsizetype at = address.lastIndexOf('@', end - 1);
+  if (at < start) return std::nullopt;
+  const QString userinfo = address.mid(start, at - start);
+  const qsizetype colon = userinfo.indexOf(':');
+  const auto decoded = [](const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
+  Login login{decoded(colon < 0 ? userinfo : userinfo.left(colon)), colon < 0 ? QString() : decoded(userinfo.mid(colon + 1))};
+  address.remove(start, at + 1 - start);
+  return login;
+}
+
+void TakeLogin(QString& address, int shelf) {
+  if (const auto login = SplitLogin(address)) HoldLogin(address, *login, shelf - 1);
+}
+
 void SetProgressIcon(const QString& file, const QString& iconName) {
   const QByteArray path = file.toLocal8Bit();
   const QByteArray value = iconName.toUtf8();
@@ -86,26 +120,106 @@ QString ProgressIcon(const QString& file) {
   return n < 0 ? QString() : QString::fromUtf8(value, static_cast<qsizetype>(n));
 }
 
-quint64 AnnouncedLength(const QByteArray& headers) {
-  // Every answer's block starts with its status line and ends with an empty line.
-  QByteArray block;
-  for (const QByteArray& piece : headers.split('\n')) {
-    const QByteArray line = piece.trimmed();
-    if (line.startsWith("HTTP/")) block.clear();
-    if (!line.isEmpty()) block += line + '\n';
+QByteArray Answer::header(const QByteArray& name) const {
+  for (const auto& [n, v] : headers) {
+    if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
   }
-  const QList<QByteArray> lines = block.split('\n');
-  const int code = lines.value(0).split(' ').value(1).toInt();
-  if (code < 200 || code > 299) return 0;
-  for (const QByteArray& line : lines) {
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0 && line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0) {
-      bool ok = false;
-      const quint64 length = line.mid(colon + 1).trimmed().toULongLong(&ok);
-      return ok ? length : 0;
+  return {};
+}
+
+Answer LastAnswer(const QByteArray& headers) {
+  // Every answer's block starts with its status line and ends with an empty line; a line
+  // without its line end is still being written.
+  Answer answer;
+  const QList<QByteArray> pieces = headers.split('\n');
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    const QByteArray line = pieces[i].trimmed();
+    const bool ended = i + 1 < pieces.size();
+    if (line.startsWith("HTTP/")) {
+      answer = Answer();
+      answer.status = line.split(' ').value(1).toInt();
+    } else if (line.isEmpty()) {
+      if (answer.status != 0 && ended) answer.whole = true;
+    } else if (answer.status != 0 && !answer.whole) {
+      const qsizetype colon = line.indexOf(':');
+      if (colon > 0) answer.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     }
   }
-  return 0;
+  return answer;
+}
+
+quint64 AnnouncedLength(const QByteArray& headers) {
+  const Answer answer = LastAnswer(headers);
+  if (answer.status < 200 || answer.status > 299) return 0;
+  bool ok = false;
+  const quint64 length = answer.header("Content-Length").toULongLong(&ok);
+  return ok ? length : 0;
+}
+
+QByteArray RangeValidator(const Answer& first) {
+  const QByteArray tag = first.header("ETag");
+  // A weak tag may not stand in If-Range.
+  if (!tag.isEmpty() && !tag.startsWith("W/")) return tag;
+  return first.header("Last-Modified");
+}
+
+namespace {
+bool decimal(const QByteArray& text, quint64& value) {
+  if (text.isEmpty() || text.size() > 19) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  value = text.toULongLong();
+  return true;
+}
+}  // namespace
+
+bool RangeAnswered(const Answer& answer, quint64 first, quint64 last, quint64 total, const Answer& firstAnswer) {
+  if (answer.status != 206) return false;
+  // "bytes first-last/total"
+  const QByteArray range = answer.header("Content-Range");
+  if (!range.startsWith("bytes ") && !range.startsWith("Bytes ") && !range.startsWith("BYTES ")) return false;
+  const QByteArray spec = range.mid(6).trimmed();
+  const qsizetype dash = spec.indexOf('-');
+  const qsizetype slash = spec.indexOf('/');
+  quint64 from = 0;
+  quint64 to = 0;
+  quint64 size = 0;
+  if (dash < 0 || slash < dash || !decimal(spec.left(dash), from) || !decimal(spec.mid(dash + 1, slash - dash - 1), to) ||
+      !decimal(spec.mid(slash + 1), size)) {
+    return false;
+  }
+  if (from != first || to != last || size != total) return false;
+  // A validator that differs from the first answer's belongs to another file.
+  for (const char* name : {"ETag", "Last-Modified"}) {
+    const QByteArray was = firstAnswer.header(name);
+    const QByteArray is = answer.header(name);
+    if (!was.isEmpty() && !is.isEmpty() && was != is) return false;
+  }
+  return true;
+}
+
+void PrepareCurl(QProcess& process) {
+  process.setProgram("curl");
+  // curl dies with the program, however the program ends; one whose program is already gone
+  // before it could ask for that never starts.
+  const pid_t program = ::getpid();
+  process.setChildProcessModifier([program] {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != program) ::_exit(127);
+  });
+}
+
+void SetCurlArguments(QProcess& process, const QStringList& arguments) {
+  process.setArguments(QStringList{"--globoff"} + arguments);
+}
+
+qint32 Maxspeed(const QString& preference) {
+  const double s = std::trunc(preference.trimmed().toDouble());
+  const double maxspeed = (s * s * s / 50000.0 + 28.0) * 1000.0;
+  if (!std::isfinite(maxspeed) || maxspeed >= 2147483647.0) return 2147483647;
+  if (maxspeed <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<qint32>(maxspeed);
 }
 
 }  // namespace zol::Downloads

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+class QProcess;
 
 namespace zol::Downloads {
 
@@ -27,6 +32,11 @@ void HoldLogin(const QString& address, const Login& login, int lastShelf);
 std::optional<Login> ClaimLogin(int shelf, const QString& address);
 // Forgets every log-in still waiting.
 void ForgetLogins();
+// Takes a user name and password written into an address out of it, exactly where curl would
+// read them ("user:password@" before the host); the address keeps everything else as written.
+std::optional<Login> SplitLogin(QString& address);
+// The same, with the log-in kept for the download of this shelf.
+void TakeLogin(QString& address, int shelf);
 
 // The file manager's progress icon of a file being downloaded: an extended attribute with
 // the icon's file name. Failures are ignored.
@@ -35,8 +45,36 @@ void RemoveProgressIcon(const QString& file);
 QString ProgressIcon(const QString& file);
 extern const char* const kIconAttribute;
 
+// The last answer in a dump of header blocks as curl writes them with "-D -" (redirects come
+// first): its status and its header lines.
+struct Answer {
+  int status = 0;
+  bool whole = false;  // its blank line has arrived
+  QList<QPair<QByteArray, QByteArray>> headers;
+  // A header's value, the name compared ignoring case; empty when absent.
+  QByteArray header(const QByteArray& name) const;
+};
+Answer LastAnswer(const QByteArray& headers);
+
 // The length an HTTP answer announces: the Content-Length of the last answer in a dump of
-// header blocks (redirects come first); 0 when it has none.
+// header blocks; 0 when it has none.
 quint64 AnnouncedLength(const QByteArray& headers);
+
+// The validator that ties a range request to the first answer's file, for If-Range: its strong
+// ETag, else its Last-Modified; empty when it gave neither.
+QByteArray RangeValidator(const Answer& first);
+
+// Whether an answer to a range request holds exactly the bytes first to last of the file the
+// first answer announced: status 206, a Content-Range of that range and total, and no
+// validator other than the first answer's.
+bool RangeAnswered(const Answer& answer, quint64 first, quint64 last, quint64 total, const Answer& firstAnswer);
+
+// Makes process run curl: it dies with the program, and its arguments begin with --globoff,
+// so that an address reaches the server as written.
+void PrepareCurl(QProcess& process);
+void SetCurlArguments(QProcess& process, const QStringList& arguments);
+
+// The maximum download speed in bytes a second that the preference's text gives.
+qint32 Maxspeed(const QString& preference);
 
 }  // namespace zol::Downloads

@@ -3,6 +3,7 @@
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/Objects.h"
+#include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
@@ -301,6 +302,8 @@ QString Processor::FileNameOf(const QString& url) {
 
 void Processor::Addfile() {
   const int s = Shelf;
+  // A log-in written into the address goes to curl on its standard input alone.
+  Downloads::TakeLogin(Box::URL[s], s);
   ListBox* list = Main::get().Bookmarks;
   list->addRow();
   const int row = list->lastIndex();

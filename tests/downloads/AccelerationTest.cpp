@@ -5,9 +5,12 @@
 #include "downloads/Statistics.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <functional>
 
 using namespace zol;
 using namespace zol::test;
@@ -88,7 +91,13 @@ class RangeBlindServer : public QObject {
 
 TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   pref("QVBoosterSegments", 5);
-  server.route("/big.bin", throttled(body, kRate));
+  server.route("/big.bin", throttled(body, kRate).header("ETag", "\"v1\""));
+  // A file of the user's with the target's name and a dot before it.
+  const QByteArray users = "the user's own dot file\n";
+  QFile dotted(folder + "/.big.bin");
+  ASSERT_TRUE(dotted.open(QIODevice::WriteOnly));
+  dotted.write(users);
+  dotted.close();
   const QString url = QString::fromLatin1(server.url("/big.bin"));
   paste({url});
   Main& main = Main::get();
@@ -122,10 +131,136 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
     if (i < 4) next = sorted[i].section('-', 1, 1).toLongLong();
   }
   EXPECT_TRUE(sorted[4].endsWith('-'));
+  // Every range is asked for of the file the first answer named.
+  for (const HttpRequest& r : server.requests()) {
+    if (r.hasHeader("Range")) {
+      EXPECT_EQ(r.header("If-Range"), "\"v1\"");
+    }
+  }
   EXPECT_FALSE(main.BoostInUse);
   EXPECT_TRUE(main.Boostrow.isEmpty());
-  EXPECT_EQ(files(), QStringList{folder + "/big.bin"});
+  EXPECT_EQ(readAll(folder + "/.big.bin"), users);
+  EXPECT_EQ(files(), QStringList({folder + "/.big.bin", folder + "/big.bin"}));
 }
+
+// Servers that answer the ranges wrongly. The first answer trickles until the split has been
+// made and the ranges answered, then hurries; no row may end complete with other bytes than
+// the first answer's, and a download that fails leaves no file.
+struct Hostile {
+  const char* name;
+  // The answer to the nth range request (from 0) asking for first to last of the body.
+  std::function<HttpReply(const QByteArray& body, qint64 first, qint64 last, int nth)> range;
+  const char* end;  // the row's end: "complete", or the error it shows
+};
+
+void PrintTo(const Hostile& row, std::ostream* out) { *out << row.name; }
+
+QByteArray changed(const QByteArray& body) {
+  QByteArray other = body;
+  for (qsizetype i = 0; i < other.size(); i += 4096) other[i] = static_cast<char>(other[i] ^ 0x5a);
+  return other;
+}
+
+HttpReply partial(const QByteArray& bytes, qint64 first, qint64 last, qint64 total) {
+  HttpReply r = HttpReply::Text(206, bytes, "application/octet-stream");
+  r.reason = "Partial Content";
+  r.ranges = false;
+  r.header("Content-Range", "bytes " + QByteArray::number(first) + "-" + QByteArray::number(last) + "/" +
+                                QByteArray::number(total));
+  return r;
+}
+
+const Hostile kHostile[] = {
+    {"WrongContentRange",
+     [](const QByteArray& body, qint64 first, qint64 last, int) {
+       // The bytes from the start of the file, labelled as such.
+       const qint64 n = last - first + 1;
+       return partial(body.left(n), 0, n - 1, body.size());
+     },
+     "Error CURL33"},
+    {"ChangedFileWithIfRange",
+     [](const QByteArray& body, qint64, qint64, int) {
+       // The server honours If-Range: the new version comes whole.
+       HttpReply r = HttpReply::Text(200, changed(body), "application/octet-stream");
+       r.header("ETag", "\"v2\"");
+       return r;
+     },
+     "complete"},
+    {"ChangedFileIgnoringIfRange",
+     [](const QByteArray& body, qint64 first, qint64 last, int) {
+       HttpReply r = partial(changed(body).mid(first, last - first + 1), first, last, body.size());
+       r.header("ETag", "\"v2\"");
+       return r;
+     },
+     "Error CURL33"},
+    {"WholeFileForARange",
+     [](const QByteArray& body, qint64, qint64, int) {
+       HttpReply r = HttpReply::Text(200, body, "application/octet-stream");
+       r.ranges = false;
+       return r;
+     },
+     "complete"},
+    {"ShortBody",
+     [](const QByteArray& body, qint64 first, qint64 last, int) {
+       // Its own length agrees with the short body: curl itself sees nothing wrong.
+       return partial(body.mid(first, last - first + 1 - 1000), first, last, body.size());
+     },
+     "Error CURL18"},
+    {"ConnectionDropped",
+     [](const QByteArray& body, qint64 first, qint64 last, int) {
+       HttpReply r = partial(body.mid(first, last - first + 1), first, last, body.size());
+       r.closeAfter = 2000;
+       return r;
+     },
+     "Error CURL18"},
+};
+
+class HostileServer : public Acceleration, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileServer, NeverEndsCompleteWithOtherBytes) {
+  const Hostile& row = GetParam();
+  pref("QVBoosterSegments", 3);
+  int ranged = 0;
+  server.setHandler([&](const HttpRequest& r) {
+    const auto range = askedRange(r, body.size());
+    if (!r.hasHeader("Range") || !range) {
+      HttpReply first = throttled(body, kRate).header("ETag", "\"v1\"");
+      first.throttleBytes = 1500 * 1024;
+      return first;
+    }
+    return row.range(body, range->first, range->second, ranged++);
+  });
+  paste({QString::fromLatin1(server.url("/hostile.bin"))});
+  ASSERT_TRUE(spinUntil([] { return Main::get().BoostInUse; }, 20000));
+  ASSERT_TRUE(spinUntil(allEnded, 60000));
+  const QString target = folder + "/hostile.bin";
+  const QString end = statusCell(0);
+  if (end.startsWith("Download complete")) {
+    EXPECT_EQ(readAll(target), body);
+    EXPECT_EQ(files(), QStringList{target});
+  } else {
+    EXPECT_EQ(files(), QStringList());
+  }
+  if (QString(row.end) == "complete") {
+    EXPECT_EQ(end, "Download complete - 3.4M");
+    EXPECT_EQ(answers.count(), 0);
+  } else {
+    EXPECT_EQ(end, row.end);
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_TRUE(answers.texts()[0].startsWith(row.end));
+    // Each range was asked for once more before the download gave up.
+    EXPECT_GE(ranged, 4);
+  }
+  for (const HttpRequest& r : server.requests()) {
+    if (r.hasHeader("Range")) {
+      EXPECT_EQ(r.header("If-Range"), "\"v1\"");
+    }
+  }
+  EXPECT_FALSE(Main::get().BoostInUse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileServer, ::testing::ValuesIn(kHostile),
+                         [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
 
 TEST_F(Acceleration, ServerThatIgnoresRangesLeavesTheFirstProcessAlone) {
   RangeBlindServer blind(body, kRate, 11000);

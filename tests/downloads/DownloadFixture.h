@@ -40,6 +40,26 @@ inline QByteArray readAll(const QString& file) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Every running process's command line, split into its arguments, by the process's pid.
+inline QList<QPair<QString, QList<QByteArray>>> commandLines() {
+  QList<QPair<QString, QList<QByteArray>>> out;
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool number = false;
+    pid.toInt(&number);
+    if (number) out.append({pid, readAll("/proc/" + pid + "/cmdline").split('\0')});
+  }
+  return out;
+}
+
+// The pids of running curl processes with an argument that is text.
+inline QStringList curlsWith(const QByteArray& text) {
+  QStringList found;
+  for (const auto& [pid, args] : commandLines()) {
+    if (args.value(0).endsWith("curl") && args.contains(text)) found << pid;
+  }
+  return found;
+}
+
 // An answer that trickles: about bytesPerSecond on each connection.
 inline HttpReply throttled(const QByteArray& body, int bytesPerSecond) {
   HttpReply reply = HttpReply::Text(200, body, "application/octet-stream");

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 using namespace zol;
@@ -57,10 +59,21 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   Main& main = Main::get();
   ASSERT_TRUE(spinUntil([&] { return Box::Status.value(0) == "5 - Downloading" && main.Bar.size() == 1; },
                         kTransferMs));
-  // The bar stands alone in the status cell; the file names its progress icon.
+  // The bar stands alone in the status cell.
   EXPECT_TRUE(statusCell(0).isEmpty());
   EXPECT_EQ(main.Bar.value(Box::Handle[0]).size(), QSize(245, 15));
-  EXPECT_TRUE(Downloads::ProgressIcon(target).startsWith("Download")) << Downloads::ProgressIcon(target).toStdString();
+  // A quarter in, the file names the progress icon of the percentage received.
+  ASSERT_TRUE(spinUntil([&] {
+    const Curl* c = curlOf(0);
+    return c->Performed || (c->Stats && c->Stats->Bytes > 0 && c->Stats->Totalreceived * 4 >= c->Stats->Bytes);
+  }, kTransferMs));
+  ASSERT_FALSE(curlOf(0)->Performed);
+  {
+    const Statistics& s = *curlOf(0)->Stats;
+    const int percent = static_cast<int>(100.0 / static_cast<double>(s.Bytes) * static_cast<double>(s.Totalreceived));
+    EXPECT_GE(percent, 25);
+    EXPECT_EQ(Downloads::ProgressIcon(target), Statistics::IconFor(percent)) << percent;
+  }
   ASSERT_TRUE(spinUntil(
       [&] { return main.Speedplay->isVisible() && main.Speedplay->text().startsWith("Downloading "); }, kTransferMs));
   EXPECT_TRUE(main.Speedplay->text().endsWith("/sec"));
@@ -98,6 +111,8 @@ TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
     EXPECT_EQ(record(urls[i])["fHostname"].toString(), "Error CURL22");
     EXPECT_EQ(record(urls[i])["fProcessed"].toInt(), 1);
   }
+  // Neither leaves a file behind.
+  EXPECT_EQ(files(), QStringList());
   ASSERT_EQ(answers.count(), 2);
   // The two processes end in either order.
   EXPECT_TRUE(answers.texts().contains(
@@ -135,6 +150,49 @@ TEST_F(Downloading, ShortAnswersEndAsErrors) {
     EXPECT_FALSE(record(urls[i])["fHostname"].toString().startsWith("Download complete"));
   }
   EXPECT_EQ(answers.count(), 3);
+  EXPECT_EQ(files(), QStringList());
+}
+
+TEST_F(Downloading, FailedDownloadRemovesOnlyTheFileItMade) {
+  // The answer breaks off near its end; meanwhile the user puts a file of their own in the
+  // target's place.
+  const QByteArray body = randomBytes(160 * 1024, 8);
+  HttpReply reply = throttled(body, 64 * 1024);
+  reply.closeAfter = 150 * 1024;
+  server.route("/mine.bin", reply);
+  paste({QString::fromLatin1(server.url("/mine.bin"))});
+  const QString target = folder + "/mine.bin";
+  ASSERT_TRUE(spinUntil([] { return Box::Status.value(0) == "5 - Downloading"; }, kTransferMs));
+  ASSERT_TRUE(QFile::remove(target));
+  QFile mine(target);
+  ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+  mine.write("the user's own");
+  mine.close();
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  EXPECT_EQ(statusCell(0), "Error CURL18");
+  EXPECT_EQ(readAll(target), "the user's own");
+}
+
+TEST_F(Downloading, BracesAndBracketsReachTheServerAsWritten) {
+  server.setHandler([](const HttpRequest& r) { return HttpReply::Text(200, r.target, "application/octet-stream"); });
+  const QByteArray paths[] = {"/{small,a}.bin", "/[1-2].bin", "/x[].bin"};
+  QStringList urls;
+  for (const QByteArray& path : paths) urls << QString::fromLatin1(server.url(path));
+  paste(urls);
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  QList<QByteArray> asked;
+  for (const HttpRequest& r : server.requests()) asked << r.target;
+  std::sort(asked.begin(), asked.end());
+  QList<QByteArray> expected(std::begin(paths), std::end(paths));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(asked, expected);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(paths[i].toStdString());
+    const QString name = QString::fromLatin1(paths[i].mid(1));
+    EXPECT_EQ(statusCell(i), "Download complete - " + QString::number(paths[i].size()));
+    EXPECT_EQ(readAll(folder + "/" + name), paths[i]);
+    EXPECT_EQ(curlOf(i)->arguments().value(0), "--globoff");
+  }
 }
 
 TEST_F(Downloading, AddressesAreNeverReadByAShell) {
@@ -166,6 +224,8 @@ TEST_F(Downloading, AddressesAreNeverReadByAShell) {
   }
   EXPECT_FALSE(QFile::exists(marker));
   EXPECT_FALSE(QFile::exists(folder + "/x"));
+  // The refused addresses leave no file.
+  EXPECT_EQ(files(), QStringList{folder + "/it's\"$(id)`id`.bin"});
   ASSERT_EQ(server.requests().size(), 1);
   EXPECT_EQ(server.requests()[0].target, "/it's\"$(id)`id`.bin");
 }

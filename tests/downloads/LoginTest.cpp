@@ -18,22 +18,11 @@ namespace {
 // Every running process's command line that holds text.
 QStringList commandLinesWith(const QByteArray& text) {
   QStringList found;
-  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool number = false;
-    pid.toInt(&number);
-    if (!number) continue;
-    QByteArray line = readAll("/proc/" + pid + "/cmdline");
-    line.replace('\0', ' ');
+  for (const auto& [pid, args] : commandLines()) {
+    const QByteArray line = args.join(' ');
     if (line.contains(text)) found << pid + ": " + QString::fromLocal8Bit(line);
   }
   return found;
-}
-
-// Running curl processes whose command line names url.
-int curlsFor(const QString& url) {
-  int n = 0;
-  for (const QString& line : commandLinesWith(url.toUtf8())) n += line.contains("curl") ? 1 : 0;
-  return n;
 }
 
 // An FTP server that refuses every log-in; it can hold its answer to a password back.
@@ -104,7 +93,7 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   paste({url});
 
   ASSERT_TRUE(server.waitForRequests(1, 15000));
-  ASSERT_TRUE(spinUntil([&] { return curlsFor(url) == 1; }, 5000));
+  ASSERT_TRUE(spinUntil([&] { return curlsWith(url.toUtf8()).size() == 1; }, 5000));
   EXPECT_EQ(commandLinesWith(password), QStringList());
   EXPECT_EQ(commandLinesWith("pa55"), QStringList());
   EXPECT_EQ(commandLinesWith(cookie), QStringList());
@@ -124,6 +113,40 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   EXPECT_EQ(statusCell(0), "Download complete - 120K");
   for (const QVariant& value : record(url)) EXPECT_FALSE(value.toString().contains("pa55"));
   EXPECT_FALSE(Box::URL[0].contains("alice"));
+}
+
+TEST_F(Secrets, LogInWrittenIntoTheAddressIsNeitherOnACommandLineNorKept) {
+  server.route("/cred.bin", throttled(randomBytes(120 * 1024, 22), 40 * 1024));
+  const QString plain = QString::fromLatin1(server.url("/cred.bin"));
+  const QString url = QString(plain).replace("http://", "http://alice:pa%40ss%3Aw0rd@");
+  paste({url});
+
+  ASSERT_TRUE(server.waitForRequests(1, 15000));
+  ASSERT_TRUE(spinUntil([&] { return curlsWith(plain.toUtf8()).size() == 1; }, 5000));
+  EXPECT_EQ(commandLinesWith("pa%40ss"), QStringList());
+  EXPECT_EQ(commandLinesWith("pa@ss"), QStringList());
+  EXPECT_EQ(commandLinesWith("alice"), QStringList());
+  EXPECT_EQ(server.requests()[0].header("Authorization"), "Basic " + QByteArray("alice:pa@ss:w0rd").toBase64());
+  // What the user sees and what is stored is the address without its log-in.
+  EXPECT_EQ(Box::URL[0], plain);
+  const int row = rowOf(0);
+  EXPECT_EQ(Main::get().Bookmarks->cell(row, 0), "cred.bin");
+  EXPECT_EQ(Main::get().Bookmarks->cellTag(row, 1).toString(), plain);
+
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  EXPECT_EQ(statusCell(0), "Download complete - 120K");
+  EXPECT_EQ(readAll(folder + "/cred.bin").size(), 120 * 1024);
+  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
+  int records = 0;
+  for (; rs && !rs->eof(); rs->moveNext(), ++records) {
+    EXPECT_EQ(rs->field("fAddress").toString(), plain);
+    for (int i = 0; i < rs->record().count(); ++i) {
+      const QString value = rs->idxField(i).toString();
+      EXPECT_FALSE(value.contains("pa@ss") || value.contains("pa%40ss") || value.contains("alice"))
+          << rs->record().fieldName(i).toStdString();
+    }
+  }
+  EXPECT_EQ(records, 1);
 }
 
 TEST_F(Secrets, CookiesStayWithTheirHostAcrossARedirect) {
@@ -176,9 +199,9 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   EXPECT_EQ(statusCell(1), "Error CURL67");
   EXPECT_EQ(Permission::get().Address, url);
   EXPECT_TRUE(Permission::get().EditField2->text().isEmpty());
-  // The empty file the first attempt left behind is overwritten only after asking.
-  ASSERT_EQ(answers.count(), 1);
-  EXPECT_TRUE(answers.texts()[0].startsWith("File Exists"));
+  // A failed attempt leaves no file behind, so the second one starts without asking.
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_EQ(files(), QStringList());
   auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
   for (; rs && !rs->eof(); rs->moveNext()) {
     for (int i = 0; i < rs->record().count(); ++i) EXPECT_FALSE(rs->idxField(i).toString().contains("s3cret"));

@@ -92,6 +92,137 @@ TEST(AnnouncedLength, IsTheLastAnswersContentLength) {
   for (const Case& c : cases) EXPECT_EQ(Downloads::AnnouncedLength(c.headers), c.length) << c.headers.toStdString();
 }
 
+TEST(RangeAnswer, OnlyTheRangeAskedForOfTheFirstAnswersFile) {
+  const Downloads::Answer first =
+      Downloads::LastAnswer("HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nLast-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\n\r\n");
+  const Downloads::Answer bare = Downloads::LastAnswer("HTTP/1.1 200 OK\r\n\r\n");
+  // Each case asks for bytes 100 to 199 of a file of 1000.
+  struct Case {
+    QByteArray headers;
+    bool accepted;
+  } cases[] = {
+      {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 100-199/1000\r\n\r\n", true},
+      {"HTTP/1.1 302 Found\r\nLocation: /x\r\n\r\nHTTP/1.1 206 Partial\r\ncontent-range: bytes 100-199/1000\r\n\r\n", true},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1000\r\nETag: \"v1\"\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\nContent-Range: bytes 100-199/1000\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-99/1000\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-299/1000\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1001\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/*\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes=100-199/1000\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes +100-199/1000\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1000\r\nETag: \"v2\"\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1000\r\n"
+       "Last-Modified: Tue, 02 Jan 2024 00:00:00 GMT\r\n\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    const Downloads::Answer answer = Downloads::LastAnswer(c.headers);
+    EXPECT_TRUE(answer.whole) << c.headers.toStdString();
+    EXPECT_EQ(Downloads::RangeAnswered(answer, 100, 199, 1000, first), c.accepted) << c.headers.toStdString();
+  }
+  // Without validators in the first answer only the range counts.
+  EXPECT_TRUE(Downloads::RangeAnswered(Downloads::LastAnswer(cases[11].headers), 100, 199, 1000, bare));
+  EXPECT_FALSE(Downloads::LastAnswer("HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1000\r\n").whole);
+
+  EXPECT_EQ(Downloads::RangeValidator(first), "\"v1\"");
+  EXPECT_EQ(Downloads::RangeValidator(Downloads::LastAnswer("HTTP/1.1 200 OK\r\nETag: W/\"w\"\r\nLast-Modified: x\r\n\r\n")),
+            "x");
+  EXPECT_EQ(Downloads::RangeValidator(bare), "");
+}
+
+TEST(SplitLogin, TakesOutWhatCurlWouldReadAsALogIn) {
+  struct Case {
+    QString address;
+    QString left;  // the address without the log-in
+    std::optional<Downloads::Login> login;
+  } cases[] = {
+      {"http://alice:pw@host/f.bin", "http://host/f.bin", Downloads::Login{"alice", "pw"}},
+      {"ftp://a%40b:c%3Ad@host:21/", "ftp://host:21/", Downloads::Login{"a@b", "c:d"}},
+      {"http://us@er:p:w@host/f?x=a@b", "http://host/f?x=a@b", Downloads::Login{"us@er", "p:w"}},
+      {"HTTP://U:P@host", "HTTP://host", Downloads::Login{"U", "P"}},
+      {"http://user@host/", "http://host/", Downloads::Login{"user", ""}},
+      {"http://:pw@host/", "http://host/", Downloads::Login{"", "pw"}},
+      {"u2:p2@host/c", "host/c", Downloads::Login{"u2", "p2"}},
+      {"htt p://a:b@host/", "htt p://host/", Downloads::Login{"a", "b"}},
+      {"http://host/f?x=u:p@h", "http://host/f?x=u:p@h", std::nullopt},
+      {"http://host/f#x@y", "http://host/f#x@y", std::nullopt},
+      {"host/x?u=http://a:b@c", "host/x?u=http://a:b@c", std::nullopt},
+      {"http://host/{a,b}[1-2].bin", "http://host/{a,b}[1-2].bin", std::nullopt},
+      {"", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    QString address = c.address;
+    const auto login = Downloads::SplitLogin(address);
+    EXPECT_EQ(address, c.left) << c.address.toStdString();
+    ASSERT_EQ(login.has_value(), c.login.has_value()) << c.address.toStdString();
+    if (login) {
+      EXPECT_EQ(login->user, c.login->user) << c.address.toStdString();
+      EXPECT_EQ(login->password, c.login->password) << c.address.toStdString();
+    }
+  }
+}
+
+// The acceleration rule: the limit is the maximum speed over the threshold; the eighth slow
+// gate run in a row splits when twenty seconds are left; a run at the limit starts the count
+// again.
+TEST(AccelerationRule, SplitsOnTheEighthSlowRunWithTwentySecondsLeft) {
+  struct Speed {
+    const char* preference;
+    qint32 maxspeed;
+  } speeds[] = {{"28", 28439}, {"100", 48000}, {"1000", 20028000}, {" 50.9 ", 30500}, {"", 28000}, {"fast", 28000},
+                {"1e9", 2147483647}};
+  for (const Speed& s : speeds) EXPECT_EQ(Downloads::Maxspeed(s.preference), s.maxspeed) << s.preference;
+
+  const auto runs = [](int n, qint32 total) { return std::vector<qint32>(static_cast<std::size_t>(n), total); };
+  const auto join = [](std::vector<qint32> a, const std::vector<qint32>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* what;
+    const char* preference;
+    int threshold;
+    qint32 seconds;
+    std::vector<qint32> totals;  // the summed speed at each gate run
+    int splitAt;                 // the run (from 1) that splits; 0 for none
+  } cases[] = {
+      {"eight runs under the limit", "28", 100, 20, runs(8, 28438), 8},
+      {"at the limit is not slow", "28", 100, 20, runs(12, 28439), 0},
+      {"threshold 70 raises the limit", "28", 70, 20, runs(8, 40627), 8},
+      {"over the raised limit", "28", 70, 20, runs(12, 40628), 0},
+      {"the preference's speed", "100", 100, 20, runs(8, 47999), 8},
+      {"a fast run starts the count again", "28", 100, 20, join(join(runs(7, 0), runs(1, 99999)), runs(8, 0)), 16},
+      {"nineteen seconds left", "28", 100, 19, runs(16, 0), 0},
+      {"threshold 0: every run is slow", "28", 0, 20, runs(8, 2147483647), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Curl curl;
+    curl.Stats = std::make_shared<Statistics>();
+    curl.Stats->Maxspeed = Downloads::Maxspeed(c.preference);
+    curl.Stats->Seconds = c.seconds;
+    curl.Treshhold = c.threshold;
+    int split = 0;
+    for (std::size_t i = 0; i < c.totals.size(); ++i) {
+      if (curl.Slowrun(c.totals[i]) && split == 0) split = static_cast<int>(i) + 1;
+    }
+    EXPECT_EQ(split, c.splitAt);
+  }
+  // With too few seconds left the eighth run starts nothing, and the next split needs eight
+  // more slow runs.
+  Curl curl;
+  curl.Stats = std::make_shared<Statistics>();
+  curl.Stats->Maxspeed = 28439;
+  curl.Stats->Seconds = 19;
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(curl.Slowrun(0));
+  EXPECT_EQ(curl.Stats->Duration, 0);
+  curl.Stats->Seconds = 20;
+  for (int i = 0; i < 7; ++i) EXPECT_FALSE(curl.Slowrun(0));
+  EXPECT_TRUE(curl.Slowrun(0));
+}
+
 TEST(ConfigLine, QuotesEveryCharacterThatCouldEndTheValue) {
   EXPECT_EQ(Downloads::ConfigLine("user", "al\"ice:p\\w d\nx\r\t"), "user = \"al\\\"ice:p\\\\w d\\nx\\r\\t\"\n");
   EXPECT_EQ(Downloads::ConfigLine("cookie", "a=1;b=2"), "cookie = \"a=1;b=2\"\n");

@@ -15,36 +15,29 @@ namespace {
 bool sameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The part a Range header asks for, as a 206 or a 416 answer; the reply unchanged when the
-// request has none or asks in another unit.
+// request has none or asks in another unit, and the whole file when its If-Range names another
+// version than the reply's.
 HttpReply withRange(const HttpRequest& request, HttpReply reply) {
   if (!reply.ranges || !reply.raw.isEmpty() || reply.status != 200 || !request.hasHeader("Range")) return reply;
-  const QByteArray range = request.header("Range").trimmed();
-  if (!range.startsWith("bytes=")) return reply;
-  const QByteArray asked = range.mid(6);
-  const qsizetype dash = asked.indexOf('-');
-  const qint64 total = reply.body.size();
-  bool okA = false;
-  bool okB = false;
-  qint64 first = -1;
-  qint64 last = -1;
-  if (dash > 0) {
-    first = asked.left(dash).trimmed().toLongLong(&okA);
-    const QByteArray end = asked.mid(dash + 1).trimmed();
-    last = end.isEmpty() ? total - 1 : qMin(end.toLongLong(&okB), total - 1);
-    if (end.isEmpty()) okB = true;
-  } else if (dash == 0) {  // the last n bytes
-    const qint64 n = asked.mid(1).trimmed().toLongLong(&okB);
-    okA = okB && n > 0;
-    first = qMax<qint64>(0, total - n);
-    last = total - 1;
+  if (!request.header("Range").trimmed().startsWith("bytes=")) return reply;
+  if (reply.ifRange && request.hasHeader("If-Range")) {
+    const QByteArray validator = request.header("If-Range");
+    bool current = false;
+    for (const auto& [name, value] : reply.headers) {
+      if ((sameName(name, "ETag") || sameName(name, "Last-Modified")) && value == validator) current = true;
+    }
+    if (!current) return reply;
   }
-  if (!okA || !okB || first < 0 || first > last || first >= total) {
+  const qint64 total = reply.body.size();
+  const auto range = askedRange(request, total);
+  if (!range) {
     reply.status = 416;
     reply.reason = "Range Not Satisfiable";
     reply.headers.append({"Content-Range", "bytes */" + QByteArray::number(total)});
     reply.body.clear();
     return reply;
   }
+  const auto [first, last] = *range;
   reply.status = 206;
   reply.reason = "Partial Content";
   reply.headers.append({"Content-Range", "bytes " + QByteArray::number(first) + "-" + QByteArray::number(last) + "/" +
@@ -65,6 +58,30 @@ QByteArray compose(const HttpReply& reply) {
 }
 
 }  // namespace
+
+std::optional<QPair<qint64, qint64>> askedRange(const HttpRequest& request, qint64 total) {
+  const QByteArray range = request.header("Range").trimmed();
+  if (!range.startsWith("bytes=")) return std::nullopt;
+  const QByteArray asked = range.mid(6);
+  const qsizetype dash = asked.indexOf('-');
+  bool okA = false;
+  bool okB = false;
+  qint64 first = -1;
+  qint64 last = -1;
+  if (dash > 0) {
+    first = asked.left(dash).trimmed().toLongLong(&okA);
+    const QByteArray end = asked.mid(dash + 1).trimmed();
+    last = end.isEmpty() ? total - 1 : qMin(end.toLongLong(&okB), total - 1);
+    if (end.isEmpty()) okB = true;
+  } else if (dash == 0) {  // the last n bytes
+    const qint64 n = asked.mid(1).trimmed().toLongLong(&okB);
+    okA = okB && n > 0;
+    first = qMax<qint64>(0, total - n);
+    last = total - 1;
+  }
+  if (!okA || !okB || first < 0 || first > last || first >= total) return std::nullopt;
+  return QPair<qint64, qint64>(first, last);
+}
 
 QByteArray HttpRequest::header(const QByteArray& name) const {
   for (const auto& [n, v] : headers)
@@ -119,6 +136,7 @@ struct HttpServer::Connection {
   bool keep = false;
   int chunk = 0;
   int delay = 0;
+  qint64 held = -1;      // the throttle ends after this many bytes; -1 never
   bool waiting = false;  // the throttle holds the next chunk back
 };
 
@@ -225,6 +243,7 @@ void HttpServer::answer(Connection* c, const HttpRequest& request) {
   c->keep = reply.keepAlive && !c->cut && !reply.reset;
   c->chunk = reply.chunkSize;
   c->delay = reply.chunkDelayMs;
+  c->held = reply.throttleBytes;
   if (reply.delayMs > 0) {
     pumpLater(c, reply.delayMs);
     return;
@@ -238,10 +257,11 @@ void HttpServer::pump(Connection* c) {
   // Each chunk goes once the one before it has left.
   if (socket->bytesToWrite() > 0) return;
   if (c->sent < c->end) {
-    const qint64 n = c->chunk > 0 ? qMin<qint64>(c->chunk, c->end - c->sent) : c->end - c->sent;
+    const bool throttled = c->chunk > 0 && (c->held < 0 || c->sent < c->held);
+    const qint64 n = throttled ? qMin<qint64>(c->chunk, c->end - c->sent) : c->end - c->sent;
     socket->write(c->out.mid(c->sent, n));
     c->sent += n;
-    if (c->sent < c->end && c->delay > 0) pumpLater(c, c->delay);
+    if (c->sent < c->end && c->delay > 0 && throttled) pumpLater(c, c->delay);
     return;
   }
   finish(c);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 class QTimer;
@@ -45,14 +46,20 @@ struct HttpReply {
   bool reset = false;         // end the connection with a reset instead of a clean close
   int chunkSize = 0;          // throttle: the answer in chunks of this many bytes...
   int chunkDelayMs = 0;       // ...this far apart
+  qint64 throttleBytes = -1;  // the throttle holds only this many bytes of the answer back; the rest goes at once
   int delayMs = 0;            // wait this long before the answer starts
   bool ranges = true;         // a Range request to a 200 answer gets 206 and its part; false ignores ranges
+  bool ifRange = true;        // a range whose If-Range names no validator of the answer gets the whole file
 
   static HttpReply Text(int status, const QByteArray& body, const QByteArray& type = "text/html");
   static HttpReply Redirect(int status, const QByteArray& location);
   static HttpReply Raw(const QByteArray& raw);
   HttpReply& header(const QByteArray& name, const QByteArray& value);
 };
+
+// The bytes first to last that a request's Range header asks of a body of total bytes; none
+// when it asks for none, or for nothing such a body holds.
+std::optional<QPair<qint64, qint64>> askedRange(const HttpRequest& request, qint64 total);
 
 // A local HTTP server on 127.0.0.1 at a free port: records every request and answers each
 // as its handler or its routes script it. Unknown targets get 404.

@@ -9,6 +9,7 @@
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Statistics.h"
+#include "downloads/Unfinished.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "ui/dialogs/Messenger.h"
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
-#include <QTemporaryFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -115,7 +115,6 @@ void Main::Download(const QString& url, int shelf) {
   const bool limitRedirects = Cache::GetBoolean("QVLimitHTTPRedirects");
   const bool sendAgent = Cache::GetBoolean("QVSendUserAgentString");
   const bool thresholdState = Cache::GetBoolean("QVAccelerationTresholdState");
-  const double s = std::trunc(Cache::GetText("QVMaximumDownloadSpeed").trimmed().toDouble());
   // File-host links would be resolved here; the two services are gone, so every link is direct.
   const QString cookies = Manager::Needcookies ? Manager::Kukis2Req(url) : QString();
   const QString agent = sendAgent ? Cache::GetText("QVUserAgentString") : QString();
@@ -134,8 +133,7 @@ void Main::Download(const QString& url, int shelf) {
   stats.Master = target;
   stats.UpdateIcon(target, 0);
   stats.Responsible = true;
-  const double maxspeed = (s * s * s / 50000.0 + 28.0) * 1000.0;
-  stats.Maxspeed = std::isfinite(maxspeed) && maxspeed < 2147483647.0 ? static_cast<qint32>(maxspeed) : 2147483647;
+  stats.Maxspeed = Downloads::Maxspeed(Cache::GetText("QVMaximumDownloadSpeed"));
   // No shell: the address stands after --url, so it is never read as an option; cookies and
   // a log-in reach curl on its standard input, never on its command line.
   curl->Arguments = {"-L", "--url", url, "-A", agent, "--max-redirs", QString::number(redirects),
@@ -208,10 +206,7 @@ void Main::Downranges(Curl* download) {
   for (int i = 0; i < segments; ++i) {
     auto* booster = new Booster(download);
     download->Boosters[static_cast<std::size_t>(i)] = booster;
-    QTemporaryFile temp(QDir::tempPath() + "/zoltarnquill-XXXXXX");
-    temp.setAutoRemove(false);
-    if (temp.open()) booster->Tempfile = temp.fileName();
-    temp.close();
+    booster->Tempfile = Unfinished::NewFile(QDir::tempPath(), "zoltarnquill-", true);
     booster->Mommy = download;
     booster->Sequence = i;
     booster->Offset = download->Needed + part * static_cast<quint64>(i);

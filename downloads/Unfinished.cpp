@@ -1,0 +1,144 @@
+#include "downloads/Unfinished.h"
+
+#include "app/Database.h"
+#include "app/Dataflow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+namespace zol::Unfinished {
+
+const char* const kEnded = "Error CURL42";
+
+namespace {
+
+// One line a file ("file", path) or a download ("download", table, handle, device, inode,
+// target); each field percent-encoded, fields separated by tabs.
+QString& listFile() {
+  static QString path;
+  return path;
+}
+QList<QStringList>& entries() {
+  static QList<QStringList> list;
+  return list;
+}
+
+void save() {
+  if (listFile().isEmpty()) return;
+  if (entries().isEmpty()) {
+    QFile::remove(listFile());
+    return;
+  }
+  QByteArray text;
+  for (const QStringList& entry : entries()) {
+    QList<QByteArray> fields;
+    for (const QString& field : entry) fields << field.toUtf8().toPercentEncoding();
+    text += fields.join('\t') + '\n';
+  }
+  QSaveFile out(listFile());
+  if (!out.open(QIODevice::WriteOnly)) return;
+  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  out.write(text);
+  out.commit();
+}
+
+QList<QStringList> load(const QString& path) {
+  QList<QStringList> out;
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray& line : in.readAll().split('\n')) {
+    if (line.isEmpty()) continue;
+    QStringList entry;
+    for (const QByteArray& field : line.split('\t')) entry << QString::fromUtf8(QByteArray::fromPercentEncoding(field));
+    out << entry;
+  }
+  return out;
+}
+
+// Only names this list gives out are ever removed from it.
+bool ours(const QString& file) {
+  const QString name = QFileInfo(file).fileName();
+  return name.startsWith("zoltarnquill-") || name.startsWith(".zoltarnquill-");
+}
+
+void removeEntries(const QString& kind, int field, const QString& value) {
+  const qsizetype before = entries().size();
+  entries().removeIf([&](const QStringList& e) { return e.value(0) == kind && e.value(field) == value; });
+  if (entries().size() != before) save();
+}
+
+}  // namespace
+
+QString Identity(const QString& file) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return QString::number(st.st_dev) + ":" + QString::number(st.st_ino);
+}
+
+void Recover(const QString& supportFolder) {
+  entries().clear();
+  listFile() = supportFolder.isEmpty() ? QString() : supportFolder + "/unfinished.data";
+  if (listFile().isEmpty()) return;
+  bool wrote = false;
+  for (const QStringList& e : load(listFile())) {
+    if (e.value(0) == "file" && ours(e.value(1))) {
+      QFile::remove(e.value(1));
+    } else if (e.value(0) == "download" && e.size() == 5) {
+      const QString table = e[1];
+      if (isCategoryTable(table) && Dataflow::MaxDB) {
+        // A download that ended meanwhile has its own end in its record already.
+        Dataflow::MaxDB->execute("UPDATE " + table + " SET fHostname = ?, fProcessed = 1 WHERE fHandle = ?"
+                                 " AND (fProcessed IS NULL OR fProcessed = 0 OR fProcessed = '')",
+                                 {QString(kEnded), e[2]});
+        wrote = true;
+      }
+      if (!e[3].isEmpty() && Identity(e[4]) == e[3]) QFile::remove(e[4]);
+    }
+  }
+  if (wrote) Dataflow::MaxDB->commit();
+  QFile::remove(listFile());
+}
+
+QString NewFile(const QString& folder, const QString& prefix, bool privateFile) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const QFileDevice::Permissions permissions =
+      privateFile ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther;
+  for (int tries = 0; tries < 20; ++tries) {
+    QString name = prefix;
+    for (int i = 0; i < 10; ++i) name += QChar(letters[QRandomGenerator::system()->bounded(36)]);
+    const QString path = folder + "/" + name;
+    // Listed before it exists: however the program ends, the file is on the list.
+    entries().append({"file", path});
+    save();
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions)) return path;
+    removeEntries("file", 1, path);
+    if (!QFileInfo::exists(path)) break;  // not a name taken: the folder refuses
+  }
+  return {};
+}
+
+void Remove(const QString& file) {
+  if (file.isEmpty()) return;
+  QFile::remove(file);
+  Forget(file);
+}
+
+void Forget(const QString& file) { removeEntries("file", 1, file); }
+
+void Started(const QString& table, const QString& handle, const QString& target) {
+  entries().append({"download", table, handle, Identity(target), target});
+  save();
+}
+
+void Ended(const QString& handle) { removeEntries("download", 2, handle); }
+
+}  // namespace zol::Unfinished

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace zol::Unfinished {
+
+// What running downloads put on disk is listed in the support folder before it is made, so
+// that the next start can take away what a download ended with the program left behind.
+
+// Starts a run: reads the list the last run left in the support folder, removes every file on
+// it, marks every download on it as ended in its record and removes its target file while it
+// is still the one the launcher made; then the list is empty.
+void Recover(const QString& supportFolder);
+
+// Makes a new empty file named prefix + random letters in folder by exclusive creation, so
+// never a file that is there already; a private one only the user may read. Empty on failure.
+QString NewFile(const QString& folder, const QString& prefix, bool privateFile);
+// Removes a file that NewFile made, and takes it off the list.
+void Remove(const QString& file);
+// Takes a file off the list that has become something else (the joined file the target).
+void Forget(const QString& file);
+
+// Lists a download that starts: its record, and its target file as the launcher made it.
+void Started(const QString& table, const QString& handle, const QString& target);
+// Takes an ended download off the list.
+void Ended(const QString& handle);
+
+// A file's identity on its disk; empty when it is no plain file.
+QString Identity(const QString& file);
+
+// What the record of a download ended by the program's end shows: curl's code for a transfer
+// its program stopped.
+extern const char* const kEnded;
+
+}  // namespace zol::Unfinished

@@ -1,0 +1,55 @@
+// What the process test kills: the program's own start-up in a fresh home, one accelerated
+// download of the address given, then the event loop until the program is killed. It writes
+// its home folder on a line of its own to standard output.
+//
+//   download_child URL
+#include "app/Dataflow.h"
+#include "platform/NetworkStatus.h"
+#include "prefs/Cache.h"
+#include "retrieval/Processor.h"
+#include "tests/support/Program.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace zol;
+
+namespace {
+void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs->Find(key))->Value = value; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (argc < 2) return 2;
+  test::Program program;
+  const QString home = program.home().path();
+  QDir().mkpath(home + "/tmp");
+  qputenv("TMPDIR", QFile::encodeName(home + "/tmp"));
+  if (!program.start()) return 3;
+  platform::setNetworkAvailableForTesting(true);
+  Tabs::Swap("Downloads");
+  if (!Dataflow::AddTable("Files", "Downloads")) return 4;
+  const QString folder = home + "/Downloads";
+  QDir().mkpath(folder);
+  pref("QVDownloadShellPath", folder);
+  pref("QVDownloadAcceleration", true);
+  pref("QVMaximumDownloadSpeed", "1000");
+  pref("QVBoosterSegments", 3);
+  auto* processor = new Processor();
+  processor->Nondrop = QString::fromLocal8Bit(argv[1]);
+  processor->Category = Main::get().selectedTable();
+  processor->Run();
+  std::printf("%s\n", QFile::encodeName(home).constData());
+  std::fflush(stdout);
+  // Never longer than a test may run, should nobody kill it.
+  QTimer::singleShot(120000, &app, [] { std::_Exit(5); });
+  return QApplication::exec();
+}
