@@ -6,21 +6,11 @@
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/dialogs/RoundButtons.h"
 
 #include <QLabel>
 
 namespace zol {
-
-namespace {
-// A round button's body: dark, with a light 2-pixel border.
-void roundButton(QWidget* w) {
-  auto* body = static_cast<Rectangle*>(w);
-  body->setBorderWidth(2);
-  body->setBorderColor(QColor(0xE5E5E5));
-  body->setOvalWidth(20);
-  body->setOvalHeight(20);
-}
-}  // namespace
 
 Messages::Messages(QWidget* parent) : Blackwidow(parent) {
   setObjectName("Messages");
@@ -38,15 +28,8 @@ Messages::Messages(QWidget* parent) : Blackwidow(parent) {
        .accessible = "Don't show this again"},
       {.name = "StaticText1", .kind = "StaticText", .place = {38, 108, 130, 20}, .enabled = false,
        .text = "Don't show this again", .color = white},
-      {.name = "OKRound", .kind = "RoundRectangle", .place = {308, 102, 77, 22}, .fill = QColor(0x3F3F3F),
-       .setup = roundButton},
-      {.name = "OKCaption", .kind = "StaticText", .parent = "OKRound", .place = {308, 103, 77, 20}, .text = "Submit",
-       .align = Qt::AlignHCenter, .color = white},
-      {.name = "CanRound", .kind = "RoundRectangle", .place = {224, 102, 77, 22}, .fill = QColor(0x3F3F3F),
-       .setup = roundButton},
-      {.name = "CanCaption", .kind = "StaticText", .parent = "CanRound", .place = {224, 103, 77, 20},
-       .text = "Cancel", .align = Qt::AlignHCenter, .color = white},
   });
+  build.add(roundButtonRows({308, 102}, "Submit", {224, 102}));
   setFixedSize(400, 140);
   Rectangle1 = build.control<Rectangle>("Rectangle1");
   Canvas1 = build.control<Canvas>("Canvas1");

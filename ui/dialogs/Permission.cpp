@@ -9,6 +9,7 @@
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/dialogs/RoundButtons.h"
 #include "ui/main/Main.h"
 
 #include <QLabel>
@@ -39,13 +40,6 @@ Permission::Permission(QWidget* parent) : Blackwidow(parent) {
   setAccessibleName("Permission denied");
   setAttribute(Qt::WA_DeleteOnClose);
   const QColor white(0xFFFFFF);
-  const auto roundButton = [](QWidget* w) {
-    auto* body = static_cast<Rectangle*>(w);
-    body->setBorderWidth(2);
-    body->setBorderColor(QColor(0xE5E5E5));
-    body->setOvalWidth(20);
-    body->setOvalHeight(20);
-  };
   WindowBuilder build(this, {353, 198});
   build.add({
       {.name = "EditField1", .kind = "EditField", .place = {19, 81, 314, 22}, .size = 0, .accessible = "Username"},
@@ -58,15 +52,8 @@ Permission::Permission(QWidget* parent) : Blackwidow(parent) {
       {.name = "Canvas1", .kind = "Canvas", .place = {18, 20, 32, 32}},
       {.name = "StaticText4", .kind = "StaticText", .place = {66, 21, 227, 16}, .text = "Permission denied.",
        .size = 16, .bold = true, .color = white},
-      {.name = "OKRound", .kind = "RoundRectangle", .place = {256, 164, 77, 22}, .fill = QColor(0x3F3F3F),
-       .setup = roundButton},
-      {.name = "OKCaption", .kind = "StaticText", .parent = "OKRound", .place = {256, 165, 77, 20}, .text = "Submit",
-       .align = Qt::AlignHCenter, .color = white},
-      {.name = "CanRound", .kind = "RoundRectangle", .place = {172, 164, 77, 22}, .fill = QColor(0x3F3F3F),
-       .setup = roundButton},
-      {.name = "CanCaption", .kind = "StaticText", .parent = "CanRound", .place = {172, 165, 77, 20},
-       .text = "Cancel", .align = Qt::AlignHCenter, .color = white},
   });
+  build.add(roundButtonRows({256, 164}, "Submit", {172, 164}));
   setFixedSize(353, 198);
   EditField1 = build.control<QLineEdit>("EditField1");
   EditField2 = build.control<QLineEdit>("EditField2");
