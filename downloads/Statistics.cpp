@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/Box.h"
 #include "downloads/CurlSetup.h"
+#include "platform/Fonts.h"
 #include "platform/Paths.h"
 #include "resources/EmbeddedArt.h"
 #include "ui/main/Main.h"
@@ -109,9 +110,7 @@ QImage Statistics::DrawProgress(int width) {
   QPainter p(&Bar);
   p.drawImage(0, 0, embedded("bar_white"));
   if (width > 0) p.drawImage(QPoint(0, 0), embedded("bar_blue"), QRect(0, 0, width, Bar.height()));
-  QFont font("Verdana");
-  font.setPixelSize(9);
-  p.setFont(font);
+  p.setFont(platform::font("Verdana", 9));
   p.setPen(QColor(0x44, 0x44, 0x44));
   p.drawText(QPointF(4, 11), Output);
   p.end();

@@ -5,10 +5,12 @@
 #include "app/App.h"
 #include "ui/dialogs/Permission.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 using namespace zol;
 using namespace zol::test;
@@ -185,7 +187,7 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
 
   ftp.hold = true;
   sheet.EditField2->setText("s3cret-pw");
-  sheet.OKCaption->click();
+  QTest::mouseClick(sheet.OKCaption, Qt::LeftButton);
   ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
   // While curl waits for the answer to the password, no command line holds it.
   EXPECT_EQ(ftp.users.last(), "alice");

@@ -1,7 +1,11 @@
 #include "tests/support/Modal.h"
 
+#include "ui/chrome/Rectangle.h"
+#include "ui/dialogs/Messages.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -31,6 +35,10 @@ ModalAnswerer::ModalAnswerer(QStringList buttons) : buttons_(std::move(buttons))
 
 void ModalAnswerer::poll() {
   if (live().empty() || live().back() != this) return;
+  if (auto* sheet = qobject_cast<Messages*>(QApplication::activeModalWidget())) {
+    answer(sheet);
+    return;
+  }
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   if (!box || !box->isVisible()) return;
   texts_ << (box->informativeText().isEmpty() ? box->text() : box->text() + "\n" + box->informativeText());
@@ -46,6 +54,21 @@ void ModalAnswerer::poll() {
     target->click();
   } else {
     box->done(0);
+  }
+}
+
+void ModalAnswerer::answer(Messages* sheet) {
+  if (!sheet->isVisible()) return;
+  const QString heading = sheet->MainText->text();
+  const QString text = sheet->Explanatory->text();
+  texts_ << (text.isEmpty() ? heading : heading + "\n" + text);
+  if (echo_) fprintf(stderr, "modal: %s\n", qPrintable(heading));
+  const QString& button = buttons_.at(qMin(texts_.size() - 1, buttons_.size() - 1));
+  // Its buttons are captions on round faces; without a name given, OK answers.
+  if (!button.isEmpty() && button == sheet->CanCaption->text() && sheet->CanRound->isVisibleTo(sheet)) {
+    sheet->CanCaption_MouseUp();
+  } else {
+    sheet->OKCaption_MouseUp();
   }
 }
 

@@ -5,10 +5,14 @@
 #include <QStringList>
 #include <QTimer>
 
+namespace zol {
+class Messages;
+}
+
 namespace zol::test {
 
-// Answers every modal message box that opens while it lives, and keeps their texts. Of
-// several, the newest answers.
+// Answers every modal message box and message sheet that opens while it lives, and keeps
+// their texts. Of several, the newest answers.
 class ModalAnswerer : public QObject {
   Q_OBJECT
 
@@ -25,6 +29,7 @@ class ModalAnswerer : public QObject {
 
  private:
   void poll();
+  void answer(Messages* sheet);
 
   QStringList buttons_;
   bool echo_ = false;

@@ -6,12 +6,26 @@
 // A new window is one line in kWindows: its file name and how to open it.
 
 #include "app/Dataflow.h"
+#include "app/Objects.h"
 #include "platform/Fiber.h"
+#include "prefs/Cache.h"
 #include "tests/support/Program.h"
+#include "ui/chrome/Canvas.h"
+#include "ui/chrome/ChromeKinds.h"
+#include "ui/chrome/Iconbox.h"
+#include "ui/chrome/NewMenu.h"
+#include "ui/chrome/Pictures.h"
+#include "ui/chrome/Swatch.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/Tablet.h"
+#include "ui/chrome/Undertab.h"
+#include "ui/chrome/WindowBuilder.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Legends.h"
 #include "ui/dialogs/Messenger.h"
+#include "ui/dialogs/Permission.h"
+#include "ui/dialogs/Processing.h"
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -21,6 +35,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QTimer>
 
 #include <cstdio>
@@ -73,6 +91,115 @@ QImage grabbedModal(const std::function<void()>& open) {
   return picture;
 }
 
+// A sheet as it stands on its window: the window's picture with the sheet's drawn over it.
+QImage onItsWindow(QWidget& sheet) {
+  QWidget* parent = sheet.parentWidget() ? sheet.parentWidget()->window() : nullptr;
+  sheet.show();
+  Fiber::waitFor([&] { return sheet.isVisible(); }, 2000);
+  QCoreApplication::processEvents();
+  QImage picture = parent ? parent->grab().toImage() : QImage();
+  const QImage body = sheet.grab().toImage();
+  if (picture.isNull()) return body;
+  QPainter p(&picture);
+  p.drawImage(parent->mapFromGlobal(sheet.mapToGlobal(QPoint())), body);
+  return picture;
+}
+
+QImage messageOnItsWindow() {
+  QImage picture;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* sheet = qobject_cast<zol::QWindow*>(QApplication::activeModalWidget());
+    if (!sheet || !sheet->isVisible()) return;
+    poll.stop();
+    picture = onItsWindow(*sheet);
+    sheet->close();
+  });
+  poll.start();
+  Messenger::Ask("Overwrite");
+  return picture;
+}
+
+QImage processingOnItsWindow() {
+  Processing::showWithin();
+  Processing::get().Write("http://www.example.com/downloads/archive.tar.gz");
+  const QImage picture = onItsWindow(Processing::get());
+  Processing::closeSheet();
+  return picture;
+}
+
+QImage permissionOnItsWindow() {
+  Permission& sheet = Permission::get();
+  sheet.EditField1->setText("alice");
+  sheet.EditField2->setText("secret");
+  const QImage picture = onItsWindow(sheet);
+  sheet.close();
+  return picture;
+}
+
+// The small controls side by side on a plain window, the tabs in both tab colours.
+QImage controls() {
+  QWidget window;
+  window.setObjectName("Controls");
+  window.setAutoFillBackground(true);
+  QPalette grey = window.palette();
+  grey.setColor(QPalette::Window, QColor(0x9B9B9B));
+  window.setPalette(grey);
+  WindowBuilder build(&window, {420, 120}, chromeKinds());
+  build.add({
+      {.name = "RoundBKG", .kind = "Undertab", .place = {0, 21, 420, 22}, .fill = QColor(0x5D5D5D)},
+      {.name = "Tabbed", .index = 1, .kind = "Tablet", .place = {10, 3, 100, 18}},
+      {.name = "Tabbed", .index = 2, .kind = "Tablet", .place = {110, 3, 100, 18}},
+      {.name = "Dryswitch", .kind = "Switchex", .place = {330, 0, 45, 19}, .accessible = "Auto retrieval"},
+      {.name = "Dryswitch2", .kind = "Switchex", .place = {375, 0, 45, 19}, .accessible = "Off"},
+      {.name = "Revertlet1", .kind = "Revertlet", .place = {10, 60, 14, 14}},
+      {.name = "Lock1", .kind = "Lock", .place = {34, 60, 12, 13}},
+      {.name = "Note1", .kind = "Note", .place = {56, 58, 18, 18}},
+      {.name = "Swatch1", .kind = "Swatch", .place = {84, 56, 40, 22}},
+      {.name = "Iconbox1", .kind = "Iconbox", .place = {134, 56, 22, 22}},
+      {.name = "TabLink", .kind = "PrefsLink", .place = {166, 60, 78, 13}, .text = QString::fromUtf8("Tab options\u2026"),
+       .underline = true, .color = QColor(0x0000FF)},
+  });
+  build.control<Undertab>("RoundBKG")->setKolor(Cache::GetColor("QVActiveTabColor"));
+  for (int i : {1, 2}) {
+    auto* tab = build.control<Tablet>("Tabbed", i);
+    tab->Text = i == 1 ? "BOOKMARKS" : "DOWNLOADS";
+    tab->Icon = i == 1 ? Pictures::bookmark_icon() : Pictures::downloads_icon();
+    tab->Selected = i == 1;
+    tab->Assemble();
+    if (i == 2) tab->move(10 + build.control<Tablet>("Tabbed", 1)->Tabwidth - 27, 3);
+  }
+  build.control<Tablet>("Tabbed", 1)->raise();
+  build.control<Switchex>("Dryswitch")->setValue(true);
+  build.control<Switchex>("Dryswitch2")->setValue(false);
+  build.control<Swatch>("Swatch1")->setHue(QColor(0x555F70));
+  build.control<Iconbox>("Iconbox1")->Icon()->setBackdrop(Objects::Default);
+  window.show();
+  QCoreApplication::processEvents();
+  return window.grab().toImage();
+}
+
+// The category menu as it pops up, with a line and a disabled item.
+QImage popUpMenu() {
+  NewMenu menu(&Main::get());
+  menu.setTextSize(11);
+  for (const char* t : {"New Category", "Rename Category", "-", "Delete Category"}) menu.Append(t);
+  menu.setEnabled(4, false);
+  QImage picture;
+  const NewMenu::PopUp saved = NewMenu::popUp();
+  NewMenu::popUp() = [&](QMenu& shown, const QPoint& at, QAction*) -> QAction* {
+    shown.popup(at);
+    QCoreApplication::processEvents();
+    picture = shown.grab().toImage();
+    shown.close();
+    return nullptr;
+  };
+  menu.Show(10, 300);
+  NewMenu::popUp() = saved;
+  return picture;
+}
+
 struct Window {
   const char* file;
   std::function<QImage()> picture;
@@ -87,6 +214,11 @@ const Window kWindows[] = {
     {"Settings", [] { return grabbed(Settings::get()); }},
     {"Catwindow", [] { return grabbed(*Catwindow::showAsSheet(&Main::get(), Catwindow::Mode::Add, {}, "Untitled")); }},
     {"Messages", [] { return grabbedModal([] { Messenger::Display("Dropped Nil"); }); }},
+    {"Messages-On-Main", [] { Tabs::Swap("Downloads"); return messageOnItsWindow(); }},
+    {"Processing-On-Main", [] { Tabs::Swap("Bookmarks"); return processingOnItsWindow(); }},
+    {"Permission-On-Main", [] { Tabs::Swap("Downloads"); return permissionOnItsWindow(); }},
+    {"Controls", [] { return controls(); }},
+    {"NewMenu", [] { return popUpMenu(); }},
 };
 
 // A few categories with bookmarks and downloads in them.

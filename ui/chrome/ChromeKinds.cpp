@@ -1,15 +1,29 @@
 #include "ui/chrome/ChromeKinds.h"
 
+#include "ui/chrome/Iconbox.h"
+#include "ui/chrome/Lock.h"
+#include "ui/chrome/NewMenu.h"
+#include "ui/chrome/Note.h"
+#include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Revertlet.h"
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/chrome/Tablet.h"
 #include "ui/chrome/Undertab.h"
 
 namespace zol {
 
 Kinds chromeKinds() {
   return {
+      {"Iconbox", make<Iconbox>()},
+      {"Lock", make<Lock>()},
+      {"NewMenu", make<NewMenu>()},
+      {"Note", make<Note>()},
+      {"PrefsLink", make<PrefsLink>()},
+      {"Revertlet", make<Revertlet>()},
       {"Swatch", make<Swatch>()},
       {"Switchex", make<Switchex>()},
+      {"Tablet", make<Tablet>()},
       {"Undertab", make<Undertab>()},
   };
 }

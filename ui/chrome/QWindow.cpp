@@ -4,26 +4,173 @@
 #include "ui/main/Main.h"
 
 #include <QApplication>
-#include <QShortcut>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <vector>
 
 namespace zol {
 
-QWindow::QWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
-  auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
-  connect(quit, &QShortcut::activated, this, &QWindow::commandQuit);
+namespace {
+
+// The windows in the order in which they were last activated, front first. Qt tells no
+// window stacking order, and closing a window activates the next one only later.
+class FrontOrder : public QObject {
+ public:
+  static FrontOrder& get() {
+    static QPointer<FrontOrder> one;
+    if (!one) {
+      one = new FrontOrder(qApp);
+      qApp->installEventFilter(one);
+    }
+    return *one;
+  }
+
+  const std::vector<QPointer<QWidget>>& order() const { return order_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow()) {
+        std::erase_if(order_, [w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
+        order_.insert(order_.begin(), w);
+      }
+    }
+    return false;
+  }
+
+ private:
+  using QObject::QObject;
+  std::vector<QPointer<QWidget>> order_;
+};
+
+bool isWindowKind(const QWidget* w) {
+  if (!w || !w->isWindow()) return false;
+  const Qt::WindowType type = w->windowType();
+  return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+}
+
+QWidget* mainWindow() { return Main::exists() ? &Main::get() : nullptr; }
+
+// The number of windows the program has, shown or not.
+int windowCount() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) n += isWindowKind(w) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+QWindow::QWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) { FrontOrder::get(); }
+
+QWidget* QWindow::frontmost() {
+  QWidget* main = mainWindow();
+  const auto candidate = [main](QWidget* w) { return isWindowKind(w) && w->isVisible() && w != main; };
+  if (QWidget* active = QApplication::activeWindow(); candidate(active)) return active;
+  for (const QPointer<QWidget>& w : FrontOrder::get().order()) {
+    if (candidate(w)) return w;
+  }
+  // Shown but never activated: a modal one is in front of the others.
+  if (QWidget* modal = QApplication::activeModalWidget(); candidate(modal)) return modal;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (candidate(w)) return w;
+  }
+  return nullptr;
+}
+
+bool QWindow::Event_KeyDown(const QString& key, bool command) {
+  if (command && key.compare(QLatin1String("q"), Qt::CaseInsensitive) == 0) commandQuit();
+  emit KeyDown(key);
+  return false;
 }
 
 void QWindow::commandQuit() {
-  int open = 0;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible()) ++open;
-  }
-  for (int i = 0; i < open && Manager::WindowFront != "Main"; ++i) {
-    QWidget* front = QApplication::activeWindow();
-    if (!front || front == &Main::get()) break;
+  // As many passes as there are windows now; each closes the front window until the main
+  // window has recorded itself as front again. The main window itself is never closed here:
+  // its close routine must run on the window that holds the program's state.
+  const int passes = windowCount();
+  for (int pass = 0; pass < passes; ++pass) {
+    if (Manager::WindowFront == "Main") continue;
+    QWidget* front = frontmost();
+    if (!front) break;
     front->close();
   }
-  Main::get().CloseRoutine();
+  if (Main::exists()) Main::get().CloseRoutine();
+}
+
+void QWindow::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+      // A modifier alone is no key of its own.
+      QDialog::keyPressEvent(e);
+      return;
+    default:
+      break;
+  }
+  const bool command = e->modifiers() & Qt::ControlModifier;
+  QString key = e->text();
+  // With Control held the text is a control character; the key is the letter.
+  if (command && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
+    const QChar letter(char16_t(u'a' + (e->key() - Qt::Key_A)));
+    key = (e->modifiers() & Qt::ShiftModifier) ? letter.toUpper() : letter;
+  }
+  Event_KeyDown(key, command);
+  // Escape closes nothing by itself; the windows that answer it do so in KeyDown.
+  if (e->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(e);
+}
+
+void QWindow::showEvent(QShowEvent* e) {
+  // Return and Enter press only the button laid out as the default one.
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    if (!b->isDefault()) b->setAutoDefault(false);
+  }
+  if (host_) placeSheet();
+  QDialog::showEvent(e);
+}
+
+void QWindow::becomeSheetOf(QWidget* parent) {
+  QWidget* host = parent ? parent->window() : nullptr;
+  if (host_ && host_ != host) host_->removeEventFilter(this);
+  host_ = host;
+  const QSize size = this->size();
+  setParent(host, Qt::Dialog | Qt::FramelessWindowHint);
+  resize(size);
+  setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
+  if (host) host->installEventFilter(this);
+  placeSheet();
+}
+
+void QWindow::ShowWithin(QWidget* parent) {
+  becomeSheetOf(parent);
+  open();
+}
+
+int QWindow::ShowModalWithin(QWidget* parent) {
+  becomeSheetOf(parent);
+  return exec();
+}
+
+void QWindow::placeSheet() {
+  if (!host_) return;
+  // The top of the content: below the menu bar and the toolbar of a main window.
+  int top = 0;
+  if (auto* main = qobject_cast<QMainWindow*>(host_.data()); main && main->centralWidget()) {
+    top = main->centralWidget()->mapTo(main, QPoint()).y();
+  }
+  const QPoint origin = host_->mapToGlobal(QPoint((host_->width() - width()) / 2, top));
+  move(origin);
+}
+
+bool QWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeSheet();
+  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace zol

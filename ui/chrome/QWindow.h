@@ -1,19 +1,54 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
+#include <QPointer>
 
 namespace zol {
 
-// The base of the program's dialog windows: Command-Q here closes the front windows and
-// then runs the main window's close routine.
-class QWindow : public QWidget {
+// The base of every window of the program but the main window. Command-Q in any of them
+// closes the windows that stand in front of the main window, then runs the main window's
+// close routine. Every key that reaches the window is then raised as KeyDown and goes on to
+// the window's default handling: Return and Enter press the default button; Escape is left
+// to the windows that give it a meaning.
+//
+// A window shown with ShowWithin is a sheet of another window: frameless, modal to that
+// window, at the top centre of its content, and kept there while that window moves.
+class QWindow : public QDialog {
   Q_OBJECT
 
  public:
   explicit QWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
 
+  // The key-down handling of every window, with the key's text and whether Command (Ctrl)
+  // was down: Command-Q's sequence, then KeyDown. Always false: the key is never consumed.
+  bool Event_KeyDown(const QString& key, bool command);
+
+  // Shows the window as a sheet of the parent's window and returns at once.
+  void ShowWithin(QWidget* parent);
+  // Shows it as a sheet and waits until it has closed; the dialog's result.
+  int ShowModalWithin(QWidget* parent);
+  // The window the sheet belongs to; null for a window of its own.
+  QWidget* sheetParent() const { return host_; }
+
+  // The window that stands frontmost among the shown windows other than the main window,
+  // by the order in which they were last activated; null when there is none.
+  static QWidget* frontmost();
+
+ signals:
+  // Every key that reached the window, after Command-Q's sequence.
+  void KeyDown(const QString& key);
+
  protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   void commandQuit();
+  void becomeSheetOf(QWidget* parent);
+  void placeSheet();
+
+  QPointer<QWidget> host_;
 };
 
 }  // namespace zol

@@ -35,6 +35,11 @@ QImage chip(const QColor& colour, const QSize& control) {
 
 Swatch::Swatch(QWidget* parent) : QPushButton(parent) {
   setIconSize(QSize(30, 12));
+  setAutoDefault(false);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  setAccessibleName("Select a color");
+  // A click comes as a release, below; the space bar and screen readers press the button.
+  connect(this, &QPushButton::clicked, this, &Swatch::choose);
   setHue(mHue_);
 }
 

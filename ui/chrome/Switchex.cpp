@@ -3,38 +3,43 @@
 #include "app/Additions.h"
 #include "app/Objects.h"
 #include "platform/Fiber.h"
+#include "ui/chrome/AccessibleControls.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QSoundEffect>
 
 namespace zol {
 
-Switchex::Switchex(QWidget* parent) : QWidget(parent) {
-  setFixedSize(45, 19);
-  setBackdrop("switch_on.png");
+Switchex::Switchex(QWidget* parent) : Canvas(parent) {
+  installAccessibleControls();
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  setAcceptDrops(false);
+  setFocusPolicy(Qt::NoFocus);
+  showFrame("switch_on.png");
 }
 
-void Switchex::setBackdrop(const QString& name) {
-  backdrop_ = Additions::DrawPNG(name);
+void Switchex::showFrame(const QString& name) {
+  shown_ = name;
+  setBackdrop(Additions::DrawPNG(name));
 }
 
 void Switchex::Switcher(bool state, bool animate) {
   emit Switched(state);
   for (int step = 1; step <= 5; ++step) {
     const int n = state ? step : 6 - step;
-    setBackdrop("switch_" + QString::number(n) + ".png");
+    showFrame("switch_" + QString::number(n) + ".png");
     repaint();
+    // Only a click lets events run between the frames, so that each frame is seen.
     if (animate) Fiber::yield();
   }
-  setBackdrop(state ? "switch_on.png" : "switch_off.png");
+  showFrame(state ? "switch_on.png" : "switch_off.png");
   pValue_ = state;
-  update();
+  accessibleStateChanged(this);
 }
 
-void Switchex::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  if (!backdrop_.isNull()) p.drawImage(QPoint(0, 0), backdrop_);
+void Switchex::click() {
+  if (Objects::Swish) Objects::Swish->play();
+  Switcher(!pValue_, true);
 }
 
 void Switchex::mousePressEvent(QMouseEvent* e) {
@@ -42,10 +47,10 @@ void Switchex::mousePressEvent(QMouseEvent* e) {
 }
 
 void Switchex::mouseReleaseEvent(QMouseEvent* e) {
+  // Released anywhere, a press on the switch flips it.
   if (e->button() != Qt::LeftButton || !pressed_) return;
   pressed_ = false;
-  if (Objects::Swish) Objects::Swish->play();
-  Switcher(!pValue_, true);
+  click();
 }
 
 }  // namespace zol

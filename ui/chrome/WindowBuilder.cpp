@@ -1,11 +1,11 @@
 #include "ui/chrome/WindowBuilder.h"
 
 #include "platform/Fonts.h"
-#include "resources/EmbeddedArt.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/PagePanel.h"
+#include "ui/chrome/Pictures.h"
 #include "ui/chrome/ProgressWheel.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/TabPanel.h"
@@ -202,7 +202,7 @@ QWidget* WindowBuilder::add(const Row& row, QWidget* ready) {
   if (row.color.isValid()) applyColour(w, row.color);
   if (row.fill.isValid() && hasProperty(w, "FillColor")) w->setProperty("FillColor", row.fill);
   if (!row.backdrop.isEmpty() && hasProperty(w, "Backdrop")) {
-    w->setProperty("Backdrop", QImage(embeddedPicturePath(row.backdrop)));
+    w->setProperty("Backdrop", Pictures::picture(row.backdrop));
   }
   if (!row.tip.isEmpty()) w->setToolTip(row.tip);
 

@@ -5,15 +5,16 @@
 #include "downloads/CurlSetup.h"
 #include "platform/System.h"
 #include "retrieval/Processor.h"
+#include "ui/chrome/Canvas.h"
+#include "ui/chrome/Pressable.h"
+#include "ui/chrome/Rectangle.h"
+#include "ui/chrome/WindowBuilder.h"
+#include "ui/dialogs/RoundButtons.h"
 #include "ui/main/Main.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace zol {
 
@@ -27,71 +28,60 @@ QPointer<Permission>& instance() {
 Permission& Permission::get() {
   if (!instance()) {
     instance() = new Permission(Main::exists() ? &Main::get() : nullptr);
-    instance()->open();
-    platform::beep();
+    instance()->ShowWithin(instance()->parentWidget());
   }
   return *instance();
 }
 
 bool Permission::exists() { return !instance().isNull(); }
 
-Permission::Permission(QWidget* parent) : QDialog(parent, Qt::Sheet) {
+Permission::Permission(QWidget* parent) : Blackwidow(parent) {
   setObjectName("Permission");
+  setAccessibleName("Permission denied");
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowModality(Qt::WindowModal);
+  const QColor white(0xFFFFFF);
+  WindowBuilder build(this, {353, 198});
+  build.add({
+      {.name = "EditField1", .kind = "EditField", .place = {19, 81, 314, 22}, .size = 0, .accessible = "Username"},
+      {.name = "EditField2", .kind = "EditField", .place = {19, 124, 314, 22}, .size = 0, .accessible = "Password",
+       .setup = [](QWidget* w) { static_cast<QLineEdit*>(w)->setEchoMode(QLineEdit::Password); }},
+      {.name = "StaticText1", .kind = "StaticText", .place = {66, 39, 227, 15},
+       .text = "Please enter a username & password.", .color = white},
+      {.name = "StaticText2", .kind = "StaticText", .place = {19, 61, 100, 20}, .text = "Username:", .color = white},
+      {.name = "StaticText3", .kind = "StaticText", .place = {19, 104, 100, 20}, .text = "Password:", .color = white},
+      {.name = "Canvas1", .kind = "Canvas", .place = {18, 20, 32, 32}},
+      {.name = "StaticText4", .kind = "StaticText", .place = {66, 21, 227, 16}, .text = "Permission denied.",
+       .size = 16, .bold = true, .color = white},
+  });
+  build.add(roundButtonRows({256, 164}, "Submit", {172, 164}));
   setFixedSize(353, 198);
-  setStyleSheet("QDialog { background: #565656; } QLabel { color: white; }");
+  EditField1 = build.control<QLineEdit>("EditField1");
+  EditField2 = build.control<QLineEdit>("EditField2");
+  StaticText4 = build.control<QLabel>("StaticText4");
+  OKRound = build.control<Rectangle>("OKRound");
+  OKCaption = build.control<QLabel>("OKCaption");
+  CanRound = build.control<Rectangle>("CanRound");
+  CanCaption = build.control<QLabel>("CanCaption");
+  build.control<Canvas>("Canvas1")->setBackdrop(Additions::DrawPNG("lock.png"));
+  handlePress(OKCaption, [this] { OKRound->setFillColor(Additions::Gray(128)); }, [this] { Submit(); });
+  handlePress(CanCaption, [this] { CanRound->setFillColor(Additions::Gray(128)); }, [this] { close(); });
+  connect(this, &QWindow::KeyDown, this, &Permission::Event_KeyDown);
+  // The sheet beeps once, when it opens.
+  connect(this, &Blackwidow::Open, this, [] { platform::beep(); });
+}
 
-  auto* column = new QVBoxLayout(this);
-  auto* head = new QHBoxLayout();
-  auto* lock = new QLabel(this);
-  lock->setObjectName("Canvas1");
-  lock->setPixmap(QPixmap::fromImage(Additions::DrawPNG("lock.png")));
-  StaticText4 = new QLabel("Permission denied.", this);
-  StaticText4->setObjectName("StaticText4");
-  QFont heading = StaticText4->font();
-  heading.setBold(true);
-  heading.setPointSize(16);
-  StaticText4->setFont(heading);
-  auto* prompt = new QLabel("Please enter a username & password.", this);
-  prompt->setObjectName("StaticText1");
-  auto* texts = new QVBoxLayout();
-  texts->addWidget(StaticText4);
-  texts->addWidget(prompt);
-  head->addWidget(lock);
-  head->addLayout(texts, 1);
-  column->addLayout(head);
-
-  auto* name = new QLabel("Username:", this);
-  name->setObjectName("StaticText2");
-  EditField1 = new QLineEdit(this);
-  EditField1->setObjectName("EditField1");
-  auto* word = new QLabel("Password:", this);
-  word->setObjectName("StaticText3");
-  EditField2 = new QLineEdit(this);
-  EditField2->setObjectName("EditField2");
-  EditField2->setEchoMode(QLineEdit::Password);
-  column->addWidget(name);
-  column->addWidget(EditField1);
-  column->addWidget(word);
-  column->addWidget(EditField2);
-
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch();
-  CanCaption = new QPushButton("Cancel", this);
-  CanCaption->setObjectName("CanCaption");
-  CanCaption->setAutoDefault(false);
-  OKCaption = new QPushButton("Submit", this);
-  OKCaption->setObjectName("OKCaption");
-  OKCaption->setDefault(true);
-  buttons->addWidget(CanCaption);
-  buttons->addWidget(OKCaption);
-  column->addLayout(buttons);
-  connect(CanCaption, &QPushButton::clicked, this, &QDialog::close);
-  connect(OKCaption, &QPushButton::clicked, this, &Permission::Submit);
+void Permission::Event_KeyDown(const QString& key) {
+  if (key == QLatin1String("\x1b")) {
+    CanRound->setFillColor(Additions::Gray(128));
+    CanRound->repaint();
+    close();
+  } else if (key == QLatin1String("\r") || key == QLatin1String("\x03")) {
+    Submit();
+  }
 }
 
 bool Permission::Reset() {
+  OKRound->setFillColor(Additions::Gray(64));
   platform::beep();
   return true;
 }
@@ -108,6 +98,7 @@ void Permission::Submit() {
     Reset();
     return;
   }
+  OKRound->setFillColor(Additions::Gray(128));
   if (!Address.startsWith("ftp://", Qt::CaseInsensitive)) Address = "ftp://" + Address;
   // The log-in waits beside the batch for the download it makes of this address.
   Downloads::HoldLogin(Address, {user, password}, Box::Count);

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/chrome/Blackwidow.h"
+
 #include <QString>
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace zol {
+
+class Rectangle;
 
 // The log-in sheet: asks for a user name and a password when a download was refused for
 // want of a log-in, and takes the address in again. The log-in goes to that download's curl
 // beside the batch; it is never put into the address, a record, a row or a log.
-class Permission : public QDialog {
+class Permission : public Blackwidow {
   Q_OBJECT
 
  public:
@@ -25,15 +27,18 @@ class Permission : public QDialog {
   QLineEdit* EditField1 = nullptr;  // user name
   QLineEdit* EditField2 = nullptr;  // password, never shown
   QLabel* StaticText4 = nullptr;
-  QPushButton* OKCaption = nullptr;
-  QPushButton* CanCaption = nullptr;
+  Rectangle* OKRound = nullptr;
+  QLabel* OKCaption = nullptr;
+  Rectangle* CanRound = nullptr;
+  QLabel* CanCaption = nullptr;
 
   void Submit();
-  // A submit refused: a beep.
+  // A submit refused: the OK button darkens and a beep.
   bool Reset();
 
  private:
   explicit Permission(QWidget* parent);
+  void Event_KeyDown(const QString& key);
 };
 
 }  // namespace zol

@@ -1,16 +1,15 @@
 #include "ui/dialogs/Processing.h"
 
 #include "retrieval/Manager.h"
+#include "ui/chrome/WindowBuilder.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace zol {
 
@@ -22,7 +21,7 @@ QPointer<Processing>& instance() {
 }  // namespace
 
 Processing& Processing::get() {
-  if (!instance()) instance() = new Processing(&Main::get());
+  if (!instance()) instance() = new Processing(Main::exists() ? &Main::get() : nullptr);
   return *instance();
 }
 
@@ -30,42 +29,38 @@ bool Processing::exists() { return !instance().isNull(); }
 
 void Processing::showWithin() {
   Processing& sheet = get();
-  sheet.open();
+  sheet.ShowWithin(sheet.parentWidget());
 }
 
 void Processing::closeSheet() { get().close(); }
 
-Processing::Processing(QWidget* parent) : QDialog(parent, Qt::Sheet) {
+Processing::Processing(QWidget* parent) : Blackwidow(parent) {
   setObjectName("Processing");
+  setAccessibleName("Processing");
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowModality(Qt::WindowModal);
+  const QColor white(0xFFFFFF);
+  WindowBuilder build(this, {357, 133});
+  build.add({
+      {.name = "ProgressBar1", .kind = "ProgressBar", .place = {18, 36, 319, 18}, .accessible = "Working"},
+      {.name = "StaticText1", .kind = "StaticText", .place = {17, 13, 170, 20}, .text = "Processing", .size = 12,
+       .color = white},
+      {.name = "PushButton1", .kind = "PushButton", .place = {154, 98, 64, 20}, .text = "Cancel"},
+      {.name = "PushButton2", .kind = "PushButton", .place = {226, 98, 114, 20}, .text = "Stop Importing"},
+      {.name = "URLNow", .kind = "StaticText", .place = {17, 60, 319, 30}, .multiline = true, .color = white},
+  });
   setFixedSize(357, 133);
-  auto* column = new QVBoxLayout(this);
-  StaticText1 = new QLabel("Processing", this);
-  StaticText1->setObjectName("StaticText1");
-  ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setObjectName("ProgressBar1");
-  ProgressBar1->setRange(0, 0);
-  URLNow = new QLabel(this);
-  URLNow->setObjectName("URLNow");
-  URLNow->setWordWrap(true);
-  PushButton1 = new QPushButton("Cancel", this);
-  PushButton1->setObjectName("PushButton1");
-  PushButton2 = new QPushButton("Stop Importing", this);
-  PushButton2->setObjectName("PushButton2");
+  StaticText1 = build.control<QLabel>("StaticText1");
+  URLNow = build.control<QLabel>("URLNow");
+  ProgressBar1 = build.control<QProgressBar>("ProgressBar1");
+  ProgressBar1->setRange(0, 0);  // busy
+  PushButton1 = build.control<QPushButton>("PushButton1");
+  PushButton2 = build.control<QPushButton>("PushButton2");
   for (QPushButton* b : {PushButton1, PushButton2}) {
     b->setAutoDefault(false);
-    b->setDefault(false);
     connect(b, &QPushButton::clicked, this, &QDialog::close);
   }
-  column->addWidget(StaticText1);
-  column->addWidget(ProgressBar1);
-  column->addWidget(URLNow);
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch();
-  buttons->addWidget(PushButton1);
-  buttons->addWidget(PushButton2);
-  column->addLayout(buttons);
+  connect(this, &Blackwidow::Open, this, [this] { URLNow->clear(); });
+  connect(this, &QWindow::KeyDown, this, &Processing::Event_KeyDown);
 }
 
 void Processing::Write(const QString& text) {
@@ -82,15 +77,14 @@ void Processing::Event_Activate() {
   }
 }
 
-bool Processing::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) Event_Activate();
-  return QDialog::event(e);
+void Processing::Event_KeyDown(const QString& key) {
+  // Escape presses Cancel; Return and Enter do nothing, as no button is the default.
+  if (key == QLatin1String("\x1b")) PushButton1->click();
 }
 
-void Processing::keyPressEvent(QKeyEvent* e) {
-  // Return and Enter do nothing; Escape cancels.
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
-  QDialog::keyPressEvent(e);
+bool Processing::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) Event_Activate();
+  return Blackwidow::event(e);
 }
 
 }  // namespace zol

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/chrome/Blackwidow.h"
 
 class QLabel;
 class QProgressBar;
@@ -8,9 +8,9 @@ class QPushButton;
 
 namespace zol {
 
-// The sheet that shows a batch being taken in. It controls nothing: the intake shows it,
-// writes the address being taken in and closes it; its buttons only close it.
-class Processing : public QDialog {
+// The dark sheet that shows a batch being taken in. It controls nothing: the intake shows it,
+// writes the address being taken in and closes it; its buttons and Escape only close it.
+class Processing : public Blackwidow {
   Q_OBJECT
 
  public:
@@ -32,11 +32,11 @@ class Processing : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   explicit Processing(QWidget* parent);
   void Event_Activate();
+  void Event_KeyDown(const QString& key);
 };
 
 }  // namespace zol

@@ -10,11 +10,14 @@
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/MUBookmark.h"
+#include "ui/chrome/MainTB.h"
+#include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Undertab.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -67,13 +70,17 @@ Main::Main() {
 
 void Main::CreateControls() {
   setMenuBar(&MUBookmark::get());
+  MainTB1 = new MainTB(this);
+  addToolBar(Qt::TopToolBarArea, MainTB1);
+  connect(MainTB1, &MainTB::Action, this, &Main::MainTB1_Action);
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  TabLink = new QLabel(QString::fromUtf8("Tab options\u2026"), central);
+  TabLink = new PrefsLink(central);
+  TabLink->setText(QString::fromUtf8("Tab options\u2026"));
   TabLink->setObjectName("TabLink");
   TabLink->setEnabled(false);
   column->addWidget(TabLink);
@@ -165,8 +172,21 @@ void Main::Loader_Run() {
   }
   Settings::get();
   TabLink->setEnabled(true);
+  MainTB1->item(0)->setEnabled(true);
   Statusbkg->setVisible(false);
   if (Cache::Newbie) Settings::get().show();
+}
+
+void Main::MainTB1_Action(QAction* item) {
+  const QString name = item ? item->objectName() : QString();
+  if (name == "TBSettings") {
+    Settings& settings = Settings::get();
+    settings.show();
+    settings.raise();
+    settings.activateWindow();
+  } else if (name == "TBCleanup") {
+    Cleanup();
+  }
 }
 
 void Main::CloseRoutine() {

@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QMimeData;
@@ -20,6 +21,7 @@ namespace zol {
 
 class Curl;
 class Fiber;
+class MainTB;
 class Switchex;
 class FaviconSocket;
 class DNSLookup;
@@ -42,7 +44,8 @@ class Main : public UnifiedWindow {
   QLabel* StaticText12 = nullptr;  // its caption
   QLabel* StatusTXT = nullptr;
   QWidget* Statusbkg = nullptr;
-  QLabel* TabLink = nullptr;
+  QLabel* TabLink = nullptr;  // a PrefsLink
+  MainTB* MainTB1 = nullptr;  // the toolbar
   QLabel* Speedplay = nullptr;  // the total download speed
   // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
   QTimer* Submitter = nullptr;
@@ -85,6 +88,8 @@ class Main : public UnifiedWindow {
   void Downranges(Curl* download);
   void Totalspeed_Action();
   void Cleanup();
+  // A click on a toolbar item, told apart by the item's name.
+  void MainTB1_Action(QAction* item);
   void PauseAll();
   Undertab* RoundBKG = nullptr;  // the coloured strip under the tabs
   Fiber* Loader = nullptr;

@@ -1,0 +1,94 @@
+#include "ui/chrome/AccessibleControls.h"
+
+#include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Pressable.h"
+#include "ui/chrome/Revertlet.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/Tablet.h"
+
+#include <QAccessibleWidget>
+#include <QLabel>
+
+namespace zol {
+
+namespace {
+
+class ChromeAccessible : public QAccessibleWidget {
+ public:
+  ChromeAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (auto* toggle = qobject_cast<Switchex*>(widget())) {
+      s.checkable = true;
+      s.checked = toggle->Value();
+    } else if (auto* tab = qobject_cast<Tablet*>(widget())) {
+      s.selectable = true;
+      s.selected = tab->Selected;
+    }
+    return s;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      if (auto* label = qobject_cast<QLabel*>(widget())) return label->text();
+    }
+    return QAccessibleWidget::text(t);
+  }
+
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (widget()->isEnabled()) names << (qobject_cast<Switchex*>(widget()) ? toggleAction() : pressAction());
+    return names;
+  }
+
+  void doAction(const QString& name) override {
+    if (!widget()->isEnabled()) return;
+    if (auto* toggle = qobject_cast<Switchex*>(widget()); toggle && name == toggleAction()) {
+      toggle->click();
+    } else if (name == pressAction()) {
+      if (auto* tab = qobject_cast<Tablet*>(widget())) tab->press();
+      if (auto* arrow = qobject_cast<Revertlet*>(widget())) emit arrow->Clicked();
+      if (auto* link = qobject_cast<PrefsLink*>(widget())) emit link->Clicked();
+      zol::press(widget());
+    } else {
+      QAccessibleWidget::doAction(name);
+    }
+  }
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  auto* w = static_cast<QWidget*>(object);
+  if (qobject_cast<Switchex*>(w)) return new ChromeAccessible(w, QAccessible::CheckBox);
+  if (qobject_cast<Tablet*>(w)) return new ChromeAccessible(w, QAccessible::PageTab);
+  if (qobject_cast<Revertlet*>(w)) return new ChromeAccessible(w, QAccessible::Button);
+  if (qobject_cast<PrefsLink*>(w)) return new ChromeAccessible(w, QAccessible::Link);
+  if (hasPress(w)) return new ChromeAccessible(w, QAccessible::Button);
+  return nullptr;
+}
+
+}  // namespace
+
+void installAccessibleControls() {
+  static const bool installed = (QAccessible::installFactory(factory), true);
+  (void)installed;
+}
+
+void forgetAccessible(QWidget* control) {
+  // Qt makes a control's interface as soon as its text is first set, and keeps it.
+  if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(control)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+  }
+}
+
+void accessibleStateChanged(QWidget* control) {
+  if (!control || !QAccessible::isActive()) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  changed.selected = true;
+  QAccessibleStateChangeEvent event(control, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace zol

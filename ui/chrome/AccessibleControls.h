@@ -1,0 +1,20 @@
+#pragma once
+
+class QWidget;
+
+namespace zol {
+
+// Screen readers learn what the painted controls are and do through this: the switch as a
+// check box with its state, a tab of the tab bar as a page tab with its selection, the revert
+// arrow as a button and the text link as a link, each with the press that a click gives.
+// Installed once; every such control calls it when it is made.
+void installAccessibleControls();
+
+// Drops what screen readers were told of a control so far, for a control that becomes one
+// of these kinds after it was made.
+void forgetAccessible(QWidget* control);
+
+// Tells screen readers that a control's checked or selected state changed.
+void accessibleStateChanged(QWidget* control);
+
+}  // namespace zol

@@ -1,0 +1,49 @@
+#include "ui/chrome/PrefsLink.h"
+
+#include "ui/chrome/AccessibleControls.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QtMath>
+
+namespace zol {
+
+PrefsLink::PrefsLink(QWidget* parent) : QLabel(parent) { installAccessibleControls(); }
+
+QColor PrefsLink::textColor() const { return palette().color(QPalette::WindowText); }
+
+void PrefsLink::setTextColor(const QColor& colour) {
+  QPalette p = palette();
+  p.setColor(QPalette::WindowText, colour);
+  setPalette(p);
+}
+
+void PrefsLink::enterEvent(QEnterEvent* e) {
+  Original = textColor();
+  if (isEnabled()) setCursor(Qt::PointingHandCursor);
+  QLabel::enterEvent(e);
+}
+
+void PrefsLink::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  if (e->button() == Qt::LeftButton) setTextColor(QColor(0xFF, 0x00, 0x00));
+}
+
+void PrefsLink::mouseReleaseEvent(QMouseEvent* e) {
+  e->accept();
+  if (e->button() != Qt::LeftButton) return;
+  setTextColor(Original);
+  const int x = qFloor(e->position().x());
+  const int y = qFloor(e->position().y());
+  if (x < 0 || x > width() || y < 0 || y > height()) return;
+  QCoreApplication::processEvents();
+  emit Clicked();
+}
+
+void PrefsLink::changeEvent(QEvent* e) {
+  // A link that is no longer enabled keeps the standard cursor.
+  if (e->type() == QEvent::EnabledChange && !isEnabled()) unsetCursor();
+  QLabel::changeEvent(e);
+}
+
+}  // namespace zol

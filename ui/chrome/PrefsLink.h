@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+namespace zol {
+
+// A text that acts as a link. Entering it keeps its text colour in Original and, while it is
+// enabled, shows the pointing hand; a press turns the text red; the release gives the colour
+// of Original back and, when it lies inside the text's box (its right and bottom edges
+// included), lets pending events run once and raises Clicked. A release outside raises
+// nothing.
+class PrefsLink : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit PrefsLink(QWidget* parent = nullptr);
+
+  // The text colour to give back after a press; black until the pointer first enters.
+  QColor Original{0, 0, 0};
+
+  QColor textColor() const;
+  void setTextColor(const QColor& colour);
+
+ signals:
+  void Clicked();
+
+ protected:
+  void enterEvent(QEnterEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+};
+
+}  // namespace zol

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace zol {
+
+// Gives a control that has no press of its own (a static text drawn as a button's caption)
+// the window's handlers of its mouse-down and mouse-up: down runs on a press, up on the
+// release that follows, wherever it is. Screen readers see the control as a button whose
+// press runs both.
+void handlePress(QWidget* control, std::function<void()> down, std::function<void()> up);
+
+// Runs the control's press as a click would; false for a control without one.
+bool press(QWidget* control);
+bool hasPress(QWidget* control);
+
+}  // namespace zol

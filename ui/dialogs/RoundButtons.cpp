@@ -1,0 +1,27 @@
+#include "ui/dialogs/RoundButtons.h"
+
+#include "ui/chrome/Rectangle.h"
+
+namespace zol {
+
+std::vector<Row> roundButtonRows(QPoint ok, const QString& okCaption, QPoint cancel) {
+  const auto face = [](QWidget* w) {
+    auto* body = static_cast<Rectangle*>(w);
+    body->setBorderWidth(2);
+    body->setBorderColor(QColor(0xE5E5E5));
+    body->setOvalWidth(20);
+    body->setOvalHeight(20);
+  };
+  const QColor white(0xFFFFFF);
+  std::vector<Row> rows;
+  for (const auto& [round, caption, at, text] :
+       {std::tuple{"OKRound", "OKCaption", ok, okCaption}, {"CanRound", "CanCaption", cancel, QString("Cancel")}}) {
+    rows.push_back({.name = round, .kind = "RoundRectangle", .place = {at.x(), at.y(), 77, 22},
+                    .fill = QColor(0x3F3F3F), .setup = face});
+    rows.push_back({.name = caption, .kind = "StaticText", .parent = round, .place = {at.x(), at.y() + 1, 77, 20},
+                    .text = text, .align = Qt::AlignHCenter, .color = white});
+  }
+  return rows;
+}
+
+}  // namespace zol
