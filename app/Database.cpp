@@ -135,6 +135,28 @@ std::optional<RecordSet> Database::select(const QString& sql, const QVariantList
   return RecordSet(std::move(rows));
 }
 
+std::optional<QVariantList> Database::selectColumn(const QString& sql, const QVariantList& values) {
+  if (!isConnected()) {
+    error_ = "database not connected";
+    return std::nullopt;
+  }
+  QSqlQuery q(db());
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) {
+    error_ = q.lastError().databaseText();
+    return std::nullopt;
+  }
+  for (const QVariant& v : values) q.addBindValue(v);
+  if (!q.exec()) {
+    error_ = q.lastError().databaseText();
+    return std::nullopt;
+  }
+  QVariantList column;
+  while (q.next()) column.append(q.value(0));
+  error_.clear();
+  return column;
+}
+
 QStringList Database::tables() {
   if (!isConnected()) return {};
   return db().tables(QSql::Tables);

@@ -50,6 +50,8 @@ class Database {
   bool execute(const QString& sql, const QVariantList& values = {});
   // No value when the statement fails.
   std::optional<RecordSet> select(const QString& sql, const QVariantList& values = {});
+  // The first column of every row, for long results that need no whole records.
+  std::optional<QVariantList> selectColumn(const QString& sql, const QVariantList& values = {});
   QStringList tables();
   // Starts a transaction that commit() ends; without one every statement is durable at once.
   bool begin();

@@ -131,6 +131,45 @@ void SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
   Modifyflag = false;
 }
 
+bool InsertMark(const QString& table, const QString& handle, const QString& url) {
+  if (!isCategoryTable(table) || !MaxDB) return false;
+  const bool stored = MaxDB->execute(
+      "INSERT INTO " + table + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)",
+      {handle, url, "Data not retrieved..."});
+  MaxDB->commit();
+  return stored;
+}
+
+bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name) {
+  if (!isCategoryTable(table) || !MaxDB) return false;
+  const bool stored =
+      MaxDB->execute("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)",
+                     {handle, url, name, "Waiting in queue..."});
+  MaxDB->commit();
+  return stored;
+}
+
+bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title) {
+  if (!isCategoryTable(table) || !MaxDB) return false;
+  const QString time = now();
+  const bool stored = MaxDB->execute("INSERT INTO " + table +
+                                         " (fHandle, fAddress, fTitle, fHostname, fProcessed, fCustomIcon, fCreated,"
+                                         " fModified) VALUES (?, ?, ?, ?, 1, 0, ?, ?)",
+                                     {handle, base, title, base, time, time});
+  MaxDB->commit();
+  return stored;
+}
+
+QSet<QString> Handles(const QString& table) {
+  QSet<QString> handles;
+  if (!isCategoryTable(table) || !MaxDB) return handles;
+  const auto column = MaxDB->selectColumn("SELECT fHandle FROM " + table);
+  if (!column) return handles;
+  handles.reserve(column->size());
+  for (const QVariant& handle : *column) handles.insert(handle.toString());
+  return handles;
+}
+
 void DeleteRecord(const QString& table, const QString& handle) {
   if (!isCategoryTable(table)) return;
   MaxDB->execute("DELETE FROM " + table + byHandle(table), {handle});
@@ -156,15 +195,9 @@ void DeleteMark(int n) {
     shelves.push_back(shelf);
   }
   for (int shelf : shelves) {
-    if (Box::Status[shelf] == "2 - Queued") {
-      // Waiting: it leaves the batch. In flight: it ends here, and its answer counts no more.
-      const auto s = static_cast<std::size_t>(shelf);
-      if (s < Manager::Flows.size() && Manager::Flows[s] == Manager::Flow::Admitted) {
-        Manager::EndItem(shelf);
-      } else {
-        Manager::DropItem(shelf);
-      }
-    }
+    // Waiting or in flight, the item leaves its batch: the total drops by one and an admitted
+    // item gives its place back; its answer, should one still come, counts no more.
+    if (Box::Status[shelf] == "2 - Queued") Manager::DropItem(shelf);
     Fiber::yield();
   }
   const QString table = main.Categories->cellTag(main.Nowcatz, 1).toString();
