@@ -82,6 +82,7 @@ bool Database::connect() { return open(true); }
 bool Database::isConnected() const { return QSqlDatabase::contains(name_) && db().isOpen(); }
 
 void Database::close() {
+  prepared_.clear();
   if (!QSqlDatabase::contains(name_)) return;
   {
     QSqlDatabase d = db();
@@ -99,14 +100,29 @@ bool Database::execute(const QString& sql, const QVariantList& values) {
     error_ = "database not connected";
     return false;
   }
-  QSqlQuery q(db());
-  if (!q.prepare(sql)) {
-    error_ = q.lastError().databaseText();
-    return false;
+  QSqlQuery once(db());
+  QSqlQuery* q = &once;
+  if (values.isEmpty()) {
+    if (!once.prepare(sql)) {
+      error_ = once.lastError().databaseText();
+      return false;
+    }
+  } else {
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+      if (prepared_.size() >= 32) prepared_.clear();
+      auto fresh = std::make_unique<QSqlQuery>(db());
+      if (!fresh->prepare(sql)) {
+        error_ = fresh->lastError().databaseText();
+        return false;
+      }
+      it = prepared_.emplace(sql, std::move(fresh)).first;
+    }
+    q = it->second.get();
+    for (int i = 0; i < values.size(); ++i) q->bindValue(i, values[i]);
   }
-  for (const QVariant& v : values) q.addBindValue(v);
-  if (!q.exec()) {
-    error_ = q.lastError().databaseText();
+  if (!q->exec()) {
+    error_ = q->lastError().databaseText();
     return false;
   }
   error_.clear();

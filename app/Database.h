@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QList>
 
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace zol {
@@ -66,6 +69,9 @@ class Database {
   QString path_;
   QString error_;
   bool inTransaction_ = false;
+  // Statements with values, prepared once: a long batch runs the same few statements
+  // thousands of times. Emptied when the file is closed.
+  std::map<QString, std::unique_ptr<QSqlQuery>> prepared_;
 };
 
 // "Table_" followed by decimal digits: the only names a category table may have.

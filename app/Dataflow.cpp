@@ -111,7 +111,18 @@ namespace {
 QString byHandle(const QString& table) {
   return " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
 }
-QString now() { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"); }
+// The local time as stored. Made afresh only when the second changes: the local time costs a
+// look at the time zone, which a long list of records would pay once per record.
+QString now() {
+  static qint64 second = -1;
+  static QString text;
+  const qint64 current = QDateTime::currentSecsSinceEpoch();
+  if (current != second) {
+    second = current;
+    text = QDateTime::fromSecsSinceEpoch(current).toString("yyyy-MM-dd HH:mm:ss");
+  }
+  return text;
+}
 }  // namespace
 
 void SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
@@ -136,7 +147,6 @@ bool InsertMark(const QString& table, const QString& handle, const QString& url)
   const bool stored = MaxDB->execute(
       "INSERT INTO " + table + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)",
       {handle, url, "Data not retrieved..."});
-  MaxDB->commit();
   return stored;
 }
 
@@ -145,7 +155,6 @@ bool InsertFile(const QString& table, const QString& handle, const QString& url,
   const bool stored =
       MaxDB->execute("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)",
                      {handle, url, name, "Waiting in queue..."});
-  MaxDB->commit();
   return stored;
 }
 
@@ -156,7 +165,6 @@ bool InsertManual(const QString& table, const QString& handle, const QString& ba
                                          " (fHandle, fAddress, fTitle, fHostname, fProcessed, fCustomIcon, fCreated,"
                                          " fModified) VALUES (?, ?, ?, ?, 1, 0, ?, ?)",
                                      {handle, base, title, base, time, time});
-  MaxDB->commit();
   return stored;
 }
 

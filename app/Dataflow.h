@@ -53,9 +53,9 @@ struct MarkEdits {
 
 void SaveMark(const QString& table, const QString& handle, const MarkEdits& edits);
 
-// The records a batch inserts, each committed at once: a bookmark queued for retrieval, a
-// queued download, and a finished record stored without retrieval. False when the table does
-// not take the record.
+// The records a batch inserts: a bookmark queued for retrieval, a queued download, and a
+// finished record stored without retrieval. Each is durable at once, or at the commit of the
+// transaction its caller opened on MaxDB. False when the table does not take the record.
 bool InsertMark(const QString& table, const QString& handle, const QString& url);
 bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name);
 bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title);

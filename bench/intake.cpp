@@ -1,8 +1,16 @@
 // Intake of a long pasted list with automatic retrieval off: the program storing N addresses
-// as records and rows, against SQLite inserting the same rows in one transaction.
+// as records and rows, against SQLite inserting the same rows in one transaction. For
+// comparison, the same list taken in with automatic retrieval on, while the pages it admits
+// never answer (so the figure is the intake's, not the network's).
 //
 //   bench_intake [N addresses ...]     (default 10000 100000)
+//
+// Each figure comes from a process of its own: the time from the paste to the end of the
+// batch, and the resident memory the batch added.
 #include "app/Dataflow.h"
+#include "platform/NetworkStatus.h"
+#include "prefs/Cache.h"
+#include "tests/support/HttpServer.h"
 #include "retrieval/Processor.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -15,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,16 +60,26 @@ struct Run {
 };
 
 // The program taking the list in as a paste, until its batch has ended.
-Run program(int n) {
+Run program(int n, bool retrieval) {
   Run run;
   test::ModalAnswerer answers;
+  test::HttpServer server;
+  test::HttpReply stall;
+  stall.stall = true;
+  server.setHandler([&](const test::HttpRequest&) { return stall; });
   test::Program program;
   if (!program.start()) return run;
   Tabs::Swap("Bookmarks");
   Dataflow::AddTable("Bench", "Bookmarks");
-  Main::get().Dryswitch->setValue(false);
+  platform::setNetworkAvailableForTesting(true);
+  Main::get().Dryswitch->setValue(retrieval);
+  Cache::Maxbookmarks->Value = 4;
   const QString table = Main::get().selectedTable();
-  const QString text = addresses(n).join('\n');
+  QStringList urls = addresses(n);
+  if (retrieval) {
+    for (int i = 0; i < n; ++i) urls[i] = QString::fromLatin1(server.url("/page" + QByteArray::number(i)));
+  }
+  const QString text = urls.join('\n');
   QApplication::processEvents();
   const qint64 before = residentKB();
   QElapsedTimer clock;
@@ -98,15 +117,15 @@ Run reference(int n) {
         "INSERT INTO Table_1 (fHandle, fAddress, fTitle, fHostname, fProcessed, fCustomIcon, fCreated, fModified)"
         " VALUES (?, ?, ?, ?, 1, 0, ?, ?)");
     const QString stem = QString::number(QDateTime::currentSecsSinceEpoch()) + "42";
+    const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
     for (int i = 0; i < n; ++i) {
-      const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
       const QString base = urls[i].left(urls[i].indexOf('/', 8) + 1);
-      q.addBindValue(stem + QString::number(i));
-      q.addBindValue(base);
-      q.addBindValue("Untitled");
-      q.addBindValue(base);
-      q.addBindValue(now);
-      q.addBindValue(now);
+      q.bindValue(0, stem + QString::number(i));
+      q.bindValue(1, base);
+      q.bindValue(2, "Untitled");
+      q.bindValue(3, base);
+      q.bindValue(4, now);
+      q.bindValue(5, now);
       if (q.exec()) ++run.stored;
     }
     db.commit();
@@ -119,29 +138,55 @@ Run reference(int n) {
   return run;
 }
 
+// Each measurement runs in a process of its own, so that one leaves no memory to the next.
+Run measureApart(const QString& mode, int n) {
+  Run run;
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(), {"--run", mode, QString::number(n)});
+  if (!child.waitForFinished(3600000)) return run;
+  const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+  if (fields.size() != 3) return run;
+  run.ms = fields[0].toDouble();
+  run.memoryKB = fields[1].toLongLong();
+  run.stored = fields[2].toInt();
+  return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  const QStringList args = QApplication::arguments().mid(1);
+  if (args.size() == 3 && args[0] == "--run") {
+    const int n = args[2].toInt();
+    const Run r = args[1] == "sqlite" ? reference(n) : program(n, args[1] == "on");
+    std::printf("%.0f %lld %d\n", r.ms, r.memoryKB, r.stored);
+    return 0;
+  }
   QList<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes << std::atoi(argv[i]);
+  for (const QString& a : args) sizes << a.toInt();
   if (sizes.isEmpty()) sizes = {10000, 100000};
 
   int failures = 0;
   for (int n : sizes) {
-    const Run ref = reference(n);
-    const Run prog = program(n);
-    if (prog.stored != n || ref.stored != n) {
-      std::printf("%d addresses: only %d stored by the program, %d by SQLite\n", n, prog.stored, ref.stored);
+    const Run ref = measureApart("sqlite", n);
+    const Run prog = measureApart("off", n);
+    const Run queued = measureApart("on", n);
+    if (prog.stored != n || ref.stored != n || queued.stored != n) {
+      std::printf("%d addresses: only %d stored by the program (%d with retrieval on), %d by SQLite\n", n,
+                  prog.stored, queued.stored, ref.stored);
       ++failures;
       continue;
     }
-    std::printf("%d addresses: program %.0f ms (%.0f a second), %.0f kB resident (%.0f bytes an address)\n", n,
-                prog.ms, n * 1000.0 / qMax(1.0, prog.ms), double(prog.memoryKB),
-                prog.memoryKB * 1024.0 / n);
-    std::printf("%d addresses: SQLite in one transaction %.0f ms; program / SQLite = %.1f\n", n, ref.ms,
-                prog.ms / qMax(1.0, ref.ms));
+    std::printf("%d addresses, retrieval off: program %.0f ms (%.0f a second), %.0f kB resident (%.0f bytes an address)\n",
+                n, prog.ms, n * 1000.0 / qMax(1.0, prog.ms), double(prog.memoryKB), prog.memoryKB * 1024.0 / n);
+    std::printf("%d addresses: SQLite in one transaction %.0f ms, %.0f kB resident; program / SQLite = %.1f\n", n,
+                ref.ms, double(ref.memoryKB), prog.ms / qMax(1.0, ref.ms));
+    std::printf("%d addresses, retrieval on (queued): program %.0f ms (%.0f a second), %.0f kB resident (%.0f bytes an address)\n",
+                n, queued.ms, n * 1000.0 / qMax(1.0, queued.ms), double(queued.memoryKB),
+                queued.memoryKB * 1024.0 / n);
   }
   return failures == 0 ? 0 : 1;
 }

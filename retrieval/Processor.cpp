@@ -289,7 +289,17 @@ int Processor::AddRow(const QImage& picture, const QStringList& cells, const QVa
   return list->rowCount() + static_cast<int>(rows_.size()) - 1;
 }
 
+void Processor::OpenRecords() {
+  if (Dataflow::MaxDB) Dataflow::MaxDB->begin();
+}
+
+void Processor::CommitRecords() {
+  if (Dataflow::MaxDB) Dataflow::MaxDB->commit();
+}
+
 void Processor::FlushRows() {
+  // The rows go on show only with their records stored.
+  CommitRecords();
   flushed_.start();
   if (!rows_.isEmpty()) {
     // A list filled afresh meanwhile (another category or view shown) already holds these
@@ -308,9 +318,16 @@ void Processor::FlushRows() {
 }
 
 void Processor::Breathe() {
-  // Rows go into the list a few times a second: each time the list lays itself out anew.
-  if (!flushed_.isValid() || flushed_.elapsed() >= 100) FlushRows();
-  Fiber::pause();
+  if (!Fiber::sliceOver()) return;
+  // Nothing else runs until this thread yields: the records stored since it last did form one
+  // transaction, committed before it yields. Rows go into the list a few times a second, as
+  // each time the list lays itself out anew.
+  if (!flushed_.isValid() || flushed_.elapsed() >= 100) {
+    FlushRows();
+  } else {
+    CommitRecords();
+  }
+  Fiber::yield();
 }
 
 void Processor::ShowOnSheet(const QString& url) {
@@ -373,6 +390,7 @@ void Processor::Addmark() {
   ShowOnSheet(Box::URL[s]);
   Box::Therow[static_cast<std::size_t>(s)] =
       AddRow(Objects::Icon4Links, {"Retrieving data...", QString()}, {Handle});
+  OpenRecords();
   if (!Dataflow::InsertMark(Box::Category[s], Handle, Box::URL[s])) StoreFailed();
 }
 
@@ -391,6 +409,7 @@ void Processor::Addfile() {
   Box::Filename[s] = name;
   Box::Therow[static_cast<std::size_t>(s)] =
       AddRow(Objects::Icon4Files, {name, "Waiting in queue..."}, {Handle, Box::URL[s]});
+  OpenRecords();
   if (!Dataflow::InsertFile(Box::Category[s], Handle, Box::URL[s], name)) StoreFailed();
 }
 
@@ -400,6 +419,7 @@ void Processor::Addmanual() {
   for (int i = Box::Start; i <= n; ++i) {
     const QString handle = UniqueHandle(i);
     const QString base = Manager::Basepath(Box::URL[i]);
+    OpenRecords();
     if (!Dataflow::InsertManual(Category, handle, base, EnteredTitle)) StoreFailed();
     AddRow(Objects::Icon4Links, {EnteredTitle, base}, {handle, base});
     // A long list keeps the window responsive while it is stored.

@@ -81,7 +81,11 @@ class Processor : public Fiber {
   QString UniqueHandle(int number);
   // A row of this batch; it goes into the list with the next FlushRows.
   int AddRow(const QImage& picture, const QStringList& cells, const QVariantList& tags);
-  // Puts the rows made so far into the list; their shelves may then be admitted.
+  // The batch's records between two yields go in as one transaction.
+  static void OpenRecords();
+  static void CommitRecords();
+  // Commits the records and puts the rows made so far into the list; their shelves may then
+  // be admitted.
   void FlushRows();
   // Lets the window and the other threads run now and then during a long batch.
   void Breathe();

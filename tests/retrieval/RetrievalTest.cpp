@@ -103,6 +103,12 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   EXPECT_EQ(list->cell(1, 0), "Page 1");
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 3 of 3");
   EXPECT_EQ(Manager::Sockets, 0);
+  // With nothing left to admit, the admission timer rests, also after a pass that finds the
+  // queue empty (one armed by a batch whose shelves were all admitted while it was taken in).
+  QTest::qWait(50);
+  EXPECT_FALSE(Main::get().Submitter->isActive());
+  Main::get().Submitter_Action();
+  EXPECT_FALSE(Main::get().Submitter->isActive());
 }
 
 TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
