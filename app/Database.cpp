@@ -129,47 +129,39 @@ bool Database::execute(const QString& sql, const QVariantList& values) {
   return true;
 }
 
-std::optional<RecordSet> Database::select(const QString& sql, const QVariantList& values) {
+bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& values) {
   if (!isConnected()) {
     error_ = "database not connected";
-    return std::nullopt;
+    return false;
   }
-  QSqlQuery q(db());
+  q = QSqlQuery(db());
   q.setForwardOnly(true);
   if (!q.prepare(sql)) {
     error_ = q.lastError().databaseText();
-    return std::nullopt;
+    return false;
   }
   for (const QVariant& v : values) q.addBindValue(v);
   if (!q.exec()) {
     error_ = q.lastError().databaseText();
-    return std::nullopt;
+    return false;
   }
+  error_.clear();
+  return true;
+}
+
+std::optional<RecordSet> Database::select(const QString& sql, const QVariantList& values) {
+  QSqlQuery q;
+  if (!query(q, sql, values)) return std::nullopt;
   QList<QSqlRecord> rows;
   while (q.next()) rows.append(q.record());
-  error_.clear();
   return RecordSet(std::move(rows));
 }
 
 std::optional<QVariantList> Database::selectColumn(const QString& sql, const QVariantList& values) {
-  if (!isConnected()) {
-    error_ = "database not connected";
-    return std::nullopt;
-  }
-  QSqlQuery q(db());
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) {
-    error_ = q.lastError().databaseText();
-    return std::nullopt;
-  }
-  for (const QVariant& v : values) q.addBindValue(v);
-  if (!q.exec()) {
-    error_ = q.lastError().databaseText();
-    return std::nullopt;
-  }
+  QSqlQuery q;
+  if (!query(q, sql, values)) return std::nullopt;
   QVariantList column;
   while (q.next()) column.append(q.value(0));
-  error_.clear();
   return column;
 }
 

@@ -63,6 +63,8 @@ class Database {
 
  private:
   bool open(bool mustExist);
+  // Runs a statement that gives rows; false, with the error kept, when it fails.
+  bool query(QSqlQuery& q, const QString& sql, const QVariantList& values);
   QSqlDatabase db() const;
 
   QString name_;
