@@ -171,6 +171,10 @@ bool InsertManual(const QString& table, const QString& handle, const QString& ba
 QSet<QString> Handles(const QString& table) {
   QSet<QString> handles;
   if (!isCategoryTable(table) || !MaxDB) return handles;
+  // Every change of one record finds it by its handle: with thousands of records a walk
+  // through the whole table per change would hold the window each time. The index is made
+  // once per table, by the first batch that goes into it.
+  MaxDB->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
   const auto column = MaxDB->selectColumn("SELECT fHandle FROM " + table);
   if (!column) return handles;
   handles.reserve(column->size());

@@ -59,7 +59,8 @@ void SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
 bool InsertMark(const QString& table, const QString& handle, const QString& url);
 bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name);
 bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title);
-// Every record handle a category table holds.
+// Every record handle a category table holds. The table gets an index of its handles, by
+// which every change of one record finds it.
 QSet<QString> Handles(const QString& table);
 void DeleteRecord(const QString& table, const QString& handle);
 void DeleteMark(int n);

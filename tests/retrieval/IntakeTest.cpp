@@ -155,6 +155,11 @@ TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
   ASSERT_EQ(handles.size(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(handles[i].endsWith(QString::number(i))) << handles[i].toStdString();
   EXPECT_EQ(handles[0].chopped(1), handles[1].chopped(1));
+  // Changes by handle find the record through an index, not a walk through the table.
+  auto plan = Dataflow::MaxDB->select("EXPLAIN QUERY PLAN SELECT rowid FROM " + Main::get().selectedTable() +
+                                      " WHERE fHandle = ?", {handles[0]});
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_TRUE(plan->field("detail").toString().contains("Table_1_fHandle")) << plan->field("detail").toString().toStdString();
 }
 
 TEST_F(Intake, AManualEntryKeepsItsTitle) {

@@ -244,13 +244,16 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   server.setHandler([&](const test::HttpRequest&) { return stall; });
   QStringList urls;
   for (int i = 0; i < 20000; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
+  // Seen right after each admission pass: admitted means its fetch has begun (its host
+  // look-up is under way).
+  bool admittedEarly = false;
+  QObject::connect(Main::get().Submitter, &QTimer::timeout, [&] {
+    if (Manager::Sockets > 0 && Manager::Distributing) admittedEarly = true;
+  });
   paste(urls);
-  bool fetchedEarly = false;
-  ASSERT_TRUE(spinUntil([&] {
-    if (!server.requests().isEmpty() && Manager::Distributing) fetchedEarly = true;
-    return !Manager::Distributing && Box::Count == 19999;
-  }, 60000));
-  EXPECT_TRUE(fetchedEarly) << "nothing was fetched before the whole list was in";
+  ASSERT_TRUE(spinUntil([&] { return !Manager::Distributing && Box::Count == 19999; }, 60000));
+  EXPECT_TRUE(admittedEarly) << "nothing was fetched before the whole list was in";
+  ASSERT_TRUE(server.waitForRequests(1, 10000));
   // Only admitted shelves have sockets; the queue holds none.
   int made = 0;
   for (auto* socket : Manager::NetSockets) made += socket ? 1 : 0;
