@@ -65,24 +65,28 @@ bool App::CheckTree() {
   // Names in the support folder match ignoring case: the data folder, asked for as "Data", is
   // resolved afresh at every look, whatever case it was made with.
   const auto data = [this] { return platform::childIgnoringCase(MMSupportFolder, "Data"); };
+  // The first missing item, by its place in the order of the tests; 0 when nothing is missing.
+  const auto firstMissing = [&]() -> int {
+    if (!exists(MMSupportFolder)) return 1;
+    if (!exists(data())) return 2;
+    if (!exists(platform::childIgnoringCase(data(), "bookmarks.data"))) return 3;
+    if (!exists(platform::childIgnoringCase(data(), "bookmarks_hierarchy.data"))) return 4;
+    if (!exists(platform::childIgnoringCase(MMSupportFolder, "Bookmark Icon.png"))) return 5;
+    return 0;
+  };
+  static const char* const kRepairs[] = {"", "ASFolder", "Data", "Bookmarks", "Bookmarks", "Generic"};
+  int repaired = 0;
   for (int pass = 1; pass <= 99; ++pass) {
-    if (pass > 90) {
+    const int missing = firstMissing();
+    if (missing == 0) break;
+    // A repair that left its item missing cannot succeed: trying it again would only repeat
+    // its alerts, pass after pass.
+    if (pass > 90 || missing == repaired) {
       Additions::Alert(QString("Error: Program Preflight Check Failure.") + "\r" + "Proceed with caution.");
       break;
     }
-    if (!exists(MMSupportFolder)) {
-      NewStructure("ASFolder");
-    } else if (!exists(data())) {
-      NewStructure("Data");
-    } else if (!exists(platform::childIgnoringCase(data(), "bookmarks.data"))) {
-      NewStructure("Bookmarks");
-    } else if (!exists(platform::childIgnoringCase(data(), "bookmarks_hierarchy.data"))) {
-      NewStructure("Bookmarks");
-    } else if (!exists(platform::childIgnoringCase(MMSupportFolder, "Bookmark Icon.png"))) {
-      NewStructure("Generic");
-    } else {
-      break;
-    }
+    NewStructure(kRepairs[missing]);
+    repaired = missing;
     Fiber::yield();
   }
   if (!QFileInfo(Resources).isDir()) return false;

@@ -82,6 +82,7 @@ bool Database::connect() { return open(true); }
 bool Database::isConnected() const { return QSqlDatabase::contains(name_) && db().isOpen(); }
 
 void Database::close() {
+  prepared_.clear();
   if (!QSqlDatabase::contains(name_)) return;
   {
     QSqlDatabase d = db();
@@ -99,7 +100,42 @@ bool Database::execute(const QString& sql, const QVariantList& values) {
     error_ = "database not connected";
     return false;
   }
-  QSqlQuery q(db());
+  QSqlQuery once(db());
+  QSqlQuery* q = &once;
+  if (values.isEmpty()) {
+    if (!once.prepare(sql)) {
+      error_ = once.lastError().databaseText();
+      return false;
+    }
+  } else {
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+      if (prepared_.size() >= 32) prepared_.clear();
+      auto fresh = std::make_unique<QSqlQuery>(db());
+      if (!fresh->prepare(sql)) {
+        error_ = fresh->lastError().databaseText();
+        return false;
+      }
+      it = prepared_.emplace(sql, std::move(fresh)).first;
+    }
+    q = it->second.get();
+    for (int i = 0; i < values.size(); ++i) q->bindValue(i, values[i]);
+  }
+  if (!q->exec()) {
+    error_ = q->lastError().databaseText();
+    return false;
+  }
+  error_.clear();
+  return true;
+}
+
+bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& values) {
+  if (!isConnected()) {
+    error_ = "database not connected";
+    return false;
+  }
+  q = QSqlQuery(db());
+  q.setForwardOnly(true);
   if (!q.prepare(sql)) {
     error_ = q.lastError().databaseText();
     return false;
@@ -114,25 +150,19 @@ bool Database::execute(const QString& sql, const QVariantList& values) {
 }
 
 std::optional<RecordSet> Database::select(const QString& sql, const QVariantList& values) {
-  if (!isConnected()) {
-    error_ = "database not connected";
-    return std::nullopt;
-  }
-  QSqlQuery q(db());
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) {
-    error_ = q.lastError().databaseText();
-    return std::nullopt;
-  }
-  for (const QVariant& v : values) q.addBindValue(v);
-  if (!q.exec()) {
-    error_ = q.lastError().databaseText();
-    return std::nullopt;
-  }
+  QSqlQuery q;
+  if (!query(q, sql, values)) return std::nullopt;
   QList<QSqlRecord> rows;
   while (q.next()) rows.append(q.record());
-  error_.clear();
   return RecordSet(std::move(rows));
+}
+
+std::optional<QVariantList> Database::selectColumn(const QString& sql, const QVariantList& values) {
+  QSqlQuery q;
+  if (!query(q, sql, values)) return std::nullopt;
+  QVariantList column;
+  while (q.next()) column.append(q.value(0));
+  return column;
 }
 
 QStringList Database::tables() {

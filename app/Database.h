@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QList>
 
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace zol {
@@ -50,6 +53,8 @@ class Database {
   bool execute(const QString& sql, const QVariantList& values = {});
   // No value when the statement fails.
   std::optional<RecordSet> select(const QString& sql, const QVariantList& values = {});
+  // The first column of every row, for long results that need no whole records.
+  std::optional<QVariantList> selectColumn(const QString& sql, const QVariantList& values = {});
   QStringList tables();
   // Starts a transaction that commit() ends; without one every statement is durable at once.
   bool begin();
@@ -58,12 +63,17 @@ class Database {
 
  private:
   bool open(bool mustExist);
+  // Runs a statement that gives rows; false, with the error kept, when it fails.
+  bool query(QSqlQuery& q, const QString& sql, const QVariantList& values);
   QSqlDatabase db() const;
 
   QString name_;
   QString path_;
   QString error_;
   bool inTransaction_ = false;
+  // Statements with values, prepared once: a long batch runs the same few statements
+  // thousands of times. Emptied when the file is closed.
+  std::map<QString, std::unique_ptr<QSqlQuery>> prepared_;
 };
 
 // "Table_" followed by decimal digits: the only names a category table may have.

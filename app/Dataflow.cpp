@@ -111,7 +111,18 @@ namespace {
 QString byHandle(const QString& table) {
   return " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
 }
-QString now() { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"); }
+// The local time as stored. Made afresh only when the second changes: the local time costs a
+// look at the time zone, which a long list of records would pay once per record.
+QString now() {
+  static qint64 second = -1;
+  static QString text;
+  const qint64 current = QDateTime::currentSecsSinceEpoch();
+  if (current != second) {
+    second = current;
+    text = QDateTime::fromSecsSinceEpoch(current).toString("yyyy-MM-dd HH:mm:ss");
+  }
+  return text;
+}
 }  // namespace
 
 void SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
@@ -129,6 +140,46 @@ void SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
   }
   if (Main::exists()) Main::get().DebriefList();
   Modifyflag = false;
+}
+
+bool InsertMark(const QString& table, const QString& handle, const QString& url) {
+  if (!isCategoryTable(table) || !MaxDB) return false;
+  const bool stored = MaxDB->execute(
+      "INSERT INTO " + table + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)",
+      {handle, url, "Data not retrieved..."});
+  return stored;
+}
+
+bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name) {
+  if (!isCategoryTable(table) || !MaxDB) return false;
+  const bool stored =
+      MaxDB->execute("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)",
+                     {handle, url, name, "Waiting in queue..."});
+  return stored;
+}
+
+bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title) {
+  if (!isCategoryTable(table) || !MaxDB) return false;
+  const QString time = now();
+  const bool stored = MaxDB->execute("INSERT INTO " + table +
+                                         " (fHandle, fAddress, fTitle, fHostname, fProcessed, fCustomIcon, fCreated,"
+                                         " fModified) VALUES (?, ?, ?, ?, 1, 0, ?, ?)",
+                                     {handle, base, title, base, time, time});
+  return stored;
+}
+
+QSet<QString> Handles(const QString& table) {
+  QSet<QString> handles;
+  if (!isCategoryTable(table) || !MaxDB) return handles;
+  // Every change of one record finds it by its handle: with thousands of records a walk
+  // through the whole table per change would hold the window each time. The index is made
+  // once per table, by the first batch that goes into it.
+  MaxDB->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
+  const auto column = MaxDB->selectColumn("SELECT fHandle FROM " + table);
+  if (!column) return handles;
+  handles.reserve(column->size());
+  for (const QVariant& handle : *column) handles.insert(handle.toString());
+  return handles;
 }
 
 void DeleteRecord(const QString& table, const QString& handle) {
@@ -156,15 +207,9 @@ void DeleteMark(int n) {
     shelves.push_back(shelf);
   }
   for (int shelf : shelves) {
-    if (Box::Status[shelf] == "2 - Queued") {
-      // Waiting: it leaves the batch. In flight: it ends here, and its answer counts no more.
-      const auto s = static_cast<std::size_t>(shelf);
-      if (s < Manager::Flows.size() && Manager::Flows[s] == Manager::Flow::Admitted) {
-        Manager::EndItem(shelf);
-      } else {
-        Manager::DropItem(shelf);
-      }
-    }
+    // Waiting or in flight, the item leaves its batch: the total drops by one and an admitted
+    // item gives its place back; its answer, should one still come, counts no more.
+    if (Box::Status[shelf] == "2 - Queued") Manager::DropItem(shelf);
     Fiber::yield();
   }
   const QString table = main.Categories->cellTag(main.Nowcatz, 1).toString();

@@ -3,6 +3,7 @@
 #include "app/Database.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,16 @@ struct MarkEdits {
 };
 
 void SaveMark(const QString& table, const QString& handle, const MarkEdits& edits);
+
+// The records a batch inserts: a bookmark queued for retrieval, a queued download, and a
+// finished record stored without retrieval. Each is durable at once, or at the commit of the
+// transaction its caller opened on MaxDB. False when the table does not take the record.
+bool InsertMark(const QString& table, const QString& handle, const QString& url);
+bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name);
+bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title);
+// Every record handle a category table holds. The table gets an index of its handles, by
+// which every change of one record finds it.
+QSet<QString> Handles(const QString& table);
 void DeleteRecord(const QString& table, const QString& handle);
 void DeleteMark(int n);
 void AddRecord(int shelf);

@@ -89,10 +89,13 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
   QString sql = "UPDATE " + table +
                 " SET fServer = ?, fPowered = ?, fCustomIcon = ?, fTitle = ?, fHostname = ?, fKeywords = ?,"
                 " fDescription = ?, fIPAddress = ?, fDomain = ?, fCreated = ?, fModified = ?, fProcessed = 1";
-  QVariantList values{Box::Server[shelf], Box::Powered[shelf],     Box::CustomIcon[s] ? 1 : 0,
-                      Box::Title[shelf],  Box::Hostname[shelf],    Box::Keywords[shelf],
-                      Box::Description[shelf], Box::IP[shelf],     Box::Domain[shelf],
-                      now,                now};
+  // Every text column is written, an empty one as the empty text: a text never set would
+  // otherwise go in as NULL.
+  const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+  QVariantList values{text(Box::Server[shelf]),      text(Box::Powered[shelf]),  Box::CustomIcon[s] ? 1 : 0,
+                      text(Box::Title[shelf]),       text(Box::Hostname[shelf]), text(Box::Keywords[shelf]),
+                      text(Box::Description[shelf]), text(Box::IP[shelf]),       text(Box::Domain[shelf]),
+                      now,                           now};
   if (Box::CustomIcon[s]) {
     sql += ", fFavicon = ?, fFavimask = ?";
     values << PictureBytes::ToBytes(FaviPicture) << PictureBytes::ToBytes(FaviMask);

@@ -160,12 +160,15 @@ void Fiber::yield() {
   f->switchOut();
 }
 
-void Fiber::pause() {
+bool Fiber::sliceOver() {
   // About a frame: events and timers still run many times a second.
   constexpr qint64 kSliceMs = 8;
   Fiber* f = current();
-  if (f && f->d->slice.isValid() && f->d->slice.elapsed() < kSliceMs) return;
-  yield();
+  return !(f && f->d->slice.isValid() && f->d->slice.elapsed() < kSliceMs);
+}
+
+void Fiber::pause() {
+  if (sliceOver()) yield();
 }
 
 void Fiber::sleep(int ms) {

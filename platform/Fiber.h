@@ -47,6 +47,9 @@ class Fiber : public QObject {
   // Yields only once the fiber has run for a time slice since it last resumed: long loops
   // keep the window responsive without paying for a repaint at every step.
   static void pause();
+  // Whether pause() would yield now: the fiber has used up its time slice (always true
+  // outside a fiber).
+  static bool sliceOver();
   // Sleeps at least ms milliseconds; outside a fiber it runs the event loop meanwhile.
   static void sleep(int ms);
   // Yields until the condition holds or the time limit passes; returns the condition.

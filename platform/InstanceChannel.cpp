@@ -1,5 +1,7 @@
 #include "platform/InstanceChannel.h"
 
+#include "platform/Paths.h"
+
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -10,7 +12,9 @@ namespace zol::platform {
 
 InstanceChannel::InstanceChannel(const QString& key, QObject* parent) : QObject(parent) {
   const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-  name_ = QString("zol-tarnquill-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+  // A path in the runtime folder, not a bare name: a bare name lives in the temporary folder,
+  // and two starts with different TMPDIR would never meet.
+  name_ = runtimeFolder() + QString("/zol-tarnquill-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
 InstanceChannel::~InstanceChannel() = default;

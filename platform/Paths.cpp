@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace zol::platform {
 
 namespace {
@@ -33,6 +35,14 @@ QString resourcesFolder() {
 }
 
 void setResourcesFolder(const QString& path) { resourcesOverride() = path; }
+
+QString runtimeFolder() {
+  const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) return xdg;
+  const QFileInfo run(QStringLiteral("/run/user/") + QString::number(::getuid()));
+  if (run.isDir() && run.isWritable()) return run.filePath();
+  return QDir::tempPath();
+}
 
 QString desktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 

@@ -16,6 +16,10 @@ void setResourcesFolder(const QString& path);
 QString desktopFolder();
 // The user's home folder (browser cookie and bookmark files live below it).
 QString homeFolder();
+// The user's runtime folder, where the program's local sockets live: XDG_RUNTIME_DIR, else
+// /run/user/<uid>; the temporary folder only when the system offers neither. Unlike the
+// temporary folder it does not change with TMPDIR.
+QString runtimeFolder();
 
 // The child of folder that matches name ignoring letter case, as the original file system
 // did; when none exists, folder + "/" + name.

@@ -28,8 +28,11 @@ class HostLookup : public QObject {
   // The values are never read by the program.
   void Error(int domain, int code);
 
- private:
+ protected:
+  // The resolver's answer: every address reported, IPv4 ones first, or one error.
   void Answered(const QHostInfo& info);
+
+ private:
   void TimeUp();
 
   int id_ = -1;

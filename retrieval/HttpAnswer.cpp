@@ -269,9 +269,23 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
   return {Step::Errorize, htcode};
 }
 
+AnswerReader::Decision AnswerReader::Cut(int& htcode, bool& got404, int mode) {
+  if (htcode != 200 && htcode != 301 && htcode != 302) htcode = GetStatus(firstLine(joined_), mode, got404);
+  if (htcode == 200) return {Step::Done, 0};
+  if (htcode == 301 || htcode == 302) {
+    if (headerEnd_ < 0) {
+      const qsizetype lastEnd = joined_.lastIndexOf(kCRLF);
+      headerEnd_ = lastEnd < 0 ? joined_.size() : lastEnd;
+    }
+    return {Step::Redirect, 0};
+  }
+  if (mode == 2) return {Step::NoFavicon, 0};
+  return {Step::Errorize, htcode};
+}
+
 QByteArray AnswerReader::HeaderBlock() const { return headerEnd_ < 0 ? QByteArray() : joined_.left(headerEnd_); }
 
-qint64 AnswerReader::BodySize() const { return headerEnd_ < 0 ? 0 : joined_.size() - (headerEnd_ + 4); }
+qint64 AnswerReader::BodySize() const { return headerEnd_ < 0 ? 0 : qMax<qint64>(0, joined_.size() - (headerEnd_ + 4)); }
 
 void AnswerReader::Clear() {
   Totall = 0;

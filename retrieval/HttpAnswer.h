@@ -93,6 +93,10 @@ class AnswerReader {
 
   // Takes the next chunk. htcode and got404 belong to the whole fetch.
   Decision Take(const QByteArray& chunk, int& htcode, bool& got404, int mode, qint64 cutoff);
+  // The connection closed while the status line or a redirect's header block was still
+  // incomplete: what came is all there is. The status is classified from the line as far as it
+  // came, and a redirect's header block is its lines that ended.
+  Decision Cut(int& htcode, bool& got404, int mode);
 
   // Every chunk joined.
   const QByteArray& Joined() const { return joined_; }

@@ -5,6 +5,7 @@
 #include "app/Box.h"
 #include "downloads/Curl.h"
 #include "retrieval/Processor.h"
+#include "retrieval/Sockets.h"
 #include "ui/dialogs/Permission.h"
 #include "ui/main/Main.h"
 
@@ -26,6 +27,8 @@ QImage FaviPicture;
 QImage FaviMask;
 QString RunWhat;
 bool Needcookies = false;
+int Distributed = -1;
+bool Distributing = false;
 
 std::vector<Flow> Flows;
 
@@ -73,6 +76,9 @@ void Reset() {
   FaviMask = QImage();
   RunWhat.clear();
   Needcookies = false;
+  Distributed = -1;
+  Distributing = false;
+  ResetSockets();
 }
 
 void Socketflow(int delta) {
@@ -81,7 +87,7 @@ void Socketflow(int delta) {
   if (!Main::exists()) return;
   Main& main = Main::get();
   main.StatusTXT->setText("Retrieved " + QString::number(Current) + " of " + QString::number(Toprocess));
-  if (Current == Toprocess) {
+  if (Current == Toprocess && !Distributing) {
     Current = 0;
     Toprocess = 0;
     main.Statusbkg->setVisible(false);

@@ -33,6 +33,11 @@ extern QString RunWhat;
 // A queued download belongs to a listed file host: send the browser's cookies.
 extern bool Needcookies;
 
+// The highest shelf whose record and row exist; admission goes no further.
+extern int Distributed;
+// A batch is still handing out its shelves: its run cannot be complete yet.
+extern bool Distributing;
+
 // Where each shelf stands in the connection accounting. Every admitted item gives its
 // place back exactly once, whether it ends, is deleted or is dropped.
 enum class Flow : char { Queued, Dropped, Admitted, Ended };

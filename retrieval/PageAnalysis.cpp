@@ -16,6 +16,12 @@ using http::NthField;
 
 namespace {
 
+// A title is kept to this many characters. Its raw bytes are cut first, far enough beyond
+// that length that the cut never reaches what is kept, so that a page of megabytes between
+// its title tags costs nothing to read and shows as one sane row.
+constexpr qsizetype kTitleLength = 1024;
+constexpr qsizetype kTitleBytes = 64 * 1024;
+
 // The first blank-separated word of a tag.
 QByteArray tagName(const QByteArray& tag) {
   const QByteArray t = tag.trimmed();
@@ -82,7 +88,7 @@ bool PageAnalysis::GetTags(const QByteArray& text, bool got404) {
       if (!GotFavicon) GetLinks(tag);
     } else if (Equal(name, "Title") && !GotTitle) {
       const qsizetype next = text.indexOf('<', gt);
-      title = next < 0 ? QByteArray() : text.mid(gt, next - gt).trimmed();
+      title = next < 0 ? QByteArray() : text.mid(gt, qMin(next - gt, kTitleBytes)).trimmed();
       GotTitle = true;
     }
   }
@@ -99,6 +105,7 @@ bool PageAnalysis::GetTags(const QByteArray& text, bool got404) {
   if (text1.contains(QLatin1Char('&'))) text1 = ParseHTML(text1);
   text1.replace(QLatin1Char('\n'), QLatin1Char(' '));
   text1.replace(QLatin1String("  "), QLatin1String(" "));
+  text1.truncate(kTitleLength);
   Fields.Title = text1;
   return true;
 }
@@ -114,7 +121,7 @@ void PageAnalysis::GetMeta(const QByteArray& tag) {
   } else if (Equal(name, "Description")) {
     Fields.Description = ParseHTML(Decode(NthField(tag, q, 4).trimmed()));
   } else if (Equal(name, "Title")) {
-    Fields.Metatitle = Decode(NthField(tag, q, 4).trimmed());
+    Fields.Metatitle = Decode(NthField(tag, q, 4).trimmed().left(kTitleBytes));
   } else if (Equal(name, "Content-Type")) {
     const QByteArray v = NthField(tag, '=', 4);
     const qsizetype end = v.indexOf(q);

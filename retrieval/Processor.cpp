@@ -25,18 +25,12 @@
 
 namespace zol {
 
-namespace Manager {
-int Distributed = -1;
-}
-
 namespace {
 
 // Batches are taken one at a time: from reading the input to the last shelf distributed,
 // a batch owns the shelf table's counters.
 Processor* s_intake = nullptr;
 QList<QPointer<Processor>> s_live;
-
-QString timestamp() { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"); }
 
 QString readText(const QString& file) {
   QFile f(file);
@@ -79,6 +73,7 @@ void Processor::Event_Run() {
   struct Release {
     Processor* self;
     ~Release() {
+      self->Finish();
       if (s_intake == self) s_intake = nullptr;
     }
   } release{this};
@@ -93,13 +88,35 @@ void Processor::Event_Run() {
     return;
   }
   Redimmer();
+  // The shelves are admitted, counted and shown as they are handed out (Distributor).
   Distributor();
-  main.Submitter->setInterval(1);
-  main.Submitter->setSingleShot(true);
-  main.Submitter->start();
-  main.StatusTXT->setText(QString());
-  main.Statusbkg->setVisible(true);
-  Manager::Toprocess += Box::Count - Box::Start + 1;
+}
+
+void Processor::Finish() {
+  FlushRows();
+  // Addresses read but never made into shelves (a manual batch, a batch cut short) leave the
+  // table, so that the next batch starts after the last shelf.
+  if (Box::URL.size() > Box::Count + 1) Box::URL.erase(Box::URL.begin() + (Box::Count + 1), Box::URL.end());
+  if (distributing_) {
+    distributing_ = false;
+    Manager::Distributing = false;
+    if (Main::exists()) {
+      ArmAdmission();
+      // Every item may have ended, or been deleted, while the batch was still being taken in.
+      if (Manager::Current == Manager::Toprocess) Manager::Socketflow(0);
+    }
+  }
+  // The sheet belongs to the batch: it goes when the batch is done, whichever window is in
+  // front by then.
+  if (Processing::exists()) Processing::closeSheet();
+}
+
+void Processor::ArmAdmission() {
+  if (!Main::exists()) return;
+  QTimer* submitter = Main::get().Submitter;
+  submitter->setInterval(1);
+  submitter->setSingleShot(true);
+  submitter->start();
 }
 
 bool Processor::Assertions() {
@@ -154,12 +171,28 @@ bool Processor::GetAllURLs() {
   }
   Textblock = pieces.join('\r');
   if (Textblock.isEmpty()) return false;
-  for (const QString& field : Textblock.split('\r')) {
-    const QString url = field.trimmed();
-    if (!url.isEmpty()) Box::URL.append(url);
+  const QStringList urls = SplitLines(Textblock);
+  Box::URL.reserve(Box::URL.size() + urls.size());
+  for (const QString& url : urls) {
+    Box::URL.append(url);
     Fiber::pause();
   }
   return true;
+}
+
+QStringList Processor::SplitLines(const QString& text) {
+  QStringList lines;
+  const qsizetype n = text.size();
+  qsizetype from = 0;
+  while (from < n) {
+    qsizetype end = from;
+    while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
+    // A CR LF pair leaves an empty line between its two ends, which gives nothing.
+    const QString line = QStringView(text).mid(from, end - from).trimmed().toString();
+    if (!line.isEmpty()) lines << line;
+    from = end + 1;
+  }
+  return lines;
 }
 
 bool Processor::Check4Folder(const QString& file) {
@@ -212,7 +245,9 @@ bool Processor::CheckURL(const QString& url) const {
 void Processor::LoadKukis() {
   Processing::showWithin();
   Processing::get().URLNow->setText("Loading cookies...");
-  Fiber::waitFor([] { return Manager::WindowFront == "Processing"; }, 10000);
+  // Shown is enough: the sheet's activation may come late, or not at all, under some window
+  // managers.
+  Fiber::waitFor([] { return Processing::exists() && Processing::get().isVisible(); }, 10000);
   // The browser cookies come with the cookie import; until then downloads go without them.
 }
 
@@ -230,18 +265,84 @@ QString Processor::Randomize() {
   return QString::number(d.toSecsSinceEpoch()) + QString::number(r.bounded(10, 100));
 }
 
-QString Processor::UniqueHandle(const QString& table, int number) {
+QString Processor::UniqueHandle(int number) {
+  // The table's handles are read once per batch: checking each new handle against the table
+  // itself would cost a walk through the whole table per address.
+  if (!handlesRead_) {
+    taken_ = Dataflow::Handles(Category);
+    handlesRead_ = true;
+  }
   if (stem_.isEmpty()) stem_ = Randomize();
   // A handle selects its record alone: never hand out one that the table holds already.
-  for (int tries = 0; tries < 100; ++tries) {
-    const QString handle = stem_ + QString::number(number);
-    auto found = isCategoryTable(table)
-                     ? Dataflow::MaxDB->select("SELECT count(*) FROM " + table + " WHERE fHandle = ?", {handle})
-                     : std::optional<RecordSet>();
-    if (!found || found->idxField(0).toInt() == 0) return handle;
+  QString handle = stem_ + QString::number(number);
+  for (int tries = 0; tries < 100 && taken_.contains(handle); ++tries) {
     stem_ = Randomize();
+    handle = stem_ + QString::number(number);
   }
-  return stem_ + QString::number(number);
+  taken_.insert(handle);
+  return handle;
+}
+
+int Processor::AddRow(const QImage& picture, const QStringList& cells, const QVariantList& tags) {
+  ListBox* list = Main::get().Bookmarks;
+  if (rows_.isEmpty()) fills_ = list->fills();
+  rows_.append(list->makeRow(picture, cells, tags));
+  return list->rowCount() + static_cast<int>(rows_.size()) - 1;
+}
+
+void Processor::OpenRecords() {
+  if (Dataflow::MaxDB) Dataflow::MaxDB->begin();
+}
+
+void Processor::CommitRecords() {
+  if (Dataflow::MaxDB) Dataflow::MaxDB->commit();
+}
+
+void Processor::FlushRows() {
+  // The rows go on show only with their records stored.
+  CommitRecords();
+  flushed_.start();
+  if (!rows_.isEmpty()) {
+    // A list filled afresh meanwhile (another category or view shown) already holds these
+    // records if they belong there, and must not get them if they do not.
+    if (Main::exists() && Main::get().Bookmarks->fills() == fills_) {
+      Main::get().Bookmarks->appendRows(rows_);
+    } else {
+      qDeleteAll(rows_);
+    }
+    rows_.clear();
+  }
+  if (distributing_ && rowsUpTo_ > Manager::Distributed) {
+    Manager::Distributed = rowsUpTo_;
+    ArmAdmission();
+  }
+}
+
+void Processor::Breathe() {
+  if (!Fiber::sliceOver()) return;
+  // Nothing else runs until this thread yields: the records stored since it last did form one
+  // transaction, committed before it yields. Rows go into the list a few times a second, as
+  // each time the list lays itself out anew.
+  if (!flushed_.isValid() || flushed_.elapsed() >= 100) {
+    FlushRows();
+  } else {
+    CommitRecords();
+  }
+  Fiber::yield();
+}
+
+void Processor::ShowOnSheet(const QString& url) {
+  if (!Processing::exists() || !Processing::get().isVisible()) return;
+  if (shown_.isValid() && shown_.elapsed() < 50) return;
+  shown_.start();
+  Processing::get().Write(url);
+}
+
+void Processor::StoreFailed() {
+  if (storeFailed_) return;
+  storeFailed_ = true;
+  FlushRows();
+  Manager::MaxError(2023, false);
 }
 
 void Processor::Distributor() {
@@ -249,9 +350,10 @@ void Processor::Distributor() {
   const bool cutoff = Cache::GetBoolean("QVAutoretDataCutoff");
   const qint64 cutoffValue = Cache::GetInteger("QVAutoretDataCutoffValue");
   const int maxRedirects = Cache::GetInteger("QVMaximumRedirects");
+  Main& main = Main::get();
   for (int s = Box::Start; s <= Box::Count; ++s) {
     Shelf = s;
-    Handle = UniqueHandle(Category, s);
+    Handle = UniqueHandle(s);
     Box::Handle[s] = Handle;
     Box::Category[s] = Category;
     Box::Status[s] = "2 - Queued";
@@ -266,31 +368,31 @@ void Processor::Distributor() {
     settings.downloader = download;
     if (limitRedirects) settings.maxRedirects = maxRedirects;
     if (cutoff) settings.cutoff = cutoffValue * 1024;
-    MakeSockets(s, settings);
-    Manager::Distributed = s;
-    Fiber::pause();
+    PlanSockets(s, settings);
+    rowsUpTo_ = s;
+    if (!distributing_) {
+      // The first shelf opens the batch's part of the run: retrieval starts while the rest
+      // of a long list is still being taken in.
+      distributing_ = true;
+      Manager::Distributing = true;
+      main.StatusTXT->setText(QString());
+      main.Statusbkg->setVisible(true);
+    }
+    Manager::Toprocess += 1;
+    Breathe();
   }
+  FlushRows();
   if (Tabs::isDownloads(Tabs::Active) && Manager::Needcookies) LoadKukis();
-  Main::get().RBScroller(-1);
-  if (Manager::WindowFront == "Processing" && Processing::exists()) Processing::closeSheet();
+  main.RBScroller(-1);
 }
 
 void Processor::Addmark() {
   const int s = Shelf;
-  ListBox* list = Main::get().Bookmarks;
-  list->addRow();
-  const int row = list->lastIndex();
-  if (Manager::WindowFront == "Processing" && Processing::exists()) Processing::get().Write(Box::URL[s]);
-  Box::Therow[static_cast<std::size_t>(s)] = row;
-  list->setRowPicture(row, Objects::Icon4Links);
-  list->setCellTag(row, 0, Handle);
-  list->setCell(row, 0, "Retrieving data...");
-  if (isCategoryTable(Box::Category[s])) {
-    Dataflow::MaxDB->execute("INSERT INTO " + Box::Category[s] +
-                                 " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)",
-                             {Handle, Box::URL[s], "Data not retrieved..."});
-    Dataflow::MaxDB->commit();
-  }
+  ShowOnSheet(Box::URL[s]);
+  Box::Therow[static_cast<std::size_t>(s)] =
+      AddRow(Objects::Icon4Links, {"Retrieving data...", QString()}, {Handle});
+  OpenRecords();
+  if (!Dataflow::InsertMark(Box::Category[s], Handle, Box::URL[s])) StoreFailed();
 }
 
 QString Processor::FileNameOf(const QString& url) {
@@ -304,54 +406,30 @@ void Processor::Addfile() {
   const int s = Shelf;
   // A log-in written into the address goes to curl on its standard input alone.
   Downloads::TakeLogin(Box::URL[s], s);
-  ListBox* list = Main::get().Bookmarks;
-  list->addRow();
-  const int row = list->lastIndex();
   const QString name = FileNameOf(Box::URL[s]);
-  if (Manager::WindowFront == "Processing" && Processing::exists()) Processing::get().Write(Box::URL[s]);
+  ShowOnSheet(Box::URL[s]);
   if (!Manager::Needcookies) Manager::Needcookies = CheckURL(Box::URL[s]);
-  Box::Therow[static_cast<std::size_t>(s)] = row;
   Box::Filename[s] = name;
-  list->setRowPicture(row, Objects::Icon4Files);
-  list->setCellTag(row, 0, Handle);
-  list->setCellTag(row, 1, Box::URL[s]);
-  list->setCell(row, 0, name);
-  list->setCell(row, 1, "Waiting in queue...");
-  if (isCategoryTable(Box::Category[s])) {
-    Dataflow::MaxDB->execute("INSERT INTO " + Box::Category[s] +
-                                 " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)",
-                             {Handle, Box::URL[s], name, "Waiting in queue..."});
-    Dataflow::MaxDB->commit();
-  }
+  Box::Therow[static_cast<std::size_t>(s)] =
+      AddRow(Objects::Icon4Files, {name, "Waiting in queue..."}, {Handle, Box::URL[s]});
+  OpenRecords();
+  if (!Dataflow::InsertFile(Box::Category[s], Handle, Box::URL[s], name)) StoreFailed();
 }
 
 void Processor::Addmanual() {
-  ListBox* list = Main::get().Bookmarks;
   const int n = static_cast<int>(Box::URL.size()) - 1;
+  if (EnteredTitle.isEmpty()) EnteredTitle = "Untitled";
   for (int i = Box::Start; i <= n; ++i) {
-    list->addRow();
-    const int row = list->lastIndex();
-    const QString handle = UniqueHandle(Category, i);
-    const QString base = Manager::Basepath(Box::URL[Box::Start]);
-    if (EnteredTitle.isEmpty()) EnteredTitle = "Untitled";
-    if (isCategoryTable(Category)) {
-      const QString now = timestamp();
-      Dataflow::MaxDB->execute("INSERT INTO " + Category +
-                                   " (fHandle, fAddress, fTitle, fHostname, fProcessed, fCustomIcon, fCreated,"
-                                   " fModified) VALUES (?, ?, ?, ?, 1, 0, ?, ?)",
-                               {handle, base, EnteredTitle, base, now, now});
-      Dataflow::MaxDB->commit();
-    }
-    list->setRowPicture(row, Objects::Icon4Links);
-    list->setCellTag(row, 0, handle);
-    list->setCellTag(row, 1, base);
-    list->setCell(row, 0, EnteredTitle);
-    list->setCell(row, 1, base);
-    Box::URL.removeAt(Box::Start);
+    const QString handle = UniqueHandle(i);
+    const QString base = Manager::Basepath(Box::URL[i]);
+    OpenRecords();
+    if (!Dataflow::InsertManual(Category, handle, base, EnteredTitle)) StoreFailed();
+    AddRow(Objects::Icon4Links, {EnteredTitle, base}, {handle, base});
     // A long list keeps the window responsive while it is stored.
-    Fiber::pause();
+    Breathe();
   }
-  if (Processing::exists()) Processing::closeSheet();
+  // The batch's addresses leave the shelf table again (Finish): a manual batch makes no shelf.
+  FlushRows();
   Main::get().RBScroller(-1);
 }
 

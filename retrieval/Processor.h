@@ -3,9 +3,15 @@
 #include "platform/Fiber.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QList>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+class QTreeWidgetItem;
 
 #include <vector>
 
@@ -44,6 +50,10 @@ class Processor : public Fiber {
   // Ends every batch still being taken in (the program is going away).
   static void KillAll();
 
+  // Splits text into its addresses: CR, LF and CR LF each end a line, a line is trimmed,
+  // and blank lines give nothing.
+  static QStringList SplitLines(const QString& text);
+
   bool Assertions();
   bool Ask4Action();
   bool GetAllURLs();
@@ -65,17 +75,42 @@ class Processor : public Fiber {
 
  private:
   void Event_Run();
-  // A handle's stem that no record of the table holds yet with this shelf number.
-  QString UniqueHandle(const QString& table, int number);
+  // What every batch does at its end, however it ends.
+  void Finish();
+  // A handle that no record of the receiving table holds yet, ending in this number.
+  QString UniqueHandle(int number);
+  // A row of this batch; it goes into the list with the next FlushRows.
+  int AddRow(const QImage& picture, const QStringList& cells, const QVariantList& tags);
+  // The batch's records between two yields go in as one transaction.
+  static void OpenRecords();
+  static void CommitRecords();
+  // Commits the records and puts the rows made so far into the list; their shelves may then
+  // be admitted.
+  void FlushRows();
+  // Lets the window and the other threads run now and then during a long batch.
+  void Breathe();
+  // Shows the address being taken in on the Processing sheet, a few times a second at most.
+  void ShowOnSheet(const QString& url);
+  // A record the table did not take: told once per batch.
+  void StoreFailed();
+  // Admission looks at the queue soon.
+  static void ArmAdmission();
 
   QString stem_;
+  bool handlesRead_ = false;
+  QSet<QString> taken_;     // handles the receiving table holds, and those given out since
+  QList<QTreeWidgetItem*> rows_;  // rows made and not yet in the list
+  int rowsUpTo_ = -1;       // the shelf of the last of those rows
+  quint64 fills_ = 0;       // the list's filling they were made for
+  QElapsedTimer flushed_;
+  QElapsedTimer shown_;
+  bool storeFailed_ = false;
+  bool distributing_ = false;
 };
 
 namespace Manager {
 // The base of an address: scheme, host and "/", or "Bad address".
 QString Basepath(const QString& url);
-// The highest shelf whose record, row and sockets exist; admission goes no further.
-extern int Distributed;
 }  // namespace Manager
 
 }  // namespace zol

@@ -1,14 +1,31 @@
 #include "retrieval/Sockets.h"
 
-
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
 
+#include <vector>
+
 namespace zol {
 
-void MakeSockets(int shelf, const SocketSettings& settings) {
+namespace {
+std::vector<SocketSettings> s_plans;
+}  // namespace
+
+void PlanSockets(int shelf, const SocketSettings& settings) {
+  if (shelf < 0) return;
   const auto s = static_cast<std::size_t>(shelf);
+  if (s_plans.size() <= s) s_plans.resize(s + 1);
+  s_plans[s] = settings;
+}
+
+void MakeSockets(int shelf) {
+  if (shelf < 0) return;
+  const auto s = static_cast<std::size_t>(shelf);
+  if (Manager::NetSockets.size() <= s) Manager::NetSockets.resize(s + 1, nullptr);
+  if (Manager::FaviconSockets.size() <= s) Manager::FaviconSockets.resize(s + 1, nullptr);
+  if (Manager::NetSockets[s]) return;
+  const SocketSettings settings = s < s_plans.size() ? s_plans[s] : SocketSettings();
   auto* page = new NetSocket();
   page->Port = 80;
   page->Downloader = settings.downloader;
@@ -18,10 +35,10 @@ void MakeSockets(int shelf, const SocketSettings& settings) {
   auto* favicon = new FaviconSocket();
   favicon->Port = 80;
   favicon->Mode = 2;
-  if (Manager::NetSockets.size() <= s) Manager::NetSockets.resize(s + 1, nullptr);
-  if (Manager::FaviconSockets.size() <= s) Manager::FaviconSockets.resize(s + 1, nullptr);
   Manager::NetSockets[s] = page;
   Manager::FaviconSockets[s] = favicon;
 }
+
+void ResetSockets() { std::vector<SocketSettings>().swap(s_plans); }
 
 }  // namespace zol

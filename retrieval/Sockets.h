@@ -11,7 +11,12 @@ struct SocketSettings {
   qint64 cutoff = 10485760;
 };
 
-// Makes the page socket and the favicon socket of a shelf and stores them with the shelf.
-void MakeSockets(int shelf, const SocketSettings& settings);
+// The sockets of a shelf are made when it is admitted, not when it is queued: a long list
+// waiting for its turn holds no sockets. The batch leaves the settings here meanwhile.
+void PlanSockets(int shelf, const SocketSettings& settings);
+// Makes the page socket and the favicon socket of a shelf, once, and stores them with it.
+void MakeSockets(int shelf);
+// Forgets every plan, for a fresh run.
+void ResetSockets();
 
 }  // namespace zol

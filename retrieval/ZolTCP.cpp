@@ -127,7 +127,8 @@ void ZolTCP::PauseClock() {
 
 void ZolTCP::TimeUp() {
   remainingMs_ = 0;
-  Errorize(408);
+  // Our own limit, not the server's answer: the retrieval failed on our side.
+  Errorize(1101);
 }
 
 // ---- Fetching ----
@@ -244,8 +245,25 @@ void ZolTCP::Event_Error(int e) {
   }
   if (Mode != 2) {
     if (e == 102) {
-      if (!Received && HTCode != 200) Aquire();
-      else if (Received && !Hand200 && HTCode == 200) {
+      if (!Received && HTCode != 200) {
+        Aquire();
+        return;
+      }
+      if (Received && !Hand200 && HTCode != 200 && !Ignore) {
+        // Cut off before the first line end or inside a redirect's header block: nothing
+        // more will come, so what came is judged now.
+        const auto d = Reader.Cut(HTCode, Got404, Mode);
+        if (d.step == http::AnswerReader::Step::Redirect) {
+          Ignore = true;
+          DoHeaders();
+          return;
+        }
+        if (d.step == http::AnswerReader::Step::Errorize) {
+          Errorize(d.value);
+          return;
+        }
+      }
+      if (Received && !Hand200 && HTCode == 200) {
         Hand200 = true;
         RaiseGotSource(Reader.Joined(), 0, 0);
       }

@@ -11,10 +11,14 @@
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
 #include "app/Dataflow.h"
+#include "prefs/Cache.h"
+#include "tests/support/Spin.h"
+#include "ui/chrome/Switchex.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMenu>
 
 #include <csignal>
@@ -104,11 +108,27 @@ TEST_F(AppMenus, CloseAndPasteActOnlyWhileTheMainWindowIsInFront) {
 TEST_F(AppMenus, AnOpenedDocumentGoesToTheFirstBookmarkCategory) {
   ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
   Tabs::Swap("Downloads");
-  App::get().Event_OpenDocument("/nonexistent/list.txt");
+  Main::get().Dryswitch->setValue(false);  // stored at once, without retrieval
+  QFile list(program.home().path() + "/list.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("http://one.example.com/a\nhttp://two.example.com/b\n");
+  list.close();
+  App::get().Event_OpenDocument(list.fileName());
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
   ASSERT_EQ(Main::get().Categories->rowCount(), 1);
   EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
   EXPECT_EQ(Main::get().Categories->listIndex(), 0);
+  // The addresses land in that category, not in the view that was active.
+  const QString untitled = Main::get().selectedTable();
+  const auto addresses = [](const QString& table) {
+    QStringList out;
+    auto rs = Dataflow::MaxDB->select("SELECT fAddress FROM " + table);
+    for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
+    return out;
+  };
+  ASSERT_TRUE(test::spinUntil([&] { return addresses(untitled).size() == 2; }, 10000));
+  EXPECT_EQ(addresses(untitled), (QStringList{"http://one.example.com/", "http://two.example.com/"}));
+  EXPECT_TRUE(addresses("Table_1").isEmpty()) << "the Downloads category got nothing";
 }
 
 TEST_F(AppMenus, TheAboutCodesAndLegendsWindowsAreOneInstanceEach) {
@@ -145,6 +165,11 @@ TEST(AppMenusDeathTest, QuitWithNoWindowInFrontEndsTheProcessAtOnce) {
     test::ModalAnswerer answers;
     ASSERT_TRUE(program.start());
   }
+  // The close routine saves the preferences: a quit that ran it before ending would leave
+  // the file behind.
+  const QString prefs = Cache::PrefsFile();
+  QFile::remove(prefs);
+  ASSERT_FALSE(QFile::exists(prefs));
   EXPECT_EXIT(
       {
         Manager::WindowFront.clear();
@@ -152,5 +177,5 @@ TEST(AppMenusDeathTest, QuitWithNoWindowInFrontEndsTheProcessAtOnce) {
         std::_Exit(3);
       },
       testing::KilledBySignal(SIGTERM), "");
-  EXPECT_FALSE(App::get().Quitting);
+  EXPECT_FALSE(QFile::exists(prefs)) << "the quit saved the preferences before ending";
 }

@@ -2,6 +2,7 @@
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/PictureBytes.h"
+#include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -9,6 +10,7 @@
 #include "ui/main/Tabs.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QLabel>
 
@@ -234,12 +236,51 @@ TEST_F(Records, AStartingDownloadGetsItsFileNameAsTitle) {
 
 TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
   shelf("81");
+  const QByteArray oldPicture = encoded(QImage(16, 16, QImage::Format_RGB32), "PNG");
+  ASSERT_TRUE(Dataflow::MaxDB->execute("UPDATE " + table + " SET fFavicon = ?, fFavimask = ? WHERE fHandle = '81'",
+                                       {oldPicture, oldPicture}));
+  const auto recent = [&](const QString& handle) {
+    const QDateTime stored = QDateTime::fromString(column(handle, "fModified").toString(), "yyyy-MM-dd HH:mm:ss");
+    return stored.isValid() && qAbs(stored.secsTo(QDateTime::currentDateTime())) <= 2;
+  };
+  // No icon chosen: the edits go in, the favicon columns stay as they were.
+  Dataflow::Modifyflag = false;
   Dataflow::SaveMark(table, "81", {"New title", "http://127.0.0.1/new", "a note", true});
   EXPECT_EQ(column("81", "fTitle").toString(), "New title");
+  EXPECT_EQ(column("81", "fAddress").toString(), "http://127.0.0.1/new");
   EXPECT_EQ(column("81", "fNote").toString(), "a note");
   EXPECT_EQ(column("81", "fCustomIcon").toInt(), 1);
-  EXPECT_TRUE(column("81", "fFavicon").isNull());
+  EXPECT_TRUE(recent("81"));
+  EXPECT_EQ(column("81", "fFavicon").toByteArray(), oldPicture);
+  EXPECT_EQ(column("81", "fFavimask").toByteArray(), oldPicture);
   EXPECT_EQ(Main::get().Bookmarks->cell(0, 0), "New title");
+
+  // An icon chosen: picture and mask are stored, and the flag is cleared.
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  QImage mask(16, 16, QImage::Format_ARGB32);
+  mask.fill(Qt::black);
+  Cache::ChosenIcon = {picture, mask};
+  Dataflow::Modifyflag = true;
+  Dataflow::SaveMark(table, "81", {"Again", "http://127.0.0.1/again", "", false});
+  EXPECT_EQ(column("81", "fFavicon").toByteArray(), PictureBytes::ToBytes(picture));
+  EXPECT_EQ(column("81", "fFavimask").toByteArray(), PictureBytes::ToBytes(mask));
+  EXPECT_EQ(column("81", "fCustomIcon").toInt(), 0);
+  EXPECT_EQ(column("81", "fAddress").toString(), "http://127.0.0.1/again");
+  EXPECT_FALSE(Dataflow::Modifyflag);
+}
+
+TEST_F(Records, TheWriteBackWritesEveryTextColumnAlsoEmptyOnes) {
+  // A download's shelf carries no page data: its text columns become empty, not unset.
+  const int s = shelf("85");
+  Box::Title[s] = "file.zip";
+  Box::Hostname[s] = "Download complete - 1 K";
+  Manager::UpdateEntry(s, {});
+  for (const char* name : {"fServer", "fPowered", "fKeywords", "fDescription", "fIPAddress", "fDomain"}) {
+    EXPECT_EQ(column("85", QString("typeof(%1)").arg(name)).toString(), "text") << name;
+    EXPECT_EQ(column("85", name).toString(), "") << name;
+  }
+  EXPECT_EQ(column("85", "fHostname").toString(), "Download complete - 1 K");
 }
 
 TEST_F(Records, ATransparentPngFaviconIsMadeOpaqueOnWhite) {

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -209,4 +210,41 @@ TEST(StartupDeathTest, NoReadableStructureDatabaseEndsWithDataError1001) {
     }
     program.stop();
   }
+}
+
+// A "data" that is a plain file cannot be repaired: the repair is tried once, not pass after
+// pass, and start-up then ends as the data errors say.
+TEST(StartupDeathTest, ADataPathThatIsAFileIsReportedOnceBeforeTheEnd) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::Program program;
+  {
+    test::ModalAnswerer answers;
+    ASSERT_TRUE(program.start());
+    program.stop();
+  }
+  const QString support = program.home().supportFolder();
+  QDir(support + "/data").removeRecursively();
+  {
+    QFile f(support + "/data");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a folder");
+  }
+  // The dying child writes the texts of its alerts here as they come.
+  const QByteArray log = (program.home().path() + "/alerts.log").toLocal8Bit();
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(log.constData(), "w", stderr)) std::_Exit(4);
+        std::setvbuf(stderr, nullptr, _IONBF, 0);
+        test::ModalAnswerer answers(QString(), true);
+        program.start();
+        std::_Exit(3);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  QStringList alerts;
+  for (const QByteArray& line : readAll(QString::fromLocal8Bit(log)).split('\n')) {
+    if (line.startsWith("modal: ")) alerts << QString::fromUtf8(line.mid(7));
+  }
+  EXPECT_EQ(alerts, (QStringList{"Error creating data file.", "Error creating structure file.",
+                                 "Error: Program Preflight Check Failure.", "Error: Cannot retreive bookmark data.",
+                                 "Error: Cannot retreive structure data.", "Error MX1001"}));
 }

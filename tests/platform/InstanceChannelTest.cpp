@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,4 +32,44 @@ TEST(InstanceChannel, ASecondStartHandsItsFilesToTheFirst) {
   EXPECT_TRUE(handed);
   EXPECT_TRUE(got);
   EXPECT_EQ(received, (QStringList{"/tmp/one.webloc", "/tmp/two words.url"}));
+}
+
+namespace {
+// Sets an environment variable for the life of the object.
+class EnvSetting {
+ public:
+  EnvSetting(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)) { qputenv(name, value); }
+  ~EnvSetting() {
+    if (old_.isNull()) qunsetenv(name_);
+    else qputenv(name_, old_);
+  }
+  void set(const QByteArray& value) { qputenv(name_, value); }
+
+ private:
+  const char* name_;
+  QByteArray old_;
+};
+}  // namespace
+
+TEST(InstanceChannel, TwoStartsWithDifferentTemporaryFoldersStillMeet) {
+  // Each start may inherit its own TMPDIR (a terminal, a desktop launcher, a script); the
+  // channel must not depend on it.
+  QTemporaryDir runtime, tmpA, tmpB;
+  EnvSetting runtimeDir("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+  EnvSetting tmpDir("TMPDIR", tmpA.path().toUtf8());
+  InstanceChannel first("tmpdir-test-key");
+  ASSERT_TRUE(first.listen());
+  EXPECT_TRUE(first.serverName().startsWith(runtime.path())) << first.serverName().toStdString();
+  bool got = false;
+  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList&) { got = true; });
+  tmpDir.set(tmpB.path().toUtf8());
+  InstanceChannel second("tmpdir-test-key");
+  bool handed = false;
+  QMetaObject::invokeMethod(
+      qApp, [&] { handed = second.handOff({"/tmp/x.webloc"}, 300); }, Qt::QueuedConnection);
+  QElapsedTimer t;
+  t.start();
+  while (!got && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_TRUE(handed);
+  EXPECT_TRUE(got);
 }

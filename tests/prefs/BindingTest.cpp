@@ -330,10 +330,13 @@ TEST_F(Binding, RevertPutsTheDefaultBack) {
   EXPECT_EQ(ctrl<QLineEdit>("EditField16")->text(), "Zol Tarnquill");
   EXPECT_EQ(record("QVMainWindowTitle").Value, QVariant(QString("Old")));
 
+  // The record starts off its default, so that a revert that wrote it would show.
   ctrl<QCheckBox>("CheckBox94")->setChecked(false);
+  Cache::Prefsmod(ctrl<QCheckBox>("CheckBox94"));
+  ASSERT_EQ(Cache::ToBoolean(record("QVAutoretDataCutoff").Value, true), false);
   Cache::Prefrevert(ctrl<QCheckBox>("CheckBox94"), false);
   EXPECT_TRUE(ctrl<QCheckBox>("CheckBox94")->isChecked());
-  EXPECT_EQ(record("QVAutoretDataCutoff").Value, QVariant(QString("True")));
+  EXPECT_EQ(Cache::ToBoolean(record("QVAutoretDataCutoff").Value, true), false);
 
   // Other kinds are left alone.
   ctrl<QSlider>("Slider1")->setValue(300);

@@ -57,6 +57,23 @@ TEST(HostLookup, DeliversEveryAddressInOrderIPv4First) {
   }
 }
 
+TEST(HostLookup, IPv4AddressesComeFirstWhateverOrderTheResolverGives) {
+  // A resolver answer with both kinds, IPv6 first, as on a machine whose "localhost" has both.
+  struct Answering : DNSLookup1 {
+    using HostLookup::Answered;
+  };
+  Answering lookup;
+  Seen seen(lookup);
+  QHostInfo info;
+  info.setAddresses({QHostAddress("::1"), QHostAddress("127.0.0.1"), QHostAddress("fe80::2"),
+                     QHostAddress("::ffff:10.1.2.3")});
+  lookup.Answered(info);
+  EXPECT_EQ(seen.addresses, (QStringList{"127.0.0.1", "10.1.2.3", "::1", "fe80::2"}));
+  EXPECT_EQ(seen.indexes, (QList<int>{0, 1, 2, 3}));
+  EXPECT_EQ(seen.counts, (QList<int>{4, 4, 4, 4}));
+  EXPECT_EQ(seen.errors, 0);
+}
+
 TEST(HostLookup, ANameThatDoesNotResolveGivesOneError) {
   for (const char* name : {"nowhere..invalid", ""}) {
     DNSLookup slot;

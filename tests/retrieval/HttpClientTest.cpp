@@ -216,11 +216,43 @@ TEST_F(Fetching, AFetchThatStallsEndsAtItsTimeLimit) {
     s->Aquire();
     ASSERT_TRUE(r.wait(1, 4000)) << c.name;
     EXPECT_GE(t.elapsed(), 350) << c.name;
-    EXPECT_EQ(r.last().code, 408) << c.name;
-    EXPECT_EQ(Box::Title[s->Shelf], kX + "Error 408 - Request Timeout") << c.name;
+    // The limit is the program's own, not an answer of the server's.
+    EXPECT_EQ(r.last().code, 1101) << c.name;
+    EXPECT_EQ(Box::Title[s->Shelf], kX + "Error - Retrieval Failed") << c.name;
     settle(100);
     EXPECT_EQ(r.list.size(), 1u) << c.name;
     server.closeAll();
+  }
+}
+
+TEST_F(Fetching, AnAnswerCutOffBeforeItsLineEndIsJudgedAtOnce) {
+  server.route("/next", page("Next"));
+  struct Case {
+    const char* name;
+    QByteArray raw;
+    int code;
+    QString title;
+  } cases[] = {
+      {"a status line without its end", "HTTP/1.0 200 OK", 0, "Untitled"},
+      {"a page whose headers never end", "HTTP/1.0 200 OK\r\nServer: Cut/1\r\nContent-Ty", 0, "Untitled"},
+      {"another service's banner", "SSH-2.0-OpenSSH_9.2", 999, kX + "Unknown Error"},
+      {"a refusal without its end", "HTTP/1.0 403 Forbidden", 403, kX + "Error 403 - Forbidden"},
+      {"a redirect whose header block is cut off", "HTTP/1.0 302 Found\r\nLocation: /next\r\nSet-Coo", 0, "Next"},
+  };
+  for (const Case& c : cases) {
+    server.route("/cut", HttpReply::Raw(c.raw));
+    NetSocket* s = shelf("/cut");
+    Reports r(s);
+    QElapsedTimer t;
+    t.start();
+    s->Aquire();
+    ASSERT_TRUE(r.wait(1, 4000)) << c.name;
+    // Judged when the connection closed, well before the fetch's time limit (5 s here).
+    EXPECT_LT(t.elapsed(), 2500) << c.name;
+    EXPECT_EQ(r.last().code, c.code) << c.name;
+    EXPECT_EQ(Box::Title[s->Shelf], c.title) << c.name;
+    settle(100);
+    EXPECT_EQ(r.list.size(), 1u) << c.name;
   }
 }
 

@@ -126,6 +126,8 @@ class Intake : public ::testing::Test {
     }
     return out;
   }
+  // Nothing is admitted: the admission timer's passes do not run.
+  static void holdAdmission() { Main::get().Submitter->blockSignals(true); }
   static QStringList rows() {
     QStringList out;
     ListBox* list = Main::get().Bookmarks;
@@ -153,6 +155,11 @@ TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
   ASSERT_EQ(handles.size(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(handles[i].endsWith(QString::number(i))) << handles[i].toStdString();
   EXPECT_EQ(handles[0].chopped(1), handles[1].chopped(1));
+  // Changes by handle find the record through an index, not a walk through the table.
+  auto plan = Dataflow::MaxDB->select("EXPLAIN QUERY PLAN SELECT rowid FROM " + Main::get().selectedTable() +
+                                      " WHERE fHandle = ?", {handles[0]});
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_TRUE(plan->field("detail").toString().contains("Table_1_fHandle")) << plan->field("detail").toString().toStdString();
 }
 
 TEST_F(Intake, AManualEntryKeepsItsTitle) {
@@ -161,11 +168,26 @@ TEST_F(Intake, AManualEntryKeepsItsTitle) {
   EXPECT_EQ(records("fTitle, fAddress"), QStringList{"My title|http://typed.org/"});
 }
 
-TEST_F(Intake, OnlyCarriageReturnsSeparateUrls) {
+TEST(SplitLines, EveryKindOfLineEndSeparatesAddresses) {
+  struct Case {
+    const char* text;
+    QStringList lines;
+  } cases[] = {
+      {"a.com\rb.org", {"a.com", "b.org"}},
+      {"a.com\nb.org\n", {"a.com", "b.org"}},
+      {"a.com\r\nb.org\r\n", {"a.com", "b.org"}},
+      {"a.com\r\r   b.org  \n\n\r\n\tc.net", {"a.com", "b.org", "c.net"}},
+      {"\n\r\n \r", {}},
+      {"one", {"one"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Processor::SplitLines(c.text), c.lines) << c.text;
+}
+
+TEST_F(Intake, LinesFromLinuxClipboardsAreSeparateAddresses) {
   Main::get().Dryswitch->setValue(false);
-  run(paste("http://one.com/\nhttp://two.com/"));
-  // One address with a line feed in it: a bad address.
-  EXPECT_EQ(records("fAddress"), QStringList{"http://one.com/"});
+  run(paste("http://one.com/a\nhttp://two.com/b\r\nhttp://three.com/c\n"));
+  EXPECT_EQ(records("fAddress"), (QStringList{"http://one.com/", "http://two.com/", "http://three.com/"}));
+  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3);
 }
 
 TEST_F(Intake, NoInputGivesTheDroppedNilMessage) {
@@ -203,7 +225,7 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
   EXPECT_TRUE(records("fTitle").isEmpty());
   EXPECT_EQ(Box::Count, -1);
   // Retry while still offline asks again; Ignore then takes the batch in.
-  Cache::Maxbookmarks->Value = 0;
+  holdAdmission();
   {
     test::ModalAnswerer retry(QStringList{"Retry", "Retry", "Ignore"});
     run(paste("http://127.0.0.1:1/queued"));
@@ -241,7 +263,7 @@ TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
 }
 
 TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {
-  Cache::Maxbookmarks->Value = 0;  // nothing is admitted: the queue itself is under test
+  holdAdmission();  // the queue itself is under test
   ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
   Tabs::Swap("Downloads");
   run(paste("http://127.0.0.1:1/files/a.zip?x=1\rhttp://127.0.0.1:1/files/dir/"));
@@ -256,7 +278,7 @@ TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {
 }
 
 TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
-  Cache::Maxbookmarks->Value = 0;
+  holdAdmission();
   run(paste("http://127.0.0.1:1/a\rhttp://127.0.0.1:1/b\rhttp://127.0.0.1:1/c"));
   EXPECT_EQ(Box::Start, 0);
   EXPECT_EQ(Box::Count, 2);
@@ -293,4 +315,39 @@ TEST_F(Intake, SeveralDroppedItemsShowTheProcessingSheet) {
   EXPECT_EQ(records("fAddress").size(), 3);
   // A batch stored without retrieval closes the sheet at its end.
   EXPECT_FALSE(Processing::exists() && Processing::get().isVisible());
+}
+
+TEST_F(Intake, ABatchOfBlankLinesLeavesNoTrace) {
+  ASSERT_TRUE(test::loaderDone());
+  Main& main = Main::get();
+  ASSERT_FALSE(main.Statusbkg->isVisible());
+  run(paste(" \n\r\n\t\r"));
+  EXPECT_EQ(Box::Count, -1);
+  EXPECT_EQ(Manager::Toprocess, 0);
+  EXPECT_FALSE(main.Statusbkg->isVisible());
+  // Nothing waits, so nothing keeps the admission timer going.
+  QApplication::processEvents();
+  EXPECT_FALSE(main.Submitter->isActive());
+}
+
+TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {
+  ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
+  struct Case {
+    const char* view;
+    bool autoRetrieval;
+  } cases[] = {{"Bookmarks", false}, {"Bookmarks", true}, {"Downloads", true}};
+  for (const Case& c : cases) {
+    Tabs::Swap(c.view);
+    holdAdmission();
+    Main::get().Dryswitch->setValue(c.autoRetrieval);
+    // A table left by some other program, without the columns a new record needs.
+    const QString table = Main::get().selectedTable();
+    ASSERT_TRUE(Dataflow::MaxDB->execute("DROP TABLE " + table));
+    ASSERT_TRUE(Dataflow::MaxDB->execute("CREATE TABLE " + table + " (fTitle VarChar, fAddress VarChar)"));
+    test::ModalAnswerer alerts;
+    run(paste("http://127.0.0.1:1/a\nhttp://127.0.0.1:1/b\nhttp://127.0.0.1:1/c"));
+    EXPECT_EQ(alerts.texts(), QStringList{"Error MX2023\n\nCan't write file."}) << c.view << c.autoRetrieval;
+    EXPECT_TRUE(records("fAddress").isEmpty());
+    EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3);
+  }
 }

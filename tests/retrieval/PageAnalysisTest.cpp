@@ -66,6 +66,19 @@ TEST(PageAnalysis, TitleIsTrimmedDecodedAndItsBlanksFolded) {
   for (const Case& c : cases) EXPECT_EQ(title(c.body), QString::fromUtf8(c.title)) << c.body;
 }
 
+TEST(PageAnalysis, AHugeTitleIsKeptToASaneLength) {
+  // Megabytes between the title tags, as a page may send with the size limit off.
+  const QByteArray huge = QByteArray("Start ") + QByteArray(5 * 1024 * 1024, 'w');
+  for (const QByteArray& body : {"<title>" + huge + "</title>", "<meta name=\"title\" content=\"" + huge + "\">"}) {
+    const QString t = title(body);
+    EXPECT_EQ(t.size(), 1024) << body.left(20).constData();
+    EXPECT_TRUE(t.startsWith("Start www")) << body.left(20).constData();
+  }
+  // A title of a sane length is kept whole.
+  const QByteArray long1000(1000, 'x');
+  EXPECT_EQ(title("<title>" + long1000 + "</title>"), QString::fromLatin1(long1000));
+}
+
 TEST(PageAnalysis, A404TitleThatSaysSoBecomesTheErrorText) {
   EXPECT_EQ(analyse("<title>404 Not Found</title>", kHead, true).Title, QString::fromUtf8("\u2716 Error 404 - File Not Found"));
   EXPECT_EQ(analyse("<title>Error: file NOT found</title>", kHead, true).Title,

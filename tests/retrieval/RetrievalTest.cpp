@@ -11,12 +11,15 @@
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/dialogs/Processing.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -100,6 +103,12 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   EXPECT_EQ(list->cell(1, 0), "Page 1");
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 3 of 3");
   EXPECT_EQ(Manager::Sockets, 0);
+  // With nothing left to admit, the admission timer rests, also after a pass that finds the
+  // queue empty (one armed by a batch whose shelves were all admitted while it was taken in).
+  QTest::qWait(50);
+  EXPECT_FALSE(Main::get().Submitter->isActive());
+  Main::get().Submitter_Action();
+  EXPECT_FALSE(Main::get().Submitter->isActive());
 }
 
 TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
@@ -158,4 +167,96 @@ TEST_F(Retrieval, DeletingRowsMidBatchStillEndsTheRun) {
   // The queued ones were never started.
   QApplication::processEvents();
   EXPECT_LE(server.connections(), 2);
+}
+
+TEST_F(Retrieval, AMultiItemDropEndsWithItsSheetClosedWhateverIsInFront) {
+  server.setHandler([](const test::HttpRequest& r) {
+    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+    return test::HttpReply::Text(200, page(r.target.mid(2).toInt()));
+  });
+  // The sheet's activation may come late under a window manager: here it never comes before
+  // the batch ends, the main window stays the front window throughout.
+  QTimer front;
+  QObject::connect(&front, &QTimer::timeout, [] { Manager::WindowFront = "Main"; });
+  front.start(0);
+  std::vector<DropItem> items;
+  for (int i = 0; i < 3; ++i) items.push_back({QString::fromLatin1(server.url("/p" + QByteArray::number(i))), QString()});
+  QPointer<Processor> batch = new Processor();
+  batch->Dropped = items;
+  batch->Category = Main::get().selectedTable();
+  batch->Run();
+  ASSERT_TRUE(spinUntil([&] { return batch.isNull(); }, 20000));
+  // The sheet went with its batch.
+  EXPECT_FALSE(Processing::exists() && Processing::get().isVisible());
+  ASSERT_TRUE(spinUntil(runEnded, 20000));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(record(items[i].text)["fTitle"], QString("Page %1").arg(i));
+  EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 3 of 3");
+}
+
+TEST_F(Retrieval, AConnectionLimitBelowOneCountsAsOne) {
+  bool stalling = true;
+  server.setHandler([&](const test::HttpRequest& r) {
+    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+    test::HttpReply reply = test::HttpReply::Text(200, page(1));
+    reply.stall = stalling;
+    return reply;
+  });
+  for (const char* limit : {"0", "-3"}) {
+    Cache::Maxbookmarks->Value = QString(limit);
+    stalling = true;
+    const int before = int(server.requests().size());
+    paste({QString::fromLatin1(server.url("/a")), QString::fromLatin1(server.url("/b"))});
+    ASSERT_TRUE(server.waitForRequests(before + 1, 10000)) << "limit " << limit;
+    QTest::qWait(300);
+    EXPECT_EQ(Manager::Sockets, 1) << "limit " << limit;
+    EXPECT_EQ(int(server.requests().size()), before + 1) << "limit " << limit;
+    // The stalled fetch is tried again and answered; the second item follows it.
+    stalling = false;
+    server.closeAll();
+    ASSERT_TRUE(spinUntil(runEnded, 20000)) << "limit " << limit;
+  }
+}
+
+TEST_F(Retrieval, DeletingAnItemInFlightTakesItOutOfTheCount) {
+  Cache::Maxbookmarks->Value = 1;
+  test::HttpReply stall;
+  stall.stall = true;
+  server.setHandler([&](const test::HttpRequest&) { return stall; });
+  paste({QString::fromLatin1(server.url("/a")), QString::fromLatin1(server.url("/b")),
+         QString::fromLatin1(server.url("/c"))});
+  ASSERT_TRUE(server.waitForRequests(1, 10000));
+  ASSERT_EQ(Main::get().Bookmarks->rowCount(), 3);
+  ListBox* list = Main::get().Bookmarks;
+  list->setListIndex(0);  // the item in flight
+  Dataflow::DeleteMark(-1);
+  EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 0 of 2");
+  EXPECT_EQ(Manager::Toprocess, 2);
+  EXPECT_EQ(Manager::Current, 0);
+  // Its place went back: the next item starts.
+  ASSERT_TRUE(server.waitForRequests(2, 10000));
+  EXPECT_EQ(Manager::Sockets, 1);
+}
+
+TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
+  Cache::Maxbookmarks->Value = 2;
+  test::HttpReply stall;
+  stall.stall = true;
+  server.setHandler([&](const test::HttpRequest&) { return stall; });
+  QStringList urls;
+  for (int i = 0; i < 20000; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
+  // Seen right after each admission pass: admitted means its fetch has begun (its host
+  // look-up is under way).
+  bool admittedEarly = false;
+  QObject::connect(Main::get().Submitter, &QTimer::timeout, [&] {
+    if (Manager::Sockets > 0 && Manager::Distributing) admittedEarly = true;
+  });
+  paste(urls);
+  ASSERT_TRUE(spinUntil([&] { return !Manager::Distributing && Box::Count == 19999; }, 60000));
+  EXPECT_TRUE(admittedEarly) << "nothing was fetched before the whole list was in";
+  ASSERT_TRUE(server.waitForRequests(1, 10000));
+  // Only admitted shelves have sockets; the queue holds none.
+  int made = 0;
+  for (auto* socket : Manager::NetSockets) made += socket ? 1 : 0;
+  EXPECT_EQ(made, Box::Done + 1);
+  EXPECT_LE(made, 10);
 }

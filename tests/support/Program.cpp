@@ -60,7 +60,6 @@ void Program::stop() {
   Dataflow::DBRecord = RecordSet();
   Tabs::Active.clear();
   Manager::Reset();
-  Manager::Distributed = -1;
   Box::Reset();
   platform::setNetworkAvailableForTesting(std::nullopt);
   App::reset();

@@ -2,12 +2,17 @@
 #include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
+#include "ui/chrome/MUBookmark.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/chrome/MenuHandlers.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 
@@ -75,4 +80,73 @@ TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {
   sheet->EditField1->setText("Three");
   sheet->PushButton1_Action();
   EXPECT_EQ(Main::get().Categories->rowCount(), 3);
+}
+
+TEST_F(MainInput, TheWindowMenuSwitchesTheView) {
+  ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
+  Tabs::Swap("Bookmarks");
+  Main& main = Main::get();
+  main.activateWindow();
+  QApplication::setActiveWindow(&main);
+  // By the keys, as a user switches.
+  QTest::keyClick(&main, Qt::Key_2, Qt::ControlModifier);
+  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
+  ASSERT_EQ(main.Categories->rowCount(), 1);
+  EXPECT_EQ(main.Categories->cell(0, 1), "Files");
+  EXPECT_EQ(main.Bookmarks->headerItem()->text(0), "Filename");
+  QTest::keyClick(&main, Qt::Key_1, Qt::ControlModifier);
+  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
+  EXPECT_EQ(main.Categories->rowCount(), 2);
+  EXPECT_EQ(main.Bookmarks->headerItem()->text(0), "Title");
+  // By the menu items.
+  MUBookmark::get().item("WindowDownloads")->trigger();
+  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
+  MUBookmark::get().item("WindowBookmarks")->trigger();
+  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
+}
+
+namespace {
+
+// The program started with no category at all.
+class EmptyView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.start());
+    Tabs::Swap("Bookmarks");
+    Main::get().Dryswitch->setValue(false);
+  }
+  static QStringList addresses(const QString& table) {
+    QStringList out;
+    auto rs = Dataflow::MaxDB->select("SELECT fAddress FROM " + table);
+    for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
+    return out;
+  }
+  test::ModalAnswerer answers;
+  test::Program program;
+};
+
+}  // namespace
+
+TEST_F(EmptyView, APasteMeetingALeftOverTableStillGoesIntoTheNewCategory) {
+  // The bookmarks file still holds Table_1 while no category names it.
+  ASSERT_TRUE(Dataflow::MaxDB->execute("Create Table Table_1 (" + Dataflow::FieldString() + ")"));
+  QApplication::clipboard()->setText("http://a.example.com/x\nhttp://b.example.com/y");
+  Main::get().Receptacle();
+  ASSERT_EQ(Main::get().Categories->rowCount(), 1);
+  EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
+  EXPECT_EQ(answers.texts(), QStringList{"This category name already exists."});
+  ASSERT_TRUE(test::spinUntil([] { return addresses("Table_1").size() == 2; }, 10000));
+  EXPECT_EQ(addresses("Table_1"), (QStringList{"http://a.example.com/", "http://b.example.com/"}));
+}
+
+TEST_F(EmptyView, APasteWhoseCategoryCannotBeMadeShowsError1021) {
+  ASSERT_TRUE(Dataflow::MAXDBTables->execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON Categories BEGIN SELECT RAISE(FAIL, 'refused'); END"));
+  QApplication::clipboard()->setText("http://a.example.com/x");
+  Main::get().Receptacle();
+  EXPECT_EQ(Main::get().Categories->rowCount(), 0);
+  EXPECT_EQ(answers.texts(), (QStringList{"refused\nRestart or Reinstall Application.",
+                                          "Error MX1021\n\nCategory couldn't be created."}));
+  QApplication::processEvents();
+  EXPECT_TRUE(addresses("Table_1").isEmpty());
 }

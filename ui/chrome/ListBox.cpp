@@ -65,12 +65,35 @@ void ListBox::addRow(const QString& firstCell) {
   item->setText(0, firstCell);
 }
 
+QTreeWidgetItem* ListBox::makeRow(const QImage& picture, const QStringList& cells, const QVariantList& tags) {
+  auto* item = new QTreeWidgetItem();
+  if (!picture.isNull()) item->setIcon(0, iconOf(picture));
+  for (int c = 0; c < cells.size(); ++c) item->setText(c, cells[c]);
+  for (int c = 0; c < tags.size(); ++c) {
+    if (tags[c].isValid()) item->setData(c, kTagRole, tags[c]);
+  }
+  return item;
+}
+
+void ListBox::appendRows(const QList<QTreeWidgetItem*>& rows) {
+  if (!rows.isEmpty()) addTopLevelItems(rows);
+}
+
+QIcon ListBox::iconOf(const QImage& picture) {
+  if (picture.cacheKey() != iconKey_ || icon_.isNull()) {
+    iconKey_ = picture.cacheKey();
+    icon_ = QIcon(QPixmap::fromImage(picture));
+  }
+  return icon_;
+}
+
 void ListBox::removeRow(int row) {
   if (row < 0 || row >= rowCount()) return;
   delete takeTopLevelItem(row);
 }
 
 void ListBox::deleteAllRows() {
+  ++fills_;
   blockSignals(true);
   const bool hadSelection = listIndex() >= 0;
   clear();
@@ -97,7 +120,7 @@ void ListBox::setCellTag(int row, int column, const QVariant& tag) {
 }
 
 void ListBox::setRowPicture(int row, const QImage& picture) {
-  if (QTreeWidgetItem* item = topLevelItem(row)) item->setIcon(0, QIcon(QPixmap::fromImage(picture)));
+  if (QTreeWidgetItem* item = topLevelItem(row)) item->setIcon(0, iconOf(picture));
 }
 
 QImage ListBox::rowPicture(int row) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QTreeWidget>
 #include <QVariant>
@@ -21,8 +22,14 @@ class ListBox : public QTreeWidget {
   int rowCount() const { return topLevelItemCount(); }
   int lastIndex() const { return rowCount() - 1; }
   void addRow(const QString& firstCell = QString());
+  // A row made apart from the list: its cells' texts and tags and its picture. appendRows adds
+  // such rows together, so that a long batch costs the list one layout, not one per row.
+  QTreeWidgetItem* makeRow(const QImage& picture, const QStringList& cells, const QVariantList& tags);
+  void appendRows(const QList<QTreeWidgetItem*>& rows);
   void removeRow(int row);
   void deleteAllRows();
+  // Counts the times the list was emptied to be filled afresh.
+  quint64 fills() const { return fills_; }
 
   QString cell(int row, int column) const;
   void setCell(int row, int column, const QString& text);
@@ -61,10 +68,15 @@ class ListBox : public QTreeWidget {
  private:
   static constexpr int kTagRole = Qt::UserRole + 1;
   void applyFont();
+  // The icon of a picture; rows that show the same picture share one icon.
+  QIcon iconOf(const QImage& picture);
 
   int textSize_ = 0;
   QString textFont_;
   int rowHeight_ = 0;
+  quint64 fills_ = 0;
+  qint64 iconKey_ = 0;
+  QIcon icon_;
 };
 
 }  // namespace zol

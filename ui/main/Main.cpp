@@ -296,7 +296,10 @@ QImage Main::FixRecord(const QString& handle) {
 void Main::Receptacle() {
   const QString text = QApplication::clipboard()->text();
   if (text.isEmpty()) return;
-  if (Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
+  // A new "Untitled" that meets a table left over from an earlier category is made all the
+  // same (it shows that table's records) and reported; the paste goes into it. Only a list
+  // that is still empty stops the paste.
+  if (Categories->rowCount() == 0) Dataflow::AddTable("Untitled", Tabs::Active);
   if (Categories->rowCount() == 0) {
     Manager::MaxError(1021, false);
     return;

@@ -106,6 +106,7 @@ class Main : public UnifiedWindow {
   QImage Favicon(const RecordSet& record);
   void Bookmarks_DoubleClick();
   bool _BookmarksNewCategory_Action();
+  static bool _WindowView_Action(const QString& view);
   QImage FixRecord(const QString& handle);
   void RBScroller(int position);
   // The table name of the selected category, "Table_" + number; empty when none.

@@ -17,6 +17,16 @@ void Main::CreateInput() {
   Categories->installEventFilter(this);
   connect(Bookmarks, &QTreeWidget::itemDoubleClicked, this, [this] { Bookmarks_DoubleClick(); });
   MenuHandlers::registerWindow(this, "BookmarksNewCategory", [this] { return _BookmarksNewCategory_Action(); });
+  // Window > Bookmarks (Ctrl+1) and Window > Downloads (Ctrl+2) switch the view, as a click on
+  // the view's tab does.
+  MenuHandlers::registerWindow(this, "WindowBookmarks", [] { return _WindowView_Action("Bookmarks"); });
+  MenuHandlers::registerWindow(this, "WindowDownloads", [] { return _WindowView_Action("Downloads"); });
+}
+
+bool Main::_WindowView_Action(const QString& view) {
+  // The view in front stays as it is, like its selected tab.
+  if (Tabs::Active.compare(view, Qt::CaseInsensitive) != 0) Tabs::Swap(view);
+  return true;
 }
 
 bool Main::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
 #include "retrieval/Processor.h"
+#include "retrieval/Sockets.h"
 #include "retrieval/URLParser.h"
 
 #include <QTimer>
@@ -18,7 +19,9 @@
 namespace zol {
 
 namespace {
-int connectionLimit() { return Cache::HeldInteger(Cache::Maxbookmarks, "QVMaxBookmarkConnections"); }
+// A limit below 1 (a hand-edited preferences file) would stall every batch: it counts as 1,
+// as the preferences window's Save makes it.
+int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks, "QVMaxBookmarkConnections")); }
 }  // namespace
 
 void Main::CreateLookupSlots() {
@@ -59,7 +62,7 @@ void Main::Submitter_Action() {
 
   URLParser parser;
   const int free = connectionLimit() - Manager::Sockets;
-  // Only shelves whose record, row and sockets exist are admitted.
+  // Only shelves whose record and row exist are admitted; their sockets are made here.
   const int end = qMin(Box::Count, Manager::Distributed);
   std::vector<int> starting;
   int last = Box::Done;
@@ -71,12 +74,15 @@ void Main::Submitter_Action() {
     starting.push_back(i);
   }
   if (last <= Box::Done) {
-    Restart(Submitter);
+    // Shelves wait for a place or for the intake; with none queued the timer rests until the
+    // next batch or the next freed place arms it.
+    if (Box::Done < Box::Count) Restart(Submitter);
     return;
   }
   for (int i : starting) Manager::Flows[static_cast<std::size_t>(i)] = Manager::Flow::Admitted;
   Manager::Socketflow(static_cast<int>(starting.size()));
   for (int i : starting) {
+    MakeSockets(i);
     NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(i)];
     if (socket && socket->Downloader) {
       socket->Aquire();
