@@ -248,18 +248,29 @@ TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
   Main::get().Dryswitch->setValue(false);
   QStringList lines;
   for (int i = 0; i < 3000; ++i) lines << QString("http://host%1.example.com/page").arg(i);
+  // The longest stretch without a timer tick tells whether the batch gave way: a loop
+  // that never yields holds the window for the whole run. Counting ticks instead made the
+  // test depend on how busy the machine was.
+  QElapsedTimer t;
+  qint64 lastTick = 0;
+  qint64 longestGap = 0;
   int ticks = 0;
   QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    const qint64 now = t.elapsed();
+    longestGap = std::max(longestGap, now - lastTick);
+    lastTick = now;
+    ++ticks;
+  });
   timer.start(10);
-  QElapsedTimer t;
   t.start();
   run(paste(lines.join('\r')));
   const qint64 ms = t.elapsed();
+  longestGap = std::max(longestGap, ms - lastTick);
   EXPECT_EQ(records("fTitle").size(), 3000);
   EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3000);
-  // Timers kept firing while the batch was read (about one per 10 ms of the run).
-  EXPECT_GT(ticks, static_cast<int>(ms / 40));
+  EXPECT_GE(ticks, 3);
+  EXPECT_LT(longestGap, std::max<qint64>(ms / 3, 50)) << "run " << ms << " ms, " << ticks << " ticks";
 }
 
 TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {
