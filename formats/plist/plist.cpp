@@ -1,6 +1,5 @@
 #include "formats/plist/plist.h"
 
-#include "platform/Fiber.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -176,7 +175,7 @@ void plist::read(plistTextInput& stream) {
   while (!stream.AtEnd()) {
     const QString line = stream.ReadLine();
     headers.append(line);
-    Fiber::pause();
+    plistPause();
     if (line == QLatin1String("<dict>")) {
       found = true;
       break;
@@ -198,7 +197,7 @@ bool plist::Write(QIODevice& device) {
   plistTextOutput stream(device);
   for (qsizetype i = 1; i < headers.size(); ++i) {
     stream.WriteLine(headers.at(i));
-    Fiber::pause();
+    plistPause();
   }
   if (root) root->Write(stream, 1);
   stream.WriteLine(QStringLiteral("</dict>"));
@@ -292,7 +291,7 @@ void plist::ClearSearch(plistDict* node) {
     if (type == QLatin1String("dict") || type == QLatin1String("array")) ClearSearch(node->child(key).get());
     else node->searched.insert(key, false);
     node->MoveNext();
-    Fiber::pause();
+    plistPause();
   }
 }
 
@@ -323,7 +322,7 @@ bool plist::ReadStructure(plistDict* node, const QString& text, const QString& m
       }
     }
     node->MoveNext();
-    Fiber::pause();
+    plistPause();
   }
   return false;
 }

@@ -17,9 +17,8 @@ namespace zol {
 // (readable by the owner only) and the copy converted to XML by plistutil; the copy is
 // removed by Cleanup, at the latest when the document goes. Failures are recorded in `error`
 // and `errorMessage`, never thrown.
+// A QObject only so that its nodes can refer to it through QPointer.
 class plist : public QObject {
-  Q_OBJECT
-
  public:
   // A new document: the header lines of a new file and an empty root.
   plist();

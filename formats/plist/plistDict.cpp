@@ -1,7 +1,6 @@
 #include "formats/plist/plistDict.h"
 
 #include "formats/plist/plist.h"
-#include "platform/Fiber.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -102,7 +101,7 @@ void plistDict::load(plistTextInput* stream, const QString& nodeName, bool array
       }
       if (field == endTag) continue;
 
-      const QString closeTag = QStringLiteral("</") + tag + u'>';
+      const QString closeTag = open ? QStringLiteral("</") + tag + u'>' : QString();
       if (open && field != closeTag) {
         const qsizetype at = field.indexOf(closeTag);
         if (at >= 0) {
@@ -136,7 +135,7 @@ void plistDict::load(plistTextInput* stream, const QString& nodeName, bool array
         type = tag;
         selfClosing = type.endsWith(u'/');
         if (selfClosing) type.chop(1);
-        types.set(key, type, isArray);
+        types.insert(key, type, isArray);
         if (!isContainer(type)) {
           if (selfClosing) {
             values.insert(key, QString());
@@ -160,7 +159,7 @@ void plistDict::load(plistTextInput* stream, const QString& nodeName, bool array
         if (!arrayNode && selfClosing) field.clear();
       }
     }
-    Fiber::pause();
+    plistPause();
   }
 }
 
@@ -183,7 +182,7 @@ void plistDict::skipContainer(plistTextInput& stream) {
         --level;
       }
     }
-    Fiber::pause();
+    plistPause();
   }
 }
 
@@ -193,11 +192,42 @@ QString plistDict::StripAll(const QString& text) {
   return i == 0 ? text : text.mid(i);
 }
 
-plistDict::Ref plistDict::registeredChild(const QString& childName) const {
-  for (qsizetype i = 1; i < childrenNames.size(); ++i) {
-    if (childrenNames.at(i) == childName && i < children.size() && children.at(i)) return children.at(i);
+namespace {
+constexpr qsizetype kChildrenSearchedInPlace = 16;
+}
+
+qsizetype plistDict::childPosition(const QString& childName) const {
+  if (childrenNames.size() <= kChildrenSearchedInPlace + 1) {
+    for (qsizetype i = 1; i < childrenNames.size(); ++i)
+      if (childrenNames.at(i) == childName) return i;
+    return -1;
   }
-  return nullptr;
+  if (childIndexSize_ != childrenNames.size()) {
+    childIndex_.clear();
+    childNamesUnique_ = true;
+    for (qsizetype i = 1; i < childrenNames.size(); ++i) {
+      if (childIndex_.contains(childrenNames.at(i))) childNamesUnique_ = false;
+      else childIndex_.insert(childrenNames.at(i), i);
+    }
+    childIndexSize_ = childrenNames.size();
+  }
+  return childIndex_.value(childName, -1);
+}
+
+bool plistDict::childNamesUnique() const {
+  if (childrenNames.size() <= kChildrenSearchedInPlace + 1) return false;  // not known: search them all
+  childPosition(QString());
+  return childNamesUnique_;
+}
+
+void plistDict::childrenChanged() {
+  childIndex_.clear();
+  childIndexSize_ = -1;
+}
+
+plistDict::Ref plistDict::registeredChild(const QString& childName) const {
+  const qsizetype at = childPosition(childName);
+  return at > 0 && at < children.size() ? children.at(at) : nullptr;
 }
 
 plistDict::Ref plistDict::child(const QString& childName) {
@@ -220,11 +250,16 @@ plistDict::Ref plistDict::addNode(const QString& key, bool array) {
   node->depth_ = depth_ + 1;
   children.append(node);
   childrenNames.append(key);
+  if (childIndexSize_ == childrenNames.size() - 1) {
+    if (childIndex_.contains(key)) childNamesUnique_ = false;
+    else childIndex_.insert(key, childrenNames.size() - 1);
+    childIndexSize_ = childrenNames.size();
+  }
   return node;
 }
 
 void plistDict::setEntry(const QString& key, const QString& type, const QString& value) {
-  types.set(key, type, isArray);
+  types.insert(key, type, isArray);
   values.insert(key, value);
 }
 
@@ -234,7 +269,7 @@ void plistDict::AddChild(const QString& childName) {
     SetError(true, QStringLiteral("Child exists: ") + childName + QStringLiteral(" already exists"));
     return;
   }
-  types.set(childName, kDictType, isArray);
+  types.insert(childName, kDictType, isArray);
   addNode(childName, false);
   searched.insert(childName, false);
 }

@@ -43,8 +43,8 @@ class plistDict : public std::enable_shared_from_this<plistDict> {
   plistDict(const plistDict&) = delete;
   plistDict& operator=(const plistDict&) = delete;
 
-  QHash<QString, QString> values;
-  plistKeys types;
+  plistTable<QString> values;
+  plistTable<QString> types;
   QList<Ref> children{Ref()};
   QString name;
   QStringList childrenNames{QString()};
@@ -54,7 +54,7 @@ class plistDict : public std::enable_shared_from_this<plistDict> {
   QPointer<plist> rootClass;
   int currentIndex = 0;
   bool eof = false;
-  QHash<QString, bool> searched;
+  plistTable<bool> searched;
   QString path;
 
   // The reader: makes this node the node `name` of parent in the document and, when read is
@@ -172,6 +172,13 @@ class plistDict : public std::enable_shared_from_this<plistDict> {
 
   // The child node registered under name, without making one; nullptr when there is none.
   Ref registeredChild(const QString& name) const;
+  // The position in childrenNames of the first node registered under name, or -1; a node with
+  // many children keeps an index of their names.
+  qsizetype childPosition(const QString& name) const;
+  // Whether no two child nodes share a name (then childPosition finds every one of them).
+  bool childNamesUnique() const;
+  // Every change of childrenNames but an append goes through here.
+  void childrenChanged();
   // A new child node registered under key, owned by this node.
   Ref addNode(const QString& key, bool array);
   void setEntry(const QString& key, const QString& type, const QString& value);
@@ -185,6 +192,9 @@ class plistDict : public std::enable_shared_from_this<plistDict> {
                        const std::function<QString(int, int)>& cell);
 
   int depth_ = 0;
+  mutable QHash<QString, qsizetype> childIndex_;
+  mutable qsizetype childIndexSize_ = -1;  // childrenNames.size() when the index was made
+  mutable bool childNamesUnique_ = true;
 };
 
 }  // namespace zol

@@ -1,6 +1,5 @@
 #include "formats/plist/plistDict.h"
 #include "formats/plist/plistValueText.h"
-#include "platform/Fiber.h"
 
 namespace zol {
 
@@ -18,7 +17,7 @@ bool plistDict::AddArray(const QString& arrayName) {
     SetError(true, QStringLiteral("Array exists: ") + arrayName + QStringLiteral(" already exists"));
     return false;
   }
-  types.set(arrayName, QStringLiteral("array"), isArray);
+  types.insert(arrayName, QStringLiteral("array"), isArray);
   addNode(arrayName, true);
   searched.insert(arrayName, false);
   return true;
@@ -67,14 +66,14 @@ void plistDict::AppendDate(const QDateTime& value) {
 void plistDict::AppendDict() {
   if (!CheckArray()) return;
   const QString key = nextItem(*this);
-  types.set(key, QStringLiteral("dict"), true);
+  types.insert(key, QStringLiteral("dict"), true);
   addNode(key, false);
 }
 
 void plistDict::AppendArray() {
   if (!CheckArray()) return;
   const QString key = nextItem(*this);
-  types.set(key, QStringLiteral("array"), true);
+  types.insert(key, QStringLiteral("array"), true);
   addNode(key, true);
 }
 
@@ -89,6 +88,7 @@ void plistDict::Remove(const QString& key) {
     if (childrenNames.at(i) == key) {
       childrenNames.removeAt(i);
       if (i < children.size()) children.removeAt(i);
+      childrenChanged();
       break;
     }
   }
@@ -113,6 +113,7 @@ void plistDict::Remove(int position) {
     if (at > 0) {
       childrenNames.removeAt(at);
       if (at < children.size()) children.removeAt(at);
+      childrenChanged();
     }
   }
   values.remove(key);
@@ -126,7 +127,7 @@ void plistDict::Remove(int position) {
     if (!types.contains(from)) continue;
     const QString to = QString::number(j - 1);
     const QString movedType = types.value(from);
-    types.set(to, movedType, true);
+    types.insert(to, movedType, true);
     if (values.contains(from)) values.insert(to, values.value(from));
     else values.remove(to);  // no stale text under a key that now holds a container
     if (movedType == QLatin1String("dict") || movedType == QLatin1String("array")) {
@@ -134,9 +135,10 @@ void plistDict::Remove(int position) {
       if (at > 0) {
         childrenNames[at] = to;
         if (at < children.size() && children.at(at)) children.at(at)->name = to;
+        childrenChanged();
       }
     }
-    Fiber::pause();
+    plistPause();
   }
   const QString last = QString::number(n - 1);
   types.remove(last);

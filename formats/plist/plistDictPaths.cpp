@@ -1,5 +1,4 @@
 #include "formats/plist/plistDict.h"
-#include "platform/Fiber.h"
 
 namespace zol {
 
@@ -86,7 +85,7 @@ void plistDict::Move(const QString& key, plistDict* destination, bool remove, co
         if (source->eof) break;
         source->Move(entry, targetNode.get(), false, QString());
         source->MoveNext();
-        Fiber::pause();
+        plistPause();
       }
     }
   } else if (!destination->isArray) {

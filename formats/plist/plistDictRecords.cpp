@@ -1,6 +1,5 @@
 #include "formats/plist/plistDict.h"
 #include "formats/plist/plistValueText.h"
-#include "platform/Fiber.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,7 +164,7 @@ void plistDict::storeListRecord(const QString& key, const QString& text, int row
       const Ref item = elements->children.last();
       for (int column = 0; column < columns; ++column) item->AppendString(cell(row, column));
     }
-    Fiber::pause();
+    plistPause();
   }
 }
 
@@ -208,7 +207,7 @@ void plistDict::GetListbox(QTreeWidget* listbox, bool select) {
       // The stored text is the selected row's first column.
       if (select && item && item->text(0) == defaultText && !defaultText.isEmpty()) selectRow(listbox, row);
     }
-    Fiber::pause();
+    plistPause();
   }
 }
 
@@ -224,7 +223,7 @@ void plistDict::GetPopup(QComboBox* popup, bool select) {
     const QString text = elements->GetString(QString::number(position));
     popup->addItem(text);
     if (select && text == defaultText) popup->setCurrentIndex(position);
-    Fiber::pause();
+    plistPause();
   }
 }
 
@@ -258,7 +257,7 @@ void plistDict::SetList(const QString& key, const QStringList& list, int first, 
   const Ref array = registeredChild(key);
   for (int i = from; i <= to; ++i) {
     array->AppendString(list.at(i));
-    Fiber::pause();
+    plistPause();
   }
 }
 
@@ -268,7 +267,7 @@ void plistDict::GetList(const QString& key, QStringList& list, int base) {
   const Ref node = child(key);
   for (int position = 0; position <= node->count() - 1; ++position) {
     result.append(node->GetString(QString::number(position)));
-    Fiber::pause();
+    plistPause();
   }
   list = result;
 }
@@ -282,7 +281,7 @@ void plistDict::AppendList(const QStringList& list, int first, int last) {
   const Ref item = children.last();
   for (int i = from; i <= to; ++i) {
     item->AppendString(list.at(i));
-    Fiber::pause();
+    plistPause();
   }
 }
 

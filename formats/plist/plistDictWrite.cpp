@@ -1,5 +1,4 @@
 #include "formats/plist/plistDict.h"
-#include "platform/Fiber.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -43,7 +42,11 @@ void plistDict::emitLines(const std::function<void(const QString&)>& line, int l
       line(indent + escapeText(values.value(key), true));
       line(indent + QStringLiteral("</data>"));
     } else if (type == QLatin1String("dict") || type == QLatin1String("array")) {
-      for (qsizetype j = 1; j < childrenNames.size() && j < children.size(); ++j) {
+      // Every node registered under the key; with names known to be unique, the one found.
+      const bool unique = childNamesUnique();
+      const qsizetype first = unique ? childPosition(key) : 1;
+      const qsizetype last = unique ? first : childrenNames.size() - 1;
+      for (qsizetype j = qMax<qsizetype>(first, 1); j <= last && j < children.size(); ++j) {
         const Ref node = children.at(j);
         if (childrenNames.at(j) != key || !node) continue;
         if (node->count() < 1) {
@@ -59,7 +62,7 @@ void plistDict::emitLines(const std::function<void(const QString&)>& line, int l
     } else {
       line(indent + u'<' + type + u'>' + BracketsToCode(values.value(key)) + QStringLiteral("</") + type + u'>');
     }
-    Fiber::pause();
+    plistPause();
   }
 }
 

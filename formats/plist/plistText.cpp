@@ -1,5 +1,8 @@
 #include "formats/plist/plistText.h"
 
+#include "platform/Fiber.h"
+
+#include <QElapsedTimer>
 #include <QIODevice>
 
 #include <cstdint>
@@ -27,6 +30,14 @@ void plistTextOutput::WriteLine(const QString& line) {
   if (device_.write(bytes) != bytes.size()) ok_ = false;
 }
 
+void plistPause() {
+  constexpr qint64 kSliceMs = 8;
+  static QElapsedTimer slice;
+  if (slice.isValid() && slice.elapsed() < kSliceMs) return;
+  Fiber::pause();
+  slice.start();
+}
+
 bool plistIsItemKey(const QString& text, qint64* number) {
   const qsizetype n = text.size();
   if (n == 0 || n > 11) return false;
@@ -43,45 +54,6 @@ bool plistIsItemKey(const QString& text, qint64* number) {
   if (value < INT32_MIN || value > INT32_MAX) return false;
   if (number) *number = value;
   return true;
-}
-
-void plistKeys::set(const QString& key, const QString& value, bool numeric) {
-  auto it = map_.find(key);
-  if (it != map_.end()) {
-    *it = value;
-    return;
-  }
-  map_.insert(key, value);
-  qint64 number = 0;
-  if (!numeric || !plistIsItemKey(key, &number)) {
-    order_.append(key);
-    return;
-  }
-  // Item keys are kept ascending; scanning from the end makes appending cheap.
-  qsizetype at = order_.size();
-  for (qsizetype i = order_.size() - 1; i >= 0; --i) {
-    qint64 other = 0;
-    if (!plistIsItemKey(order_.at(i), &other)) continue;
-    if (other < number) break;
-    at = i;
-  }
-  order_.insert(at, key);
-}
-
-void plistKeys::remove(const QString& key) {
-  if (map_.remove(key) == 0) return;
-  // Removals are mostly at the end (renumbering after an item's removal).
-  for (qsizetype i = order_.size() - 1; i >= 0; --i) {
-    if (order_.at(i) == key) {
-      order_.removeAt(i);
-      return;
-    }
-  }
-}
-
-void plistKeys::clear() {
-  order_.clear();
-  map_.clear();
 }
 
 }  // namespace zol

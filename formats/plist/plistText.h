@@ -34,26 +34,100 @@ class plistTextOutput {
   bool ok_ = true;
 };
 
-// The entries of a node in their order: the order they were added in, except that in an
-// array node the item keys ("0", "1", ...) always stand in numeric order, whatever order
-// removal and renumbering set them in.
-class plistKeys {
- public:
-  bool contains(const QString& key) const { return map_.contains(key); }
-  QString value(const QString& key) const { return map_.value(key); }
-  int count() const { return int(order_.size()); }
-  QString keyAt(int position) const { return order_.value(position); }
-  // A new key goes to the end, or for an array node (numeric) among the item keys by number.
-  void set(const QString& key, const QString& value, bool numeric);
-  void remove(const QString& key);
-  void clear();
-
- private:
-  QList<QString> order_;
-  QHash<QString, QString> map_;
-};
+// The cooperative yield of the property-list loops: pending events and other fibers get a
+// turn about once a frame, not at every line or entry.
+void plistPause();
 
 // Whether text is an item key: a decimal number as an Int32 is written ("0", "-3", never "03").
 bool plistIsItemKey(const QString& text, qint64* number = nullptr);
+
+// A node's table from key to value, in the order the keys were added, except that keys added
+// with numeric set (an array node's items "0", "1", ...) stand in numeric order among
+// themselves, whatever order removal and renumbering add them in. Small tables, most of a
+// property list's, are searched in place; a long one keeps an index of its keys.
+template <typename V>
+class plistTable {
+ public:
+  bool contains(const QString& key) const { return find(key) >= 0; }
+  V value(const QString& key, const V& fallback = V()) const {
+    const qsizetype at = find(key);
+    return at < 0 ? fallback : entries_.at(at).value;
+  }
+  int count() const { return int(entries_.size()); }
+  QString keyAt(int position) const {
+    return position >= 0 && position < entries_.size() ? entries_.at(position).key : QString();
+  }
+
+  void insert(const QString& key, const V& value, bool numeric = false) {
+    const qsizetype found = find(key);
+    if (found >= 0) {
+      entries_[found].value = value;
+      return;
+    }
+    qsizetype at = entries_.size();
+    qint64 number = 0;
+    if (numeric && plistIsItemKey(key, &number)) {
+      // Scanning from the end makes the usual case, appending the next item, cheap.
+      for (qsizetype i = entries_.size() - 1; i >= 0; --i) {
+        qint64 other = 0;
+        if (!plistIsItemKey(entries_.at(i).key, &other)) continue;
+        if (other < number) break;
+        at = i;
+      }
+    }
+    if (at == entries_.size()) {
+      entries_.append(Entry{key, value});
+      if (indexed_) index_.insert(key, at);
+    } else {
+      entries_.insert(at, Entry{key, value});
+      dropIndex();
+    }
+  }
+
+  void remove(const QString& key) {
+    const qsizetype at = find(key);
+    if (at < 0) return;
+    entries_.removeAt(at);
+    if (at == entries_.size() && indexed_) index_.remove(key);
+    else dropIndex();
+  }
+
+  void clear() {
+    entries_.clear();
+    dropIndex();
+  }
+
+ private:
+  static constexpr qsizetype kSearchedInPlace = 16;
+  struct Entry {
+    QString key;
+    V value;
+  };
+
+  qsizetype find(const QString& key) const {
+    if (entries_.size() <= kSearchedInPlace) {
+      for (qsizetype i = 0; i < entries_.size(); ++i)
+        if (entries_.at(i).key == key) return i;
+      return -1;
+    }
+    if (!indexed_) {
+      index_.clear();
+      index_.reserve(entries_.size());
+      for (qsizetype i = 0; i < entries_.size(); ++i) index_.insert(entries_.at(i).key, i);
+      indexed_ = true;
+    }
+    return index_.value(key, -1);
+  }
+
+  void dropIndex() {
+    if (!indexed_) return;
+    index_.clear();
+    indexed_ = false;
+  }
+
+  QList<Entry> entries_;
+  mutable QHash<QString, qsizetype> index_;
+  mutable bool indexed_ = false;
+};
 
 }  // namespace zol

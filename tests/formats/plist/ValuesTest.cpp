@@ -125,7 +125,7 @@ TEST_F(TypedValues, NumbersAreStoredAsTextAndReadFromTheirLeadingDigits) {
                         Read{"2.75", 2, 2.75}, Read{"-2.75", -2, -2.75}, Read{"1e3", 1000, 1000}, Read{"+4", 4, 4},
                         Read{"nan", 0, 0}}) {
     node.values.insert(QStringLiteral("t"), QString::fromLatin1(r.text));
-    node.types.set(QStringLiteral("t"), QStringLiteral("string"), false);
+    node.types.insert(QStringLiteral("t"), QStringLiteral("string"), false);
     EXPECT_EQ(node.GetInteger(QStringLiteral("t")), r.integer) << r.text;
     if (QByteArray(r.text) != "nan") {
       EXPECT_EQ(node.GetDouble(QStringLiteral("t")), r.real) << r.text;

@@ -30,7 +30,7 @@ TEST(PlistWriter, WritesEachEntryInTheConvertersLayout) {
   root.SetBoolean(QStringLiteral("yes"), true);
   root.SetBoolean(QStringLiteral("no"), false);
   root.SetString(QStringLiteral("a<b"), QStringLiteral("key"));
-  root.types.set(QStringLiteral("odd"), QStringLiteral("colour"), false);
+  root.types.insert(QStringLiteral("odd"), QStringLiteral("colour"), false);
   root.values.insert(QStringLiteral("odd"), QStringLiteral("red"));
   root.SetDouble(QStringLiteral("r"), 2.5);
   const plistDict::Ref inner = root.child(QStringLiteral("Inner"));
