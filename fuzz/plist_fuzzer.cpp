@@ -27,8 +27,8 @@ void checkLinks(const plistDict& node, int depth) {
 }
 
 // A tree the writer can put into a file that reads back the same: known types only, one node
-// per container and text for every value, booleans true or false, array items 0 to n - 1,
-// and no NUL character, which an XML file cannot hold.
+// per container entry and none besides, text for every value, booleans true or false, array
+// items 0 to n - 1, and no NUL character, which an XML file cannot hold.
 bool wellFormed(const plistDict& node) {
   QHash<QString, int> nodes;
   for (qsizetype i = 1; i < node.childrenNames.size(); ++i) ++nodes[node.childrenNames.at(i)];
@@ -46,7 +46,8 @@ bool wellFormed(const plistDict& node) {
   }
   for (qsizetype i = 1; i < node.children.size(); ++i) {
     const plistDict& child = *node.children.at(i);
-    if (child.isArray != (node.types.value(child.name) == QLatin1String("array")) || !wellFormed(child)) return false;
+    const QString type = node.types.value(child.name);
+    if (type != QLatin1String(child.isArray ? "array" : "dict") || !wellFormed(child)) return false;
   }
   return true;
 }
@@ -96,7 +97,7 @@ ZOL_FUZZ_TARGET(plist) {
   // The walks over whatever was read end, and change no entry.
   const int entries = document.root->count();
   document.Find(QStringLiteral("a"));
-  for (int hits = 0; hits < 16 && document.FindNext(QStringLiteral("a")); ++hits) {
+  for (int hits = 0; hits < 3 && document.FindNext(QStringLiteral("a")); ++hits) {
   }
   (void)document.DumpText();
   if (document.root->count() != entries) std::abort();

@@ -33,6 +33,9 @@ QString listboxText(const QTreeWidget* listbox) {
   return selected.isEmpty() ? QString() : selected.first()->text(0);
 }
 
+// Texts compared as the original platform compared them, ignoring letter case.
+bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 void selectRow(QTreeWidget* listbox, int row) {
   if (QTreeWidgetItem* item = listbox->topLevelItem(row)) {
     listbox->setCurrentItem(item);
@@ -195,7 +198,7 @@ void plistDict::GetListbox(QTreeWidget* listbox, bool select) {
       const QString text = elements->GetString(QString::number(position));
       auto* item = new QTreeWidgetItem(listbox);
       item->setText(0, text);
-      if (select && text == defaultText) selectRow(listbox, row);
+      if (select && sameText(text, defaultText)) selectRow(listbox, row);
     } else {
       new QTreeWidgetItem(listbox);
       // A row stored from a one-column list has no cells to read: it stays empty.
@@ -205,7 +208,7 @@ void plistDict::GetListbox(QTreeWidget* listbox, bool select) {
         if (column < columns) item->setText(column, stored->GetString(QString::number(column)));
       }
       // The stored text is the selected row's first column.
-      if (select && item && item->text(0) == defaultText && !defaultText.isEmpty()) selectRow(listbox, row);
+      if (select && item && !defaultText.isEmpty() && sameText(item->text(0), defaultText)) selectRow(listbox, row);
     }
     plistPause();
   }
@@ -222,7 +225,7 @@ void plistDict::GetPopup(QComboBox* popup, bool select) {
   for (int position = 0; position <= elements->count() - 1; ++position) {
     const QString text = elements->GetString(QString::number(position));
     popup->addItem(text);
-    if (select && text == defaultText) popup->setCurrentIndex(position);
+    if (select && sameText(text, defaultText)) popup->setCurrentIndex(position);
     plistPause();
   }
 }
