@@ -89,17 +89,21 @@ plist::plist(const QString& file) : plist(file, file) {}
 
 plist::~plist() { Cleanup(); }
 
-void plist::Load(const QString& file, const QString& alternative) {
-  // A document loaded anew starts afresh: no earlier copy, header lines or error remain.
+// A document loaded anew starts afresh: no earlier copy, header lines or error remain.
+void plist::startAfresh() {
   Cleanup();
   isBinary = false;
   org.clear();
   copyPath_.clear();
+  savePath.clear();
   headers = QStringList{QString()};
   error = false;
   errorMessage.clear();
-
   root = std::make_shared<plistDict>();
+}
+
+void plist::Load(const QString& file, const QString& alternative) {
+  startAfresh();
   savePath = file;
   const QString source = QFileInfo::exists(file) ? file : alternative;
   const QFileInfo info(source);
@@ -137,16 +141,7 @@ void plist::Load(const QString& file, const QString& alternative) {
 }
 
 void plist::Load(QIODevice& device) {
-  Cleanup();
-  isBinary = false;
-  org.clear();
-  copyPath_.clear();
-  savePath.clear();
-  headers = QStringList{QString()};
-  error = false;
-  errorMessage.clear();
-  root = std::make_shared<plistDict>();
-
+  startAfresh();
   QByteArray bytes = device.readAll();
   if (isBinaryStart(bytes)) {
     QTemporaryDir folder;  // readable by the owner only

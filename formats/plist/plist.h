@@ -64,6 +64,7 @@ class plist : public QObject {
   bool ReadStructure(plistDict* node, const QString& text, const QString& mode);
 
  private:
+  void startAfresh();
   void read(plistTextInput& stream);
   bool saveBinary();
 

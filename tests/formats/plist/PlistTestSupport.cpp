@@ -80,6 +80,16 @@ QString writtenText(plist& document) {
   return QString::fromUtf8(buffer.data());
 }
 
+void BookmarksFiles::SetUp() {
+  ASSERT_TRUE(dir_.isValid());
+  xml_ = dir_.filePath(QStringLiteral("Bookmarks.xml"));
+  binary_ = dir_.filePath(QStringLiteral("Bookmarks.plist"));
+  ASSERT_TRUE(QFile::copy(plistFixture(QStringLiteral("Bookmarks.xml")), xml_));
+  ASSERT_TRUE(QFile::setPermissions(xml_, QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_TRUE(runPlistutil(xml_, binary_, QStringLiteral("bin")));
+  ASSERT_TRUE(readFile(binary_).startsWith("bplist"));
+}
+
 NoPlistutil::NoPlistutil() : saved_(qgetenv("PATH")) { qputenv("PATH", "/nonexistent-folder"); }
 
 NoPlistutil::~NoPlistutil() { qputenv("PATH", saved_); }

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -35,6 +38,17 @@ QByteArray plistText(const QByteArray& body);
 
 // The document written to memory, as text.
 QString writtenText(plist& document);
+
+// A folder with the bookmarks fixture as XML ("Bookmarks.xml", owner-only) and as the binary
+// file plistutil makes of it ("Bookmarks.plist").
+class BookmarksFiles : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  QTemporaryDir dir_;
+  QString xml_;
+  QString binary_;
+};
 
 // PATH without plistutil for the life of the object.
 class NoPlistutil {

@@ -27,22 +27,9 @@ const QString kBookmarkWalk = QStringLiteral(
     "com.apple.ReadingList\n"
     "  http://read.example/article\n");
 
-class BookmarksFile : public ::testing::Test {
+class BookmarksFile : public test::BookmarksFiles {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    xml_ = dir_.filePath(QStringLiteral("Bookmarks.xml"));
-    binary_ = dir_.filePath(QStringLiteral("Bookmarks.plist"));
-    ASSERT_TRUE(QFile::copy(test::plistFixture(QStringLiteral("Bookmarks.xml")), xml_));
-    ASSERT_TRUE(test::runPlistutil(xml_, binary_, QStringLiteral("bin")));
-    ASSERT_TRUE(test::readFile(binary_).startsWith("bplist"));
-  }
-
   QString copyOf(const QString& file) const { return file + QStringLiteral(" temp"); }
-
-  QTemporaryDir dir_;
-  QString xml_;
-  QString binary_;
 };
 
 TEST_F(BookmarksFile, XmlIsReadIntoTheTreeWithItsCollectionsInFileOrder) {

@@ -80,21 +80,7 @@ TEST(PlistWriter, WhatIsWrittenReadsBackAsTheSameTree) {
   EXPECT_EQ(writtenText(*again), writtenText(document));
 }
 
-class SavedFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    xml_ = dir_.filePath(QStringLiteral("Bookmarks.xml"));
-    binary_ = dir_.filePath(QStringLiteral("Bookmarks.plist"));
-    ASSERT_TRUE(QFile::copy(test::plistFixture(QStringLiteral("Bookmarks.xml")), xml_));
-    QFile::setPermissions(xml_, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(test::runPlistutil(xml_, binary_, QStringLiteral("bin")));
-  }
-
-  QTemporaryDir dir_;
-  QString xml_;
-  QString binary_;
-};
+using SavedFile = test::BookmarksFiles;
 
 TEST_F(SavedFile, AnXmlFileSavedUnchangedReadsBackAsTheSameTree) {
   plist document(xml_);
