@@ -41,6 +41,23 @@ TEST(PlainName, KeepsANameInsideTheFolder) {
   for (const Case& c : cases) EXPECT_EQ(Downloads::PlainName(c.name), c.plain) << c.name.toStdString();
 }
 
+TEST(PlainName, FitsTheFileSystem) {
+  // At most 255 bytes, cut between characters, a short extension kept.
+  const QString ascii = QString(300, 'a') + ".zip";
+  EXPECT_EQ(Downloads::PlainName(ascii), QString(251, 'a') + ".zip");
+  EXPECT_EQ(Downloads::PlainName(QString(300, 'b')), QString(255, 'b'));
+  const QString longExtension = "name." + QString(300, 'x');
+  EXPECT_EQ(Downloads::PlainName(longExtension), longExtension.left(255));
+  const QString wide = QString(200, QChar(0x00e9)) + ".txt";  // two bytes each
+  EXPECT_EQ(Downloads::PlainName(wide), QString(125, QChar(0x00e9)) + ".txt");
+  QString pairs;
+  for (int i = 0; i < 100; ++i) pairs += QString::fromUcs4(U"\U0001F600", 1);  // four bytes each
+  const QString cut = Downloads::PlainName(pairs);
+  EXPECT_EQ(cut.toUtf8().size(), 252);
+  EXPECT_FALSE(cut.back().isHighSurrogate());
+  EXPECT_EQ(Downloads::PlainName(QString(255, 'c')), QString(255, 'c'));
+}
+
 TEST(MeterReader, GathersEachLineFromItsPieces) {
   const QByteArray heads =
       "  % Total    % Received % Xferd  Average Speed   Time    Time     Time  Current\n"
