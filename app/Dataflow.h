@@ -54,5 +54,7 @@ void SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
 void DeleteRecord(const QString& table, const QString& handle);
 void DeleteMark(int n);
 void AddRecord(int shelf);
+// Clears the custom-icon flag of one record, so that its list row shows the generic icon.
+void ClearCustomIcon(const QString& table, const QString& handle);
 
 }  // namespace zol::Dataflow
