@@ -1,5 +1,6 @@
 #include "retrieval/Processor.h"
 
+#include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/Objects.h"
@@ -7,6 +8,7 @@
 #include "downloads/Sharing.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
+#include "retrieval/General.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Sockets.h"
 #include "ui/chrome/Switchex.h"
@@ -54,7 +56,7 @@ QString unescapeXml(QString s) {
 Processor::Processor() : d(QDateTime::currentDateTime()), r(QRandomGenerator::securelySeeded()) {
   Dataflow::Handshelf.clear();
   Sharing::Linksgot.clear();
-  Membership = {"megaupload.com", "megavideo.com", "depositfiles.com"};
+  Membership = Sharing::Membership();
   s_live.removeIf([](const QPointer<Processor>& p) { return p.isNull(); });
   s_live.append(this);
   setBody([this] { Event_Run(); });
@@ -213,7 +215,10 @@ void Processor::LoadKukis() {
   Processing::showWithin();
   Processing::get().URLNow->setText("Loading cookies...");
   Fiber::waitFor([] { return Manager::WindowFront == "Processing"; }, 10000);
-  // The browser cookies come with the cookie import; until then downloads go without them.
+  if (App::get().AllCookieCount == 0) Manager::RunGeneral("Cookies");
+  // The load always ends with a count, whatever the cookie file is like; the wait also ends
+  // with a load that went away unfinished.
+  while (App::get().AllCookieCount == 0 && General::CookiesLoading()) Fiber::yield();
 }
 
 void Processor::Redimmer() {
