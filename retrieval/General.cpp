@@ -72,7 +72,7 @@ void General::Repairmarks() {
   for (std::size_t i = 0; i < Dataflow::BrokenHandle.size(); ++i) {
     const std::array<QString, 3> row = Dataflow::BrokenHandle[i];
     if (row[2] == QLatin1String("fCustomIcon")) Dataflow::ClearCustomIcon(row[1], row[0]);
-    Fiber::pause();
+    Fiber::yield();
   }
   Dataflow::BrokenHandle.clear();
 }
