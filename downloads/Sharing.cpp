@@ -15,6 +15,7 @@ namespace zol {
 
 namespace Sharing {
 
+int PageSeconds = 60;
 QHash<int, bool> Linksgot;
 std::vector<QPointer<Hypertext>> HTMLViewers;
 std::vector<QPointer<Checkback>> Checker;
@@ -71,10 +72,10 @@ QByteArray readPage(const QString& file) {
 
 // Fetches a file-host page as a browser would: redirects followed, the cookies that the
 // service sets on the way kept for its own hosts, and the browser's cookies of the page's host,
-// which reach curl on its standard input. A page that never comes ends after a minute.
+// which reach curl on its standard input. A page that never comes ends after a time limit.
 void fetchPage(QProcess& process, const QString& url, const QString& file) {
   Downloads::PrepareCurl(process);
-  Downloads::SetCurlArguments(process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time", "60", "-s",
+  Downloads::SetCurlArguments(process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time", QString::number(Sharing::PageSeconds), "-s",
                                         "-b", "", "-o", file, "-w", "%{url_effective}", "-K", "-"});
   QByteArray config;
   const QString cookies = Manager::CookiesFor(url);
@@ -262,6 +263,7 @@ void Fail(int shelf) {
 
 void Reset() {
   FileHosts() = builtTable();
+  PageSeconds = 60;
   Linksgot.clear();
   for (const QPointer<Hypertext>& viewer : HTMLViewers) delete viewer.data();
   for (const QPointer<Checkback>& checker : Checker) delete checker.data();

@@ -73,6 +73,9 @@ QStringList Membership();
 // Whether a host (as an address gives it, a port included) is a listed domain or lies below one.
 bool Listed(const QString& host);
 
+// How long a file-host page may take to come, in seconds.
+extern int PageSeconds;
+
 // Shelves whose file-host link the resolution has taken over; each new batch starts afresh.
 extern QHash<int, bool> Linksgot;
 // The page viewers and the page pollers made in the run.
