@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Dataflow.h"
 #include "app/Objects.h"
+#include "app/PictureBytes.h"
 #include "retrieval/General.h"
 #include "retrieval/Manager.h"
 #include "tests/retrieval/CookieFixture.h"
@@ -12,7 +13,6 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -182,11 +182,7 @@ class Repair : public Jobs {
   static QByteArray png() {
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
+    return PictureBytes::ToBytes(picture);
   }
   QString table;
 };
