@@ -234,3 +234,13 @@ void AddRecord(int shelf) {
 }
 
 }  // namespace zol::Dataflow
+
+namespace zol::Dataflow {
+
+void ClearCustomIcon(const QString& table, const QString& handle) {
+  // A category deleted since the record was noted leaves nothing to repair.
+  if (!isCategoryTable(table) || !MaxDB) return;
+  if (MaxDB->execute("UPDATE " + table + " SET fCustomIcon = 0" + byHandle(table), {handle})) MaxDB->commit();
+}
+
+}  // namespace zol::Dataflow

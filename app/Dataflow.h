@@ -65,5 +65,7 @@ QSet<QString> Handles(const QString& table);
 void DeleteRecord(const QString& table, const QString& handle);
 void DeleteMark(int n);
 void AddRecord(int shelf);
+// Clears the custom-icon flag of one record, so that its list row shows the generic icon.
+void ClearCustomIcon(const QString& table, const QString& handle);
 
 }  // namespace zol::Dataflow

@@ -28,7 +28,27 @@ QString PlainName(const QString& name) {
   qsizetype start = 0;
   while (start < plain.size() && (plain[start] == '-' || plain[start] == '.')) ++start;
   plain.remove(0, start);
-  return plain.isEmpty() ? QStringLiteral("download") : plain;
+  if (plain.isEmpty()) return QStringLiteral("download");
+  // No file system here holds a name longer than 255 bytes: a longer one keeps its start and
+  // a short extension.
+  constexpr qsizetype kMaxBytes = 255;
+  if (plain.toUtf8().size() <= kMaxBytes) return plain;
+  const qsizetype dot = plain.lastIndexOf('.');
+  QString extension = dot > 0 ? plain.mid(dot) : QString();
+  if (extension.toUtf8().size() > 32) extension.clear();
+  const QString stem = extension.isEmpty() ? plain : plain.left(dot);
+  const qsizetype budget = kMaxBytes - extension.toUtf8().size();
+  qsizetype bytes = 0;
+  qsizetype end = 0;
+  while (end < stem.size()) {
+    // One code point at a time, so that a surrogate pair is never split.
+    const qsizetype width = stem[end].isHighSurrogate() && end + 1 < stem.size() ? 2 : 1;
+    const qsizetype size = stem.mid(end, width).toUtf8().size();
+    if (bytes + size > budget) break;
+    bytes += size;
+    end += width;
+  }
+  return stem.left(end) + extension;
 }
 
 QByteArray ConfigLine(const char* option, const QString& value) {

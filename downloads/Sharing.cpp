@@ -1,7 +1,276 @@
 #include "downloads/Sharing.h"
 
-namespace zol::Sharing {
+#include "app/Box.h"
+#include "downloads/CurlSetup.h"
+#include "downloads/FileHostPage.h"
+#include "downloads/Unfinished.h"
+#include "retrieval/Manager.h"
+#include "ui/main/Main.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace zol {
+
+namespace Sharing {
+
+int PageSeconds = 60;
 QHash<int, bool> Linksgot;
+std::vector<QPointer<Hypertext>> HTMLViewers;
+std::vector<QPointer<Checkback>> Checker;
 
-}  // namespace zol::Sharing
+namespace {
+QList<FileHost> builtTable() {
+  return {
+      {"Megaupload", "megaupload.com", "/"},
+      {"Megaupload", "megavideo.com", ""},
+      {"Depositfiles", "depositfiles.com", "/files/"},
+  };
+}
+}  // namespace
+
+QList<FileHost>& FileHosts() {
+  static QList<FileHost> table = builtTable();
+  return table;
+}
+
+QStringList Membership() {
+  QStringList domains;
+  for (const FileHost& host : FileHosts()) domains << host.domain;
+  return domains;
+}
+
+bool Listed(const QString& host) {
+  if (host.isEmpty()) return false;
+  for (const FileHost& listed : FileHosts()) {
+    if (listed.domain.isEmpty()) continue;
+    if (host.compare(listed.domain, Qt::CaseInsensitive) == 0) return true;
+    if (host.endsWith("." + listed.domain, Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
+}  // namespace Sharing
+
+namespace {
+
+bool gone(int shelf) {
+  return shelf < 0 || shelf > Box::Count || static_cast<std::size_t>(shelf) >= Box::Deleted.size() ||
+         Box::Deleted[static_cast<std::size_t>(shelf)] || !Main::exists();
+}
+
+void showInRow(int shelf, const QString& text) {
+  const int row = Manager::Getrow(shelf);
+  if (row != -1) Main::get().Bookmarks->setCell(row, 0, text);
+}
+
+QByteArray readPage(const QString& file) {
+  QFile f(file);
+  return file.isEmpty() || !f.open(QIODevice::ReadOnly) ? QByteArray() : f.read(FileHostPage::kMaxPage);
+}
+
+// Fetches a file-host page as a browser would: redirects followed, the cookies that the
+// service sets on the way kept for its own hosts, and the browser's cookies of the page's host,
+// which reach curl on its standard input. A page that never comes ends after a time limit.
+void fetchPage(QProcess& process, const QString& url, const QString& file) {
+  Downloads::PrepareCurl(process);
+  Downloads::SetCurlArguments(process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time", QString::number(Sharing::PageSeconds), "-s",
+                                        "-b", "", "-o", file, "-w", "%{url_effective}", "-K", "-"});
+  QByteArray config;
+  const QString cookies = Manager::CookiesFor(url);
+  if (!cookies.isEmpty()) config = Downloads::ConfigLine("header", "Cookie: " + cookies);
+  process.start();
+  process.write(config);
+  process.closeWriteChannel();
+}
+
+// Calls done once, when the fetch has ended or could not start.
+template <typename Done>
+void whenFetched(QProcess* process, QObject* context, Done done) {
+  QObject::connect(process, &QProcess::finished, context, done);
+  QObject::connect(process, &QProcess::errorOccurred, context, [done](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) done();
+  });
+}
+
+QString newPageFile() { return Unfinished::NewFile(QDir::tempPath(), "zoltarnquill-page-", true); }
+
+}  // namespace
+
+// ---- The viewer resolution ----
+
+Hypertext::Hypertext(QObject* parent) : QObject(parent) {}
+
+Hypertext::~Hypertext() {
+  if (!page_.isEmpty()) Unfinished::Remove(page_);
+}
+
+void Hypertext::Load(const QString& url) {
+  page_ = newPageFile();
+  viewer_ = new QProcess(this);
+  whenFetched(viewer_, this, [this, url] {
+    const QString effective = QString::fromUtf8(viewer_->readAllStandardOutput()).trimmed();
+    Viewer_DocumentComplete(effective.isEmpty() ? url : effective);
+  });
+  fetchPage(*viewer_, url, page_);
+}
+
+void Hypertext::Viewer_DocumentComplete(const QString& address) {
+  if (done_) return;
+  done_ = true;
+  const QString found = FileHostPage::ViewerLink(readPage(page_), Element, Getvalue);
+  Unfinished::Remove(page_);
+  page_.clear();
+  deleteLater();
+  const int shelf = Shelf;
+  if (gone(shelf)) {
+    Manager::EndItem(shelf);
+    return;
+  }
+  QString link = FileHostPage::CheckedLink(found, address);
+  if (link.isEmpty()) {
+    Sharing::Fail(shelf);
+    return;
+  }
+  // A log-in written into the link goes to curl on its standard input alone.
+  Downloads::TakeLogin(link, shelf);
+  Box::URL[shelf] = link;
+  Box::Filename[shelf] = Downloads::PlainName(FileHostPage::LinkName(link, true));
+  showInRow(shelf, Box::Filename[shelf]);
+  Main::get().Download(link, shelf);
+}
+
+// ---- The fetched-page resolution ----
+
+Checkback::Checkback(QObject* parent) : QTimer(parent) {
+  stop();
+  setInterval(1000);
+  connect(this, &QTimer::timeout, this, &Checkback::Event_Action);
+}
+
+Checkback::~Checkback() {
+  const QString file = Data.value(1).toString();
+  if (!file.isEmpty()) Unfinished::Remove(file);
+}
+
+void Checkback::Event_Action() {
+  if (Caller != QLatin1String("Depositfiles")) return;
+  stop();
+  const int shelf = Data.value(0).toInt();
+  const QString file = Data.value(1).toString();
+  const auto finish = [this, file] {
+    Unfinished::Remove(file);
+    Data = {Data.value(0)};
+  };
+  if (gone(shelf)) {
+    finish();
+    Manager::EndItem(shelf);
+    return;
+  }
+  const QString text = QString::fromUtf8(readPage(file));
+  if (!text.contains(QLatin1String("var dwnsrc"), Qt::CaseInsensitive)) {
+    Tries += 1;
+    if (Tries < 10) {
+      setSingleShot(false);
+      start(1000);
+    } else {
+      finish();
+      Sharing::Fail(shelf);
+    }
+    return;
+  }
+  finish();
+  QString link = FileHostPage::CheckedLink(FileHostPage::ScriptLink(text), QString());
+  if (link.isEmpty()) {
+    Sharing::Fail(shelf);
+    return;
+  }
+  Downloads::TakeLogin(link, shelf);
+  Box::Filename[shelf] = Downloads::PlainName(FileHostPage::LinkName(link, false));
+  Main& main = Main::get();
+  main.Download(link, shelf);
+  main.DebriefList();
+}
+
+namespace Sharing {
+
+bool Special(const QString& url, int shelf) {
+  for (const FileHost& host : FileHosts()) {
+    if (host.page.isEmpty() || host.domain.isEmpty() || !url.contains(host.domain + host.page, Qt::CaseInsensitive)) {
+      continue;
+    }
+    if (host.service == QLatin1String("Megaupload")) {
+      Megaupload(shelf);
+      return true;
+    }
+    if (host.service == QLatin1String("Depositfiles")) {
+      Depositfiles(shelf);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Megaupload(int shelf) {
+  auto* viewer = new Hypertext();
+  HTMLViewers.push_back(viewer);
+  QString& url = Box::URL[shelf];
+  // Loaded as a web page: an address without its scheme gets "http://"; one with a secure
+  // scheme keeps it.
+  if (!url.startsWith("http://", Qt::CaseInsensitive) && !url.startsWith("https://", Qt::CaseInsensitive)) {
+    url = "http://" + url;
+  }
+  viewer->Website = "Megaupload";
+  viewer->Element = "download_html";
+  viewer->Getvalue = "href";
+  viewer->Shelf = shelf;
+  viewer->Load(url);
+  const int row = Manager::Getrow(shelf);
+  if (row != -1) Main::get().Bookmarks->setCell(row, 0, url);
+  Box::Boostnot[static_cast<std::size_t>(shelf)] = true;
+  Linksgot.insert(shelf, true);
+}
+
+void Depositfiles(int shelf) {
+  const QString file = newPageFile();
+  auto* checker = new Checkback();
+  Checker.push_back(checker);
+  auto* fetch = new QProcess(checker);
+  const QString url = Box::URL[shelf];
+  showInRow(shelf, url);
+  Linksgot.insert(shelf, true);
+  checker->Caller = "Depositfiles";
+  checker->Data = {shelf, file};
+  // The first look comes a second after the page has come.
+  whenFetched(fetch, checker, [checker] {
+    checker->setSingleShot(false);
+    checker->start(1000);
+  });
+  fetchPage(*fetch, url, file);
+}
+
+void Fail(int shelf) {
+  if (gone(shelf)) {
+    Manager::EndItem(shelf);
+    return;
+  }
+  Box::Title[shelf] = "✖ " + Manager::HTTPCodes(1201);
+  Manager::UpdateEntry(shelf, {});
+  Main::get().DebriefList();
+  Manager::EndItem(shelf);
+}
+
+void Reset() {
+  FileHosts() = builtTable();
+  PageSeconds = 60;
+  Linksgot.clear();
+  for (const QPointer<Hypertext>& viewer : HTMLViewers) delete viewer.data();
+  for (const QPointer<Checkback>& checker : Checker) delete checker.data();
+  HTMLViewers.clear();
+  Checker.clear();
+}
+
+}  // namespace Sharing
+
+}  // namespace zol

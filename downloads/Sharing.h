@@ -1,10 +1,100 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
 
-namespace zol::Sharing {
+#include <vector>
+
+class QProcess;
+
+namespace zol {
+
+// The hidden page viewer of one file-host link: the page is fetched and read as HTML, no
+// script is ever run, and the link is taken from the element and attribute named here.
+class Hypertext : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Hypertext(QObject* parent = nullptr);
+  ~Hypertext() override;
+
+  int Shelf = 0;
+  QString Website;   // the service's name
+  QString Element;   // id of the element that holds the link
+  QString Getvalue;  // attribute of that element's first child that holds the link
+
+  // Loads the page; Viewer_DocumentComplete follows once it has come, or failed to.
+  void Load(const QString& url);
+  // Reads the link, then launches its download or fails; the viewer then closes.
+  void Viewer_DocumentComplete(const QString& address);
+
+ private:
+  QProcess* viewer_ = nullptr;
+  QString page_;  // the fetched page, a private temporary file
+  bool done_ = false;
+};
+
+// Looks once a second, at most ten times, into a page fetched for a file-host link.
+class Checkback : public QTimer {
+  Q_OBJECT
+
+ public:
+  explicit Checkback(QObject* parent = nullptr);
+  ~Checkback() override;
+
+  QString Caller;     // the resolver that started it
+  QVariantList Data;  // the shelf, then the file that holds the page
+  int Tries = 0;      // looks that found no link
+
+  void Event_Action();
+};
+
+namespace Sharing {
+
+// One file-hosting domain. A page address of a service's domain is resolved to the real file
+// link before it is downloaded; every domain of the table is on the membership list of the
+// hosts whose downloads need the browser's cookies.
+struct FileHost {
+  QString service;  // the resolver of its pages: "Megaupload" or "Depositfiles"
+  QString domain;
+  QString page;     // what follows the domain in a page address; empty: no pages, cookies only
+};
+// The one table of the two services' domain names. Tests map a domain to a local server here;
+// Reset puts the table back.
+QList<FileHost>& FileHosts();
+// Every domain of the table: the membership list.
+QStringList Membership();
+// Whether a host (as an address gives it, a port included) is a listed domain or lies below one.
+bool Listed(const QString& host);
+
+// How long a file-host page may take to come, in seconds.
+extern int PageSeconds;
 
 // Shelves whose file-host link the resolution has taken over; each new batch starts afresh.
 extern QHash<int, bool> Linksgot;
+// The page viewers and the page pollers made in the run.
+extern std::vector<QPointer<Hypertext>> HTMLViewers;
+extern std::vector<QPointer<Checkback>> Checker;
 
-}  // namespace zol::Sharing
+// Starts the resolution when url is a page of one of the two services; true when it did.
+bool Special(const QString& url, int shelf);
+// The viewer resolution.
+void Megaupload(int shelf);
+// The fetched-page resolution.
+void Depositfiles(int shelf);
+
+// The resolution failed: the item's title shows "✖ " and the text of code 1201.
+void Fail(int shelf);
+
+// Start state: the table as built, no resolution under way.
+void Reset();
+
+}  // namespace Sharing
+
+}  // namespace zol

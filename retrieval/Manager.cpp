@@ -4,6 +4,10 @@
 #include "app/App.h"
 #include "app/Box.h"
 #include "downloads/Curl.h"
+#include "downloads/Sharing.h"
+#include "prefs/Cache.h"
+#include "retrieval/CookieFile.h"
+#include "retrieval/General.h"
 #include "retrieval/Processor.h"
 #include "retrieval/Sockets.h"
 #include "ui/dialogs/Permission.h"
@@ -158,14 +162,21 @@ void CurlError(Curl* curl) {
   MaxError("Error CURL" + QString::number(status) + text, false);
 }
 
+namespace {
+// The host of an address as the cookie look-up sees it: the next-to-last field of its base.
+QString cookieHost(const QString& url) {
+  const QStringList fields = Basepath(url).split('/');
+  return fields.value(fields.size() - 2);
+}
+}  // namespace
+
 QString FindCookies(const QString& url) {
   const App& app = App::get();
-  const QStringList fields = Basepath(url).split('/');
-  const QString host = fields.value(fields.size() - 2);
+  const QString host = cookieHost(url);
   const int labels = static_cast<int>(host.split('.').size());
   const QString key = labels == 2 ? "." + host : host;
   const auto entry = [&app](const QString& domain) {
-    const auto it = app.Diction.constFind("<string>" + domain + "</string>");
+    const auto it = app.Diction.constFind(CookieFile::DomainKey(domain));
     return it == app.Diction.constEnd() ? std::optional<QString>() : std::optional<QString>(app.CookieJar.value(*it));
   };
   QString result;
@@ -185,6 +196,22 @@ QString Kukis2Req(const QString& url) {
   cookies.remove("</string>");
   cookies.remove("<string>");
   return cookies;
+}
+
+bool CookiesAllowed(const QString& url) {
+  const QString policy = Cache::GetText("QVSendCookiesOption").trimmed();
+  if (policy.compare("Always", Qt::CaseInsensitive) == 0) return true;
+  const bool listed = Sharing::Listed(cookieHost(url));
+  if (policy.compare("All Except", Qt::CaseInsensitive) == 0) return !listed;
+  // "Listed Only", and any other word as the policy sheet reads it.
+  return listed;
+}
+
+QString CookiesFor(const QString& url) { return CookiesAllowed(url) ? Kukis2Req(url) : QString(); }
+
+void RunGeneral(const QString& job) {
+  RunWhat = job;
+  (new General(job))->run();
 }
 
 }  // namespace zol::Manager

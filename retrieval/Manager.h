@@ -29,6 +29,7 @@ extern std::vector<FaviconSocket*> FaviconSockets;
 // The favicon decoded last, picture and mask.
 extern QImage FaviPicture;
 extern QImage FaviMask;
+// The job of the background job thread started last.
 extern QString RunWhat;
 // A queued download belongs to a listed file host: send the browser's cookies.
 extern bool Needcookies;
@@ -69,6 +70,14 @@ void CurlError(Curl* curl);
 // in request form ("name=value;name=value").
 QString FindCookies(const QString& url);
 QString Kukis2Req(const QString& url);
+// Whether the cookie-sending policy ("Always", "Listed Only", "All Except" the file hosts of
+// the membership list) lets the browser's cookies go to the address's host.
+bool CookiesAllowed(const QString& url);
+// The cookie string that a request for url carries: empty where the policy says no.
+QString CookiesFor(const QString& url);
+
+// Starts a background job thread for one job, "Cookies" or "Repairmarks".
+void RunGeneral(const QString& job);
 
 // Writes a retrieved shelf back into its record and row; favicon is the favicon answer's body.
 void UpdateEntry(int shelf, const QByteArray& favicon);

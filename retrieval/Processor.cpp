@@ -1,5 +1,6 @@
 #include "retrieval/Processor.h"
 
+#include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/Objects.h"
@@ -7,6 +8,7 @@
 #include "downloads/Sharing.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
+#include "retrieval/General.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Sockets.h"
 #include "ui/chrome/Switchex.h"
@@ -48,7 +50,7 @@ QString unescapeXml(QString s) {
 Processor::Processor() : d(QDateTime::currentDateTime()), r(QRandomGenerator::securelySeeded()) {
   Dataflow::Handshelf.clear();
   Sharing::Linksgot.clear();
-  Membership = {"megaupload.com", "megavideo.com", "depositfiles.com"};
+  Membership = Sharing::Membership();
   s_live.removeIf([](const QPointer<Processor>& p) { return p.isNull(); });
   s_live.append(this);
   setBody([this] { Event_Run(); });
@@ -248,7 +250,10 @@ void Processor::LoadKukis() {
   // Shown is enough: the sheet's activation may come late, or not at all, under some window
   // managers.
   Fiber::waitFor([] { return Processing::exists() && Processing::get().isVisible(); }, 10000);
-  // The browser cookies come with the cookie import; until then downloads go without them.
+  if (App::get().AllCookieCount == 0) Manager::RunGeneral("Cookies");
+  // The load always ends with a count, whatever the cookie file is like; the wait also ends
+  // with a load that went away unfinished.
+  while (App::get().AllCookieCount == 0 && General::CookiesLoading()) Fiber::yield();
 }
 
 void Processor::Redimmer() {

@@ -4,6 +4,7 @@
 #include "app/Dataflow.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
+#include "downloads/Sharing.h"
 #include "downloads/Statistics.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
@@ -102,6 +103,15 @@ class DownloadTest : public ::testing::Test {
   }
 
   static void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs->Find(key))->Value = value; }
+
+  // A domain of the file-host table served by a local server ("127.0.0.1:" + port), so that
+  // no real name is ever looked up. The table is put back when the program stops.
+  static void mapDomain(const QString& domain, const QString& local) {
+    for (Sharing::FileHost& host : Sharing::FileHosts()) {
+      if (host.domain == domain) host.domain = local;
+    }
+  }
+  static QString local(const HttpServer& server) { return "127.0.0.1:" + QString::number(server.port()); }
 
   static void paste(const QStringList& urls) {
     auto* p = new Processor();

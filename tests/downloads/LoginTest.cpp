@@ -75,8 +75,10 @@ class RefusingFtp : public QObject {
 
 class Secrets : public DownloadTest {
  protected:
-  // The browser's cookie of the local server, as the cookie import leaves it in the jar.
+  // The browser's cookie of the local server, as the cookie import leaves it in the jar; the
+  // server stands in for a listed file host, whose downloads may carry cookies.
   void jarCookie(const QByteArray& cookie) {
+    mapDomain("megavideo.com", local(server));
     App& app = App::get();
     app.CookieJar = QStringList{"<string>sid</string>\r<string>" + QString::fromLatin1(cookie) + "</string>"};
     app.Diction.insert("<string>127.0.0.1:" + QString::number(server.port()) + "</string>", 0);

@@ -3,10 +3,12 @@
 #include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "downloads/Sharing.h"
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
 #include "retrieval/FaviconSocket.h"
+#include "retrieval/General.h"
 #include "retrieval/NetSocket.h"
 #include "retrieval/Processor.h"
 #include "retrieval/Manager.h"
@@ -46,6 +48,9 @@ void Program::stop() {
   if (!started_) return;
   started_ = false;
   Processor::KillAll();
+  General::KillAll();
+  Sharing::Reset();
+  Dataflow::BrokenHandle.clear();
   // The sockets live as long as the program; they go with it here, before the window.
   for (auto* socket : Manager::NetSockets) delete socket;
   for (auto* socket : Manager::FaviconSockets) delete socket;

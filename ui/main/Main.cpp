@@ -276,6 +276,8 @@ void Main::DebriefList() {
   }
   RBScroller(-1);
   if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->setListIndex(current);
+  // Records whose favicon would not decode lose their custom-icon flag in the background.
+  if (!Dataflow::BrokenHandle.empty()) Manager::RunGeneral("Repairmarks");
 }
 
 QImage Main::Favicon(const RecordSet& record) {

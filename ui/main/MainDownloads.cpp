@@ -8,6 +8,7 @@
 #include "app/Dataflow.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
+#include "downloads/Sharing.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
 #include "prefs/Cache.h"
@@ -99,6 +100,8 @@ bool truthy(const QVariant& value) {
 // ---- The launcher ----
 
 void Main::Download(const QString& url, int shelf) {
+  // A file-host page goes to the resolution first, which comes back here with the real link.
+  if (!Sharing::Linksgot.contains(shelf) && Sharing::Special(url, shelf)) return;
   prepareDownloads(*this);
   auto* curl = new Curl(this);
   Curls.push_back(curl);
@@ -115,8 +118,7 @@ void Main::Download(const QString& url, int shelf) {
   const bool limitRedirects = Cache::GetBoolean("QVLimitHTTPRedirects");
   const bool sendAgent = Cache::GetBoolean("QVSendUserAgentString");
   const bool thresholdState = Cache::GetBoolean("QVAccelerationTresholdState");
-  // File-host links would be resolved here; the two services are gone, so every link is direct.
-  const QString cookies = Manager::Needcookies ? Manager::Kukis2Req(url) : QString();
+  const QString cookies = Manager::Needcookies ? Manager::CookiesFor(url) : QString();
   const QString agent = sendAgent ? Cache::GetText("QVUserAgentString") : QString();
   const int redirects = limitRedirects ? Cache::GetInteger("QVMaximumRedirects") : 100;
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {

@@ -1,0 +1,116 @@
+#include "retrieval/CookieFile.h"
+
+#include <QXmlStreamReader>
+
+namespace zol::CookieFile {
+
+namespace {
+
+// One child of a cookie dictionary: its element name and, when it holds text alone, that text.
+struct Child {
+  QString element;
+  QString text;
+  bool plain = true;
+};
+
+// Reads the element the reader stands on to its end.
+Child readChild(QXmlStreamReader& xml) {
+  Child child;
+  child.element = xml.name().toString();
+  int depth = 1;
+  while (depth > 0 && !xml.atEnd()) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::StartElement:
+        ++depth;
+        child.plain = false;
+        break;
+      case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+      case QXmlStreamReader::Characters:
+        if (depth == 1 && child.plain) child.text += xml.text();
+        break;
+      case QXmlStreamReader::EntityReference:
+        child.plain = false;
+        break;
+      default:
+        break;
+    }
+  }
+  return child;
+}
+
+// Moves to the next child element of the element the reader is in; false at that element's
+// end, at the document's end or at a fault.
+bool toChild(QXmlStreamReader& xml) {
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) return true;
+    if (token == QXmlStreamReader::EndElement) return false;
+  }
+  return false;
+}
+
+bool isString(const Child& child) { return child.plain && child.element == QLatin1String("string"); }
+
+QString tagged(const QString& text) { return "<string>" + text + "</string>"; }
+
+bool controlFree(const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Sendable(const QString& text, bool name) {
+  if (!controlFree(text) || text.contains(';')) return false;
+  return !(name && text.contains('='));
+}
+
+QString DomainKey(const QString& domain) { return tagged(domain.toLower()); }
+
+int Read(const QByteArray& bytes, QStringList& jar, QHash<QString, int>& diction, const std::function<void()>& step) {
+  QXmlStreamReader xml(bytes);
+  // The root element, then its first child: the cookie list.
+  if (!toChild(xml) || !toChild(xml)) return 0;
+  int n = 0;
+  while (toChild(xml)) {
+    Child domain;
+    Child name;
+    Child value;
+    int children = 0;
+    while (toChild(xml)) {
+      Child child = readChild(xml);
+      if (xml.hasError()) break;
+      if (children == 3) domain = child;
+      if (children == 7) name = child;
+      value = std::move(child);
+      ++children;
+    }
+    // A dictionary cut off by the file's end or a fault is not a cookie.
+    if (xml.hasError() || xml.tokenType() != QXmlStreamReader::EndElement) break;
+    const int slot = n;
+    ++n;
+    if (jar.size() < n) jar.resize(n);
+    const bool usable = children >= 8 && isString(domain) && isString(name) && isString(value) &&
+                        !domain.text.isEmpty() && controlFree(domain.text) && Sendable(name.text, true) &&
+                        Sendable(value.text, false);
+    if (usable) {
+      const QString entry = tagged(name.text) + '\r' + (value.text.isEmpty() ? QString() : tagged(value.text));
+      const QString key = DomainKey(domain.text);
+      const auto it = diction.constFind(key);
+      if (it == diction.constEnd()) {
+        jar[slot] = entry;
+        diction.insert(key, slot);
+      } else if (*it >= 0 && *it < jar.size()) {
+        jar[*it] += ";" + entry;
+      }
+    }
+    if (step) step();
+  }
+  return n;
+}
+
+}  // namespace zol::CookieFile

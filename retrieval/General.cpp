@@ -1,0 +1,116 @@
+#include "retrieval/General.h"
+
+#include "app/App.h"
+#include "app/Dataflow.h"
+#include "platform/Paths.h"
+#include "retrieval/CookieFile.h"
+#include "retrieval/Manager.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPointer>
+
+namespace zol {
+
+std::function<void(int)> General::CookiePane;
+
+namespace {
+
+QList<QPointer<General>> s_live;
+bool s_cookiesLoading = false;
+
+// The cookie file is read in pieces, with a yield after each.
+constexpr qint64 kPiece = 1024000;
+
+bool is(const QString& job, const char* name) { return job.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+General::General(const QString& job) : job_(job) {
+  s_live.removeIf([](const QPointer<General>& g) { return g.isNull(); });
+  s_live.append(this);
+  setBody([this] { Event_Run(); });
+  connect(this, &Fiber::finished, this, &QObject::deleteLater);
+}
+
+General::~General() { killNow(); }
+
+void General::KillAll() {
+  const auto live = s_live;
+  s_live.clear();
+  for (const QPointer<General>& g : live) delete g.data();
+}
+
+QString General::CookieFilePath() { return platform::homeFolder() + "/Library/Cookies/Cookies.plist"; }
+
+bool General::CookiesLoading() {
+  if (s_cookiesLoading) return true;
+  for (const QPointer<General>& g : s_live) {
+    if (g && g->isRunning() && is(g->job_, "Cookies")) return true;
+  }
+  return false;
+}
+
+void General::Event_Run() {
+  if (is(job_, "Cookies")) {
+    Cookies();
+  } else if (is(job_, "Repairmarks")) {
+    Repairmarks();
+  } else if (is(job_, "Binary")) {
+    CreateFile();
+  } else if (is(job_, "Merge")) {
+    Mergefile();
+  } else {
+    Manager::MaxError(1142, false);
+  }
+}
+
+void General::Repairmarks() {
+  // Rows added while the repair runs are repaired by it too: the size is read before each row.
+  for (std::size_t i = 0; i < Dataflow::BrokenHandle.size(); ++i) {
+    const std::array<QString, 3> row = Dataflow::BrokenHandle[i];
+    if (row[2] == QLatin1String("fCustomIcon")) Dataflow::ClearCustomIcon(row[1], row[0]);
+    Fiber::yield();
+  }
+  Dataflow::BrokenHandle.clear();
+}
+
+void General::Cookies() {
+  // One load a run: a second one would add every cookie to its domain once more.
+  if (s_cookiesLoading || App::get().AllCookieCount != 0) return;
+  s_cookiesLoading = true;
+  struct Done {
+    ~Done() { s_cookiesLoading = false; }
+  } done;
+
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  const QString path = CookieFilePath();
+  QFile file(path);
+  // A missing file ends the load at once; only a plain file is read, since a pipe or a device
+  // could keep it waiting for ever.
+  if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
+    while (!file.atEnd()) {
+      const QByteArray piece = file.read(kPiece);
+      if (piece.isEmpty()) break;
+      buffer.write(piece);
+      Fiber::yield();
+    }
+  }
+  buffer.seek(0);
+  Transfer(buffer);
+  if (Manager::WindowFront == QLatin1String("Details") && CookiePane) CookiePane(App::get().AllCookieCount);
+}
+
+void General::Transfer(QIODevice& stream) {
+  const QByteArray bytes = stream.readAll();
+  stream.close();
+  App& app = App::get();
+  const int n = CookieFile::Read(bytes, app.CookieJar, app.Diction, [] { Fiber::pause(); });
+  // Set only now that the jar is whole: readers go by the count alone.
+  app.AllCookieCount = qMax(n, 1);
+}
+
+}  // namespace zol

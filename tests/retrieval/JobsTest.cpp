@@ -1,0 +1,244 @@
+// The background job thread: the cookie load and the repair of records whose favicon does not
+// decode.
+#include "app/App.h"
+#include "app/Dataflow.h"
+#include "app/Objects.h"
+#include "app/PictureBytes.h"
+#include "retrieval/General.h"
+#include "retrieval/Manager.h"
+#include "tests/retrieval/CookieFixture.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "tests/support/Spin.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace zol;
+using namespace zol::test;
+
+namespace {
+
+class Jobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.start());
+    General::CookiePane = [this](int count) { pane << count; };
+    // The start-up thread comes first; tests then name the window in front.
+    ASSERT_TRUE(loaderDone());
+  }
+  void TearDown() override { General::CookiePane = nullptr; }
+
+  QString home() { return program.home().path(); }
+  static bool loaded() { return App::get().AllCookieCount != 0 && !General::CookiesLoading(); }
+
+  ModalAnswerer answers;
+  Program program;
+  QList<int> pane;  // the counts the details window's cookie pane was given
+};
+
+}  // namespace
+
+TEST_F(Jobs, TheCookieLoadFillsTheJarAndTellsTheDetailsWindowInFront) {
+  ASSERT_TRUE(writeCookieFile(home(), cookieFile({{".a.com", "1", "x"},
+                                                  {".a.com", "2", "y"},
+                                                  {"www.b.com", "3", "z"},
+                                                  {".a.com", "4", ""},
+                                                  {"c.com", "5", "w"}})));
+  Manager::WindowFront = "Details";
+  EXPECT_EQ(App::get().AllCookieCount, 0);
+  EXPECT_EQ(Manager::Kukis2Req("http://www.a.com/"), "");  // nothing before the load
+  Manager::RunGeneral("Cookies");
+  EXPECT_EQ(Manager::RunWhat, "Cookies");
+  EXPECT_EQ(App::get().AllCookieCount, 0);  // the job runs once the caller gives way
+  ASSERT_TRUE(spinUntil(loaded));
+  EXPECT_EQ(App::get().AllCookieCount, 5);
+  EXPECT_EQ(Manager::Kukis2Req("http://www.a.com/"), "1=x;2=y;4=");
+  EXPECT_EQ(pane, QList<int>{5});
+
+  // One load a run: asked again, the jar stays as it is.
+  Manager::RunGeneral("Cookies");
+  Manager::RunGeneral("cookies");
+  ASSERT_TRUE(spinUntil([] { return !General::CookiesLoading(); }));
+  EXPECT_EQ(Manager::Kukis2Req("http://www.a.com/"), "1=x;2=y;4=");
+  EXPECT_EQ(pane, QList<int>{5});
+  EXPECT_EQ(answers.count(), 0);
+}
+
+TEST_F(Jobs, TwoLoadsAskedForAtOnceReadTheFileOnce) {
+  ASSERT_TRUE(writeCookieFile(home(), cookieFile({{".a.com", "n", "v"}, {".a.com", "m", "w"}})));
+  Manager::WindowFront = "Main";
+  Manager::RunGeneral("Cookies");
+  Manager::RunGeneral("Cookies");
+  ASSERT_TRUE(spinUntil(loaded));
+  ASSERT_TRUE(spinUntil([] { return !General::CookiesLoading(); }));
+  EXPECT_EQ(Manager::Kukis2Req("http://a.com/"), "n=v;m=w");
+  EXPECT_EQ(App::get().AllCookieCount, 2);
+  // Another window in front: the details window is left as it was.
+  EXPECT_TRUE(pane.isEmpty());
+}
+
+TEST_F(Jobs, AMissingOrOddCookieFileEndsTheLoadAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(const QString& file)> make;
+  } cases[] = {
+      {"missing", [](const QString&) {}},
+      {"a folder", [](const QString& file) { QDir().mkpath(file); }},
+      {"a pipe nobody writes to", [](const QString& file) { ::mkfifo(QFile::encodeName(file).constData(), 0600); }},
+      {"empty", [](const QString& file) { writeCookieFile(QFileInfo(file).path() + "/../..", QByteArray()); }},
+      {"an empty cookie list", [](const QString& file) {
+         writeCookieFile(QFileInfo(file).path() + "/../..", cookieFile({}));
+       }},
+  };
+  for (const Case& c : cases) {
+    program.stop();
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(loaderDone());
+    const QString file = General::CookieFilePath();
+    QDir().mkpath(QFileInfo(file).path());
+    QFile::remove(file);
+    QDir(file).removeRecursively();
+    c.make(file);
+    Manager::WindowFront = "Details";
+    pane.clear();
+    QElapsedTimer took;
+    took.start();
+    Manager::RunGeneral("Cookies");
+    ASSERT_TRUE(spinUntil(loaded, 3000)) << c.what;
+    EXPECT_LT(took.elapsed(), 3000) << c.what;
+    EXPECT_EQ(App::get().AllCookieCount, 1) << c.what;
+    EXPECT_TRUE(App::get().Diction.isEmpty()) << c.what;
+    EXPECT_EQ(Manager::Kukis2Req("http://www.a.com/"), "") << c.what;
+    EXPECT_EQ(pane, QList<int>{1}) << c.what;
+  }
+}
+
+TEST_F(Jobs, AHundredThousandCookiesLoadWhileTheWindowGoesOn) {
+  QList<BrowserCookie> cookies;
+  for (int i = 0; i < 100000; ++i) {
+    cookies.append({"www.site" + QString::number(i % 1000) + ".com", "n" + QString::number(i), "v" + QString::number(i)});
+  }
+  ASSERT_TRUE(writeCookieFile(home(), cookieFile(cookies)));
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  tick.start(20);
+  QElapsedTimer took;
+  took.start();
+  Manager::RunGeneral("Cookies");
+  ASSERT_TRUE(spinUntil(loaded, 60000));
+  const qint64 ms = took.elapsed();
+  EXPECT_EQ(App::get().AllCookieCount, 100000);
+  EXPECT_EQ(App::get().Diction.size(), 1000);
+  EXPECT_TRUE(Manager::Kukis2Req("http://www.site7.com/").startsWith("n7=v7;n1007=v1007;"));
+  EXPECT_EQ(Manager::Kukis2Req("http://www.site7.com/").count(';'), 100);  // a three-label host ends with ";"
+  // Timers kept firing through the load: it gave way all along.
+  EXPECT_GE(ticks, ms / 20 / 4) << ms << " ms";
+}
+
+TEST_F(Jobs, AJobWithoutAJobTableEntryIsReported) {
+  Manager::RunGeneral("Binary");
+  Manager::RunGeneral("Merge");
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(answers.count(), 0);
+  Manager::RunGeneral("Defragment");
+  ASSERT_TRUE(spinUntil([this] { return answers.count() == 1; }));
+  EXPECT_TRUE(answers.texts()[0].contains("Error MX1142")) << answers.texts()[0].toStdString();
+  EXPECT_TRUE(answers.texts()[0].contains("Thread running with unrecognized parameters.")) << answers.texts()[0].toStdString();
+  // The program goes on.
+  EXPECT_TRUE(Main::exists());
+  EXPECT_EQ(App::get().AllCookieCount, 0);
+}
+
+namespace {
+
+class Repair : public Jobs {
+ protected:
+  void SetUp() override {
+    Jobs::SetUp();
+    Tabs::Swap("Bookmarks");
+    ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+    table = Main::get().selectedTable();
+  }
+  void record(const QString& handle, bool customIcon, const QByteArray& favicon) {
+    ASSERT_TRUE(Dataflow::MaxDB->execute(
+        "INSERT INTO " + table + " (fHandle, fTitle, fProcessed, fCustomIcon, fFavicon) VALUES (?, ?, 1, ?, ?)",
+        {handle, "Title " + handle, customIcon ? 1 : 0, favicon}));
+  }
+  int customIcon(const QString& handle) {
+    auto rs = Dataflow::MaxDB->select("SELECT fCustomIcon FROM " + table + " WHERE fHandle = ?", {handle});
+    return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
+  }
+  static QByteArray png() {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    return PictureBytes::ToBytes(picture);
+  }
+  QString table;
+};
+
+}  // namespace
+
+TEST_F(Repair, RecordsWhoseFaviconDoesNotDecodeLoseTheirCustomIcon) {
+  record("11", true, "not a picture");
+  record("12", true, png());
+  record("13", false, "not a picture either");
+  record("14", true, QByteArray());
+  Main& main = Main::get();
+  main.DebriefList();
+  // The fill shows the default bookmark icon for them and notes them for the repair.
+  ASSERT_EQ(Dataflow::BrokenHandle.size(), 2u);
+  EXPECT_EQ(Dataflow::BrokenHandle[0], (std::array<QString, 3>{"11", table, "fCustomIcon"}));
+  EXPECT_EQ(Dataflow::BrokenHandle[1], (std::array<QString, 3>{"14", table, "fCustomIcon"}));
+  EXPECT_EQ(Manager::RunWhat, "Repairmarks");
+  ASSERT_TRUE(spinUntil([] { return Dataflow::BrokenHandle.empty(); }));
+  EXPECT_EQ(customIcon("11"), 0);
+  EXPECT_EQ(customIcon("12"), 1);
+  EXPECT_EQ(customIcon("13"), 0);
+  EXPECT_EQ(customIcon("14"), 0);
+
+  // The next fill shows the generic icon and notes nothing.
+  Manager::RunWhat.clear();
+  main.DebriefList();
+  EXPECT_TRUE(Dataflow::BrokenHandle.empty());
+  EXPECT_TRUE(Manager::RunWhat.isEmpty());
+  ASSERT_EQ(main.Bookmarks->rowCount(), 4);
+  EXPECT_EQ(main.Bookmarks->rowPicture(0).pixel(8, 8), Objects::Icon4Now.pixel(8, 8));
+  EXPECT_EQ(main.Bookmarks->rowPicture(1).pixel(8, 8), qRgb(255, 0, 0));
+  EXPECT_EQ(answers.count(), 0);
+}
+
+TEST_F(Repair, RowsAddedWhileItRunsAreRepairedAndOddRowsPassQuietly) {
+  record("21", true, "x");
+  record("22", true, "y");
+  // The same record many times over, a category deleted since, and another column.
+  for (int i = 0; i < 300; ++i) Dataflow::BrokenHandle.push_back({"21", table, "fCustomIcon"});
+  Dataflow::BrokenHandle.push_back({"21", "Table_999", "fCustomIcon"});
+  Dataflow::BrokenHandle.push_back({"22", table, "fTitle"});
+  Manager::RunGeneral("Repairmarks");
+  // One turn of the event loop at a time: the repair gives way after each row.
+  for (int turn = 0; turn < 50 && customIcon("21") != 0; ++turn) QCoreApplication::processEvents();
+  ASSERT_EQ(customIcon("21"), 0);
+  ASSERT_FALSE(Dataflow::BrokenHandle.empty()) << "the repair ended before a row could be added";
+  Dataflow::BrokenHandle.push_back({"22", table, "fCustomIcon"});
+  ASSERT_TRUE(spinUntil([] { return Dataflow::BrokenHandle.empty(); }));
+  EXPECT_EQ(customIcon("22"), 0);
+  EXPECT_EQ(answers.count(), 0);
+
+  // An empty list changes nothing.
+  record("23", true, "z");
+  Manager::RunGeneral("Repairmarks");
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(customIcon("23"), 1);
+  EXPECT_TRUE(Dataflow::BrokenHandle.empty());
+}
