@@ -95,7 +95,7 @@ void Processor::Event_Run() {
 }
 
 void Processor::Finish() {
-  FlushRows();
+  FlushRows(true);
   // Addresses read but never made into shelves (a manual batch, a batch cut short) leave the
   // table, so that the next batch starts after the last shelf.
   if (Box::URL.size() > Box::Count + 1) Box::URL.erase(Box::URL.begin() + (Box::Count + 1), Box::URL.end());
@@ -303,7 +303,7 @@ void Processor::CommitRecords() {
   if (Dataflow::MaxDB) Dataflow::MaxDB->commit();
 }
 
-void Processor::FlushRows() {
+void Processor::FlushRows(bool batchDone) {
   // The rows go on show only with their records stored.
   CommitRecords();
   flushed_.start();
@@ -317,7 +317,9 @@ void Processor::FlushRows() {
     }
     rows_.clear();
   }
-  if (distributing_ && rowsUpTo_ > Manager::Distributed) {
+  // Downloads wait for the whole batch: the browser's cookies, which a listed file host in it
+  // asks for, are loaded at its end, before any of them starts.
+  if (distributing_ && rowsUpTo_ > Manager::Distributed && (batchDone || !Tabs::isDownloads(Tabs::Active))) {
     Manager::Distributed = rowsUpTo_;
     ArmAdmission();
   }

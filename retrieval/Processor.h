@@ -86,7 +86,7 @@ class Processor : public Fiber {
   static void CommitRecords();
   // Commits the records and puts the rows made so far into the list; their shelves may then
   // be admitted.
-  void FlushRows();
+  void FlushRows(bool batchDone = false);
   // Lets the window and the other threads run now and then during a long batch.
   void Breathe();
   // Shows the address being taken in on the Processing sheet, a few times a second at most.
