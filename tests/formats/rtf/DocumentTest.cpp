@@ -1,6 +1,8 @@
 #include "formats/rtf/RtfEditField.h"
 #include "formats/rtf/RtfParser.h"
+#include "platform/Fiber.h"
 #include "tests/formats/rtf/RecordingTarget.h"
+#include "tests/support/Spin.h"
 
 #include <QFile>
 #include <QImage>
@@ -205,6 +207,18 @@ TEST_F(RtfDocument, TheProgramsAboutDocument) {
     for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 100;
   EXPECT_GT(dark, 50);
   EXPECT_EQ(field->document()->begin().begin().fragment().charFormat().font().family(), "DejaVu Sans");
+}
+
+TEST_F(RtfDocument, TheAboutDocumentReadOnAFiber) {
+  // The program reads it while its start-up thread builds the preferences window.
+  ASSERT_TRUE(parser.ParseFile(kAboutPath, *field));
+  const QString onTheMainStack = field->Text();
+  bool read = false;
+  Fiber startup([&] { read = RtfParser().ParseFile(kAboutPath, *field); });
+  startup.run();
+  ASSERT_TRUE(zol::test::spinUntil([&] { return !startup.isRunning(); }));
+  EXPECT_TRUE(read);
+  EXPECT_EQ(field->Text(), onTheMainStack);
 }
 
 TEST_F(RtfDocument, ATruncatedAboutDocumentShowsWhatCouldBeRead) {

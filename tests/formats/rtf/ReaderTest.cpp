@@ -1,8 +1,11 @@
 #include "formats/rtf/RtfParser.h"
+#include "platform/Fiber.h"
 #include "tests/formats/rtf/RecordingTarget.h"
+#include "tests/support/Spin.h"
 
 #include <QBuffer>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -260,4 +263,51 @@ TEST(RtfReader, FromADeviceAndFromAFile) {
   EXPECT_TRUE(fromFile.calls.isEmpty());
   EXPECT_TRUE(RtfParser().ParseFile(QStringLiteral(ZOL_RTF_FIXTURES "/paragraphs.rtf"), fromFile));
   EXPECT_TRUE(fromFile.written.startsWith("First paragraph"));
+}
+
+namespace {
+
+// Counts what it is given; for documents too long to record call by call.
+class CountingTarget : public RtfTarget {
+ public:
+  void SetState(const RtfState&) override { ++states; }
+  void Write(const QString& text) override { written += text.size(); }
+  bool Preprocess() override { return true; }
+  bool Postprocess() override {
+    finished = true;
+    return true;
+  }
+  void Export(RtfTarget&) override {}
+  qsizetype states = 0, written = 0;
+  bool finished = false;
+};
+
+const QByteArray kLongDocument = "{\\rtf1 " + QByteArray(4000000, 'a') + "}";
+
+}  // namespace
+
+TEST(RtfReader, ALongDocumentLetsEventsRun) {
+  bool fired = false;
+  QTimer::singleShot(0, [&] { fired = true; });
+  CountingTarget target;
+  RtfParser().Parse(kLongDocument, target);
+  EXPECT_EQ(target.written, 4000000);
+  EXPECT_TRUE(fired) << "pending events ran while the document was read";
+}
+
+TEST(RtfReader, InAFiberOtherFibersRunWhileItReads) {
+  CountingTarget target;
+  int turnsWhileReading = 0;
+  Fiber reader([&] { RtfParser().Parse(kLongDocument, target); });
+  Fiber other([&] {
+    while (!target.finished) {
+      if (target.written > 0) ++turnsWhileReading;
+      Fiber::yield();
+    }
+  });
+  reader.run();
+  other.run();
+  ASSERT_TRUE(zol::test::spinUntil([&] { return target.finished && !other.isRunning(); }, 60000));
+  EXPECT_EQ(target.written, 4000000);
+  EXPECT_GT(turnsWhileReading, 0);
 }
