@@ -88,16 +88,19 @@ QTextCursor& RtfEditField::Cursor() {
 void RtfEditField::SetState(const RtfState& state) {
   WriteBuffer();
   currentstate = state;
-  SetSelTextFont(state.font);
-  SetSelTextSize(int(std::clamp(state.textsize, double(INT_MIN), double(INT_MAX))));
-  SetSelTextColor(state.foregroundcolor);
-  SetSelBold(state.bold);
-  SetSelItalic(state.italic);
-  SetSelUnderline(state.underline);
-  SetSelOutline(state.outline);
-  SetSelShadow(state.shadow);
-  SetSelExtend(state.expanded > 0);
-  SetSelCondense(state.expanded < 0);
+  // The whole selection style at once: the reader hands over a state after every control
+  // word, so this is the field's busiest path.
+  typing_.setProperty(kFontName, state.font);
+  typing_.setProperty(kTextSize, int(std::clamp(state.textsize, double(INT_MIN), double(INT_MAX))));
+  typing_.setProperty(kTextColor, state.foregroundcolor);
+  typing_.setFontWeight(state.bold ? QFont::Bold : QFont::Normal);
+  typing_.setFontItalic(state.italic);
+  typing_.setFontUnderline(state.underline);
+  typing_.setProperty(kOutline, state.outline);
+  typing_.setProperty(kShadow, state.shadow);
+  typing_.setProperty(kExtend, state.expanded > 0);
+  typing_.setProperty(kCondense, state.expanded < 0);
+  drawnStyle(typing_);
   SetSelAlignment(state.alignment < 4 ? state.alignment : 1);
 }
 
