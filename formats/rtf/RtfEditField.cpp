@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 namespace zol {
 
@@ -66,7 +65,6 @@ bool isParagraphBreak(QChar c) {
 
 RtfEditField::RtfEditField(QWidget* parent) : QTextEdit(parent) {
   setAcceptRichText(false);
-  setLineWrapMode(QTextEdit::WidgetWidth);
   QFont systemFont(platform::displayFamily(QStringLiteral("System")));
   systemFont.setPixelSize(kDefaultSize);
   setFont(systemFont);
