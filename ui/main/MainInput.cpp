@@ -1,9 +1,12 @@
 // The main window's keys, double-click and its own menu command.
 #include "ui/main/Main.h"
 
+#include "app/Additions.h"
 #include "app/Dataflow.h"
 #include "ui/chrome/MenuHandlers.h"
+#include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Catwindow.h"
+#include "ui/dialogs/Columns.h"
 #include "ui/main/Tabs.h"
 
 #include <QDesktopServices>
@@ -17,6 +20,8 @@ void Main::CreateInput() {
   Categories->installEventFilter(this);
   connect(Bookmarks, &QTreeWidget::itemDoubleClicked, this, [this] { Bookmarks_DoubleClick(); });
   MenuHandlers::registerWindow(this, "BookmarksNewCategory", [this] { return _BookmarksNewCategory_Action(); });
+  MenuHandlers::registerWindow(this, "FileNewBookmark", [this] { return _FileNewBookmark_Action(); });
+  MenuHandlers::registerWindow(this, "ViewOptions", [this] { return _ViewOptions_Action(); });
 }
 
 bool Main::eventFilter(QObject* watched, QEvent* event) {
@@ -51,7 +56,18 @@ void Main::Bookmarks_DoubleClick() {
 }
 
 bool Main::_BookmarksNewCategory_Action() {
-  Catwindow::showAsSheet(this, Catwindow::Mode::Add, QString(), "Untitled");
+  Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Untitled",
+                           Additions::DrawPNG("Folder Standard.png"));
+  return false;
+}
+
+bool Main::_FileNewBookmark_Action() {
+  Bookmark::get().ShowWithin(this);
+  return false;
+}
+
+bool Main::_ViewOptions_Action() {
+  Columns::get().ShowWithin(this);
   return false;
 }
 
