@@ -23,8 +23,7 @@ class SingleWindow : public Base {
 
   static Window& get() {
     QPointer<Window>& one = instance();
-    // Qt takes the attribute back from a closed window when it schedules its deletion.
-    if (one && !one->testAttribute(Qt::WA_DeleteOnClose)) one = nullptr;
+    if (one && closed(*one)) one = nullptr;
     if (!one) {
       // Held before Event_Open runs, which may ask for the window again.
       one = new Window();
@@ -34,7 +33,7 @@ class SingleWindow : public Base {
     return *one;
   }
 
-  static bool exists() { return instance() && instance()->testAttribute(Qt::WA_DeleteOnClose); }
+  static bool exists() { return instance() && !closed(*instance()); }
 
   static void destroy() {
     delete instance().data();
@@ -42,6 +41,10 @@ class SingleWindow : public Base {
   }
 
  private:
+  // Closed and waiting for its deletion: Qt takes the attribute back from a closed window when
+  // it schedules that. A modal window has it taken away while it waits, but it is shown.
+  static bool closed(const QWidget& w) { return !w.testAttribute(Qt::WA_DeleteOnClose) && !w.isVisible(); }
+
   static QPointer<Window>& instance() {
     static QPointer<Window> one;
     return one;
