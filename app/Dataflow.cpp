@@ -247,3 +247,14 @@ void ClearCustomIcon(const QString& table, const QString& handle) {
 }
 
 }  // namespace zol::Dataflow
+
+namespace zol::Dataflow {
+
+std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle) {
+  if (!isCategoryTable(table) || !MaxDB) return std::nullopt;
+  auto found = MaxDB->select("SELECT * FROM " + table + byHandle(table), {handle});
+  if (!found || found->eof()) return std::nullopt;
+  return found->record();
+}
+
+}  // namespace zol::Dataflow

@@ -69,3 +69,11 @@ void AddRecord(int shelf);
 void ClearCustomIcon(const QString& table, const QString& handle);
 
 }  // namespace zol::Dataflow
+
+namespace zol::Dataflow {
+
+// The record of a category table with that handle, as the details window loads it; no value
+// when the table is no category table or holds no such record.
+std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle);
+
+}  // namespace zol::Dataflow
