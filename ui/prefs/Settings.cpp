@@ -369,15 +369,7 @@ void Settings::PrefsLink3_Clicked() {
   update();
 }
 
-void Settings::StaticText251_Clicked() {
-  crossLink("ToolInterface", "ToolSections");
-  if (auto* pages = as<PagePanel>(this, "Sectionpanel")) pages->setValue(0);
-  if (auto* tabs = as<PagePanel>(this, "Booktabs")) {
-    tabs->setValue(0);
-    tabs->move(tabs->x(), 41);
-  }
-  update();
-}
+void Settings::StaticText251_Clicked() { linkToBookmarkTab("ToolInterface", 0); }
 
 void Settings::PrefsLink4_Clicked() {
   crossLink("ToolNetwork", "ToolInitial");
@@ -385,11 +377,14 @@ void Settings::PrefsLink4_Clicked() {
   update();
 }
 
-void Settings::BackButton1_Clicked() {
-  crossLink("ToolInitial", "ToolSections");
+void Settings::BackButton1_Clicked() { linkToBookmarkTab("ToolInitial", 1); }
+
+// The Sections section on its bookmark options, on that tab of Booktabs.
+void Settings::linkToBookmarkTab(const QString& from, int tab) {
+  crossLink(from, "ToolSections");
   if (auto* pages = as<PagePanel>(this, "Sectionpanel")) pages->setValue(0);
   if (auto* tabs = as<PagePanel>(this, "Booktabs")) {
-    tabs->setValue(1);
+    tabs->setValue(tab);
     tabs->move(tabs->x(), 41);
   }
   update();

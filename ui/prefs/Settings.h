@@ -117,6 +117,7 @@ class Settings : public QWindow {
   void pictureButtons();
   // A cross-section link: from the section it lies in to another section.
   void crossLink(const QString& from, const QString& to);
+  void linkToBookmarkTab(const QString& from, int tab);
   void initialPageChanged();
 
   QWidget* content_ = nullptr;

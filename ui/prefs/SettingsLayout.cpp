@@ -100,6 +100,7 @@ struct R {
       const QStringList parts = widths.split(',', Qt::SkipEmptyParts);
       for (int i = 0; i < parts.size(); ++i) l->setColumnWidth(i, parts[i].trimmed().toInt());
       l->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+      if (!scroll) l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     });
   }
 };
