@@ -37,6 +37,7 @@
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/Help.h"
 #include "ui/prefs/Settings.h"
 
 #include <QApplication>
@@ -82,6 +83,12 @@ QDialog* openModal() {
 }
 
 // Runs what opens a modal window and takes the window's picture while it waits.
+// The preferences window on one of its sections.
+QImage settingsSection(const QString& section) {
+  Settings::get().Director(section);
+  return grabbed(Settings::get());
+}
+
 QImage grabbedModal(const std::function<void()>& open) {
   QImage picture;
   int polls = 0;
@@ -304,6 +311,17 @@ const Window kWindows[] = {
     {"Legends", [] { return grabbed(Legends::get()); }},
     {"Service", [] { return grabbed(Service::get()); }},
     {"Settings", [] { return grabbed(Settings::get()); }},
+    {"Settings-General", [] { return settingsSection("ToolGeneral"); }},
+    {"Settings-Network", [] { return settingsSection("ToolNetwork"); }},
+    {"Settings-Sections", [] { return settingsSection("ToolSections"); }},
+    {"Settings-Appearance", [] { return settingsSection("ToolInterface"); }},
+    {"Settings-Advanced", [] { return settingsSection("ToolAdvanced"); }},
+    {"Settings-Initial", [] { return settingsSection("ToolInitial"); }},
+    {"Settings-About", [] { return settingsSection("ToolAbout"); }},
+    {"Help", [] {
+       Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
+       return grabbed(Help::get());
+     }},
     {"Catwindow", [] {
        return grabbedModal([] {
          Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Untitled",
