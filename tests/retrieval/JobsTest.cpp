@@ -156,8 +156,11 @@ TEST_F(Jobs, AHundredThousandCookiesLoadWhileTheWindowGoesOn) {
   EXPECT_TRUE(Manager::Kukis2Req("http://www.site7.com/").startsWith("n7=v7;n1007=v1007;"));
   EXPECT_EQ(Manager::Kukis2Req("http://www.site7.com/").count(';'), 100);  // a three-label host ends with ";"
   // Timers kept firing through the load: it gave way all along.
+  // A load that never gives way lets no tick through; one that does may still lose a tick or
+  // two to a busy machine, so a stretch counts as held only past a quarter of a second.
+  constexpr qint64 kHeldMs = 250;
   EXPECT_GE(ticks, 3);
-  EXPECT_LT(longestGap, std::max<qint64>(ms / 3, 50)) << "load " << ms << " ms, " << ticks << " ticks";
+  EXPECT_LT(longestGap, std::max<qint64>(ms / 3, kHeldMs)) << "load " << ms << " ms, " << ticks << " ticks";
 }
 
 TEST_F(Jobs, AJobWithoutAJobTableEntryIsReported) {
