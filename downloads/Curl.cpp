@@ -322,7 +322,11 @@ Booster::Booster(QObject* parent) : QProcess(parent) {
 
 Booster::~Booster() {
   disconnect();
-  if (state() != QProcess::NotRunning) kill();
+  if (state() != QProcess::NotRunning) {
+    kill();
+    waitForFinished(5000);
+  }
+  if (Deleted) Unfinished::Remove(Tempfile);
 }
 
 void Booster::Fetch() {
@@ -389,6 +393,7 @@ bool Booster::Boostable(const QString& total) {
 
 void Booster::Event_Completed() {
   if (Deleted) {
+    Unfinished::Remove(Tempfile);
     deleteLater();
     return;
   }
@@ -423,12 +428,14 @@ void Booster::Complete() {
 
 void Booster::Drop() {
   Deleted = true;
-  Unfinished::Remove(Tempfile);
+  // The process ends before its file goes: curl makes its output file only when the first
+  // bytes come, so a file removed while it still ran could come back and stay behind.
   if (state() != QProcess::NotRunning) {
     kill();
-  } else {
-    deleteLater();
+    if (waitForFinished(5000)) return;  // its end removed the file
   }
+  Unfinished::Remove(Tempfile);
+  deleteLater();
 }
 
 // ---- The joining thread ----

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,22 @@ TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
 TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {
   Main::get().activateWindow();
   QApplication::setActiveWindow(&Main::get());
+  // The sheet waits until it has closed: it is filled in while it is up.
+  QString offered;
+  bool up = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* sheet = Main::get().findChild<Catwindow*>("Catwindow");
+    if (up || !sheet || !sheet->isVisible()) return;
+    up = true;
+    offered = sheet->EditField1->text();
+    sheet->EditField1->setText("Three");
+    sheet->PushButton1_Action();
+  });
+  poll.start(5);
   EXPECT_FALSE(MenuHandlers::dispatch("BookmarksNewCategory"));
-  auto* sheet = Main::get().findChild<Catwindow*>("Catwindow");
-  ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->EditField1->text(), "Untitled");
-  sheet->EditField1->setText("Three");
-  sheet->PushButton1_Action();
+  ASSERT_TRUE(up);
+  EXPECT_EQ(offered, "Untitled");
   EXPECT_EQ(Main::get().Categories->rowCount(), 3);
 }
 
