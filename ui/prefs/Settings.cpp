@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -30,11 +29,6 @@
 namespace zol {
 
 namespace {
-QPointer<Settings>& instance() {
-  static QPointer<Settings> window;
-  return window;
-}
-
 bool isControl(const QWidget* w) {
   const QString name = w->objectName();
   return !name.isEmpty() && !name.startsWith("qt_");
@@ -46,20 +40,8 @@ void leaveFront() {
 }
 }  // namespace
 
-Settings& Settings::get() {
-  if (!instance()) instance() = new Settings();
-  return *instance();
-}
-
-bool Settings::exists() { return !instance().isNull(); }
-
 void Settings::closeWindow() {
-  if (instance()) instance()->close();
-}
-
-void Settings::destroy() {
-  delete instance().data();
-  instance() = nullptr;
+  if (exists()) get().close();
 }
 
 Settings::Settings() {

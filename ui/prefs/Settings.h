@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chrome/QWindow.h"
+#include "ui/chrome/SingleWindow.h"
 
 #include <QStringList>
 
@@ -13,15 +14,13 @@ namespace zol {
 // The preferences window, one instance, created hidden when first asked for. It holds the
 // controls that the preference store binds, by their names and classes, with the window's
 // activation, Save and Cancel as far as they reach the store.
-class Settings : public QWindow {
+class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   Q_OBJECT
+  friend SingleWindow;
 
  public:
-  static Settings& get();
-  static bool exists();
   // Closes the window if it was ever made.
   static void closeWindow();
-  static void destroy();
 
   // The next activation shows the stored preferences in the controls.
   bool Initial = true;
