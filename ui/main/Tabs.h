@@ -13,4 +13,7 @@ void Swap(const QString& name);
 bool isBookmarks(const QString& view);
 bool isDownloads(const QString& view);
 
+// Program start state: no view yet.
+void Reset();
+
 }  // namespace zol::Tabs

@@ -44,10 +44,6 @@
 namespace zol {
 
 namespace {
-QPointer<Settings>& instance() {
-  static QPointer<Settings> window;
-  return window;
-}
 
 // The preferences window is no longer the front window.
 void leaveFront() {
@@ -94,23 +90,8 @@ T* as(const Settings* w, const char* name) {
 }
 }  // namespace
 
-Settings& Settings::get() {
-  if (!instance()) {
-    instance() = new Settings();
-    instance()->Event_Open();
-  }
-  return *instance();
-}
-
-bool Settings::exists() { return !instance().isNull(); }
-
 void Settings::closeWindow() {
-  if (instance()) instance()->close();
-}
-
-void Settings::destroy() {
-  delete instance().data();
-  instance() = nullptr;
+  if (exists()) get().close();
 }
 
 Settings::Settings() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chrome/QWindow.h"
+#include "ui/chrome/SingleWindow.h"
 
 #include <QHash>
 #include <QStringList>
@@ -21,15 +22,13 @@ class RtfEditField;
 // The preferences window, one instance, created hidden when first asked for: a fixed
 // 500 by 350 content area under its section toolbar, where seven sections share the 310-pixel
 // section area above the bottom row. Every control is made from the layout table, in order.
-class Settings : public QWindow {
+class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   Q_OBJECT
+  friend SingleWindow;
 
  public:
-  static Settings& get();
-  static bool exists();
   // Closes the window if it was ever made.
   static void closeWindow();
-  static void destroy();
 
   // The next activation shows the stored preferences in the controls.
   bool Initial = true;
