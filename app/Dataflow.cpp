@@ -72,7 +72,10 @@ bool AddTable(const QString& name, const QString& tab) {
 void DBAlerts(const QString& message, const QString& table) {
   if (message == "table " + table + " already exists") {
     Additions::Alert("This category name already exists.");
-    Catwindow::showAsSheet(&Main::get(), Catwindow::Mode::Add);
+    // The sheet as it is: a fresh one with its own texts, or the one whose Add failed, which
+    // closes right after.
+    Catwindow& sheet = Catwindow::get();
+    if (!sheet.isVisible()) sheet.ShowWithin(&Main::get());
   } else {
     Additions::Alert(message + "\r" + "Restart or Reinstall Application.");
   }

@@ -6,6 +6,7 @@
 #include "ui/main/Tabs.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -148,14 +149,18 @@ TEST_F(Categories, OnlyCategoryTablesCanBeDeletedOrRenamed) {
 }
 
 TEST_F(Categories, TheCategorySheetAddsAndRenames) {
-  auto* sheet = Catwindow::showAsSheet(&Main::get(), Catwindow::Mode::Add);
+  Catwindow* sheet = &Catwindow::get();
   sheet->PushButton1_Action();  // an empty name does nothing
   EXPECT_TRUE(rows().isEmpty());
   sheet->EditField1->setText("From the sheet");
   sheet->PushButton1_Action();
   EXPECT_EQ(rows(), QStringList{"1|From the sheet|Bookmarks"});
-  auto* rename = Catwindow::showAsSheet(&Main::get(), Catwindow::Mode::Rename, "Table_1", "From the sheet");
-  rename->EditField1->setText("Renamed");
-  rename->PushButton1_Action();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(Catwindow::exists());
+  sheet = &Catwindow::get();
+  sheet->PushButton1->setText("Rename");
+  sheet->TableCode = "Table_1";
+  sheet->EditField1->setText("Renamed");
+  sheet->PushButton1_Action();
   EXPECT_EQ(rows(), QStringList{"1|Renamed|Bookmarks"});
 }

@@ -1,6 +1,7 @@
 // Secrets of a download: the browser's cookies and a log-in reach curl on its standard input,
 // never on a command line, and a refused log-in brings up the log-in sheet.
 #include "tests/downloads/DownloadFixture.h"
+#include "tests/support/FtpServer.h"
 
 #include "app/App.h"
 #include "ui/dialogs/Permission.h"
@@ -8,8 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 using namespace zol;
@@ -26,52 +25,6 @@ QStringList commandLinesWith(const QByteArray& text) {
   }
   return found;
 }
-
-// An FTP server that refuses every log-in; it can hold its answer to a password back.
-class RefusingFtp : public QObject {
- public:
-  RefusingFtp() {
-    server_.listen(QHostAddress::LocalHost, 0);
-    connect(&server_, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* s = server_.nextPendingConnection()) {
-        s->write("220 ready\r\n");
-        connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
-      }
-    });
-  }
-  QString url(const QString& path) const { return "ftp://127.0.0.1:" + QString::number(server_.serverPort()) + path; }
-  void release() {
-    hold = false;
-    for (QTcpSocket* s : held_) s->write("530 Login incorrect.\r\n");
-    held_.clear();
-  }
-
-  bool hold = false;
-  QStringList users;
-  QStringList passwords;
-
- private:
-  void read(QTcpSocket* s) {
-    while (s->canReadLine()) {
-      const QString line = QString::fromUtf8(s->readLine()).trimmed();
-      if (line.startsWith("USER ")) {
-        users << line.mid(5);
-        s->write("331 Password required\r\n");
-      } else if (line.startsWith("PASS ")) {
-        passwords << line.mid(5);
-        if (hold) {
-          held_ << s;
-        } else {
-          s->write("530 Login incorrect.\r\n");
-        }
-      } else {
-        s->write("500 Unknown\r\n");
-      }
-    }
-  }
-  QTcpServer server_;
-  QList<QTcpSocket*> held_;
-};
 
 class Secrets : public DownloadTest {
  protected:
@@ -170,7 +123,7 @@ TEST_F(Secrets, CookiesStayWithTheirHostAcrossARedirect) {
 }
 
 TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
-  RefusingFtp ftp;
+  FtpServer ftp;
   const QString url = ftp.url("/pub/file.bin");
   paste({url});
   ASSERT_TRUE(spinUntil([] { return Permission::exists() && Permission::get().isVisible(); }, kTransferMs));

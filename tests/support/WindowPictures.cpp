@@ -5,6 +5,7 @@
 //
 // A new window is one line in kWindows: its file name and how to open it.
 
+#include "app/Additions.h"
 #include "app/Dataflow.h"
 #include "app/Objects.h"
 #include "platform/Fiber.h"
@@ -13,6 +14,7 @@
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/Iconbox.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/chrome/NewMenu.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/Swatch.h"
@@ -21,7 +23,10 @@
 #include "ui/chrome/Undertab.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/dialogs/About.h"
+#include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Catwindow.h"
+#include "ui/dialogs/Collections.h"
+#include "ui/dialogs/Columns.h"
 #include "ui/dialogs/Legends.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Permission.h"
@@ -138,6 +143,43 @@ QImage permissionOnItsWindow() {
   return picture;
 }
 
+// The new-entry sheet as it opens in a view, with "Auto retrieval" on or off.
+QImage newEntryOnMain(const QString& view, bool retrieval) {
+  Tabs::Swap(view);
+  Main::get().Dryswitch->setValue(retrieval);
+  Bookmark& sheet = Bookmark::get();
+  sheet.ShowWithin(&Main::get());
+  sheet.EditField1->setText("http://www.example.com/");
+  const QImage picture = onItsWindow(sheet);
+  sheet.close();
+  Main::get().Dryswitch->setValue(true);
+  return picture;
+}
+
+QImage columnsOnMain() {
+  Tabs::Swap("Bookmarks");
+  Columns::get().ShowWithin(&Main::get());
+  const QImage picture = onItsWindow(Columns::get());
+  Columns::get().close();
+  return picture;
+}
+
+QImage collectionsOnSettings() {
+  Settings& settings = Settings::get();
+  settings.show();
+  std::vector<Settings::BrowserCollection> found;
+  for (const char* title : {"Bookmarks Bar", "Bookmarks Menu", "News", "Reading", "Work", "Travel"}) {
+    found.push_back({title, true, {}});
+  }
+  settings.ListCollections(found);
+  Collections::get().Collist->setCellCheck(2, 0, false);
+  Collections::get().Collist->setListIndex(3);
+  const QImage picture = onItsWindow(Collections::get());
+  Collections::get().close();
+  settings.hide();
+  return picture;
+}
+
 // The small controls side by side on a plain window, the tabs in both tab colours.
 QImage controls() {
   QWidget window;
@@ -212,7 +254,17 @@ const Window kWindows[] = {
     {"Legends", [] { return grabbed(Legends::get()); }},
     {"Service", [] { return grabbed(Service::get()); }},
     {"Settings", [] { return grabbed(Settings::get()); }},
-    {"Catwindow", [] { return grabbed(*Catwindow::showAsSheet(&Main::get(), Catwindow::Mode::Add, {}, "Untitled")); }},
+    {"Catwindow", [] {
+       return grabbedModal([] {
+         Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Untitled",
+                                  Additions::DrawPNG("Folder Standard.png"));
+       });
+     }},
+    {"Bookmark-Auto-On-Main", [] { return newEntryOnMain("Bookmarks", true); }},
+    {"Bookmark-Manual-On-Main", [] { return newEntryOnMain("Bookmarks", false); }},
+    {"Bookmark-Download-On-Main", [] { return newEntryOnMain("Downloads", true); }},
+    {"Columns-On-Main", [] { return columnsOnMain(); }},
+    {"Collections-On-Settings", [] { return collectionsOnSettings(); }},
     {"Messages", [] { return grabbedModal([] { Messenger::Display("Dropped Nil"); }); }},
     {"Messages-On-Main", [] { Tabs::Swap("Downloads"); return messageOnItsWindow(); }},
     {"Processing-On-Main", [] { Tabs::Swap("Bookmarks"); return processingOnItsWindow(); }},

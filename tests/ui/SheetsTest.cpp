@@ -1,3 +1,4 @@
+#include "app/Additions.h"
 #include "platform/Fonts.h"
 #include "retrieval/Manager.h"
 #include "tests/support/Program.h"
@@ -10,9 +11,11 @@
 #include "ui/dialogs/Processing.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,4 +198,161 @@ TEST_F(Sheets, TheLogInSheetRefusesEmptyFieldsAndCancelsByEscape) {
   QTest::keyClick(&sheet, Qt::Key_Escape);
   ASSERT_TRUE(spinUntil([&] { return gone.isNull(); }, 2000));
   EXPECT_FALSE(Permission::exists());
+}
+
+namespace {
+
+// Every keyed message as the user sees it, and what each of its answers gives.
+struct Keyed {
+  Messenger::EntryPoint entry;
+  const char* key;
+  const char* parent;  // objectName of the window it stands on
+  const char* heading;
+  const char* text;
+  bool cancel;
+  const char* ok;
+  const char* icon;  // file of the picture; null for none
+  bool escape;       // the answer of Escape
+};
+
+const char* const kUnknown = "An unknown error occured, check your data and settings.";
+using EP = Messenger::EntryPoint;
+
+const Keyed kMessages[] = {
+    {EP::Ask, "Reset", "Settings", "Are You Sure?",
+     "Resseting Zol Tarnquill, will destroy all information entered, and reset all your preferences.", true,
+     "I'm Sure", "Caution.png", false},
+    {EP::Ask, "Defaults", "Settings", "Are You Sure?", "Do you really want to restore all preferences?", true,
+     "I'm Sure", "Caution.png", false},
+    {EP::Ask, "Overwrite", "Main", "File Exists",
+     "The file you're downloading already exists. Do you want to overwrite or cancel?", true, "Overwrite",
+     "Caution.png", false},
+    {EP::Ask, "No Folder", "Main", "Oops, There's a Problem.",
+     "\"Photos\" is a folder. Dropping folders is not supported in this version. \n\"Photos\" will be skipped.", false,
+     "Hmmm...", "Stop.png", false},
+    {EP::Ask, "Dropped Nil", "Main", "An Error Occured.", kUnknown, true, "OK", "Caution.png", false},
+    {EP::Ask, "", "Main", "An Error Occured.", kUnknown, true, "OK", "Caution.png", false},
+    {EP::Display, "Dropped Nil", "Main", "Oops, There's a Problem.", "The data you entered could not be processed.",
+     false, "Hmmm...", "Stop.png", false},
+    {EP::Display, "Choose City", "Settings", "Please Choose Closest City.",
+     "In order to figure out your speed, Tarnquill needs to connect to a server close to your geographical location.",
+     false, "Alright", "Caution.png", true},
+    {EP::Display, "Choose Speed", "Settings", "Please Choose Nearest Speed.",
+     "Tarnquill needs an approximate speed in order to choose the right speed test for you.", false, "Okay",
+     "Caution.png", true},
+    {EP::Display, "Select Cookie", "Details", "Please Select a Cookie to Copy.", "", false, "No Problem", "Stop.png",
+     false},
+    {EP::Display, "reset", "Main", "An Error Occured.", kUnknown, true, "OK", "Caution.png", false},
+    {EP::Affirm, "Wrong Speed", "Settings", "Speed Could Not Be Determined.",
+     "We tried to connect but returned speed was Zero. Check your internet connection or choose another city.", false,
+     "Yeah Well", "Caution.png", true},
+    {EP::Affirm, "Only Safari", "Settings", "Only Safari is Supported now.",
+     "To enter bookmarks from other browsers, you can try to drag the URL's into Zol Tarnquill.", false,
+     "Damn those betas", "Stop.png", false},
+    {EP::Affirm, "Overwrite", "Main", "An Error Occured.", kUnknown, true, "OK", "Caution.png", false},
+};
+
+// Shows a message through its entry point; the entry point's result, true for Display.
+bool ask(EP entry, const QString& key) {
+  switch (entry) {
+    case EP::Ask: return Messenger::Ask(key);
+    case EP::Display: Messenger::Display(key); return true;
+    case EP::Affirm: return Messenger::Affirm(key);
+  }
+  return false;
+}
+
+enum class Answer { OK, Cancel, Escape };
+
+class KeyedMessages : public Sheets {
+ protected:
+  void SetUp() override {
+    // The program's own pictures, so that each icon is told from the others.
+    for (const char* icon : {"Caution.png", "Stop.png", "Note.png"}) {
+      QFile::copy(QStringLiteral(ZOL_BIN_DIR) + "/Resources/Images/" + icon,
+                  program.resources() + "/Images/" + icon);
+    }
+    Sheets::SetUp();
+    Settings::get().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Settings::get()));
+    details.setObjectName("Details");
+    details.resize(500, 400);
+    details.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&details));
+    Messenger::Foldername = "\"Photos\"";
+  }
+  QWidget details;
+};
+
+}  // namespace
+
+TEST_F(KeyedMessages, EachMessageShowsItsTextsButtonsAndIconOnItsWindowAndAnswersAsDocumented) {
+  for (const Keyed& m : kMessages) {
+    const std::string name = std::string(m.key) + " (" + std::to_string(int(m.entry)) + ")";
+    for (Answer answer : {Answer::OK, Answer::Cancel, Answer::Escape}) {
+      if (answer == Answer::Cancel && !m.cancel) continue;
+      bool result = false;
+      bool seen = false;
+      whileShown([&] { result = ask(m.entry, m.key); },
+                 [&](Messages& s) {
+                   seen = true;
+                   EXPECT_EQ(s.sheetParent() ? s.sheetParent()->objectName() : QString(), m.parent) << name;
+                   // Over its window: at the top centre of the window's content.
+                   const QWidget* parent = s.sheetParent();
+                   const QPoint origin = parent->mapToGlobal(QPoint());
+                   EXPECT_EQ(s.x(), origin.x() + (parent->width() - 400) / 2) << name;
+                   EXPECT_EQ(s.y(), parent == &Main::get() ? topCentre(&s).y() : origin.y()) << name;
+                   EXPECT_EQ(s.MainText->text(), m.heading) << name;
+                   EXPECT_EQ(s.Explanatory->text(), m.text) << name;
+                   EXPECT_EQ(s.CanRound->isVisibleTo(&s), m.cancel) << name;
+                   EXPECT_EQ(s.OKCaption->text(), m.ok) << name;
+                   EXPECT_EQ(s.OKCaption->accessibleName(), m.ok) << name;
+                   EXPECT_EQ(s.Canvas1->Backdrop(), Additions::DrawPNG(m.icon)) << name;
+                   EXPECT_EQ(s.accessibleName(), m.heading) << name;
+                   switch (answer) {
+                     case Answer::OK: QTest::mouseClick(s.OKCaption, Qt::LeftButton); break;
+                     case Answer::Cancel: QTest::mouseClick(s.CanCaption, Qt::LeftButton); break;
+                     case Answer::Escape: QTest::keyClick(&s, Qt::Key_Escape); break;
+                   }
+                 });
+      ASSERT_TRUE(seen) << name;
+      const bool confirm = answer == Answer::OK || (answer == Answer::Escape && m.escape);
+      ASSERT_TRUE(Messenger::Win) << name;
+      EXPECT_EQ(Messenger::Win->Confirm, confirm) << name;
+      EXPECT_EQ(result, m.entry == EP::Ask ? confirm : true) << name;
+    }
+  }
+}
+
+TEST_F(KeyedMessages, TheTwoMessagesOfTheIntakeTakeTheProcessingSheetsPlace) {
+  for (auto [key, hides] : {std::pair{"Overwrite", false}, {"No Folder", true}}) {
+    Processing::showWithin();
+    ASSERT_TRUE(spinUntil([] { return Processing::get().isVisible(); }, 2000));
+    bool shownDuringMessage = true;
+    whileShown([key = key] { Messenger::Ask(key); },
+               [&](Messages& s) {
+                 shownDuringMessage = Processing::get().isVisible();
+                 QTest::mouseClick(s.OKCaption, Qt::LeftButton);
+               });
+    EXPECT_EQ(shownDuringMessage, !hides) << key;
+    EXPECT_TRUE(Processing::exists()) << "hidden, not closed";
+    Processing::closeSheet();
+  }
+}
+
+TEST_F(KeyedMessages, AWindowClosedUnderItsMessageTakesTheMessageAlong) {
+  bool result = true;
+  whileShown([&] { result = Messenger::Ask("Reset"); }, [](Messages&) { Settings::get().hide(); });
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(Messenger::Win && Messenger::Win->isVisible());
+  // The details window going away altogether: the message goes with it.
+  auto* doomed = new QWidget();
+  doomed->setObjectName("Details");
+  details.setObjectName("Elsewhere");
+  doomed->show();
+  whileShown([] { Messenger::Display("Select Cookie"); }, [&](Messages& s) {
+    EXPECT_EQ(s.sheetParent(), doomed);
+    delete doomed;
+  });
+  EXPECT_TRUE(Messenger::Win.isNull());
 }

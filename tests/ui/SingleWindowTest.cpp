@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -45,15 +46,19 @@ TEST(SingleWindow, MadeOnceOpenedOnceAndMadeAgainAfterItWent) {
   EXPECT_FALSE(Lone::exists());
   Lone::destroy();  // twice is harmless
 
-  // A window deleted when closed is not used after: the next get makes a new one.
+  // Closing ends the window: the next get makes a new one, even before the closed one is
+  // deleted, which then goes by itself.
   Lone& second = Lone::get();
-  second.setAttribute(Qt::WA_DeleteOnClose);
   second.show();
+  QPointer<QWidget> closed = &second;
   second.close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(Lone::exists());
-  Lone::get();
+  Lone& third = Lone::get();
+  EXPECT_NE(&third, closed.data());
   EXPECT_EQ(opened, 3);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
+  EXPECT_EQ(&Lone::get(), &third);
   Lone::destroy();
 
   EXPECT_FALSE(Plain::exists());

@@ -119,6 +119,18 @@ void ListBox::setCellTag(int row, int column, const QVariant& tag) {
   if (QTreeWidgetItem* item = topLevelItem(row)) item->setData(column, kTagRole, tag);
 }
 
+void ListBox::setCellCheck(int row, int column, bool ticked) {
+  QTreeWidgetItem* item = topLevelItem(row);
+  if (!item) return;
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(column, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool ListBox::cellCheck(int row, int column) const {
+  const QTreeWidgetItem* item = topLevelItem(row);
+  return item && item->data(column, Qt::CheckStateRole).isValid() && item->checkState(column) == Qt::Checked;
+}
+
 void ListBox::setRowPicture(int row, const QImage& picture) {
   if (QTreeWidgetItem* item = topLevelItem(row)) item->setIcon(0, iconOf(picture));
 }

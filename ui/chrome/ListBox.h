@@ -35,6 +35,10 @@ class ListBox : public QTreeWidget {
   void setCell(int row, int column, const QString& text);
   QVariant cellTag(int row, int column) const;
   void setCellTag(int row, int column, const QVariant& tag);
+  // Makes the cell a check box that the user can tick, ticked or not.
+  void setCellCheck(int row, int column, bool ticked);
+  // Whether the cell is a ticked check box.
+  bool cellCheck(int row, int column) const;
   void setRowPicture(int row, const QImage& picture);
   QImage rowPicture(int row) const;
   void setHeading(int column, const QString& text);

@@ -170,6 +170,9 @@ void QWindow::placeSheet() {
 
 bool QWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeSheet();
+  // A sheet goes with its window: one whose window was closed or hidden by the program closes
+  // too, rather than stay on a window that is not there. Minimizing is no such hide.
+  if (watched == host_ && event->type() == QEvent::Hide && !event->spontaneous() && isVisible()) close();
   return QDialog::eventFilter(watched, event);
 }
 

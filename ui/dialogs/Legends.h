@@ -1,17 +1,27 @@
 #pragma once
 
-#include "ui/chrome/QWindow.h"
 #include "ui/chrome/SingleWindow.h"
+
+#include <QWidget>
 
 namespace zol {
 
-// The "Icon Legends" window, one instance.
-class Legends : public SingleWindow<Legends, QWindow> {
+class Canvas;
+
+// The "Icon Legends" window: what the booster, the revert arrow and the padlock mean. A
+// floating window of its own, without the dialogs' Command-Q.
+class Legends : public SingleWindow<Legends, QWidget> {
   Q_OBJECT
   friend SingleWindow;
 
+ public:
+  Canvas* Canvas1 = nullptr;  // the booster, as the download list shows it
+  Canvas* Canvas2 = nullptr;  // the revert arrow
+
  private:
   Legends();
+  void Canvas1_Open();
+  void Canvas2_Open();
 };
 
 }  // namespace zol

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
 class QWidget;
 
 namespace zol {
@@ -16,13 +18,37 @@ extern QString Foldername;
 // The message sheet shown last; it keeps its answer after it closed, until the next one.
 extern QPointer<Messages> Win;
 
-// Shows the message of a key; Ask returns the answer (true for OK).
-void Display(const QString& key);
+// Shows the message of a key on its window and waits for the answer. Ask returns it (true
+// for OK; Escape answers as the message says), Affirm always true. A key an entry point does
+// not know shows its "An Error Occured." message on the main window.
 bool Ask(const QString& key);
+void Display(const QString& key);
+bool Affirm(const QString& key);
 
 // Lays out a message sheet and shows it within the parent window until it is answered.
 // Icons: 0 caution, 1 stop, 2 note; 1 and 2 make Escape answer Cancel.
 void ShowMessage(QWidget* parent, const QString& mainText, const QString& explanatory, bool showCancel,
                  const QString& okCaption, int icon);
+
+// The windows a message is shown on.
+enum class Parent { Main, Settings, Details };
+
+// One keyed message. The key is empty in an entry point's fallback row.
+struct Message {
+  QString key;
+  Parent parent = Parent::Main;
+  QString heading;
+  QString text;  // a carriage return starts a new line
+  bool cancel = false;
+  QString ok;
+  int icon = 0;
+};
+
+enum class EntryPoint { Ask, Display, Affirm };
+
+// An entry point's messages in the order it tests their keys, its fallback last.
+std::vector<Message> Table(EntryPoint entry);
+// The message an entry point shows for a key.
+Message Lookup(EntryPoint entry, const QString& key);
 
 }  // namespace zol::Messenger

@@ -21,6 +21,9 @@ namespace zol {
 namespace {
 QPointer<Permission>& instance() {
   static QPointer<Permission> sheet;
+  // A closed sheet is gone, also while its deletion is still pending: Qt takes the
+  // attribute back when it schedules it.
+  if (sheet && !sheet->testAttribute(Qt::WA_DeleteOnClose) && !sheet->isVisible()) sheet = nullptr;
   return sheet;
 }
 }  // namespace

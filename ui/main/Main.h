@@ -107,6 +107,10 @@ class Main : public UnifiedWindow {
   void Bookmarks_DoubleClick();
   bool _BookmarksNewCategory_Action();
   static bool _WindowView_Action(const QString& view);
+  // "Add Bookmark": the new-entry sheet; "Show Columns…": the column chooser. Both shown
+  // within this window without waiting.
+  bool _FileNewBookmark_Action();
+  bool _ViewOptions_Action();
   QImage FixRecord(const QString& handle);
   void RBScroller(int position);
   // The table name of the selected category, "Table_" + number; empty when none.

@@ -1,9 +1,12 @@
 // The main window's keys, double-click and its own menu command.
 #include "ui/main/Main.h"
 
+#include "app/Additions.h"
 #include "app/Dataflow.h"
 #include "ui/chrome/MenuHandlers.h"
+#include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Catwindow.h"
+#include "ui/dialogs/Columns.h"
 #include "ui/main/Tabs.h"
 
 #include <QDesktopServices>
@@ -21,6 +24,8 @@ void Main::CreateInput() {
   // the view's tab does.
   MenuHandlers::registerWindow(this, "WindowBookmarks", [] { return _WindowView_Action("Bookmarks"); });
   MenuHandlers::registerWindow(this, "WindowDownloads", [] { return _WindowView_Action("Downloads"); });
+  MenuHandlers::registerWindow(this, "FileNewBookmark", [this] { return _FileNewBookmark_Action(); });
+  MenuHandlers::registerWindow(this, "ViewOptions", [this] { return _ViewOptions_Action(); });
 }
 
 bool Main::_WindowView_Action(const QString& view) {
@@ -61,7 +66,18 @@ void Main::Bookmarks_DoubleClick() {
 }
 
 bool Main::_BookmarksNewCategory_Action() {
-  Catwindow::showAsSheet(this, Catwindow::Mode::Add, QString(), "Untitled");
+  Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Untitled",
+                           Additions::DrawPNG("Folder Standard.png"));
+  return false;
+}
+
+bool Main::_FileNewBookmark_Action() {
+  Bookmark::get().ShowWithin(this);
+  return false;
+}
+
+bool Main::_ViewOptions_Action() {
+  Columns::get().ShowWithin(this);
   return false;
 }
 

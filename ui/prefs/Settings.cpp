@@ -1,16 +1,22 @@
 #include "ui/prefs/Settings.h"
 
+#include "app/Dataflow.h"
 #include "platform/System.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
+#include "retrieval/Processor.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/dialogs/Collections.h"
 #include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +205,54 @@ QWidget* Settings::Control(int index) const {
 }
 
 QWidget* Settings::control(const QString& name) const { return findChild<QWidget*>(name); }
+
+void Settings::Director(const QString& item) {
+  static const QHash<QString, QString> titles{
+      {"ToolGeneral", "General Settings"},         {"ToolNetwork", "Network Options"},
+      {"ToolSections", "Sections"},                {"ToolInterface", "Appearance Preferences"},
+      {"ToolAdvanced", "Advanced Options"},        {"ToolInitial", "Initial Setup"},
+      {"ToolAbout", "About Zol Tarnquill"},
+  };
+  const auto it = titles.constFind(item);
+  if (it == titles.constEnd()) return;
+  setWindowTitle(*it);
+  TBItem = item;
+}
+
+void Settings::Selection(const QString& row) {
+  static const QStringList rows{"Window", "Tabs", "Listbox", "Favicons", "Titles", "Sounds", "Errors", "Themes"};
+  AppearanceRow = rows.contains(row) ? row : QString();
+}
+
+void Settings::ListCollections(std::vector<BrowserCollection> collections) {
+  Collection = std::move(collections);
+  Collections& picker = Collections::get();
+  for (int i = 0; i < static_cast<int>(Collection.size()); ++i) {
+    picker.Collist->addRow(Collection[i].Title);
+    picker.Collist->setCellCheck(i, 0, true);
+  }
+  picker.ShowWithin(this);
+}
+
+void Settings::Import() {
+  QString joined;
+  if (Collections::exists()) {
+    const ListBox* list = Collections::get().Collist;
+    for (int i = 0; i < list->rowCount() && i < static_cast<int>(Collection.size()); ++i) {
+      if (!list->cellCheck(i, 0) || !Collection[i].HasChildren) continue;
+      for (const QString& url : Collection[i].URLStrings) {
+        if (url.isEmpty() || url.startsWith("feed://")) continue;
+        joined += url + "\r";
+      }
+    }
+  }
+  Tabs::Swap("Bookmarks");
+  if (!Dataflow::AddTable("Safari", "Bookmarks")) return;
+  auto* processor = new Processor();
+  processor->Nondrop = joined;
+  processor->Category = Main::get().selectedTable();
+  processor->Run();
+}
 
 bool Settings::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) Event_Activate();

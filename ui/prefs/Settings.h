@@ -2,6 +2,10 @@
 
 #include "ui/chrome/QWindow.h"
 
+#include <QStringList>
+
+#include <vector>
+
 class QPushButton;
 
 namespace zol {
@@ -29,6 +33,30 @@ class Settings : public QWindow {
   QWidget* Control(int index) const;
   // The control of that name, nullptr when none.
   QWidget* control(const QString& name) const;
+
+  // Shows the section of a toolbar item, "ToolGeneral" to "ToolAbout": the window takes its
+  // title and remembers the item in TBItem. Any other name changes nothing.
+  void Director(const QString& item);
+  QString TBItem = QStringLiteral("ToolGeneral");
+  // The appearance section's page by its row: "Window", "Tabs", "Listbox", "Favicons",
+  // "Titles", "Sounds", "Errors" or "Themes"; any other text selects none.
+  void Selection(const QString& row);
+  QString AppearanceRow;
+
+  // A top-level collection of the browser's bookmarks: its title and, when it has children,
+  // their addresses in file order.
+  struct BrowserCollection {
+    QString Title;
+    bool HasChildren = false;
+    QStringList URLStrings;
+  };
+  // The collections listed in the picker, entry i for its row i.
+  std::vector<BrowserCollection> Collection;
+  // Lists the collections in the picker, one ticked row each, and shows it within this window.
+  void ListCollections(std::vector<BrowserCollection> collections);
+  // Takes in the addresses of the ticked collections: a category "Safari" in the "Bookmarks"
+  // view receives them. Called by the picker while its ticks are still there.
+  void Import();
 
   void Event_Activate();
   void Event_Close();

@@ -1,0 +1,139 @@
+// A download behind a log-in, as a user meets it: typed into the new-entry sheet, refused
+// by the server, asked for in the log-in sheet, and then downloaded. The password reaches
+// curl on its standard input only, and nothing the program keeps or shows holds it.
+#include "tests/downloads/DownloadFixture.h"
+#include "tests/support/FtpServer.h"
+
+#include "platform/Paths.h"
+#include "ui/dialogs/Bookmark.h"
+#include "ui/dialogs/Permission.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace zol;
+using namespace zol::test;
+
+namespace {
+
+class LoginSheet : public DownloadTest {
+ protected:
+  void SetUp() override {
+    DownloadTest::SetUp();
+    ASSERT_TRUE(loaderDone());
+    Main::get().show();
+    front(&Main::get());
+  }
+
+  // The window in front, as the window manager leaves it.
+  static void front(QWidget* window) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+
+  static QStringList commandLinesWith(const QByteArray& text) {
+    QStringList found;
+    for (const auto& [pid, args] : commandLines()) {
+      if (args.join(' ').contains(text)) found << pid;
+    }
+    return found;
+  }
+};
+
+}  // namespace
+
+TEST_F(LoginSheet, AfterUserAndPasswordTheFileArrivesAndThePasswordIsKeptNowhere) {
+  // A password with a colon, quotes and a backslash: it must reach the server as typed.
+  const QString password = "s3cr:t \"pw\"\\x";
+  FtpServer ftp;
+  ftp.accept("alice", password);
+  const QByteArray body = randomBytes(96 * 1024, 31);
+  ftp.addFile("/pub/report.bin", body);
+  const QString url = ftp.url("/pub/report.bin");
+
+  // Ctrl+N in the Downloads view, the address typed and Return.
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &Main::get(), Qt::Key_N,
+                  Qt::ControlModifier);
+  ASSERT_TRUE(spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); }, 3000));
+  QTest::keyClicks(Bookmark::get().EditField1, url);
+  QTest::keyClick(Bookmark::get().EditField1, Qt::Key_Return);
+
+  // Refused as anonymous: the log-in sheet, and no alert.
+  ASSERT_TRUE(spinUntil([] { return Permission::exists() && Permission::get().isVisible(); }, kTransferMs));
+  Permission& sheet = Permission::get();
+  EXPECT_EQ(sheet.Address, url);
+  EXPECT_EQ(sheet.StaticText4->text(), "Permission denied.");
+  EXPECT_EQ(ftp.users, QStringList{"anonymous"});
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  EXPECT_EQ(statusCell(0), "Error CURL67");
+  EXPECT_EQ(answers.count(), 0);
+
+  // The user types the log-in; curl waits for the server's answer to the password.
+  ftp.hold = true;
+  front(&sheet);
+  sheet.EditField1->setFocus();
+  QTest::keyClicks(sheet.EditField1, "alice");
+  sheet.EditField2->setFocus();
+  QTest::keyClicks(sheet.EditField2, password);
+  EXPECT_EQ(sheet.EditField2->text(), password);
+  EXPECT_FALSE(sheet.EditField2->displayText().contains("s3cr")) << "masked";
+  QTest::keyClick(sheet.EditField2, Qt::Key_Return);
+  EXPECT_FALSE(Permission::exists());
+  ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
+  EXPECT_EQ(ftp.users.last(), "alice");
+  EXPECT_EQ(ftp.passwords.last(), password);
+  EXPECT_EQ(commandLinesWith("s3cr"), QStringList());
+  ftp.release();
+
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  EXPECT_EQ(readAll(folder + "/report.bin"), body);
+  EXPECT_TRUE(statusCell(1).startsWith("Download complete")) << statusCell(1).toStdString();
+  EXPECT_FALSE(Permission::exists()) << "no second refusal";
+
+  // Nothing kept or shown holds the password: records, rows, the shelf's address, the
+  // preferences file.
+  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
+  int records = 0;
+  for (; rs && !rs->eof(); rs->moveNext(), ++records) {
+    for (int i = 0; i < rs->record().count(); ++i) {
+      EXPECT_FALSE(rs->idxField(i).toString().contains("s3cr")) << rs->record().fieldName(i).toStdString();
+    }
+  }
+  EXPECT_EQ(records, 2);
+  ListBox* list = Main::get().Bookmarks;
+  for (int r = 0; r < list->rowCount(); ++r) {
+    for (int c = 0; c < 2; ++c) {
+      EXPECT_FALSE(list->cell(r, c).contains("s3cr"));
+      EXPECT_FALSE(list->cellTag(r, c).toString().contains("s3cr"));
+    }
+  }
+  for (const QString& address : Box::URL) EXPECT_FALSE(address.contains("s3cr")) << address.toStdString();
+  Cache::Save();
+  const QByteArray prefs = readAll(platform::preferencesFolder() + "/com.zolvane.tarnquill04.plist");
+  EXPECT_FALSE(prefs.isEmpty());
+  EXPECT_FALSE(prefs.contains("s3cr"));
+  EXPECT_FALSE(readAll(program.home().supportFolder() + "/pause.data").contains("s3cr"));
+}
+
+TEST_F(LoginSheet, ALogInWithOddCharactersNeverBreaksTheConfigurationCurlReads) {
+  // CR, LF and quotes in a password stay inside their quoted value; a user name with a colon
+  // goes as typed (curl, as in an address, takes what follows the first colon as password).
+  FtpServer ftp;
+  ftp.addFile("/f.bin", "x");
+  const QString url = ftp.url("/f.bin");
+  paste({url});
+  ASSERT_TRUE(spinUntil([] { return Permission::exists() && Permission::get().isVisible(); }, kTransferMs));
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  Permission& sheet = Permission::get();
+  sheet.EditField1->setText("bob:smith");
+  sheet.EditField2->setText("line1\r\nline2 \"q\"");
+  sheet.Submit();
+  ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
+  EXPECT_EQ(commandLinesWith("line1"), QStringList());
+  ASSERT_TRUE(spinUntil([] { return allEnded() && Permission::exists(); }, kTransferMs));
+  EXPECT_EQ(statusCell(1), "Error CURL67");
+  EXPECT_TRUE(Permission::get().EditField2->text().isEmpty()) << "a new sheet for the next try";
+  Permission::get().close();
+}

@@ -1,0 +1,256 @@
+// The new-entry sheet as a user meets it: opened with Ctrl+N, laid out for the view and the
+// "Auto retrieval" switch, refusing an empty address, and handing the entry to the intake,
+// which retrieves a bookmark or downloads a file from a local server.
+#include "app/Box.h"
+#include "app/Dataflow.h"
+#include "platform/NetworkStatus.h"
+#include "prefs/Cache.h"
+#include "retrieval/Manager.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "tests/support/Spin.h"
+#include "ui/chrome/Pressable.h"
+#include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Rectangle.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/dialogs/Bookmark.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+using test::spinUntil;
+
+namespace {
+
+class NewEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(test::loaderDone());
+    platform::setNetworkAvailableForTesting(true);
+    Main& main = Main::get();
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  }
+
+  // Ctrl+N on the main window, as the user presses it: to the control that has the focus.
+  // The sheet that comes up.
+  static Bookmark* pressCtrlN() {
+    // The main window in front, as the window manager leaves it once a sheet on it has gone
+    // (the offscreen platform does not always hand the activation back).
+    Main::get().activateWindow();
+    if (!QTest::qWaitForWindowActive(&Main::get())) return nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
+    if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); }, 3000)) return nullptr;
+    return &Bookmark::get();
+  }
+
+  // Types into the focused field of the sheet, key by key.
+  static void type(Bookmark* sheet, const QString& text) {
+    QWidget* field = sheet->focusWidget();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, text);
+  }
+
+  static QStringList records(const QString& columns) {
+    QStringList out;
+    auto rs = Dataflow::MaxDB->select("SELECT " + columns + " FROM " + Main::get().selectedTable());
+    for (; rs && !rs->eof(); rs->moveNext()) {
+      QStringList fields;
+      for (int i = 0; i < rs->record().count(); ++i) fields << rs->idxField(i).toString();
+      out << fields.join('|');
+    }
+    return out;
+  }
+
+  static bool closed(const QPointer<Bookmark>& sheet) { return sheet.isNull() || !sheet->isVisible(); }
+
+  test::ModalAnswerer answers;
+  test::Program program;
+};
+
+}  // namespace
+
+TEST_F(NewEntry, ItsLayoutFollowsTheViewAndTheSwitch) {
+  struct Case {
+    const char* view;
+    bool retrieval;
+    int height;
+    const char* heading;
+    bool title;        // title label and field shown
+    int explanation;   // top of the explanation, -1 hidden
+    int label;         // top of the address label
+    int address;       // top of the address field
+    int link;          // top of the link, -1 hidden
+  } cases[] = {
+      {"Downloads", true, 140, "New Download:", false, -1, 45, 65, -1},
+      {"Bookmarks", true, 180, "New Bookmark:", false, 35, 89, 111, 145},
+      {"Bookmarks", false, 222, "New Bookmark:", true, 143, 89, 111, 187},
+  };
+  for (const Case& c : cases) {
+    Tabs::Swap(c.view);
+    Main::get().Dryswitch->setValue(c.retrieval);
+    Bookmark* sheet = pressCtrlN();
+    ASSERT_NE(sheet, nullptr) << c.view;
+    const std::string name = std::string(c.view) + (c.retrieval ? " on" : " off");
+    EXPECT_EQ(sheet->size(), QSize(400, c.height)) << name;
+    EXPECT_EQ(sheet->Pict().size(), QSize(400, c.height)) << name << ": its body has its height";
+    EXPECT_EQ(sheet->StaticText4->text(), c.heading) << name;
+    EXPECT_EQ(sheet->EditField2->isVisibleTo(sheet), c.title) << name;
+    EXPECT_EQ(sheet->StaticText5->isVisibleTo(sheet), c.title) << name;
+    EXPECT_EQ(sheet->StaticText2->isVisibleTo(sheet), c.explanation >= 0) << name;
+    if (c.explanation >= 0) {
+      EXPECT_EQ(sheet->StaticText2->y(), c.explanation) << name;
+    }
+    EXPECT_EQ(sheet->EditField1->y(), c.address) << name;
+    EXPECT_EQ(sheet->StaticText6->y(), c.label) << name;
+    EXPECT_EQ(sheet->StaticText1->isVisibleTo(sheet), c.link >= 0) << name;
+    if (c.link >= 0) {
+      EXPECT_EQ(sheet->StaticText1->y(), c.link) << name;
+    }
+    EXPECT_EQ(sheet->OKRound->geometry(), QRect(310, c.height - 35, 77, 22)) << name;
+    EXPECT_EQ(sheet->CanRound->geometry(), QRect(226, c.height - 35, 77, 22)) << name;
+    EXPECT_EQ(sheet->OKCaption->mapTo(sheet, QPoint()), QPoint(310, c.height - 34)) << name;
+    EXPECT_EQ(sheet->focusWidget(), sheet->EditField1) << name;
+    EXPECT_EQ(sheet->accessibleName(), QString(c.heading).chopped(1)) << name;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet->OKCaption)->role(), QAccessible::Button) << name;
+    EXPECT_EQ(sheet->EditField1->accessibleName(), "Address");
+    EXPECT_EQ(sheet->EditField2->accessibleName(), "Title");
+    QPointer<Bookmark> gone = sheet;
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 2000)) << name;
+  }
+  EXPECT_TRUE(answers.texts().isEmpty());
+}
+
+TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
+  Tabs::Swap("Bookmarks");
+  Main::get().Dryswitch->setValue(false);
+  ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+  Bookmark* sheet = pressCtrlN();
+  ASSERT_NE(sheet, nullptr);
+  // Return in the empty address field: refused with the message, and the sheet stays.
+  QTest::keyClick(sheet->EditField1, Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; }, 3000));
+  EXPECT_EQ(answers.texts(), QStringList{"Address cannot be empty."});
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->OKRound->FillColor(), QColor(64, 64, 64));
+  // A typed space is swallowed, in the address only.
+  type(sheet, " http://a b.example/ ");
+  EXPECT_EQ(sheet->EditField1->text(), "http://ab.example/");
+  sheet->EditField2->setFocus();
+  type(sheet, "My Page");
+  EXPECT_EQ(sheet->EditField2->text(), "My Page");
+  QPointer<Bookmark> gone = sheet;
+  QTest::keyClick(sheet->EditField2, Qt::Key_Enter);
+  ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 3000));
+  ASSERT_TRUE(spinUntil([] { return records("fTitle, fAddress").size() == 1; }, 10000));
+  EXPECT_EQ(records("fTitle, fAddress"), QStringList{"My Page|http://ab.example/"});
+  EXPECT_EQ(answers.count(), 1);
+  // The next opening starts empty.
+  sheet = pressCtrlN();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->EditField1->text().isEmpty());
+  EXPECT_TRUE(sheet->EditField2->text().isEmpty());
+  sheet->close();
+}
+
+TEST_F(NewEntry, AViewWithoutCategoriesGetsUntitledForTheEntry) {
+  Tabs::Swap("Bookmarks");
+  Main::get().Dryswitch->setValue(false);
+  ASSERT_EQ(Main::get().Categories->rowCount(), 0);
+  Bookmark* sheet = pressCtrlN();
+  ASSERT_NE(sheet, nullptr);
+  // Pasted, not typed: spaces and a very long address go on unchanged.
+  const QString address = "   " + QString("http://long.example/") + QString(5000, 'x');
+  sheet->EditField1->setText(address);
+  sheet->EditField2->setText(QString(3000, 't'));
+  QTest::mouseClick(sheet->OKCaption, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([] { return records("fAddress").size() == 1; }, 10000));
+  ASSERT_EQ(Main::get().Categories->rowCount(), 1);
+  EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
+  EXPECT_EQ(Main::get().Categories->cellTag(0, 0).toString(), "Bookmarks");
+  EXPECT_EQ(Main::get().Categories->listIndex(), 0);
+  // Stored without retrieval, under its base address, with the title as typed.
+  EXPECT_EQ(records("fTitle"), QStringList{QString(3000, 't')});
+  EXPECT_TRUE(answers.texts().isEmpty());
+}
+
+TEST_F(NewEntry, WithRetrievalOnTheAddressBecomesARetrievedBookmark) {
+  test::HttpServer server;
+  server.setHandler([](const test::HttpRequest& r) {
+    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+    return test::HttpReply::Text(200, "<html><head><title>Typed In</title></head><body>x</body></html>");
+  });
+  Tabs::Swap("Bookmarks");
+  Main::get().Dryswitch->setValue(true);
+  ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+  Bookmark* sheet = pressCtrlN();
+  ASSERT_NE(sheet, nullptr);
+  const QString url = QString::fromLatin1(server.url("/page"));
+  type(sheet, url);
+  QPointer<Bookmark> gone = sheet;
+  QTest::keyClick(sheet->EditField1, Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 3000));
+  ASSERT_TRUE(spinUntil([] { return records("fProcessed").value(0) == "1"; }, 20000));
+  EXPECT_EQ(records("fTitle, fAddress, fHostname"), QStringList{"Typed In|" + url + "|127.0.0.1"});
+  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->cell(0, 0) == "Typed In"; }, 5000));
+  EXPECT_TRUE(answers.texts().isEmpty());
+}
+
+TEST_F(NewEntry, InTheDownloadsViewTheFileIsDownloaded) {
+  const QString folder = program.home().path() + "/Downloads";
+  QDir().mkpath(folder);
+  (*Cache::Masterprefs->Find("QVDownloadShellPath"))->Value = folder;
+  (*Cache::Masterprefs->Find("QVDownloadAcceleration"))->Value = false;
+  test::HttpServer server;
+  const QByteArray body(64 * 1024, 'z');
+  server.route("/files/notes.bin", test::HttpReply::Text(200, body, "application/octet-stream"));
+  Tabs::Swap("Downloads");
+  ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
+  Bookmark* sheet = pressCtrlN();
+  ASSERT_NE(sheet, nullptr);
+  type(sheet, QString::fromLatin1(server.url("/files/notes.bin")));
+  QTest::mouseClick(sheet->OKCaption, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return Main::get().Bookmarks->cell(0, 1).startsWith("Download complete"); }, 20000));
+  QFile file(folder + "/notes.bin");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), body);
+  EXPECT_TRUE(answers.texts().isEmpty());
+}
+
+TEST_F(NewEntry, TheTitleLinkShowsTheTitleSettingsAndLeavesTheSheetOpen) {
+  Tabs::Swap("Bookmarks");
+  Main::get().Dryswitch->setValue(false);
+  Bookmark* sheet = pressCtrlN();
+  ASSERT_NE(sheet, nullptr);
+  QTest::mouseClick(sheet->StaticText1, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(spinUntil([] { return Settings::get().isVisible(); }, 3000));
+  EXPECT_EQ(Settings::get().windowTitle(), "Appearance Preferences");
+  EXPECT_EQ(Settings::get().TBItem, "ToolInterface");
+  EXPECT_EQ(Settings::get().AppearanceRow, "Titles");
+  EXPECT_TRUE(Bookmark::exists() && sheet->isVisible());
+  // Asked for again while it is open: the same sheet, as it is.
+  sheet->EditField1->setText("kept");
+  EXPECT_EQ(&Bookmark::get(), sheet);
+  EXPECT_EQ(sheet->EditField1->text(), "kept");
+  QPointer<Bookmark> gone = sheet;
+  QTest::mouseClick(sheet->CanCaption, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 2000));
+  EXPECT_TRUE(records("fAddress").isEmpty());
+}

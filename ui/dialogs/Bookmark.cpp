@@ -1,0 +1,148 @@
+#include "ui/dialogs/Bookmark.h"
+
+#include "app/Additions.h"
+#include "app/Dataflow.h"
+#include "platform/System.h"
+#include "retrieval/Processor.h"
+#include "ui/chrome/ChromeKinds.h"
+#include "ui/chrome/Pressable.h"
+#include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Rectangle.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/WindowBuilder.h"
+#include "ui/dialogs/RoundButtons.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace zol {
+
+Bookmark::Bookmark() : SingleWindow(&Main::get()) {
+  setObjectName("Bookmark");
+  setWindowTitle("Untitled");
+  const QColor white(0xFFFFFF);
+  WindowBuilder build(this, {400, 222}, chromeKinds());
+  build.add({
+      {.name = "EditField2", .kind = "EditField", .place = {15, 65, 368, 22}, .size = 0, .accessible = "Title"},
+      {.name = "EditField1", .kind = "EditField", .place = {15, 111, 368, 22}, .size = 0, .accessible = "Address"},
+      {.name = "StaticText2", .kind = "StaticText", .place = {16, 143, 365, 38}, .multiline = true,
+       .color = QColor(0xBFBFBF)},
+      {.name = "StaticText4", .kind = "StaticText", .place = {15, 10, 292, 23}, .text = "New Bookmark:", .size = 16,
+       .bold = true, .color = white},
+      {.name = "StaticText1", .kind = "PrefsLink", .place = {17, 186, 115, 20}, .text = "Title preferences...",
+       .underline = true, .color = QColor(0xB2FF00)},
+      {.name = "StaticText5", .kind = "StaticText", .place = {15, 45, 34, 20}, .text = "Title:", .color = white},
+      {.name = "StaticText6", .kind = "StaticText", .place = {15, 89, 51, 20}, .text = "Address:", .color = white},
+  });
+  build.add(roundButtonRows({310, 188}, "Submit", {226, 188}));
+  setFixedSize(400, 222);
+  EditField2 = build.control<QLineEdit>("EditField2");
+  EditField1 = build.control<QLineEdit>("EditField1");
+  StaticText2 = build.control<QLabel>("StaticText2");
+  StaticText4 = build.control<QLabel>("StaticText4");
+  StaticText1 = build.control<PrefsLink>("StaticText1");
+  StaticText5 = build.control<QLabel>("StaticText5");
+  StaticText6 = build.control<QLabel>("StaticText6");
+  OKRound = build.control<Rectangle>("OKRound");
+  OKCaption = build.control<QLabel>("OKCaption");
+  CanRound = build.control<Rectangle>("CanRound");
+  CanCaption = build.control<QLabel>("CanCaption");
+  handlePress(OKCaption, [this] { OKRound->setFillColor(Additions::Gray(128)); }, [this] { Submit(); });
+  handlePress(
+      CanCaption,
+      [this] {
+        CanRound->setFillColor(Additions::Gray(128));
+        CanRound->repaint();
+      },
+      [this] { close(); });
+  EditField1->installEventFilter(this);
+  connect(StaticText1, &PrefsLink::Clicked, this, &Bookmark::StaticText1_Clicked);
+  connect(this, &QWindow::KeyDown, this, &Bookmark::Event_KeyDown);
+}
+
+void Bookmark::Event_Open() {
+  int height = 222;
+  if (Tabs::isDownloads(Tabs::Active)) {
+    height = 140;
+    StaticText4->setText("New Download:");
+    for (QWidget* w : std::initializer_list<QWidget*>{StaticText2, StaticText5, EditField2, StaticText1}) w->hide();
+    EditField1->move(EditField1->x(), 65);
+    StaticText6->move(StaticText6->x(), 45);
+  } else if (Main::get().Dryswitch->Value()) {
+    height = 180;
+    StaticText5->hide();
+    EditField2->hide();
+    StaticText2->setText(
+        "Bookmark entry is set to AUTO. Title, favicon and other information will be retrieved automatically. "
+        "To enter bookmark manually, move the 'Auto retrieval' switch to the OFF position.");
+    StaticText2->move(StaticText2->x(), 35);
+  } else {
+    StaticText2->setText(
+        "To retreive title, description, favicon and other information automatically - slide the 'Auto "
+        "retrieval' switch to the ON position.");
+  }
+  setFixedSize(400, height);
+  for (QWidget* w : std::initializer_list<QWidget*>{StaticText1, OKRound, CanRound}) w->move(w->x(), height - 35);
+  setAccessibleName(StaticText4->text().chopped(1));
+  EditField1->setFocus();
+}
+
+bool Bookmark::eventFilter(QObject* watched, QEvent* event) {
+  // A typed space never reaches the address.
+  if (watched == EditField1 && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->text() == QLatin1String(" ")) {
+    return true;
+  }
+  return Blackwidow::eventFilter(watched, event);
+}
+
+void Bookmark::StaticText1_Clicked() {
+  Settings& settings = Settings::get();
+  settings.Director("ToolInterface");
+  settings.Selection("Titles");
+  settings.show();
+}
+
+void Bookmark::Event_KeyDown(const QString& key) {
+  if (key == QLatin1String("\x1b")) {
+    CanRound->setFillColor(Additions::Gray(128));
+    CanRound->repaint();
+    close();
+  } else if (key == QLatin1String("\r") || key == QLatin1String("\x03")) {
+    Submit();
+  }
+}
+
+void Bookmark::Submit() {
+  OKRound->setFillColor(Additions::Gray(128));
+  OKRound->repaint();
+  const QString address = EditField1->text();
+  if (address.isEmpty()) {
+    Additions::Alert("Address cannot be empty.");
+    OKRound->setFillColor(Additions::Gray(64));
+    OKRound->repaint();
+    return;
+  }
+  Main& main = Main::get();
+  // The view has no category: "Untitled" is made and selected; when that fails, the sheet stays.
+  if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
+  const QString category = main.selectedTable();
+  if (category.isEmpty()) {
+    // Categories, none selected: no category to receive the entry.
+    platform::beep();
+    OKRound->setFillColor(Additions::Gray(64));
+    return;
+  }
+  auto* processor = new Processor();
+  processor->Nondrop = address;
+  processor->EnteredTitle = EditField2->isVisibleTo(this) ? EditField2->text() : QString();
+  processor->Category = category;
+  processor->Run();
+  close();
+}
+
+}  // namespace zol

@@ -1,0 +1,94 @@
+#include "ui/dialogs/Collections.h"
+
+#include "platform/System.h"
+#include "prefs/Cache.h"
+#include "ui/chrome/ListBox.h"
+#include "ui/chrome/WindowBuilder.h"
+#include "ui/prefs/Settings.h"
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+namespace zol {
+
+namespace {
+// Rows 18 pixels high; the even rows that are not selected lie on the alternate-row colour.
+class CollistRows : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.row() % 2 == 0 && !(option.state & QStyle::State_Selected)) {
+      p->fillRect(option.rect, Cache::OddColor);
+    }
+    QStyledItemDelegate::paint(p, option, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), 18};
+  }
+};
+}  // namespace
+
+Collections::Collections() : SingleWindow(Settings::exists() ? &Settings::get() : nullptr, Qt::Dialog) {
+  setObjectName("Collections");
+  setWindowTitle("Untitled");
+  setAccessibleName("Collections to import");
+  WindowBuilder build(this, {300, 337});
+  build.add({
+      {.name = "Collist", .kind = "Listbox", .place = {15, 44, 272, 253}, .count = 1, .accessible = "Collections",
+       .setup =
+           [](QWidget* w) {
+             auto* list = static_cast<ListBox*>(w);
+             list->setHeaderHidden(true);
+             list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             list->setDefaultRowHeight(18);
+             list->setItemDelegate(new CollistRows(list));
+           }},
+      {.name = "StaticText1", .kind = "StaticText", .place = {15, 8, 273, 28},
+       .text = "The following collection were found.\nCheck the collections you want to import:", .multiline = true,
+       .color = QColor(0x3F3F3F)},
+      {.name = "pImport", .kind = "PushButton", .place = {222, 306, 65, 20}, .text = "Import",
+       .setup = [](QWidget* w) { static_cast<QPushButton*>(w)->setDefault(true); }},
+      {.name = "pCancel", .kind = "PushButton", .place = {150, 306, 65, 20}, .text = "Cancel"},
+      {.name = "CheckBox1", .kind = "CheckBox", .place = {18, 306, 120, 20}, .value = true,
+       .text = "Toggle selection"},
+  });
+  // Taller or shorter only; the controls keep their places.
+  setMinimumSize(300, 64);
+  setMaximumSize(300, 800);
+  resize(300, 337);
+  Collist = build.control<ListBox>("Collist");
+  pImport = build.control<QPushButton>("pImport");
+  pCancel = build.control<QPushButton>("pCancel");
+  CheckBox1 = build.control<QCheckBox>("CheckBox1");
+  connect(pImport, &QPushButton::clicked, this, &Collections::pImport_Action);
+  connect(pCancel, &QPushButton::clicked, this, &Collections::pCancel_Action);
+  connect(CheckBox1, &QCheckBox::toggled, this, &Collections::CheckBox1_Action);
+  connect(this, &QWindow::KeyDown, this, &Collections::Event_KeyDown);
+}
+
+void Collections::CheckBox1_Action() {
+  const bool ticked = CheckBox1->isChecked();
+  for (int i = 0; i < Collist->rowCount(); ++i) Collist->setCellCheck(i, 0, ticked);
+}
+
+void Collections::pImport_Action() {
+  bool any = false;
+  for (int i = 0; i < Collist->rowCount(); ++i) any = Collist->cellCheck(i, 0) || any;
+  if (!any) {
+    platform::beep();
+    return;
+  }
+  Settings::get().Import();
+  close();
+}
+
+void Collections::pCancel_Action() { close(); }
+
+void Collections::Event_KeyDown(const QString& key) {
+  if (key == QLatin1String("\x1b")) pCancel->click();
+}
+
+}  // namespace zol
