@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,20 @@ TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
 TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {
   Main::get().activateWindow();
   QApplication::setActiveWindow(&Main::get());
+  // The sheet waits until it closes: it is answered once it is up.
+  bool answered = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (answered || !Catwindow::exists() || !Catwindow::get().isVisible()) return;
+    answered = true;
+    Catwindow& sheet = Catwindow::get();
+    EXPECT_EQ(sheet.EditField1->text(), "Untitled");
+    sheet.EditField1->setText("Three");
+    sheet.PushButton1_Action();
+  });
+  poll.start(5);
   EXPECT_FALSE(MenuHandlers::dispatch("BookmarksNewCategory"));
-  auto* sheet = Main::get().findChild<Catwindow*>("Catwindow");
-  ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->EditField1->text(), "Untitled");
-  sheet->EditField1->setText("Three");
-  sheet->PushButton1_Action();
+  EXPECT_TRUE(answered);
   EXPECT_EQ(Main::get().Categories->rowCount(), 3);
 }
 
