@@ -1,69 +1,57 @@
-# The walls between the libraries, checked at every configure:
+# The walls between the program's libraries. At every configure the libraries made with
+# zol_library, what each links of the others, and their source files are written to
+# library-graph.cmake in the build folder, and cmake/CheckLibraryGraph.cmake checks them:
 # - the libraries link each other without a cycle;
 # - a leaf library, and every library of formats/, links no library of the program's own but
-#   the platform layer.
-# The graph is written to library-graph.txt in the build folder, one library a line with the
-# program's libraries it links, in an order where each comes after everything it links.
+#   the platform layer;
+# - no library's source includes a header of a library it does not link.
+# The test "library_graph" runs the same check again, so an include added since the last
+# configure is caught too. library-graph.txt shows the graph, each library after those it links.
 
-get_property(zol_all_libraries GLOBAL PROPERTY ZOL_LIBRARIES)
-set(zol_formats_dir ${CMAKE_SOURCE_DIR}/formats/)
-
-foreach(lib IN LISTS zol_all_libraries)
+get_property(zol_graph_libraries GLOBAL PROPERTY ZOL_LIBRARIES)
+set(zol_graph_text "set(ZOL_GRAPH_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")\n")
+string(APPEND zol_graph_text "set(ZOL_GRAPH_LIBRARIES \"${zol_graph_libraries}\")\n")
+foreach(lib IN LISTS zol_graph_libraries)
   get_target_property(links ${lib} LINK_LIBRARIES)
   set(own "")
-  if(links)
-    foreach(link IN LISTS links)
-      if(link IN_LIST zol_all_libraries AND NOT link IN_LIST own)
-        list(APPEND own ${link})
-      endif()
-    endforeach()
-  endif()
-  set(zol_links_${lib} ${own})
-
-  get_target_property(leaf ${lib} ZOL_LEAF)
-  get_target_property(dir ${lib} SOURCE_DIR)
-  string(FIND "${dir}/" "${zol_formats_dir}" in_formats)
-  if(leaf OR in_formats EQUAL 0)
-    foreach(link IN LISTS own)
-      if(NOT link STREQUAL "zol_platform")
-        message(FATAL_ERROR "${lib} is a leaf library: it may link Qt and zol_platform only, not ${link}")
-      endif()
-    endforeach()
-  endif()
-endforeach()
-
-# Takes away, pass after pass, every library whose links are all taken; what is left at the
-# end holds a cycle.
-set(zol_remaining ${zol_all_libraries})
-set(zol_ordered "")
-set(zol_graph_text "")
-while(zol_remaining)
-  set(progress FALSE)
-  foreach(lib IN LISTS zol_remaining)
-    set(ready TRUE)
-    foreach(link IN LISTS zol_links_${lib})
-      if(NOT link IN_LIST zol_ordered)
-        set(ready FALSE)
-        break()
-      endif()
-    endforeach()
-    if(ready)
-      list(APPEND zol_ordered ${lib})
-      list(REMOVE_ITEM zol_remaining ${lib})
-      set(progress TRUE)
-      get_target_property(leaf ${lib} ZOL_LEAF)
-      set(kind "")
-      if(leaf)
-        set(kind " (leaf)")
-      endif()
-      string(REPLACE ";" " " shown "${zol_links_${lib}}")
-      string(APPEND zol_graph_text "${lib}${kind} -> ${shown}\n")
+  foreach(link IN LISTS links)
+    if(link IN_LIST zol_graph_libraries AND NOT link IN_LIST own)
+      list(APPEND own ${link})
     endif()
   endforeach()
-  if(NOT progress)
-    message(FATAL_ERROR "The libraries link each other in a cycle; among: ${zol_remaining}")
-  endif()
-endwhile()
 
-file(WRITE ${CMAKE_BINARY_DIR}/library-graph.txt "${zol_graph_text}")
-message(STATUS "Library graph (no cycle): ${CMAKE_BINARY_DIR}/library-graph.txt")
+  get_target_property(dir ${lib} SOURCE_DIR)
+  get_target_property(sources ${lib} SOURCES)
+  set(files "")
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${path} NORMALIZE inside)
+    if(inside AND source MATCHES "\\.(cpp|h)$")
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      list(APPEND files ${relative})
+    endif()
+  endforeach()
+
+  get_target_property(leaf ${lib} ZOL_LEAF)
+  file(RELATIVE_PATH relative_dir ${CMAKE_SOURCE_DIR} ${dir})
+  if(relative_dir MATCHES "^formats/")
+    set(leaf ON)
+  endif()
+  if(NOT leaf)
+    set(leaf OFF)
+  endif()
+
+  string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_LINKS \"${own}\")\n")
+  string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_LEAF ${leaf})\n")
+  string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_FILES \"${files}\")\n")
+endforeach()
+
+set(ZOL_GRAPH_FILE ${CMAKE_BINARY_DIR}/library-graph.cmake)
+file(WRITE ${ZOL_GRAPH_FILE} "${zol_graph_text}")
+include(${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake)
+message(STATUS "Library graph (no cycle, walls kept): ${CMAKE_BINARY_DIR}/library-graph.txt")
+
+if(BUILD_TESTING)
+  add_test(NAME library_graph
+    COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${ZOL_GRAPH_FILE} -P ${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake)
+endif()
