@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloads/CurlSetup.h"
+#include "downloads/MeterReader.h"
 #include "platform/Fiber.h"
 
 #include <QByteArray>
@@ -19,16 +20,6 @@ namespace zol {
 class Booster;
 class Statistics;
 class Streamer;
-
-// curl writes each update of its progress meter in several pieces, each update after a
-// carriage return: the pieces are gathered until a meter line is whole.
-class MeterReader {
- public:
-  // Adds output; true when it completed a meter line, which is then in fields.
-  bool Add(const QByteArray& output);
-  QStringList fields;  // the line, blanks collapsed and trimmed, split at blanks
-  QByteArray pending;  // the start of a line still being written
-};
 
 // One download's curl process. Its progress meter feeds the statistics and the acceleration
 // gate; a slow download is split into byte-range segments whose parts a joining thread puts

@@ -74,22 +74,20 @@ TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
 TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {
   Main::get().activateWindow();
   QApplication::setActiveWindow(&Main::get());
-  // The sheet waits until it has closed: it is filled in while it is up.
-  QString offered;
-  bool up = false;
+  // The sheet waits until it closes: it is answered once it is up.
+  bool answered = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* sheet = Main::get().findChild<Catwindow*>("Catwindow");
-    if (up || !sheet || !sheet->isVisible()) return;
-    up = true;
-    offered = sheet->EditField1->text();
-    sheet->EditField1->setText("Three");
-    sheet->PushButton1_Action();
+    if (answered || !Catwindow::exists() || !Catwindow::get().isVisible()) return;
+    answered = true;
+    Catwindow& sheet = Catwindow::get();
+    EXPECT_EQ(sheet.EditField1->text(), "Untitled");
+    sheet.EditField1->setText("Three");
+    sheet.PushButton1_Action();
   });
   poll.start(5);
   EXPECT_FALSE(MenuHandlers::dispatch("BookmarksNewCategory"));
-  ASSERT_TRUE(up);
-  EXPECT_EQ(offered, "Untitled");
+  EXPECT_TRUE(answered);
   EXPECT_EQ(Main::get().Categories->rowCount(), 3);
 }
 

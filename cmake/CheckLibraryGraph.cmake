@@ -1,0 +1,90 @@
+# Checks the library graph that cmake/LibraryGraph.cmake wrote (ZOL_GRAPH_FILE) and writes it,
+# readable, to library-graph.txt beside it. Included at configure, or run alone:
+#   cmake -DZOL_GRAPH_FILE=build/library-graph.cmake -P cmake/CheckLibraryGraph.cmake
+# Stops with an error naming the fault: a cycle, a leaf library linking more than the platform
+# layer, or a source including a header of a library its own does not link.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
+
+function(zol_check_library_graph graph_file)
+  include(${graph_file})
+  set(libraries ${ZOL_GRAPH_LIBRARIES})
+
+  # Leaves link Qt, outside libraries and the platform layer only.
+  foreach(lib IN LISTS libraries)
+    if(ZOL_GRAPH_${lib}_LEAF)
+      foreach(link IN LISTS ZOL_GRAPH_${lib}_LINKS)
+        if(NOT link STREQUAL "zol_platform")
+          message(FATAL_ERROR "${lib} is a leaf library: it may link Qt and zol_platform only, not ${link}")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+
+  # Takes away, pass after pass, every library whose links are all taken; what is left at the
+  # end holds a cycle.
+  set(remaining ${libraries})
+  set(ordered "")
+  set(text "")
+  while(remaining)
+    set(progress FALSE)
+    foreach(lib IN LISTS remaining)
+      set(ready TRUE)
+      foreach(link IN LISTS ZOL_GRAPH_${lib}_LINKS)
+        if(NOT link IN_LIST ordered)
+          set(ready FALSE)
+          break()
+        endif()
+      endforeach()
+      if(ready)
+        list(APPEND ordered ${lib})
+        list(REMOVE_ITEM remaining ${lib})
+        set(progress TRUE)
+        set(kind "")
+        if(ZOL_GRAPH_${lib}_LEAF)
+          set(kind " (leaf)")
+        endif()
+        string(REPLACE ";" " " shown "${ZOL_GRAPH_${lib}_LINKS}")
+        string(APPEND text "${lib}${kind} -> ${shown}\n")
+      endif()
+    endforeach()
+    if(NOT progress)
+      message(FATAL_ERROR "The libraries link each other in a cycle; among: ${remaining}")
+    endif()
+  endwhile()
+
+  # Which library holds each file, and what each library reaches through its links.
+  foreach(lib IN LISTS libraries)
+    foreach(source IN LISTS ZOL_GRAPH_${lib}_FILES)
+      set(owner_${source} ${lib})
+    endforeach()
+  endforeach()
+  foreach(lib IN LISTS ordered)
+    set(reach_${lib} ${lib})
+    foreach(link IN LISTS ZOL_GRAPH_${lib}_LINKS)
+      list(APPEND reach_${lib} ${reach_${link}})
+    endforeach()
+    list(REMOVE_DUPLICATES reach_${lib})
+  endforeach()
+
+  # An include of a header that another library holds needs a link to that library.
+  foreach(lib IN LISTS libraries)
+    foreach(source IN LISTS ZOL_GRAPH_${lib}_FILES)
+      file(STRINGS ${ZOL_GRAPH_SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+        set(owner "${owner_${header}}")
+        if(owner AND NOT owner IN_LIST reach_${lib})
+          message(FATAL_ERROR "${source} (${lib}) includes ${header} of ${owner}, which ${lib} does not link")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+
+  get_filename_component(dir ${graph_file} DIRECTORY)
+  file(WRITE ${dir}/library-graph.txt "${text}")
+endfunction()
+
+zol_check_library_graph(${ZOL_GRAPH_FILE})

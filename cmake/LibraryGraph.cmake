@@ -1,0 +1,57 @@
+# The walls between the program's libraries. At every configure the libraries made with
+# zol_library, what each links of the others, and their source files are written to
+# library-graph.cmake in the build folder, and cmake/CheckLibraryGraph.cmake checks them:
+# - the libraries link each other without a cycle;
+# - a leaf library, and every library of formats/, links no library of the program's own but
+#   the platform layer;
+# - no library's source includes a header of a library it does not link.
+# The test "library_graph" runs the same check again, so an include added since the last
+# configure is caught too. library-graph.txt shows the graph, each library after those it links.
+
+get_property(zol_graph_libraries GLOBAL PROPERTY ZOL_LIBRARIES)
+set(zol_graph_text "set(ZOL_GRAPH_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")\n")
+string(APPEND zol_graph_text "set(ZOL_GRAPH_LIBRARIES \"${zol_graph_libraries}\")\n")
+foreach(lib IN LISTS zol_graph_libraries)
+  get_target_property(links ${lib} LINK_LIBRARIES)
+  set(own "")
+  foreach(link IN LISTS links)
+    if(link IN_LIST zol_graph_libraries AND NOT link IN_LIST own)
+      list(APPEND own ${link})
+    endif()
+  endforeach()
+
+  get_target_property(dir ${lib} SOURCE_DIR)
+  get_target_property(sources ${lib} SOURCES)
+  set(files "")
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${path} NORMALIZE inside)
+    if(inside AND source MATCHES "\\.(cpp|h)$")
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      list(APPEND files ${relative})
+    endif()
+  endforeach()
+
+  get_target_property(leaf ${lib} ZOL_LEAF)
+  file(RELATIVE_PATH relative_dir ${CMAKE_SOURCE_DIR} ${dir})
+  if(relative_dir MATCHES "^formats/")
+    set(leaf ON)
+  endif()
+  if(NOT leaf)
+    set(leaf OFF)
+  endif()
+
+  string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_LINKS \"${own}\")\n")
+  string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_LEAF ${leaf})\n")
+  string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_FILES \"${files}\")\n")
+endforeach()
+
+set(ZOL_GRAPH_FILE ${CMAKE_BINARY_DIR}/library-graph.cmake)
+file(WRITE ${ZOL_GRAPH_FILE} "${zol_graph_text}")
+include(${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake)
+message(STATUS "Library graph (no cycle, walls kept): ${CMAKE_BINARY_DIR}/library-graph.txt")
+
+if(BUILD_TESTING)
+  add_test(NAME library_graph
+    COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${ZOL_GRAPH_FILE} -P ${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake)
+endif()

@@ -1,0 +1,176 @@
+// curl's set-up: plain file names, the meter reader, the answers' headers, log-ins and the
+// configuration on standard input.
+#include "downloads/CurlSetup.h"
+#include "downloads/MeterReader.h"
+#include "tests/support/Printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+
+TEST(PlainName, KeepsANameInsideTheFolder) {
+  struct Case {
+    QString name;
+    QString plain;
+  } cases[] = {
+      {"report.pdf", "report.pdf"},
+      {"", "download"},
+      {".", "download"},
+      {"..", "download"},
+      {".hidden", "hidden"},
+      {"a/b", "a_b"},
+      {"a\\b", "a_b"},
+      {"../../etc/passwd", "_.._etc_passwd"},
+      {"-rf", "rf"},
+      {"-.-", "download"},
+      {QString("tab\there\x01\x7f.bin"), "tabhere.bin"},
+      {QString("line\nbreak"), "linebreak"},
+      {"it's \"$(x)\".txt", "it's \"$(x)\".txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Downloads::PlainName(c.name), c.plain) << c.name.toStdString();
+}
+
+TEST(PlainName, FitsTheFileSystem) {
+  // At most 255 bytes, cut between characters, a short extension kept.
+  const QString ascii = QString(300, 'a') + ".zip";
+  EXPECT_EQ(Downloads::PlainName(ascii), QString(251, 'a') + ".zip");
+  EXPECT_EQ(Downloads::PlainName(QString(300, 'b')), QString(255, 'b'));
+  const QString longExtension = "name." + QString(300, 'x');
+  EXPECT_EQ(Downloads::PlainName(longExtension), longExtension.left(255));
+  const QString wide = QString(200, QChar(0x00e9)) + ".txt";  // two bytes each
+  EXPECT_EQ(Downloads::PlainName(wide), QString(125, QChar(0x00e9)) + ".txt");
+  QString pairs;
+  for (int i = 0; i < 100; ++i) pairs += QString::fromUcs4(U"\U0001F600", 1);  // four bytes each
+  const QString cut = Downloads::PlainName(pairs);
+  EXPECT_EQ(cut.toUtf8().size(), 252);
+  EXPECT_FALSE(cut.back().isHighSurrogate());
+  EXPECT_EQ(Downloads::PlainName(QString(255, 'c')), QString(255, 'c'));
+}
+
+TEST(MeterReader, GathersEachLineFromItsPieces) {
+  const QByteArray heads =
+      "  % Total    % Received % Xferd  Average Speed   Time    Time     Time  Current\n"
+      "                                 Dload  Upload   Total   Spent    Left  Speed\n";
+  const QStringList zero{"0", "0", "0", "0", "0", "0", "0", "0", "--:--:--", "--:--:--", "--:--:--", "0"};
+  const QStringList ten{"10", "1024k", "10", "102k", "0", "0", "99.9k", "0", "0:00:10", "0:00:01", "0:00:09", "100k"};
+  const QStringList full{"100", "1024k", "100", "1024k", "0", "0", "99.9k", "0", "0:00:10", "0:00:10", "--:--:--", "98k"};
+  // Each case: the pieces curl wrote, and what each piece completes (empty: no line yet).
+  struct Case {
+    QList<QByteArray> pieces;
+    QList<QStringList> lines;
+  } cases[] = {
+      {{heads}, {{}}},
+      {{heads + "\r  0     0    0     0    0     0      0      0 --:--:-- --:--:-- --:--:--     0"}, {zero}},
+      {{"\r 10 1024k   10  102k    0     0  99.9k", "      0  0:00:10  0:00:01  0:00:09  100k"}, {{}, ten}},
+      {{"\r 10 1024k   10  102k    0     0  99.9k      0  0:00:10  0:00:01  0:00:09  100k\r 100 10"},
+       {ten}},
+      {{"\r100 1024k  100 1024k    0     0  99.9k      0  0:00:10  0:00:10 --:--:--   98k\n"
+        "curl: (22) The requested URL returned error: 404\n"},
+       {full}},
+      {{""}, {{}}},
+  };
+  for (const Case& c : cases) {
+    MeterReader meter;
+    for (qsizetype i = 0; i < c.pieces.size(); ++i) {
+      const bool whole = meter.Add(c.pieces[i]);
+      EXPECT_EQ(whole, !c.lines[i].isEmpty()) << c.pieces[i].toStdString();
+      if (whole) {
+        EXPECT_EQ(meter.fields, c.lines[i]) << c.pieces[i].toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(MeterReader::Filter("a          b  c   d"), "a b c d");
+}
+
+TEST(AnnouncedLength, IsTheLastAnswersContentLength) {
+  struct Case {
+    QByteArray headers;
+    quint64 length;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n", 1234},
+      {"HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 20\r\n\r\nHTTP/1.0 200 OK\r\ncontent-length: 5000000000\r\n\r\n",
+       5000000000ull},
+      {"HTTP/1.0 200 OK\r\nServer: x\r\n\r\n", 0},
+      {"HTTP/1.0 404 Not Found\r\nContent-Length: 99\r\n\r\n", 0},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 12", 12},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Downloads::AnnouncedLength(c.headers), c.length) << c.headers.toStdString();
+}
+
+TEST(RangeAnswer, OnlyTheRangeAskedForOfTheFirstAnswersFile) {
+  const Downloads::Answer first =
+      Downloads::LastAnswer("HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nLast-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\n\r\n");
+  const Downloads::Answer bare = Downloads::LastAnswer("HTTP/1.1 200 OK\r\n\r\n");
+  // Each case asks for bytes 100 to 199 of a file of 1000.
+  struct Case {
+    QByteArray headers;
+    bool accepted;
+  } cases[] = {
+      {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 100-199/1000\r\n\r\n", true},
+      {"HTTP/1.1 302 Found\r\nLocation: /x\r\n\r\nHTTP/1.1 206 Partial\r\ncontent-range: bytes 100-199/1000\r\n\r\n", true},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1000\r\nETag: \"v1\"\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\nContent-Range: bytes 100-199/1000\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-99/1000\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-299/1000\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1001\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/*\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes=100-199/1000\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes +100-199/1000\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1000\r\nETag: \"v2\"\r\n\r\n", false},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1000\r\n"
+       "Last-Modified: Tue, 02 Jan 2024 00:00:00 GMT\r\n\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    const Downloads::Answer answer = Downloads::LastAnswer(c.headers);
+    EXPECT_TRUE(answer.whole) << c.headers.toStdString();
+    EXPECT_EQ(Downloads::RangeAnswered(answer, 100, 199, 1000, first), c.accepted) << c.headers.toStdString();
+  }
+  // Without validators in the first answer only the range counts.
+  EXPECT_TRUE(Downloads::RangeAnswered(Downloads::LastAnswer(cases[11].headers), 100, 199, 1000, bare));
+  EXPECT_FALSE(Downloads::LastAnswer("HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1000\r\n").whole);
+
+  EXPECT_EQ(Downloads::RangeValidator(first), "\"v1\"");
+  EXPECT_EQ(Downloads::RangeValidator(Downloads::LastAnswer("HTTP/1.1 200 OK\r\nETag: W/\"w\"\r\nLast-Modified: x\r\n\r\n")),
+            "x");
+  EXPECT_EQ(Downloads::RangeValidator(bare), "");
+}
+
+TEST(SplitLogin, TakesOutWhatCurlWouldReadAsALogIn) {
+  struct Case {
+    QString address;
+    QString left;  // the address without the log-in
+    std::optional<Downloads::Login> login;
+  } cases[] = {
+      {"http://alice:pw@host/f.bin", "http://host/f.bin", Downloads::Login{"alice", "pw"}},
+      {"ftp://a%40b:c%3Ad@host:21/", "ftp://host:21/", Downloads::Login{"a@b", "c:d"}},
+      {"http://us@er:p:w@host/f?x=a@b", "http://host/f?x=a@b", Downloads::Login{"us@er", "p:w"}},
+      {"HTTP://U:P@host", "HTTP://host", Downloads::Login{"U", "P"}},
+      {"http://user@host/", "http://host/", Downloads::Login{"user", ""}},
+      {"http://:pw@host/", "http://host/", Downloads::Login{"", "pw"}},
+      {"u2:p2@host/c", "host/c", Downloads::Login{"u2", "p2"}},
+      {"htt p://a:b@host/", "htt p://host/", Downloads::Login{"a", "b"}},
+      {"http://host/f?x=u:p@h", "http://host/f?x=u:p@h", std::nullopt},
+      {"http://host/f#x@y", "http://host/f#x@y", std::nullopt},
+      {"host/x?u=http://a:b@c", "host/x?u=http://a:b@c", std::nullopt},
+      {"http://host/{a,b}[1-2].bin", "http://host/{a,b}[1-2].bin", std::nullopt},
+      {"", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    QString address = c.address;
+    const auto login = Downloads::SplitLogin(address);
+    EXPECT_EQ(address, c.left) << c.address.toStdString();
+    ASSERT_EQ(login.has_value(), c.login.has_value()) << c.address.toStdString();
+    if (login) {
+      EXPECT_EQ(login->user, c.login->user) << c.address.toStdString();
+      EXPECT_EQ(login->password, c.login->password) << c.address.toStdString();
+    }
+  }
+}
+
+TEST(ConfigLine, QuotesEveryCharacterThatCouldEndTheValue) {
+  EXPECT_EQ(Downloads::ConfigLine("user", "al\"ice:p\\w d\nx\r\t"), "user = \"al\\\"ice:p\\\\w d\\nx\\r\\t\"\n");
+  EXPECT_EQ(Downloads::ConfigLine("cookie", "a=1;b=2"), "cookie = \"a=1;b=2\"\n");
+}
