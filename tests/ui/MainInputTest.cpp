@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,20 @@ TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
 TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {
   Main::get().activateWindow();
   QApplication::setActiveWindow(&Main::get());
+  // The sheet waits for its answer: it is given from inside the wait, once the sheet shows.
+  QString offered;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* sheet = Main::get().findChild<Catwindow*>("Catwindow");
+    if (!sheet || !sheet->isVisible()) return;
+    answer.stop();
+    offered = sheet->EditField1->text();
+    sheet->EditField1->setText("Three");
+    sheet->PushButton1_Action();
+  });
+  answer.start(5);
   EXPECT_FALSE(MenuHandlers::dispatch("BookmarksNewCategory"));
-  auto* sheet = Main::get().findChild<Catwindow*>("Catwindow");
-  ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->EditField1->text(), "Untitled");
-  sheet->EditField1->setText("Three");
-  sheet->PushButton1_Action();
+  EXPECT_EQ(offered, "Untitled");
   EXPECT_EQ(Main::get().Categories->rowCount(), 3);
 }
 

@@ -3,6 +3,7 @@
 #include "app/Database.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/ListBox.h"
+#include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/UnifiedWindow.h"
 
 #include <QHash>
@@ -26,7 +27,6 @@ class Curl;
 class Fiber;
 class MainTB;
 class NewMenu;
-class PrefsLink;
 class ProgressWheel;
 class Rectangle;
 class Switchex;
