@@ -611,3 +611,31 @@ TEST(MainColorize, ShowsTheColourWhereTheSourceIsBlack) {
   EXPECT_EQ(tinted.pixel(1, 1), qRgba(0x33, 0x66, 0xCC, 255));
   EXPECT_EQ(qAlpha(tinted.pixel(6, 1)), 0);
 }
+
+TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
+  // A category table without the favicon columns: its rows show, with the link icon.
+  ASSERT_TRUE(Dataflow::MAXDBTables->execute(
+      "INSERT INTO Categories (Connector, Display, Special) VALUES (20, 'Narrow', 'Bookmarks')"));
+  ASSERT_TRUE(Dataflow::MaxDB->execute("Create Table Table_20 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
+  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_20 VALUES ('Bare', '2001', 1)"));
+  Tabs::Swap("Bookmarks");
+  Main& m = main();
+  ASSERT_EQ(m.Categories->cell(3, 1), "Narrow");
+  m.Categories->setListIndex(3);
+  ASSERT_EQ(m.Bookmarks->rowCount(), 1);
+  EXPECT_EQ(m.Bookmarks->cell(0, 0), "Bare");
+  EXPECT_EQ(m.Bookmarks->cell(0, 1), "");
+  EXPECT_TRUE(samePicture(m.Bookmarks->rowPicture(0), Objects::Icon4Links));
+  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle.empty(); }, 10000));
+  auto rows = Dataflow::MaxDB->select("SELECT count(*) FROM Table_20");
+  EXPECT_EQ(rows->idxField(0).toInt(), 1);
+
+  // A category table without its view column lists no category at all.
+  ASSERT_TRUE(Dataflow::MAXDBTables->execute("ALTER TABLE Categories RENAME TO Kept"));
+  ASSERT_TRUE(Dataflow::MAXDBTables->execute("CREATE TABLE Categories (Connector Integer, Display VarChar, Icon Blob)"));
+  ASSERT_TRUE(Dataflow::MAXDBTables->execute("INSERT INTO Categories SELECT Connector, Display, Icon FROM Kept"));
+  Tabs::Swap("Bookmarks");
+  EXPECT_EQ(m.Categories->rowCount(), 0);
+  EXPECT_EQ(m.Bookmarks->rowCount(), 0);
+  EXPECT_TRUE(Dataflow::MaxDB->tables().contains("Table_20"));
+}
