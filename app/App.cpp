@@ -1,18 +1,28 @@
 #include "app/App.h"
 
 #include "app/Additions.h"
+#include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/MainView.h"
+#include "app/Objects.h"
+#include "downloads/CurlSetup.h"
+#include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
 #include "platform/Fiber.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
+#include "prefs/Cache.h"
+#include "retrieval/General.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
+#include "retrieval/Sockets.h"
+#include "ui/chrome/ListBox.h"
+#include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MenuHandlers.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/Legends.h"
+#include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Service.h"
-#include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
 
@@ -41,6 +51,28 @@ App& App::get() {
 }
 
 void App::reset() { instance().reset(); }
+
+void App::ResetRun() {
+  Processor::KillAll();
+  General::KillAll();
+  Sharing::Reset();
+  // The sockets live as long as the run; they go before the window.
+  ResetSockets();
+  MainView::destroy();
+  Settings::destroy();
+  MUBookmark::destroy();
+  Messenger::Reset();
+  MenuHandlers::clear();
+  Dataflow::Reset();
+  Tabs::Reset();
+  Manager::Reset();
+  Box::Reset();
+  Cache::Reset();
+  Objects::Reset();
+  Unfinished::Reset();
+  Downloads::ForgetLogins();
+  reset();
+}
 
 QString App::forumAddress() { return QStringLiteral("http://www.zolvane.com/phpbb/viewforum.php?f=2"); }
 
@@ -126,7 +158,7 @@ void App::NewStructure(const QString& kind) {
 void App::Event_OpenDocument(const QString& file) {
   Activate();
   Tabs::Swap("Bookmarks");
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
   auto* processor = new Processor();
   processor->Dragged = file;
@@ -146,7 +178,7 @@ void App::RegisterMenuHandlers() {
 }
 
 bool App::_EditPaste_Action() {
-  if (Manager::WindowFront == "Main") Main::get().Receptacle();
+  if (Manager::WindowFront == "Main") MainView::get().Receptacle();
   return false;
 }
 
@@ -157,12 +189,12 @@ bool App::_EditSettings_Action() {
 
 bool App::_FileAppkFileQuit_Action() {
   if (Manager::WindowFront.isEmpty()) Suicide();
-  Main::get().CloseRoutine();
+  MainView::get().CloseRoutine();
   return false;
 }
 
 bool App::_FileClose_Action() {
-  if (Manager::WindowFront == "Main") Main::get().CloseRoutine();
+  if (Manager::WindowFront == "Main") MainView::get().CloseRoutine();
   return false;
 }
 

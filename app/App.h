@@ -20,6 +20,10 @@ class App : public QObject {
   static App& get();
   // Tests start the program again in a fresh home folder.
   static void reset();
+  // Ends the run: stops every job, deletes the sockets and the windows, closes the
+  // databases, and puts every module's state back to the program's start, this object
+  // included. The one reset of the whole run.
+  static void ResetRun();
 
   QString MMSupportFolder;
   std::vector<std::array<QImage, 2>> Icons;

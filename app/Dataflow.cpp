@@ -2,12 +2,13 @@
 
 #include "app/Additions.h"
 #include "app/Box.h"
+#include "app/MainView.h"
 #include "app/PictureBytes.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/dialogs/Catwindow.h"
-#include "ui/main/Main.h"
 
 #include <QDateTime>
 
@@ -20,6 +21,26 @@ QString NewCategory;
 std::vector<std::array<QString, 3>> BrokenHandle;
 bool Modifyflag = false;
 QHash<QString, int> Handshelf;
+
+namespace {
+// The one guard of the table names that reach a statement: a category table's name is
+// "Table_" + digits, nothing else.
+bool named(const QString& table) { return isCategoryTable(table); }
+// The bookmarks database, when the table is a category table and the database is open.
+Database* records(const QString& table) { return named(table) ? MaxDB.get() : nullptr; }
+}  // namespace
+
+void Reset() {
+  MaxDB.reset();
+  MAXDBTables.reset();
+  DBRecord = RecordSet();
+  NewCategory.clear();
+  BrokenHandle.clear();
+  Modifyflag = false;
+  Handshelf.clear();
+}
+
+QString TableName(qint64 n) { return "Table_" + QString::number(n); }
 
 QString FieldString() {
   return QStringLiteral(
@@ -34,6 +55,14 @@ QString FieldString() {
 QString CategoriesStatement() {
   return QStringLiteral("Create Table Categories") + "(Connector integer UNIQUE ON CONFLICT FAIL," +
          "Display text, Icon binary, Special text)";
+}
+
+QString TableStatement(const QString& table) { return "Create Table " + table + " (" + FieldString() + ")"; }
+
+QString ManualStatement(const QString& table) {
+  return "INSERT INTO " + table +
+         " (fHandle, fAddress, fTitle, fHostname, fProcessed, fCustomIcon, fCreated, fModified)"
+         " VALUES (?, ?, ?, ?, 1, 0, ?, ?)";
 }
 
 void ConnectDatabases(const QString& dataFolder) {
@@ -52,9 +81,9 @@ bool AddTable(const QString& name, const QString& tab) {
   DBRecord = found ? *found : RecordSet();
   NewCategory = DBRecord.eof() ? QString() : DBRecord.idxField(0).toString();
   const qint64 n = static_cast<qint64>(NewCategory.toDouble()) + 1;
-  const QString table = "Table_" + QString::number(n);
+  const QString table = TableName(n);
 
-  const bool created = MaxDB->execute("Create Table " + table + " (" + FieldString() + ")");
+  const bool created = MaxDB->execute(TableStatement(table));
   const QString createError = MaxDB->errorMessage();
   const bool inserted = MAXDBTables->execute(
       "INSERT INTO Categories (Connector, Display, Special) VALUES (?, ?, ?)",
@@ -64,7 +93,7 @@ bool AddTable(const QString& name, const QString& tab) {
   if (!inserted) DBAlerts(insertError, table);
   MAXDBTables->commit();
 
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   main.DisplayTables(main.Categories->rowCount());
   return created && inserted;
 }
@@ -75,16 +104,16 @@ void DBAlerts(const QString& message, const QString& table) {
     // The sheet as it is: a fresh one with its own texts, or the one whose Add failed, which
     // closes right after.
     Catwindow& sheet = Catwindow::get();
-    if (!sheet.isVisible()) sheet.ShowWithin(&Main::get());
+    if (!sheet.isVisible()) sheet.ShowWithin(&MainView::get().asWidget());
   } else {
     Additions::Alert(message + "\r" + "Restart or Reinstall Application.");
   }
 }
 
 void DeleteTable(const QString& table) {
-  if (!isCategoryTable(table)) return;
+  if (!records(table)) return;
   const QString n = table.mid(6);
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   int row = main.Categories->listIndex();
   const int count = main.Categories->rowCount();
   MaxDB->execute("Drop Table " + table);
@@ -99,13 +128,13 @@ void DeleteTable(const QString& table) {
 }
 
 void RenameTable(const QString& table, const QString& name) {
-  if (!isCategoryTable(table)) return;
+  if (!named(table)) return;
   const QString n = table.mid(6);
   MAXDBTables->execute(
       "UPDATE Categories SET Display = ? WHERE rowid IN (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)",
       {name, n});
   MAXDBTables->commit();
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   main.DisplayTables(main.Nowcatz);
 }
 
@@ -129,7 +158,7 @@ QString now() {
 }  // namespace
 
 void SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
-  if (isCategoryTable(table)) {
+  if (records(table)) {
     QString sql = "UPDATE " + table + " SET fTitle = ?, fAddress = ?, fNote = ?, fCustomIcon = ?, fModified = ?";
     QVariantList values{edits.title, edits.address, edits.note, edits.useFavicon ? 1 : 0, now()};
     if (Modifyflag) {
@@ -141,12 +170,12 @@ void SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
     MaxDB->execute(sql + byHandle(table), values << handle);
     MaxDB->commit();
   }
-  if (Main::exists()) Main::get().DebriefList();
+  if (MainView::exists()) MainView::get().DebriefList();
   Modifyflag = false;
 }
 
 bool InsertMark(const QString& table, const QString& handle, const QString& url) {
-  if (!isCategoryTable(table) || !MaxDB) return false;
+  if (!records(table)) return false;
   const bool stored = MaxDB->execute(
       "INSERT INTO " + table + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)",
       {handle, url, "Data not retrieved..."});
@@ -154,7 +183,7 @@ bool InsertMark(const QString& table, const QString& handle, const QString& url)
 }
 
 bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name) {
-  if (!isCategoryTable(table) || !MaxDB) return false;
+  if (!records(table)) return false;
   const bool stored =
       MaxDB->execute("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)",
                      {handle, url, name, "Waiting in queue..."});
@@ -162,18 +191,15 @@ bool InsertFile(const QString& table, const QString& handle, const QString& url,
 }
 
 bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title) {
-  if (!isCategoryTable(table) || !MaxDB) return false;
+  if (!records(table)) return false;
   const QString time = now();
-  const bool stored = MaxDB->execute("INSERT INTO " + table +
-                                         " (fHandle, fAddress, fTitle, fHostname, fProcessed, fCustomIcon, fCreated,"
-                                         " fModified) VALUES (?, ?, ?, ?, 1, 0, ?, ?)",
-                                     {handle, base, title, base, time, time});
+  const bool stored = MaxDB->execute(ManualStatement(table), {handle, base, title, base, time, time});
   return stored;
 }
 
 QSet<QString> Handles(const QString& table) {
   QSet<QString> handles;
-  if (!isCategoryTable(table) || !MaxDB) return handles;
+  if (!records(table)) return handles;
   // Every change of one record finds it by its handle: with thousands of records a walk
   // through the whole table per change would hold the window each time. The index is made
   // once per table, by the first batch that goes into it.
@@ -186,13 +212,13 @@ QSet<QString> Handles(const QString& table) {
 }
 
 void DeleteRecord(const QString& table, const QString& handle) {
-  if (!isCategoryTable(table)) return;
+  if (!records(table)) return;
   MaxDB->execute("DELETE FROM " + table + byHandle(table), {handle});
   MaxDB->commit();
 }
 
 void DeleteMark(int n) {
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   ListBox* list = main.Bookmarks;
   if (n == -1 && list->listIndex() == -1) return;
   std::vector<std::pair<int, QString>> chosen;
@@ -228,7 +254,7 @@ void DeleteMark(int n) {
 void AddRecord(int shelf) {
   if (shelf < 0 || shelf > Box::Count) return;
   const QString table = Box::Category[shelf];
-  if (isCategoryTable(table)) {
+  if (records(table)) {
     MaxDB->execute("UPDATE " + table + " SET fTitle = ?, fHostname = ''" + byHandle(table),
                    {Box::Filename[shelf], Box::Handle[shelf]});
     MaxDB->commit();
@@ -242,8 +268,81 @@ namespace zol::Dataflow {
 
 void ClearCustomIcon(const QString& table, const QString& handle) {
   // A category deleted since the record was noted leaves nothing to repair.
-  if (!isCategoryTable(table) || !MaxDB) return;
+  if (!records(table)) return;
   if (MaxDB->execute("UPDATE " + table + " SET fCustomIcon = 0" + byHandle(table), {handle})) MaxDB->commit();
+}
+
+std::optional<RecordSet> Categories() {
+  if (!MAXDBTables) return std::nullopt;
+  return MAXDBTables->select("SELECT * FROM Categories");
+}
+
+std::optional<RecordSet> Records(const QString& table) {
+  if (!records(table)) return std::nullopt;
+  return MaxDB->select("SELECT * FROM " + table);
+}
+
+std::optional<RecordSet> RecordsByHandle(const QString& table, const QString& handle) {
+  if (!records(table)) return std::nullopt;
+  return MaxDB->select("SELECT * FROM " + table + " WHERE fHandle = ?", {handle});
+}
+
+std::optional<RecordSet> ProcessedStates(const QString& table) {
+  if (!records(table)) return std::nullopt;
+  return MaxDB->select("SELECT rowid AS zolRow, fHandle, fProcessed FROM " + table);
+}
+
+void DeleteRow(const QString& table, const QVariant& row) {
+  if (!records(table)) return;
+  MaxDB->execute("DELETE FROM " + table + " WHERE rowid = ?", {row});
+}
+
+int CountRecords(const QString& table, bool processedOnly) {
+  if (!records(table)) return -1;
+  const auto found =
+      MaxDB->select("SELECT count(*) FROM " + table + (processedOnly ? " WHERE fProcessed = 1" : ""));
+  return found && !found->eof() ? found->idxField(0).toInt() : -1;
+}
+
+bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found) {
+  if (!records(table)) return false;
+  const QString time = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+  QString sql = "UPDATE " + table +
+                " SET fServer = ?, fPowered = ?, fCustomIcon = ?, fTitle = ?, fHostname = ?, fKeywords = ?,"
+                " fDescription = ?, fIPAddress = ?, fDomain = ?, fCreated = ?, fModified = ?, fProcessed = 1";
+  // Every text column is written, an empty one as the empty text: a text never set would
+  // otherwise go in as NULL.
+  const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+  QVariantList values{text(found.server),      text(found.powered),  found.customIcon ? 1 : 0,
+                      text(found.title),       text(found.hostname), text(found.keywords),
+                      text(found.description), text(found.ip),       text(found.domain),
+                      time,                    time};
+  if (found.customIcon) {
+    sql += ", fFavicon = ?, fFavimask = ?";
+    values << found.favicon << found.favimask;
+  }
+  if (!MaxDB->execute(sql + byHandle(table), values << handle)) return false;
+  MaxDB->commit();
+  return true;
+}
+
+bool MarkEnded(const QString& table, const QString& handle, const QString& text) {
+  if (!records(table)) return false;
+  MaxDB->execute("UPDATE " + table + " SET fHostname = ?, fProcessed = 1 WHERE fHandle = ?"
+                 " AND (fProcessed IS NULL OR fProcessed = 0 OR fProcessed = '')",
+                 {text, handle});
+  return true;
+}
+
+}  // namespace zol::Dataflow
+
+namespace zol::Dataflow {
+
+std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle) {
+  if (!isCategoryTable(table) || !MaxDB) return std::nullopt;
+  auto found = MaxDB->select("SELECT * FROM " + table + byHandle(table), {handle});
+  if (!found || found->eof()) return std::nullopt;
+  return found->record();
 }
 
 }  // namespace zol::Dataflow

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zol::Dataflow {
@@ -26,10 +27,23 @@ extern bool Modifyflag;
 // Record handle to shelf of the newest batch.
 extern QHash<QString, int> Handshelf;
 
+// Every statement of the program is made here, in this module: values travel as bound
+// parameters, and a table name reaches a statement only through the one guard of the
+// category-table names.
+
 // The 26 column definitions of a category table.
 QString FieldString();
+// The name of category table n: "Table_" + n.
+QString TableName(qint64 n);
 // The statement that makes table "Categories".
 QString CategoriesStatement();
+// The statement that makes a category table, and the one that inserts a record stored
+// without retrieval (values: handle, address, title, host, created, modified).
+QString TableStatement(const QString& table);
+QString ManualStatement(const QString& table);
+
+// Program start state: both databases closed, the cursor and the lists empty.
+void Reset();
 
 // Second half of the start-up: connects both files and makes table "Categories".
 void ConnectDatabases(const QString& dataFolder);
@@ -67,5 +81,50 @@ void DeleteMark(int n);
 void AddRecord(int shelf);
 // Clears the custom-icon flag of one record, so that its list row shows the generic icon.
 void ClearCustomIcon(const QString& table, const QString& handle);
+
+// Every row of table "Categories"; no value when it cannot be read.
+std::optional<RecordSet> Categories();
+// Every record of a category table; no value when the table cannot be read.
+std::optional<RecordSet> Records(const QString& table);
+// The records of a category table with that handle.
+std::optional<RecordSet> RecordsByHandle(const QString& table, const QString& handle);
+// Every record of a category table by its row: "zolRow", "fHandle" and "fProcessed".
+std::optional<RecordSet> ProcessedStates(const QString& table);
+// Deletes the record in that row, as ProcessedStates gave it.
+void DeleteRow(const QString& table, const QVariant& row);
+// The number of records of a category table, or of those already processed; -1 when it
+// cannot be read.
+int CountRecords(const QString& table, bool processedOnly = false);
+
+// What a retrieval writes back into the record it belongs to.
+struct Retrieved {
+  QString server;
+  QString powered;
+  bool customIcon = false;
+  QString title;
+  QString hostname;
+  QString keywords;
+  QString description;
+  QString ip;
+  QString domain;
+  // Written only with a custom icon.
+  QByteArray favicon;
+  QByteArray favimask;
+};
+// Writes a retrieval into the first record with that handle and commits; false when the
+// table does not take it.
+bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found);
+// Marks a download of the last run that never ended: its host column shows text, and it
+// counts as processed. Only a record not processed yet changes. False when the table does
+// not take it; the caller commits.
+bool MarkEnded(const QString& table, const QString& handle, const QString& text);
+
+}  // namespace zol::Dataflow
+
+namespace zol::Dataflow {
+
+// The record of a category table with that handle, as the details window loads it; no value
+// when the table is no category table or holds no such record.
+std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle);
 
 }  // namespace zol::Dataflow

@@ -36,6 +36,13 @@ bool isWave(const QString& path) {
 
 }  // namespace
 
+void Reset() {
+  delete Swish.data();
+  Swish = nullptr;
+  Aboutrtf.clear();
+  Icon4Links = Icon4Files = Icon4Now = Default = QImage();
+}
+
 void Initialize() {
   // Found afresh, not taken from the application object.
   const QString resources = platform::resourcesFolder();

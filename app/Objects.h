@@ -28,6 +28,8 @@ extern QByteArray BasicHeaders;
 // Loads the pictures, the sound and the About document's file; once, when the main window
 // opens.
 void Initialize();
+// Program start state: nothing loaded.
+void Reset();
 // Rebuilds CRLF, CRLF2 and BasicHeaders from the preferences as they stand; every HTTP
 // client socket's construction calls it.
 void BuildTexts();

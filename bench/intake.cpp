@@ -91,8 +91,7 @@ Run program(int n, bool retrieval) {
   while (batch && clock.elapsed() < 3600000) QApplication::processEvents(QEventLoop::AllEvents, 5);
   run.ms = double(clock.elapsed());
   run.memoryKB = residentKB() - before;
-  auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
-  run.stored = rs ? rs->idxField(0).toInt() : 0;
+  run.stored = qMax(0, Dataflow::CountRecords(table));
   if (Main::get().Bookmarks->rowCount() != run.stored) run.stored = -1;
   program.stop();
   return run;
@@ -107,15 +106,13 @@ Run reference(int n) {
     db.setDatabaseName(dir.path() + "/reference.data");
     if (!db.open()) return run;
     QSqlQuery q(db);
-    q.exec("Create Table Table_1 (" + Dataflow::FieldString() + ")");
+    q.exec(Dataflow::TableStatement("Table_1"));
     const QStringList urls = addresses(n);
     const qint64 before = residentKB();
     QElapsedTimer clock;
     clock.start();
     db.transaction();
-    q.prepare(
-        "INSERT INTO Table_1 (fHandle, fAddress, fTitle, fHostname, fProcessed, fCustomIcon, fCreated, fModified)"
-        " VALUES (?, ?, ?, ?, 1, 0, ?, ?)");
+    q.prepare(Dataflow::ManualStatement("Table_1"));
     const QString stem = QString::number(QDateTime::currentSecsSinceEpoch()) + "42";
     const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
     for (int i = 0; i < n; ++i) {

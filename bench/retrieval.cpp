@@ -42,8 +42,7 @@ double cpuSeconds() {
 }
 
 int processed(const QString& table) {
-  auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table + " WHERE fProcessed = 1");
-  return rs ? rs->idxField(0).toInt() : 0;
+  return qMax(0, Dataflow::CountRecords(table, true));
 }
 
 }  // namespace

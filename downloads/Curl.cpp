@@ -2,12 +2,14 @@
 
 #include "app/Additions.h"
 #include "app/Box.h"
+#include "app/MainView.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
-#include "ui/main/Main.h"
+#include "retrieval/Writeback.h"
+#include "ui/chrome/ListBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +29,8 @@ bool shelfFlag(const std::vector<bool>& flags, int shelf) {
 bool shelfDeleted(int shelf) { return shelfFlag(Box::Deleted, shelf); }
 
 void redrawRow(int row, int column) {
-  if (!Main::exists() || row < 0) return;
-  ListBox* list = Main::get().Bookmarks;
+  if (!MainView::exists() || row < 0) return;
+  ListBox* list = MainView::get().Bookmarks;
   if (row < list->rowCount()) list->update(list->model()->index(row, column));
 }
 
@@ -123,7 +125,7 @@ void Curl::Event_DataAvailable() {
 }
 
 void Curl::Gate() {
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   if (main.BoostInUse && !Boosting && !Afterburn) return;
   if (Boostgate == 1) return;
   if (Boostgate == 2 && Gatelock()) return;
@@ -150,7 +152,7 @@ bool Curl::Slowrun(qint32 grandTotal) {
 }
 
 void Curl::Commence() {
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   if (!Slowrun(main.GrandTotal)) return;
   // The segments' ranges are checked against the exact length the answer announced: a
   // download without one is never split, nor a rest too small to share.
@@ -187,8 +189,8 @@ void Curl::Flyback(int part) {
 void Curl::Giveway() {
   Boosting = false;
   Afterburn = true;
-  if (!Main::exists()) return;
-  Main& main = Main::get();
+  if (!MainView::exists()) return;
+  MainView& main = MainView::get();
   main.Boostrow.clear();
   main.BoostInUse = false;
 }
@@ -230,13 +232,13 @@ void Curl::Complete() {
   Box::Status[Shelf] = "6 - Finished";
   if (code != 0) Box::Hostname[Shelf] = "Error CURL" + QString::number(code);
   const QString text = Box::Hostname[Shelf];
-  if (row != -1) Main::get().Bookmarks->setCell(row, 1, text);
+  if (row != -1) MainView::get().Bookmarks->setCell(row, 1, text);
   if (stats) Downloads::RemoveProgressIcon(stats->Master);
   Manager::UpdateEntry(Shelf, {});
   Stopfirst();
   Manager::EndItem(Shelf);
   Cleanup();
-  if (code == 0 && row != -1 && Main::exists()) Main::get().Bookmarks->setCell(row, 1, text);
+  if (code == 0 && row != -1 && MainView::exists()) MainView::get().Bookmarks->setCell(row, 1, text);
 }
 
 void Curl::Stopfirst() {
@@ -274,7 +276,7 @@ void Curl::Refused() {
 void Curl::Cleanup() {
   const int row = Manager::Getrow(Shelf);
   Stopparts();
-  Main* main = Main::exists() ? &Main::get() : nullptr;
+  MainView* main = MainView::exists() ? &MainView::get() : nullptr;
   if (Boosting && main) main->BoostInUse = false;
   Performed = true;
   Stats.reset();
@@ -322,7 +324,11 @@ Booster::Booster(QObject* parent) : QProcess(parent) {
 
 Booster::~Booster() {
   disconnect();
-  if (state() != QProcess::NotRunning) kill();
+  if (state() != QProcess::NotRunning) {
+    kill();
+    waitForFinished(5000);
+  }
+  if (Deleted) Unfinished::Remove(Tempfile);
 }
 
 void Booster::Fetch() {
@@ -389,6 +395,7 @@ bool Booster::Boostable(const QString& total) {
 
 void Booster::Event_Completed() {
   if (Deleted) {
+    Unfinished::Remove(Tempfile);
     deleteLater();
     return;
   }
@@ -423,12 +430,14 @@ void Booster::Complete() {
 
 void Booster::Drop() {
   Deleted = true;
-  Unfinished::Remove(Tempfile);
+  // The process ends before its file goes: curl makes its output file only when the first
+  // bytes come, so a file removed while it still ran could come back and stay behind.
   if (state() != QProcess::NotRunning) {
     kill();
-  } else {
-    deleteLater();
+    if (waitForFinished(5000)) return;  // its end removed the file
   }
+  Unfinished::Remove(Tempfile);
+  deleteLater();
 }
 
 // ---- The joining thread ----

@@ -1,11 +1,13 @@
 #include "downloads/Sharing.h"
 
 #include "app/Box.h"
+#include "app/MainView.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/FileHostPage.h"
 #include "downloads/Unfinished.h"
 #include "retrieval/Manager.h"
-#include "ui/main/Main.h"
+#include "retrieval/Writeback.h"
+#include "ui/chrome/ListBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,12 +59,12 @@ namespace {
 
 bool gone(int shelf) {
   return shelf < 0 || shelf > Box::Count || static_cast<std::size_t>(shelf) >= Box::Deleted.size() ||
-         Box::Deleted[static_cast<std::size_t>(shelf)] || !Main::exists();
+         Box::Deleted[static_cast<std::size_t>(shelf)] || !MainView::exists();
 }
 
 void showInRow(int shelf, const QString& text) {
   const int row = Manager::Getrow(shelf);
-  if (row != -1) Main::get().Bookmarks->setCell(row, 0, text);
+  if (row != -1) MainView::get().Bookmarks->setCell(row, 0, text);
 }
 
 QByteArray readPage(const QString& file) {
@@ -138,7 +140,7 @@ void Hypertext::Viewer_DocumentComplete(const QString& address) {
   Box::URL[shelf] = link;
   Box::Filename[shelf] = Downloads::PlainName(FileHostPage::LinkName(link, true));
   showInRow(shelf, Box::Filename[shelf]);
-  Main::get().Download(link, shelf);
+  MainView::get().Download(link, shelf);
 }
 
 // ---- The fetched-page resolution ----
@@ -188,7 +190,7 @@ void Checkback::Event_Action() {
   }
   Downloads::TakeLogin(link, shelf);
   Box::Filename[shelf] = Downloads::PlainName(FileHostPage::LinkName(link, false));
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   main.Download(link, shelf);
   main.DebriefList();
 }
@@ -227,7 +229,7 @@ void Megaupload(int shelf) {
   viewer->Shelf = shelf;
   viewer->Load(url);
   const int row = Manager::Getrow(shelf);
-  if (row != -1) Main::get().Bookmarks->setCell(row, 0, url);
+  if (row != -1) MainView::get().Bookmarks->setCell(row, 0, url);
   Box::Boostnot[static_cast<std::size_t>(shelf)] = true;
   Linksgot.insert(shelf, true);
 }
@@ -257,7 +259,7 @@ void Fail(int shelf) {
   }
   Box::Title[shelf] = "✖ " + Manager::HTTPCodes(1201);
   Manager::UpdateEntry(shelf, {});
-  Main::get().DebriefList();
+  MainView::get().DebriefList();
   Manager::EndItem(shelf);
 }
 

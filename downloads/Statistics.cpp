@@ -3,11 +3,12 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Box.h"
+#include "app/MainView.h"
 #include "downloads/CurlSetup.h"
 #include "platform/Fonts.h"
 #include "platform/Paths.h"
 #include "resources/EmbeddedArt.h"
-#include "ui/main/Main.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/main/Tabs.h"
 
 #include <QFileInfo>
@@ -79,12 +80,12 @@ void Statistics::Proliferate(const QStringList& fields, int row, bool final, int
   UpdateIcon(Master, percent);
   Remaining = Timewatch();
   Prevtotalspeed = Totalspeed;
-  if (row == -1 || !Tabs::isDownloads(Tabs::Active) || !Main::exists()) return;
+  if (row == -1 || !Tabs::isDownloads(Tabs::Active) || !MainView::exists()) return;
   const qint64 filled = Bytes == 0 ? 0
                                     : whole(static_cast<double>(kBarWidth) / static_cast<double>(Bytes) *
                                             static_cast<double>(Totalreceived));
   const int width = static_cast<int>(std::clamp<qint64>(filled, 0, kBarWidth));
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   if (shelf >= 0 && shelf < Box::Handle.size()) main.Bar.insert(Box::Handle[shelf], DrawProgress(width));
   redraw(main.Bookmarks, row, 1);
 }
@@ -92,8 +93,8 @@ void Statistics::Proliferate(const QStringList& fields, int row, bool final, int
 void Statistics::Initialize(const QString& size, int row, int shelf) {
   Bytes = Additions::Deformat(size);
   Total = Additions::Enformat(Bytes);
-  if (Main::exists()) {
-    Main& main = Main::get();
+  if (MainView::exists()) {
+    MainView& main = MainView::get();
     if (main.Totalspeed) {
       main.Totalspeed->setSingleShot(false);
       if (!main.Totalspeed->isActive()) main.Totalspeed->start();

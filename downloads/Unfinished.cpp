@@ -1,6 +1,5 @@
 #include "downloads/Unfinished.h"
 
-#include "app/Database.h"
 #include "app/Dataflow.h"
 
 #include <QFile>
@@ -81,6 +80,11 @@ QString Identity(const QString& file) {
   return QString::number(st.st_dev) + ":" + QString::number(st.st_ino);
 }
 
+void Reset() {
+  entries().clear();
+  listFile().clear();
+}
+
 void Recover(const QString& supportFolder) {
   entries().clear();
   listFile() = supportFolder.isEmpty() ? QString() : supportFolder + "/unfinished.data";
@@ -91,13 +95,8 @@ void Recover(const QString& supportFolder) {
       QFile::remove(e.value(1));
     } else if (e.value(0) == "download" && e.size() == 5) {
       const QString table = e[1];
-      if (isCategoryTable(table) && Dataflow::MaxDB) {
-        // A download that ended meanwhile has its own end in its record already.
-        Dataflow::MaxDB->execute("UPDATE " + table + " SET fHostname = ?, fProcessed = 1 WHERE fHandle = ?"
-                                 " AND (fProcessed IS NULL OR fProcessed = 0 OR fProcessed = '')",
-                                 {QString(kEnded), e[2]});
-        wrote = true;
-      }
+      // A download that ended meanwhile has its own end in its record already.
+      if (Dataflow::MarkEnded(table, e[2], QString(kEnded))) wrote = true;
       if (!e[3].isEmpty() && Identity(e[4]) == e[3]) QFile::remove(e[4]);
     }
   }

@@ -11,6 +11,8 @@ namespace zol::Unfinished {
 // it, marks every download on it as ended in its record and removes its target file while it
 // is still the one the launcher made; then the list is empty.
 void Recover(const QString& supportFolder);
+// Program start state: no list file, nothing noted.
+void Reset();
 
 // Makes a new empty file named prefix + random letters in folder by exclusive creation, so
 // never a file that is there already; a private one only the user may read. Empty on failure.

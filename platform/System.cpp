@@ -29,7 +29,16 @@ bool relaunch() {
   return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
 }
 
-void beep() { QApplication::beep(); }
+namespace {
+int beeps = 0;
+}  // namespace
+
+void beep() {
+  ++beeps;
+  QApplication::beep();
+}
+
+int beepCount() { return beeps; }
 
 qint64 ownProcessId() { return static_cast<qint64>(::getpid()); }
 

@@ -12,6 +12,8 @@ void bringToFront();
 bool relaunch();
 // The system beep.
 void beep();
+// How many beeps the program has given in this run.
+int beepCount();
 // The program's own process id.
 qint64 ownProcessId();
 

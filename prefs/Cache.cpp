@@ -3,11 +3,12 @@
 
 #include "prefs/Cache.h"
 
+#include "app/MainView.h"
 #include "platform/Paths.h"
-#include "ui/main/Main.h"
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QWidget>
 
 #include <charconv>
 #include <cmath>
@@ -31,6 +32,18 @@ Holder Maxbookmarks;
 const QColor OddColor(0xF1, 0xF5, 0xFA);
 std::array<QImage, 2> ChosenIcon;
 bool Newbie = false;
+
+void Reset() {
+  Masterprefs.reset();
+  Controls.reset();
+  Propertylist = QDomDocument();
+  for (Holder* h : {&Background, &Alternate, &ListTextColor, &CategoriesBKG, &Showfavicons, &Showlinks, &Usegen,
+                    &Maxbookmarks})
+    h->reset();
+  ChosenIcon = {};
+  Newbie = false;
+  Types::Reset();
+}
 
 const QString kFileName = QStringLiteral("com.zolvane.tarnquill04.plist");
 const QString kCorruptName = QStringLiteral("com.zolvane.tarnquill04.plist.corrupt");
@@ -142,7 +155,7 @@ void Setup() {
   Instantiate();
   // The live targets are looked up now; the main window is never made from here (its
   // open routine is what reads the preferences).
-  Main* main = Main::exists() ? &Main::get() : nullptr;
+  MainView* main = MainView::exists() ? &MainView::get() : nullptr;
   for (const Entry& e : entries()) {
     auto record = std::make_shared<Options>();
     switch (e.live) {
@@ -152,11 +165,11 @@ void Setup() {
         record->Objekt = *e.holder;
         break;
       case Live::MainWindow:
-        if (main) record->Objekt = QPointer<QObject>(main);
+        if (main) record->Objekt = QPointer<QObject>(&main->asWidget());
         break;
       case Live::MainControl:
         if (main) {
-          if (auto* control = main->findChild<QObject*>(QString::fromLatin1(e.control))) {
+          if (auto* control = main->asWidget().findChild<QObject*>(QString::fromLatin1(e.control))) {
             record->Objekt = QPointer<QObject>(control);
           }
         }

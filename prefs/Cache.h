@@ -121,6 +121,9 @@ extern std::array<QImage, 2> ChosenIcon;
 // True when the preferences file was made in this run.
 extern bool Newbie;
 
+// Program start state: no catalog, no holders, no file read.
+void Reset();
+
 // The number of catalog keys.
 constexpr int kKeyCount = 39;
 // The file's name in the Preferences folder, and the name a corrupt file is kept under.
@@ -238,6 +241,8 @@ QVariant FStatic(const Options& record, const QString& mode);
 QVariant FPopup(const Options& record, const QString& mode);
 QVariant FSlider(const Options& record, const QString& mode);
 QVariant FStaticText(const Options& record, const QString& mode);
+// Empties the scratch state.
+void Reset();
 }  // namespace Types
 
 // ---- The icon collection installation ----

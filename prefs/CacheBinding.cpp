@@ -3,12 +3,12 @@
 
 #include "prefs/Cache.h"
 
+#include "app/MainView.h"
 #include "platform/Fiber.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Undertab.h"
-#include "ui/main/Main.h"
 #include "ui/prefs/Settings.h"
 
 #include <QCheckBox>
@@ -38,6 +38,24 @@ QPointer<QLabel> VStatic;
 QPointer<QComboBox> VPopup;
 QPointer<QSlider> VSlider;
 QPointer<QLabel> VStaticText;
+
+void Reset() {
+  Type.clear();
+  Value = QVariant();
+  VObjective.reset();
+  VListbox = nullptr;
+  VEditField = nullptr;
+  VSwitch = nullptr;
+  VCheckbox = nullptr;
+  VWindow = nullptr;
+  VRadio = nullptr;
+  VBevel = nullptr;
+  VRectangle = nullptr;
+  VStatic = nullptr;
+  VPopup = nullptr;
+  VSlider = nullptr;
+  VStaticText = nullptr;
+}
 
 namespace {
 bool is(const QString& word, const char* name) { return word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
@@ -302,8 +320,8 @@ QVariant access(Kind kind, QObject* o, Options& record, const QString& mode) {
 
 // Marks the main window's lists for redrawing: their painting reads the holders.
 void redrawLists() {
-  if (!Main::exists()) return;
-  Main& main = Main::get();
+  if (!MainView::exists()) return;
+  MainView& main = MainView::get();
   if (main.Bookmarks) main.Bookmarks->viewport()->update();
   if (main.Categories) main.Categories->viewport()->update();
 }

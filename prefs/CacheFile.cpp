@@ -7,10 +7,10 @@
 
 #include "app/Additions.h"
 #include "app/App.h"
+#include "app/MainView.h"
 #include "app/Objects.h"
 #include "platform/Fiber.h"
 #include "platform/Paths.h"
-#include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 #include "ui/chrome/Switchex.h"
 
@@ -345,15 +345,15 @@ void Save() {
 }
 
 namespace {
-void placeOnScreen(Main& main, const QString& frame);
+void placeOnScreen(QWidget& main, const QString& frame);
 
 // Places the main window again when it is first shown, then goes.
 class ShowWatcher : public QObject {
  public:
-  ShowWatcher(Main* main, QString frame) : QObject(main), frame_(std::move(frame)) {}
+  ShowWatcher(QWidget* main, QString frame) : QObject(main), frame_(std::move(frame)) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::Show) {
-      QPointer<Main> main = qobject_cast<Main*>(watched);
+      QPointer<QWidget> main = qobject_cast<QWidget*>(watched);
       const QString frame = frame_;
       QTimer::singleShot(0, main, [main, frame] {
         if (main && main->isVisible()) placeOnScreen(*main, frame);
@@ -371,11 +371,11 @@ class ShowWatcher : public QObject {
 
 QString Mainposition(const QString& frame) {
   if (frame == "None") {
-    if (!GetBoolean("QVRememberWindowPosition") || !Main::exists()) return Text(Getprefs("QVMainWindowPosition"));
-    return FrameText(Main::get().geometry());
+    if (!GetBoolean("QVRememberWindowPosition") || !MainView::exists()) return Text(Getprefs("QVMainWindowPosition"));
+    return FrameText(MainView::get().asWidget().geometry());
   }
-  if (!Main::exists()) return QString();
-  Main& main = Main::get();
+  if (!MainView::exists()) return QString();
+  QWidget& main = MainView::get().asWidget();
   placeOnScreen(main, frame);
   if (!main.isVisible()) {
     // The title bar and borders are known once the window is on show: the frame is
@@ -394,8 +394,7 @@ QString FrameText(const QRect& g) {
 
 namespace {
 
-void placeOnScreen(Main& main, const QString& frame) {
-
+void placeOnScreen(QWidget& main, const QString& frame) {
   // Four decimal numbers; a missing one takes the default frame's.
   int numbers[4] = {300, 200, 650, 550};
   const QStringList parts = frame.split(' ', Qt::SkipEmptyParts);
@@ -452,13 +451,13 @@ void placeOnScreen(Main& main, const QString& frame) {
 namespace Functions {
 
 void Specialprefs() {
-  if (Main::exists()) {
-    if (auto r = recordOf("QVManualBookmarkEntry")) r->Value = !Main::get().Dryswitch->Value();
+  if (MainView::exists()) {
+    if (auto r = recordOf("QVManualBookmarkEntry")) r->Value = !MainView::get().Dryswitch->Value();
     if (auto r = recordOf("QVLastSelectedTab"); r && !Tabs::Active.isEmpty()) r->Value = Tabs::Active;
   }
   if (auto r = recordOf("QVMainWindowPosition")) r->Value = Mainposition("None");
-  if (Main::exists()) {
-    if (auto r = recordOf("QVTransperancyValue")) r->Value = float(Main::get().windowOpacity());
+  if (MainView::exists()) {
+    if (auto r = recordOf("QVTransperancyValue")) r->Value = float(MainView::get().asWidget().windowOpacity());
   }
   // The link icon goes back to the support folder; the start-up loads it from there.
   const QString support = App::get().MMSupportFolder;

@@ -6,6 +6,45 @@ namespace zol::CookieFile {
 
 namespace {
 
+// The reader is handed the file a piece at a time: given all of it at once, it decodes the
+// whole file before its first token, and a large file would hold the window that long.
+constexpr qsizetype kPiece = 65536;
+
+class Feed {
+ public:
+  explicit Feed(const QByteArray& bytes) : bytes_(bytes) { more(); }
+
+  // The next token; whenever the reader runs out of bytes before the document's end, the next
+  // piece goes in and the reading goes on.
+  QXmlStreamReader::TokenType readNext() {
+    for (;;) {
+      const QXmlStreamReader::TokenType token = xml_.readNext();
+      if (token != QXmlStreamReader::Invalid || xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError ||
+          !more()) {
+        return token;
+      }
+    }
+  }
+  bool atEnd() const { return xml_.atEnd(); }
+  bool hasError() const { return xml_.hasError(); }
+  QXmlStreamReader::TokenType tokenType() const { return xml_.tokenType(); }
+  QStringView name() const { return xml_.name(); }
+  QStringView text() const { return xml_.text(); }
+
+ private:
+  bool more() {
+    if (offset_ >= bytes_.size()) return false;
+    const qsizetype n = qMin(kPiece, bytes_.size() - offset_);
+    xml_.addData(bytes_.mid(offset_, n));
+    offset_ += n;
+    return true;
+  }
+
+  const QByteArray& bytes_;
+  qsizetype offset_ = 0;
+  QXmlStreamReader xml_;
+};
+
 // One child of a cookie dictionary: its element name and, when it holds text alone, that text.
 struct Child {
   QString element;
@@ -14,7 +53,7 @@ struct Child {
 };
 
 // Reads the element the reader stands on to its end.
-Child readChild(QXmlStreamReader& xml) {
+Child readChild(Feed& xml) {
   Child child;
   child.element = xml.name().toString();
   int depth = 1;
@@ -42,7 +81,7 @@ Child readChild(QXmlStreamReader& xml) {
 
 // Moves to the next child element of the element the reader is in; false at that element's
 // end, at the document's end or at a fault.
-bool toChild(QXmlStreamReader& xml) {
+bool toChild(Feed& xml) {
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     if (token == QXmlStreamReader::StartElement) return true;
@@ -72,7 +111,7 @@ bool Sendable(const QString& text, bool name) {
 QString DomainKey(const QString& domain) { return tagged(domain.toLower()); }
 
 int Read(const QByteArray& bytes, QStringList& jar, QHash<QString, int>& diction, const std::function<void()>& step) {
-  QXmlStreamReader xml(bytes);
+  Feed xml(bytes);
   // The root element, then its first child: the cookie list.
   if (!toChild(xml) || !toChild(xml)) return 0;
   int n = 0;

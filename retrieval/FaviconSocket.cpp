@@ -1,15 +1,18 @@
 #include "retrieval/FaviconSocket.h"
 
+#include "app/MainView.h"
 #include "retrieval/HttpAnswer.h"
 #include "retrieval/Manager.h"
-#include "ui/main/Main.h"
+#include "retrieval/Writeback.h"
+
+#include <QTimer>
 
 namespace zol {
 
 QByteArray FaviconSocket::Body(const QByteArray& source) { return source.mid(http::BodyStart(source)); }
 
 void FaviconSocket::AwaitLookup() {
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   main.Favlookups.insert(main.Favlookups.begin(), this);
   main.Favsub->setSingleShot(false);
   main.Favsub->start();

@@ -3,6 +3,7 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Box.h"
+#include "app/MainView.h"
 #include "downloads/Curl.h"
 #include "downloads/Sharing.h"
 #include "prefs/Cache.h"
@@ -11,7 +12,6 @@
 #include "retrieval/Processor.h"
 #include "retrieval/Sockets.h"
 #include "ui/dialogs/Permission.h"
-#include "ui/main/Main.h"
 
 #include <QHash>
 #include <QLabel>
@@ -41,8 +41,8 @@ void ResizeFlows(int upperBound) { Flows.resize(static_cast<std::size_t>(qMax(0,
 namespace {
 // A place freed while shelves wait is filled at once, not at the next half-second pass.
 void Refill() {
-  if (Box::Done >= Box::Count || !Main::exists()) return;
-  QTimer* submitter = Main::get().Submitter;
+  if (Box::Done >= Box::Count || !MainView::exists()) return;
+  QTimer* submitter = MainView::get().Submitter;
   submitter->setInterval(1);
   submitter->setSingleShot(true);
   submitter->start();
@@ -88,8 +88,8 @@ void Reset() {
 void Socketflow(int delta) {
   Sockets += delta;
   if (delta < 0) Current += -delta;
-  if (!Main::exists()) return;
-  Main& main = Main::get();
+  if (!MainView::exists()) return;
+  MainView& main = MainView::get();
   main.StatusTXT->setText("Retrieved " + QString::number(Current) + " of " + QString::number(Toprocess));
   if (Current == Toprocess && !Distributing) {
     Current = 0;
@@ -205,6 +205,21 @@ bool CookiesAllowed(const QString& url) {
   if (policy.compare("All Except", Qt::CaseInsensitive) == 0) return !listed;
   // "Listed Only", and any other word as the policy sheet reads it.
   return listed;
+}
+
+QString Basepath(const QString& url) {
+  // Positions count from 1: the search for "/" starts at the ninth character.
+  const qsizetype slash = url.indexOf('/', 8);
+  const QString base = slash < 0 ? QString() : url.left(slash + 1);
+  if (url.contains(' ') || url.contains('\r') || !url.contains('.')) return "Bad address";
+  if (!base.isEmpty()) return base;
+  if (url.startsWith("http://", Qt::CaseInsensitive) || url.startsWith("https://", Qt::CaseInsensitive)) return url;
+  const qsizetype first = url.indexOf('/');
+  if (url.startsWith("www.", Qt::CaseInsensitive)) {
+    if (first < 0) return url;
+    return first > 0 ? url.left(first) : url;
+  }
+  return first < 0 ? url : url.left(first);
 }
 
 QString CookiesFor(const QString& url) { return CookiesAllowed(url) ? Kukis2Req(url) : QString(); }

@@ -79,10 +79,8 @@ QString CookiesFor(const QString& url);
 // Starts a background job thread for one job, "Cookies" or "Repairmarks".
 void RunGeneral(const QString& job);
 
-// Writes a retrieved shelf back into its record and row; favicon is the favicon answer's body.
-void UpdateEntry(int shelf, const QByteArray& favicon);
-// The row of the main list that shows the shelf's record, -1 when none.
-int Getrow(int shelf);
+// The base of an address: scheme, host and "/", or "Bad address".
+QString Basepath(const QString& url);
 
 // Program start state, for a fresh run in tests.
 void Reset();

@@ -1,10 +1,12 @@
 #include "retrieval/NetSocket.h"
 
 #include "app/Box.h"
+#include "app/MainView.h"
 #include "prefs/Cache.h"
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/Manager.h"
-#include "ui/main/Main.h"
+#include "retrieval/Writeback.h"
+#include "ui/chrome/ListBox.h"
 
 namespace zol {
 
@@ -47,7 +49,7 @@ void NetSocket::Analyse(const QByteArray& source, int headEnd, int errorCode) {
 void NetSocket::UpdateVisible() {
   const int row = Manager::Getrow(Shelf);
   if (row == -1 || !hasShelf(Shelf)) return;
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = MainView::get().Bookmarks;
   list->setCell(row, 0, Box::Title[Shelf]);
   list->setCell(row, 1, Box::Hostname[Shelf]);
 }

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/MainView.h"
 #include "app/Objects.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
@@ -11,10 +12,10 @@
 #include "retrieval/General.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Sockets.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Processing.h"
-#include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
 #include <QCheckBox>
@@ -82,7 +83,7 @@ void Processor::Event_Run() {
 
   Box::Start = Box::Count + 1;
   if (!Assertions()) return;
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   const bool manual = Tabs::isBookmarks(Tabs::Active) && !main.Dryswitch->Value();
   if (!GetAllURLs()) return;
   if (manual) {
@@ -102,7 +103,7 @@ void Processor::Finish() {
   if (distributing_) {
     distributing_ = false;
     Manager::Distributing = false;
-    if (Main::exists()) {
+    if (MainView::exists()) {
       ArmAdmission();
       // Every item may have ended, or been deleted, while the batch was still being taken in.
       if (Manager::Current == Manager::Toprocess) Manager::Socketflow(0);
@@ -114,8 +115,8 @@ void Processor::Finish() {
 }
 
 void Processor::ArmAdmission() {
-  if (!Main::exists()) return;
-  QTimer* submitter = Main::get().Submitter;
+  if (!MainView::exists()) return;
+  QTimer* submitter = MainView::get().Submitter;
   submitter->setInterval(1);
   submitter->setSingleShot(true);
   submitter->start();
@@ -123,7 +124,7 @@ void Processor::ArmAdmission() {
 
 bool Processor::Assertions() {
   bool ok = true;
-  if (Main::get().Dryswitch->Value() && !platform::networkAvailable()) ok = Ask4Action();
+  if (MainView::get().Dryswitch->Value() && !platform::networkAvailable()) ok = Ask4Action();
   if (Nondrop.isEmpty() && Dragged.isEmpty() && Dropped.empty()) {
     Messenger::Display("Dropped Nil");
     return false;
@@ -289,7 +290,7 @@ QString Processor::UniqueHandle(int number) {
 }
 
 int Processor::AddRow(const QImage& picture, const QStringList& cells, const QVariantList& tags) {
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = MainView::get().Bookmarks;
   if (rows_.isEmpty()) fills_ = list->fills();
   rows_.append(list->makeRow(picture, cells, tags));
   return list->rowCount() + static_cast<int>(rows_.size()) - 1;
@@ -310,8 +311,8 @@ void Processor::FlushRows(bool batchDone) {
   if (!rows_.isEmpty()) {
     // A list filled afresh meanwhile (another category or view shown) already holds these
     // records if they belong there, and must not get them if they do not.
-    if (Main::exists() && Main::get().Bookmarks->fills() == fills_) {
-      Main::get().Bookmarks->appendRows(rows_);
+    if (MainView::exists() && MainView::get().Bookmarks->fills() == fills_) {
+      MainView::get().Bookmarks->appendRows(rows_);
     } else {
       qDeleteAll(rows_);
     }
@@ -357,7 +358,7 @@ void Processor::Distributor() {
   const bool cutoff = Cache::GetBoolean("QVAutoretDataCutoff");
   const qint64 cutoffValue = Cache::GetInteger("QVAutoretDataCutoffValue");
   const int maxRedirects = Cache::GetInteger("QVMaximumRedirects");
-  Main& main = Main::get();
+  MainView& main = MainView::get();
   for (int s = Box::Start; s <= Box::Count; ++s) {
     Shelf = s;
     Handle = UniqueHandle(s);
@@ -437,22 +438,7 @@ void Processor::Addmanual() {
   }
   // The batch's addresses leave the shelf table again (Finish): a manual batch makes no shelf.
   FlushRows();
-  Main::get().RBScroller(-1);
-}
-
-QString Manager::Basepath(const QString& url) {
-  // Positions count from 1: the search for "/" starts at the ninth character.
-  const qsizetype slash = url.indexOf('/', 8);
-  const QString base = slash < 0 ? QString() : url.left(slash + 1);
-  if (url.contains(' ') || url.contains('\r') || !url.contains('.')) return "Bad address";
-  if (!base.isEmpty()) return base;
-  if (url.startsWith("http://", Qt::CaseInsensitive) || url.startsWith("https://", Qt::CaseInsensitive)) return url;
-  const qsizetype first = url.indexOf('/');
-  if (url.startsWith("www.", Qt::CaseInsensitive)) {
-    if (first < 0) return url;
-    return first > 0 ? url.left(first) : url;
-  }
-  return first < 0 ? url : url.left(first);
+  MainView::get().RBScroller(-1);
 }
 
 }  // namespace zol

@@ -108,9 +108,4 @@ class Processor : public Fiber {
   bool distributing_ = false;
 };
 
-namespace Manager {
-// The base of an address: scheme, host and "/", or "Bad address".
-QString Basepath(const QString& url);
-}  // namespace Manager
-
 }  // namespace zol

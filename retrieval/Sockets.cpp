@@ -4,12 +4,15 @@
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
 
+#include <memory>
 #include <vector>
 
 namespace zol {
 
 namespace {
 std::vector<SocketSettings> s_plans;
+// The owner of every socket MakeSockets made.
+std::vector<std::unique_ptr<ZolTCP>> s_made;
 }  // namespace
 
 void PlanSockets(int shelf, const SocketSettings& settings) {
@@ -35,10 +38,18 @@ void MakeSockets(int shelf) {
   auto* favicon = new FaviconSocket();
   favicon->Port = 80;
   favicon->Mode = 2;
+  s_made.emplace_back(page);
+  s_made.emplace_back(favicon);
   Manager::NetSockets[s] = page;
   Manager::FaviconSockets[s] = favicon;
 }
 
-void ResetSockets() { std::vector<SocketSettings>().swap(s_plans); }
+void ResetSockets() {
+  std::vector<SocketSettings>().swap(s_plans);
+  if (s_made.empty()) return;
+  Manager::NetSockets.clear();
+  Manager::FaviconSockets.clear();
+  std::vector<std::unique_ptr<ZolTCP>>().swap(s_made);
+}
 
 }  // namespace zol

@@ -15,8 +15,10 @@ struct SocketSettings {
 // waiting for its turn holds no sockets. The batch leaves the settings here meanwhile.
 void PlanSockets(int shelf, const SocketSettings& settings);
 // Makes the page socket and the favicon socket of a shelf, once, and stores them with it.
+// The sockets made here live as long as the run; ResetSockets deletes them.
 void MakeSockets(int shelf);
-// Forgets every plan, for a fresh run.
+// Deletes every socket made here, takes them off their shelves and forgets every plan, for a
+// fresh run.
 void ResetSockets();
 
 }  // namespace zol

@@ -1,12 +1,13 @@
 #include "retrieval/ZolTCP.h"
 
 #include "app/Box.h"
+#include "app/MainView.h"
 #include "app/Objects.h"
 #include "retrieval/FaviconSocket.h"
-#include "ui/main/Main.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
+#include <QTimer>
 
 namespace zol {
 
@@ -137,7 +138,7 @@ void ZolTCP::Aquire() {
   if (deleted(Shelf)) return;
   if (Downloader) {
     const QString url = Shelf >= 0 && Shelf < Box::URL.size() ? Box::URL[Shelf] : QString();
-    Main::get().Download(url, Shelf);
+    MainView::get().Download(url, Shelf);
     return;
   }
   if (Initialred < Redirects && !Persistent()) {
@@ -355,7 +356,7 @@ void ZolTCP::Lookuprun() {
     // A favicon on another host goes the way of every favicon host.
     if (auto* self = dynamic_cast<FaviconSocket*>(this)) self->AwaitLookup();
   } else {
-    Main& main = Main::get();
+    MainView& main = MainView::get();
     main.Relookups.insert(main.Relookups.begin(), Shelf);
     main.Resub->setSingleShot(false);
     main.Resub->start();

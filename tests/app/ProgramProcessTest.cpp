@@ -55,7 +55,7 @@ TEST(Program, FirstStartInAnEmptyHomeAndASecondStartHandsOverItsFile) {
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));
   list.write("http://127.0.0.1/\n");
   list.close();
-  QThread::msleep(300);  // the first copy opens its channel once its window is up
+  // The first copy opened its channel before it laid out its support folder: no wait.
   QProcess second;
   second.setProcessEnvironment(envFor(home));
   second.start(test::builtProgram("zol-tarnquill"), {list.fileName()});

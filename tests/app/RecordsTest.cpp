@@ -4,6 +4,7 @@
 #include "app/PictureBytes.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
+#include "retrieval/Writeback.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "ui/main/Main.h"

@@ -1,12 +1,20 @@
 #include "app/App.h"
+#include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/MainView.h"
+#include "prefs/Cache.h"
+#include "retrieval/Manager.h"
+#include "retrieval/NetSocket.h"
+#include "retrieval/Sockets.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -60,6 +68,37 @@ TEST(Startup, FirstStartLaysOutTheWholeSupportFolder) {
                         "Display text, Icon binary, Special text)"});
   EXPECT_TRUE(Main::exists());
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
+}
+
+TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(MainView::exists());
+  ASSERT_TRUE(Cache::Masterprefs);
+  ASSERT_FALSE(Tabs::Active.isEmpty());
+  Box::Resize(0);
+  Box::Count = 0;
+  MakeSockets(0);
+  ASSERT_EQ(Manager::NetSockets.size(), 1u);
+  const QPointer<NetSocket> socket = Manager::NetSockets[0];
+  ASSERT_TRUE(socket);
+  Dataflow::Handshelf.insert("h", 0);
+
+  App::ResetRun();
+  EXPECT_TRUE(socket.isNull());  // the sockets' owner deleted them
+  EXPECT_TRUE(Manager::NetSockets.empty());
+  EXPECT_FALSE(MainView::exists());
+  EXPECT_FALSE(Dataflow::MaxDB);
+  EXPECT_TRUE(Dataflow::Handshelf.isEmpty());
+  EXPECT_FALSE(Cache::Masterprefs);
+  EXPECT_TRUE(Tabs::Active.isEmpty());
+  EXPECT_EQ(Box::Count, -1);
+
+  // The next start is a fresh run.
+  ASSERT_TRUE(program.start());
+  EXPECT_TRUE(MainView::exists());
+  EXPECT_EQ(&MainView::get(), static_cast<MainView*>(&Main::get()));
 }
 
 TEST(Startup, RepairsOnlyWhatIsMissing) {

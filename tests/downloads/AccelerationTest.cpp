@@ -10,7 +10,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace zol;
 using namespace zol::test;
@@ -221,6 +223,7 @@ TEST_P(HostileServer, NeverEndsCompleteWithOtherBytes) {
   const Hostile& row = GetParam();
   pref("QVBoosterSegments", 3);
   int ranged = 0;
+  std::map<QByteArray, int> timesAsked;  // by range
   server.setHandler([&](const HttpRequest& r) {
     const auto range = askedRange(r, body.size());
     if (!r.hasHeader("Range") || !range) {
@@ -228,6 +231,7 @@ TEST_P(HostileServer, NeverEndsCompleteWithOtherBytes) {
       first.throttleBytes = 1500 * 1024;
       return first;
     }
+    ++timesAsked[r.header("Range")];
     return row.range(body, range->first, range->second, ranged++);
   });
   paste({QString::fromLatin1(server.url("/hostile.bin"))});
@@ -248,8 +252,12 @@ TEST_P(HostileServer, NeverEndsCompleteWithOtherBytes) {
     EXPECT_EQ(end, row.end);
     ASSERT_EQ(answers.count(), 1);
     EXPECT_TRUE(answers.texts()[0].startsWith(row.end));
-    // Each range was asked for once more before the download gave up.
-    EXPECT_GE(ranged, 4);
+    // The range that failed was asked for once more before the download gave up, and no
+    // range more often. The other segments end with the download: how far they got by then
+    // depends on how fast their processes started.
+    int most = 0;
+    for (const auto& [range, times] : timesAsked) most = std::max(most, times);
+    EXPECT_EQ(most, 2);
   }
   for (const HttpRequest& r : server.requests()) {
     if (r.hasHeader("Range")) {

@@ -8,13 +8,20 @@
 
 using zol::platform::InstanceChannel;
 
+namespace {
+// A key of this test process alone: the channel lives in the user's runtime folder, which
+// every test run on the machine shares, and a second listener under the same key takes the
+// name over.
+QString ownKey(const char* name) { return QString("%1-%2").arg(name).arg(QCoreApplication::applicationPid()); }
+}  // namespace
+
 TEST(InstanceChannel, NoRunningCopyTakesNothing) {
-  InstanceChannel channel("nobody-listens-here");
+  InstanceChannel channel(ownKey("nobody-listens-here"));
   EXPECT_FALSE(channel.handOff({"/tmp/a.webloc"}, 200));
 }
 
 TEST(InstanceChannel, ASecondStartHandsItsFilesToTheFirst) {
-  InstanceChannel first("channel-test-key");
+  InstanceChannel first(ownKey("channel-test-key"));
   ASSERT_TRUE(first.listen());
   QStringList received;
   bool got = false;
@@ -22,7 +29,7 @@ TEST(InstanceChannel, ASecondStartHandsItsFilesToTheFirst) {
     received = files;
     got = true;
   });
-  InstanceChannel other("channel-test-key");
+  InstanceChannel other(ownKey("channel-test-key"));
   bool handed = false;
   QMetaObject::invokeMethod(
       qApp, [&] { handed = other.handOff({"/tmp/one.webloc", "/tmp/two words.url"}, 300); }, Qt::QueuedConnection);
@@ -57,13 +64,13 @@ TEST(InstanceChannel, TwoStartsWithDifferentTemporaryFoldersStillMeet) {
   QTemporaryDir runtime, tmpA, tmpB;
   EnvSetting runtimeDir("XDG_RUNTIME_DIR", runtime.path().toUtf8());
   EnvSetting tmpDir("TMPDIR", tmpA.path().toUtf8());
-  InstanceChannel first("tmpdir-test-key");
+  InstanceChannel first(ownKey("tmpdir-test-key"));
   ASSERT_TRUE(first.listen());
   EXPECT_TRUE(first.serverName().startsWith(runtime.path())) << first.serverName().toStdString();
   bool got = false;
   QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList&) { got = true; });
   tmpDir.set(tmpB.path().toUtf8());
-  InstanceChannel second("tmpdir-test-key");
+  InstanceChannel second(ownKey("tmpdir-test-key"));
   bool handed = false;
   QMetaObject::invokeMethod(
       qApp, [&] { handed = second.handOff({"/tmp/x.webloc"}, 300); }, Qt::QueuedConnection);

@@ -134,21 +134,12 @@ inline QString valueIn(const Pairs& pairs, const QString& key) {
   return QStringLiteral("<missing>");
 }
 
-// A program started from scratch for each test, with the preference store's run-wide
-// state cleared.
+// A program started from scratch for each test, also after a test that used the preference
+// store without a program; stopping it resets the store with the rest of the run.
 class PrefsProgram : public Program {
  public:
   explicit PrefsProgram(const ResourcesLayout& layout = {}) : Program(layout) { resetStore(); }
-  ~PrefsProgram() {
-    stop();
-    resetStore();
-  }
-  static void resetStore() {
-    Cache::Newbie = false;
-    Cache::Masterprefs.reset();
-    Cache::Controls.reset();
-    Cache::Propertylist = QDomDocument();
-  }
+  static void resetStore() { Cache::Reset(); }
 };
 
 }  // namespace zol::test

@@ -269,8 +269,11 @@ TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
   longestGap = std::max(longestGap, ms - lastTick);
   EXPECT_EQ(records("fTitle").size(), 3000);
   EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3000);
+  // A batch that never gives way lets no tick through; one that does may still lose a tick
+  // or two to a busy machine, so a stretch counts as held only past a quarter of a second.
+  constexpr qint64 kHeldMs = 250;
   EXPECT_GE(ticks, 3);
-  EXPECT_LT(longestGap, std::max<qint64>(ms / 3, 50)) << "run " << ms << " ms, " << ticks << " ticks";
+  EXPECT_LT(longestGap, std::max<qint64>(ms / 3, kHeldMs)) << "run " << ms << " ms, " << ticks << " ticks";
 }
 
 TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {

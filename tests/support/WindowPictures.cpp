@@ -19,9 +19,12 @@
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/chrome/TabPanel.h"
 #include "ui/chrome/Tablet.h"
 #include "ui/chrome/Undertab.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/details/Details.h"
+#include "ui/details/Showcase.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Catwindow.h"
@@ -34,6 +37,7 @@
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/Help.h"
 #include "ui/prefs/Settings.h"
 
 #include <QApplication>
@@ -44,6 +48,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -77,6 +83,12 @@ QDialog* openModal() {
 }
 
 // Runs what opens a modal window and takes the window's picture while it waits.
+// The preferences window on one of its sections.
+QImage settingsSection(const QString& section) {
+  Settings::get().Director(section);
+  return grabbed(Settings::get());
+}
+
 QImage grabbedModal(const std::function<void()>& open) {
   QImage picture;
   int polls = 0;
@@ -180,6 +192,51 @@ QImage collectionsOnSettings() {
   return picture;
 }
 
+// The details window on one of its tabs, filled from the first bookmark of "Reading".
+QImage detailsOn(int tab) {
+  Tabs::Swap("Bookmarks");
+  const QString handle = QString::number(qHash(QStringLiteral("http://example.com/")));
+  Dataflow::MaxDB->execute(
+      "UPDATE Table_1 SET fKeywords = ?, fDescription = ?, fServer = ?, fPowered = ?, fDomain = ?, fIPAddress = ?,"
+      " fProcessed = 1, fCustomIcon = 0, fCreated = ?, fModified = ?, fNote = ? WHERE fHandle = ?",
+      {"example, domain, illustration, documents", "This domain is for use in illustrative examples in documents.",
+       "ECS (nyb/1D2E)", "Express", "example.com", "93.184.216.34", "2007-09-30 14:05:00", "2008-01-02 03:04:05",
+       "", handle});
+  Details::LoadMark("Table_1", handle);
+  Details& w = Details::get();
+  w.TabPanel1->setValue(tab);
+  if (tab == 2) {
+    w.EditField4->setPlainText("Domain Name: EXAMPLE.COM\nRegistry Domain ID: 2336799_DOMAIN_COM-VRSN\n"
+                               "Updated Date: 2024-08-14T07:01:34Z\nCreation Date: 1995-08-14T04:00:00Z\n");
+  }
+  if (tab == 4) {
+    for (const auto& [name, value] : {std::pair{"session", "8f2c1a"}, {"theme", "dark"}, {"lang", "en"}}) {
+      w.ListBox1->addRow(name);
+      w.ListBox1->setCell(w.ListBox1->lastIndex(), 1, value);
+    }
+    w.StaticText68->setText("Total of ALL Safari Cookies: 212");
+  }
+  return grabbed(w);
+}
+
+// The icon chooser on the details window, the bundled collection installed, one icon chosen.
+QImage showcaseOnDetails() {
+  Cache::ExpandIcons(nullptr, nullptr);
+  Tabs::Swap("Bookmarks");
+  Details::LoadMark("Table_1", QString::number(qHash(QStringLiteral("http://example.com/"))));
+  Details& w = Details::get();
+  w.show();
+  w.TabPanel1->setValue(5);
+  w.UseFavicon->setChecked(true);
+  w.BevelButton2_Action();
+  Showcase& sheet = Showcase::get();
+  if (Squarel* cell = sheet.Cell(7)) sheet.Choose(cell, 100, true);
+  const QImage picture = onItsWindow(sheet);
+  sheet.close();
+  w.hide();
+  return picture;
+}
+
 // The small controls side by side on a plain window, the tabs in both tab colours.
 QImage controls() {
   QWidget window;
@@ -254,6 +311,17 @@ const Window kWindows[] = {
     {"Legends", [] { return grabbed(Legends::get()); }},
     {"Service", [] { return grabbed(Service::get()); }},
     {"Settings", [] { return grabbed(Settings::get()); }},
+    {"Settings-General", [] { return settingsSection("ToolGeneral"); }},
+    {"Settings-Network", [] { return settingsSection("ToolNetwork"); }},
+    {"Settings-Sections", [] { return settingsSection("ToolSections"); }},
+    {"Settings-Appearance", [] { return settingsSection("ToolInterface"); }},
+    {"Settings-Advanced", [] { return settingsSection("ToolAdvanced"); }},
+    {"Settings-Initial", [] { return settingsSection("ToolInitial"); }},
+    {"Settings-About", [] { return settingsSection("ToolAbout"); }},
+    {"Help", [] {
+       Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
+       return grabbed(Help::get());
+     }},
     {"Catwindow", [] {
        return grabbedModal([] {
          Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Untitled",
@@ -269,6 +337,14 @@ const Window kWindows[] = {
     {"Messages-On-Main", [] { Tabs::Swap("Downloads"); return messageOnItsWindow(); }},
     {"Processing-On-Main", [] { Tabs::Swap("Bookmarks"); return processingOnItsWindow(); }},
     {"Permission-On-Main", [] { Tabs::Swap("Downloads"); return permissionOnItsWindow(); }},
+    {"Details-General", [] { return detailsOn(0); }},
+    {"Details-Website", [] { return detailsOn(1); }},
+    {"Details-Domain", [] { return detailsOn(2); }},
+    {"Details-Server", [] { return detailsOn(3); }},
+    {"Details-Cookies", [] { return detailsOn(4); }},
+    {"Details-Options", [] { return detailsOn(5); }},
+    {"Details-Notes", [] { return detailsOn(6); }},
+    {"Showcase-On-Details", [] { return showcaseOnDetails(); }},
     {"Controls", [] { return controls(); }},
     {"NewMenu", [] { return popUpMenu(); }},
 };

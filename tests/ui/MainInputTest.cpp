@@ -74,19 +74,21 @@ TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
 TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {
   Main::get().activateWindow();
   QApplication::setActiveWindow(&Main::get());
-  // The sheet waits for its answer: it is given from inside the wait, once the sheet shows.
+  // The sheet waits until it has closed: it is filled in while it is up.
   QString offered;
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
+  bool up = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* sheet = Main::get().findChild<Catwindow*>("Catwindow");
-    if (!sheet || !sheet->isVisible()) return;
-    answer.stop();
+    if (up || !sheet || !sheet->isVisible()) return;
+    up = true;
     offered = sheet->EditField1->text();
     sheet->EditField1->setText("Three");
     sheet->PushButton1_Action();
   });
-  answer.start(5);
+  poll.start(5);
   EXPECT_FALSE(MenuHandlers::dispatch("BookmarksNewCategory"));
+  ASSERT_TRUE(up);
   EXPECT_EQ(offered, "Untitled");
   EXPECT_EQ(Main::get().Categories->rowCount(), 3);
 }

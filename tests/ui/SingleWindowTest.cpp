@@ -66,3 +66,32 @@ TEST(SingleWindow, MadeOnceOpenedOnceAndMadeAgainAfterItWent) {
   EXPECT_TRUE(Plain::exists());
   Plain::destroy();
 }
+
+namespace {
+
+// A base whose Event_Open has its own time (as a sheet's body has).
+class Based : public QWidget {
+ public:
+  void Event_Open() { ++opened; }
+};
+
+class Kept : public SingleWindow<Kept, Based, Closing::Keeps> {
+  friend SingleWindow;
+  Kept() = default;
+};
+
+}  // namespace
+
+TEST(SingleWindow, AKeptWindowOutlivesItsCloseAndABaseEventOpenIsNotRun) {
+  opened = 0;
+  Kept& kept = Kept::get();
+  EXPECT_FALSE(kept.testAttribute(Qt::WA_DeleteOnClose));
+  kept.show();
+  kept.close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Kept::exists());
+  EXPECT_EQ(&Kept::get(), &kept);
+  EXPECT_EQ(opened, 0);
+  Kept::destroy();
+  EXPECT_FALSE(Kept::exists());
+}

@@ -10,6 +10,7 @@
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Tablet.h"
 #include "ui/chrome/Undertab.h"
+#include "ui/chrome/UpDownArrows.h"
 
 namespace zol {
 
@@ -25,6 +26,7 @@ Kinds chromeKinds() {
       {"Switchex", make<Switchex>()},
       {"Tablet", make<Tablet>()},
       {"Undertab", make<Undertab>()},
+      {"UpDownArrows", make<UpDownArrows>()},
   };
 }
 

@@ -4,16 +4,10 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QPointer>
 
 namespace zol {
 
 namespace {
-QPointer<MUBookmark>& instance() {
-  static QPointer<MUBookmark> bar;
-  return bar;
-}
-
 enum class Kind { Item, AppleItem, Quit, Prefs };
 
 struct Entry {
@@ -57,13 +51,6 @@ void addItems(QMenu* menu, std::initializer_list<Entry> entries) {
   }
 }
 }  // namespace
-
-MUBookmark& MUBookmark::get() {
-  if (!instance()) instance() = new MUBookmark();
-  return *instance();
-}
-
-void MUBookmark::destroy() { delete instance().data(); }
 
 MUBookmark::MUBookmark() {
   setObjectName("MUBookmark");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/chrome/SingleWindow.h"
+
 #include <QMenuBar>
 
 class QAction;
@@ -9,13 +11,11 @@ namespace zol {
 
 // The application's menu bar: File, Edit, Listbox, Window and Help. Each item carries its
 // name; choosing it runs the handler registered under that name.
-class MUBookmark : public QMenuBar {
+class MUBookmark : public SingleWindow<MUBookmark, QMenuBar, Closing::Keeps> {
   Q_OBJECT
+  friend SingleWindow;
 
  public:
-  static MUBookmark& get();
-  static void destroy();
-
   // The item of that name, searched through every menu.
   QAction* item(const QString& name) const;
   QMenu* menu(const QString& name) const;

@@ -18,6 +18,12 @@ namespace zol::Messenger {
 QString Foldername;
 QPointer<Messages> Win;
 
+void Reset() {
+  Foldername.clear();
+  delete Win.data();
+  Win = nullptr;
+}
+
 namespace {
 
 const char* const kError = "An Error Occured.";

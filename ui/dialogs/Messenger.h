@@ -21,6 +21,9 @@ extern QPointer<Messages> Win;
 // Shows the message of a key on its window and waits for the answer. Ask returns it (true
 // for OK; Escape answers as the message says), Affirm always true. A key an entry point does
 // not know shows its "An Error Occured." message on the main window.
+// Program start state: no sheet, no folder name.
+void Reset();
+
 bool Ask(const QString& key);
 void Display(const QString& key);
 bool Affirm(const QString& key);

@@ -14,31 +14,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace zol {
 
-namespace {
-QPointer<Permission>& instance() {
-  static QPointer<Permission> sheet;
-  // A closed sheet is gone, also while its deletion is still pending: Qt takes the
-  // attribute back when it schedules it.
-  if (sheet && !sheet->testAttribute(Qt::WA_DeleteOnClose) && !sheet->isVisible()) sheet = nullptr;
-  return sheet;
-}
-}  // namespace
+void Permission::Event_Open() { ShowWithin(parentWidget()); }
 
-Permission& Permission::get() {
-  if (!instance()) {
-    instance() = new Permission(Main::exists() ? &Main::get() : nullptr);
-    instance()->ShowWithin(instance()->parentWidget());
-  }
-  return *instance();
-}
-
-bool Permission::exists() { return !instance().isNull(); }
-
-Permission::Permission(QWidget* parent) : Blackwidow(parent) {
+Permission::Permission() : SingleWindow(Main::exists() ? &Main::get() : nullptr) {
   setObjectName("Permission");
   setAccessibleName("Permission denied");
   setAttribute(Qt::WA_DeleteOnClose);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chrome/Blackwidow.h"
+#include "ui/chrome/SingleWindow.h"
 
 #include <QString>
 
@@ -14,13 +15,12 @@ class Rectangle;
 // The log-in sheet: asks for a user name and a password when a download was refused for
 // want of a log-in, and takes the address in again. The log-in goes to that download's curl
 // beside the batch; it is never put into the address, a record, a row or a log.
-class Permission : public Blackwidow {
+// One sheet, made and shown on the main window when none exists; closing it ends it.
+class Permission : public SingleWindow<Permission, Blackwidow> {
   Q_OBJECT
+  friend SingleWindow;
 
  public:
-  // The one sheet, made and shown when none exists.
-  static Permission& get();
-  static bool exists();
 
   QString Address;  // the address that needs the log-in
 
@@ -32,12 +32,14 @@ class Permission : public Blackwidow {
   Rectangle* CanRound = nullptr;
   QLabel* CanCaption = nullptr;
 
+  // Made: shown as a sheet on the main window.
+  void Event_Open();
   void Submit();
   // A submit refused: the OK button darkens and a beep.
   bool Reset();
 
  private:
-  explicit Permission(QWidget* parent);
+  Permission();
   void Event_KeyDown(const QString& key);
 };
 

@@ -7,28 +7,10 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace zol {
-
-namespace {
-QPointer<Processing>& instance() {
-  static QPointer<Processing> sheet;
-  // A closed sheet is gone, also while its deletion is still pending: Qt takes the
-  // attribute back when it schedules it.
-  if (sheet && !sheet->testAttribute(Qt::WA_DeleteOnClose) && !sheet->isVisible()) sheet = nullptr;
-  return sheet;
-}
-}  // namespace
-
-Processing& Processing::get() {
-  if (!instance()) instance() = new Processing(Main::exists() ? &Main::get() : nullptr);
-  return *instance();
-}
-
-bool Processing::exists() { return !instance().isNull(); }
 
 void Processing::showWithin() {
   Processing& sheet = get();
@@ -37,7 +19,7 @@ void Processing::showWithin() {
 
 void Processing::closeSheet() { get().close(); }
 
-Processing::Processing(QWidget* parent) : Blackwidow(parent) {
+Processing::Processing() : SingleWindow(Main::exists() ? &Main::get() : nullptr) {
   setObjectName("Processing");
   setAccessibleName("Processing");
   setAttribute(Qt::WA_DeleteOnClose);

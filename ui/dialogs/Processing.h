@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chrome/Blackwidow.h"
+#include "ui/chrome/SingleWindow.h"
 
 class QLabel;
 class QProgressBar;
@@ -10,13 +11,12 @@ namespace zol {
 
 // The dark sheet that shows a batch being taken in. It controls nothing: the intake shows it,
 // writes the address being taken in and closes it; its buttons and Escape only close it.
-class Processing : public Blackwidow {
+// One instance, made on the main window when none exists; closing it ends it.
+class Processing : public SingleWindow<Processing, Blackwidow> {
   Q_OBJECT
+  friend SingleWindow;
 
  public:
-  // The one instance, made when none exists.
-  static Processing& get();
-  static bool exists();
   // Shows the sheet on the main window without waiting.
   static void showWithin();
   // Closes the sheet; the next use makes a fresh one.
@@ -34,7 +34,7 @@ class Processing : public Blackwidow {
   bool event(QEvent* e) override;
 
  private:
-  explicit Processing(QWidget* parent);
+  Processing();
   void Event_Activate();
   void Event_KeyDown(const QString& key);
 };

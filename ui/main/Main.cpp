@@ -31,7 +31,6 @@
 #include <QResizeEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSoundEffect>
 #include <QTimer>
@@ -42,29 +41,21 @@ namespace {
 // How long a refill on the main stack works before it lets events and other threads run.
 constexpr int kFillSliceMs = 50;
 
-QPointer<Main>& instance() {
-  static QPointer<Main> window;
-  return window;
+// The engine asks for the window through its view, also for a new one: registered when the
+// program is loaded, and again by every window made.
+void registerView() {
+  MainView::Register({+[]() -> MainView& { return Main::get(); }, &Main::exists, &Main::destroy});
 }
+[[maybe_unused]] const bool kRegistered = (registerView(), true);
 }  // namespace
 
-Main& Main::get() {
-  if (!instance()) {
-    instance() = new Main();
-    instance()->OpenRoutine();
-    instance()->show();
-  }
-  return *instance();
-}
-
-bool Main::exists() { return !instance().isNull(); }
-
-void Main::destroy() {
-  delete instance().data();
-  instance() = nullptr;
+void Main::Event_Open() {
+  OpenRoutine();
+  show();
 }
 
 Main::Main() {
+  registerView();
   setObjectName("Main");
   setWindowTitle(QString(QChar(0x60)));
   QPalette palette = this->palette();
@@ -171,8 +162,7 @@ QImage Main::FolderIcon(const QString& view) const {
 }
 
 void Main::DisplayTables(int row) {
-  auto found = Dataflow::MAXDBTables ? Dataflow::MAXDBTables->select("SELECT * FROM Categories")
-                                     : std::optional<RecordSet>();
+  auto found = Dataflow::Categories();
   Dataflow::DBRecord = found ? *found : RecordSet();
   Categories->deleteAllRows();
   if (!found) {
@@ -187,7 +177,7 @@ void Main::DisplayTables(int row) {
       const int r = Categories->lastIndex();
       Categories->setRowPicture(r, FolderIcon(special));
       Categories->setCellTag(r, 0, rs.idxField(3));
-      Categories->setCellTag(r, 1, "Table_" + QString::number(rs.idxField(0).toLongLong()));
+      Categories->setCellTag(r, 1, Dataflow::TableName(rs.idxField(0).toLongLong()));
       Categories->setCell(r, 1, rs.idxField(1).toString());
     }
     rs.moveNext();
@@ -221,8 +211,7 @@ void Main::DebriefList() {
   const quint64 fill = Bookmarks->fills();
   if (Categories->rowCount() > 0 && Dataflow::MaxDB) {
     const QString table = Categories->cellTag(Nowcatz, 1).toString();
-    auto found = isCategoryTable(table) ? Dataflow::MaxDB->select("SELECT * FROM " + table)
-                                        : std::optional<RecordSet>();
+    auto found = Dataflow::Records(table);
     Dataflow::DBRecord = found ? *found : RecordSet();
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
     // The rows are built from a record set of their own: a cooperative thread that runs

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/Database.h"
+#include "app/MainView.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/SingleWindow.h"
 #include "ui/chrome/UnifiedWindow.h"
 
 #include <QHash>
@@ -39,27 +41,30 @@ class Undertab;
 
 // The main window: the tab strip, the category list, the bookmark or download list, the bars
 // at its bottom and the status line, laid out as designed at 494 by 359.
-class Main : public UnifiedWindow {
+// One instance; closing it runs the close routine and keeps it. What the engine reaches of
+// it (the lists, the status line, the queues) is its MainView.
+class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public MainView {
   Q_OBJECT
+  friend SingleWindow;
 
  public:
-  static Main& get();
-  static bool exists();
-  static void destroy();
+  using SingleWindow::destroy;
+  using SingleWindow::exists;
+  using SingleWindow::get;
 
-  // The controls, in the order they are made.
+  QWidget& asWidget() override { return *this; }
+  // Made: the open routine, then shown.
+  void Event_Open();
+
+  // The controls, in the order they are made (the lists, the switch and the status line are
+  // the MainView's).
   NewMenu* Gear = nullptr;
   NewMenu* Subcontext = nullptr;
   NewMenu* Context = nullptr;
   Curl* Curly0 = nullptr;  // the idle member of the download processes
-  ListBox* Categories = nullptr;
-  ListBox* Bookmarks = nullptr;
   Rectangle* Rectangle3 = nullptr;
   QPushButton* BevelButton1 = nullptr;
-  Switchex* Dryswitch = nullptr;  // "Auto retrieval"
-  QLabel* StaticText12 = nullptr;  // its caption
-  QLabel* StatusTXT = nullptr;
-  QWidget* Statusbkg = nullptr;
+  QLabel* StaticText12 = nullptr;  // the caption of Dryswitch
   ProgressWheel* ProgressWheel1 = nullptr;
   PrefsLink* TabLink = nullptr;  // "Tab options…"
   Tablet* Tabbed0 = nullptr;  // the template of the tabs
@@ -81,15 +86,6 @@ class Main : public UnifiedWindow {
   Canvas* Canvas23 = nullptr;  // the category menu
   DNSLookup1* NSLookup0 = nullptr;  // the idle member of the page look-ups
   MainTB* MainTB1 = nullptr;  // the toolbar
-  QLabel* Speedplay = nullptr;  // the total download speed
-  // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
-  QTimer* Submitter = nullptr;
-  QTimer* Resub = nullptr;
-  QTimer* Favsub = nullptr;
-  // Shelves waiting for a new host look-up after a redirect to another host; favicon fetches
-  // waiting for a free favicon look-up. New entries go in front, the oldest is served first.
-  std::vector<int> Relookups;
-  std::vector<FaviconSocket*> Favlookups;
   // Every page look-up made; the nine favicon look-up slots.
   std::vector<DNSLookup1*> Lookups;
   std::array<DNSLookup*, 9> FavLookups{};
@@ -108,19 +104,13 @@ class Main : public UnifiedWindow {
   void FavLookup_Error(int slot);
   void GotIP4Favi(const QString& address, int shelf);
   // The download launcher.
-  void Download(const QString& url, int shelf);
-  // Downloads: every process started in the run, the rows' progress bars by record handle,
-  // the accelerated download's row and icon, and the summed speed shown every second.
+  void Download(const QString& url, int shelf) override;
+  // Downloads: every process started in the run, and the accelerated download's icon.
   std::vector<Curl*> Curls;
-  QHash<QString, QImage> Bar;
-  QString Boostrow;
   QImage Boosticon;
-  bool BoostInUse = false;
-  qint32 GrandTotal = 0;
-  QTimer* Totalspeed = nullptr;
   bool Createfile(const QString& target, int shelf);
   bool Folderprob(Curl* download);
-  void Downranges(Curl* download);
+  void Downranges(Curl* download) override;
   void Totalspeed_Action();
   void Cleanup();
   // A click on a toolbar item, told apart by the item's name.
@@ -129,7 +119,6 @@ class Main : public UnifiedWindow {
   Undertab* RoundBKG = nullptr;  // the coloured strip under the tabs
   Fiber* Loader = nullptr;
 
-  int Nowcatz = 0;
   bool CategoryFocus = false;
   bool BookmarkFocus = false;
   bool Minimized = false;  // narrow mode
@@ -139,7 +128,7 @@ class Main : public UnifiedWindow {
   std::vector<std::array<QVariant, 3>> Abarprops = std::vector<std::array<QVariant, 3>>(5);
 
   void OpenRoutine();
-  void CloseRoutine();
+  void CloseRoutine() override;
   // The tab strip for the active view, and the spur at its right end.
   void Createtabs();
   void Createspur();
@@ -156,9 +145,9 @@ class Main : public UnifiedWindow {
   bool Categories_CellTextPaint(QPainter& g, QSize cell, int row, int column, QColor& fore);
   // The window's content, below the menu bar and the toolbar.
   QWidget* content() const { return centralWidget(); }
-  void DisplayTables(int row);
-  void DebriefList();
-  void Receptacle();
+  void DisplayTables(int row) override;
+  void DebriefList() override;
+  void Receptacle() override;
   void ProcessMe(const std::vector<DropItem>& items);
   void Bookmarks_DropObject(const QMimeData* data);
   QImage Favicon(const RecordSet& record);
@@ -170,9 +159,8 @@ class Main : public UnifiedWindow {
   bool _FileNewBookmark_Action();
   bool _ViewOptions_Action();
   QImage FixRecord(const QString& handle);
-  void RBScroller(int position);
-  // The table name of the selected category, "Table_" + number; empty when none.
-  QString selectedTable() const;
+  void RBScroller(int position) override;
+  QString selectedTable() const override;
 
  protected:
   bool event(QEvent* e) override;

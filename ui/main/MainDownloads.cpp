@@ -13,6 +13,7 @@
 #include "downloads/Unfinished.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
+#include "retrieval/Writeback.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/main/Tabs.h"
 
@@ -200,9 +201,8 @@ void Main::Totalspeed_Action() {
 void Main::Cleanup() {
   if (Categories->rowCount() == 0 || Nowcatz < 0 || Nowcatz >= Categories->rowCount() || !Dataflow::MaxDB) return;
   const QString table = Categories->cellTag(Nowcatz, 1).toString();
-  if (!isCategoryTable(table)) return;
   // A record set of its own, and deletions by row: nothing that runs meanwhile moves the walk.
-  auto found = Dataflow::MaxDB->select("SELECT rowid AS zolRow, fHandle, fProcessed FROM " + table);
+  auto found = Dataflow::ProcessedStates(table);
   if (!found) return;
   RecordSet records = *found;
   const bool downloads = Tabs::isDownloads(Tabs::Active);
@@ -221,7 +221,7 @@ void Main::Cleanup() {
     } else {
       remove = processed.isNull() || !truthy(processed);
     }
-    if (remove) Dataflow::MaxDB->execute("DELETE FROM " + table + " WHERE rowid = ?", {records.field("zolRow")});
+    if (remove) Dataflow::DeleteRow(table, records.field("zolRow"));
     records.moveNext();
   }
   Dataflow::MaxDB->commit();

@@ -65,8 +65,7 @@ void Main::Bookmarks_DoubleClick() {
   const int row = Bookmarks->listIndex();
   if (row < 0 || !Dataflow::MaxDB) return;
   const QString table = Categories->cellTag(Categories->listIndex(), 1).toString();
-  if (!isCategoryTable(table)) return;
-  auto found = Dataflow::MaxDB->select("SELECT * FROM " + table + " WHERE fHandle = ?", {Bookmarks->cellTag(row, 0)});
+  auto found = Dataflow::RecordsByHandle(table, Bookmarks->cellTag(row, 0).toString());
   Dataflow::DBRecord = found ? *found : RecordSet();
   if (Dataflow::DBRecord.eof()) return;
   QString address = Dataflow::DBRecord.field("fAddress").toString();

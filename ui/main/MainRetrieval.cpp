@@ -13,6 +13,7 @@
 #include "retrieval/Processor.h"
 #include "retrieval/Sockets.h"
 #include "retrieval/URLParser.h"
+#include "retrieval/Writeback.h"
 
 #include <QTimer>
 

@@ -24,4 +24,7 @@ void Defavorite(bool hide);
 bool isBookmarks(const QString& view);
 bool isDownloads(const QString& view);
 
+// Program start state: no view yet.
+void Reset();
+
 }  // namespace zol::Tabs

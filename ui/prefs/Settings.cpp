@@ -1,227 +1,409 @@
 #include "ui/prefs/Settings.h"
 
+#include "app/Additions.h"
 #include "app/Dataflow.h"
+#include "app/Objects.h"
+#include "formats/rtf/RtfEditField.h"
+#include "formats/rtf/RtfParser.h"
+#include "platform/Browser.h"
 #include "platform/System.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
+#include "ui/chrome/Canvas.h"
+#include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/ListBox.h"
-#include "ui/chrome/Swatch.h"
-#include "ui/chrome/Switchex.h"
+#include "ui/chrome/PagePanel.h"
+#include "ui/chrome/Pictures.h"
+#include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Revertlet.h"
+#include "ui/chrome/TabPanel.h"
+#include "ui/chrome/WindowBuilder.h"
 #include "ui/dialogs/Collections.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/Dontrename.h"
+#include "ui/prefs/Help.h"
+#include "ui/prefs/SettingsLayout.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHash>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QSlider>
-#include <QVBoxLayout>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+#include <memory>
 
 namespace zol {
 
 namespace {
-QPointer<Settings>& instance() {
-  static QPointer<Settings> window;
-  return window;
-}
-
-bool isControl(const QWidget* w) {
-  const QString name = w->objectName();
-  return !name.isEmpty() && !name.startsWith("qt_");
-}
 
 // The preferences window is no longer the front window.
 void leaveFront() {
   if (Manager::WindowFront == "Settings") Manager::WindowFront.clear();
 }
+
+// A field's text read as a decimal number from its start; a text without one reads as 0.
+double numberIn(const QString& text) {
+  static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?(\\d+(\\.\\d*)?|\\.\\d+))"));
+  const QRegularExpressionMatch m = leading.match(text);
+  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+struct Section {
+  const char* name;
+  int button;
+  const char* title;
+  int page;
+};
+constexpr Section kSections[] = {
+    {"ToolGeneral", 0, "General Settings", 0},   {"ToolNetwork", 1, "Network Options", 2},
+    {"ToolSections", 2, "Sections", 1},          {"ToolInterface", 3, "Appearance Preferences", 0},
+    {"ToolAdvanced", 4, "Advanced Options", 4},  {"ToolInitial", 6, "Initial Setup", 0},
+    {"ToolAbout", 7, "About Zol Tarnquill", 3},
+};
+
+// The Appearance categories: row text, page of the category panel, row picture.
+struct Category {
+  const char* text;
+  int page;
+  const char* strip;  // an embedded picture split into image and mask
+  const char* file;   // else a PNG of the Images folder
+};
+constexpr Category kCategories[] = {
+    {"Window", 0, "window", nullptr},      {"Tabs", 5, "tabicon", nullptr},
+    {"Listbox", 3, "listbox_icon", nullptr}, {"Favicons", 1, nullptr, "heart.png"},
+    {"Titles", 2, nullptr, "column.png"},  {"Sounds", 6, "Sound", nullptr},
+    {"Errors", 4, "TinyAlert", nullptr},   {"Themes", 7, nullptr, "monitor_rgb.png"},
+};
+
+template <class T>
+T* as(const Settings* w, const char* name) {
+  return qobject_cast<T*>(w->control(QString::fromLatin1(name)));
+}
 }  // namespace
 
-Settings& Settings::get() {
-  if (!instance()) instance() = new Settings();
-  return *instance();
-}
-
-bool Settings::exists() { return !instance().isNull(); }
-
 void Settings::closeWindow() {
-  if (instance()) instance()->close();
-}
-
-void Settings::destroy() {
-  delete instance().data();
-  instance() = nullptr;
+  if (exists()) get().close();
 }
 
 Settings::Settings() {
   setObjectName("Settings");
-  setWindowTitle("Preferences");
-  resize(600, 420);
+  Layout();
   CreateControls();
+  SetupBindings();
+  AddMenuHandlers();
+}
+
+void Settings::Layout() {
+  setWindowTitle("General Settings");
+  MyToolbar = new Dontrename(this);
+  const int band = MyToolbar->sizeHint().height();
+  MyToolbar->setGeometry(0, 0, 500, band);
+  auto* area = new Canvas(this);
+  area->setObjectName("qt_content");
+  area->setBackdrop(Pictures::settings_bkg());
+  area->setGeometry(0, band, 500, 350);
+  content_ = area;
+  setFixedSize(500, band + 350);
+  setSizeGripEnabled(false);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  setWindowFlag(Qt::WindowCloseButtonHint, false);
 }
 
 void Settings::CreateControls() {
-  auto* outer = new QVBoxLayout(this);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  auto* page = new QWidget(scroll);
-  auto* form = new QFormLayout(page);
-  scroll->setWidget(page);
-  outer->addWidget(scroll, 1);
-
-  const auto name = [](QWidget* w, const char* n) {
-    w->setObjectName(QString::fromLatin1(n));
-    return w;
-  };
-  const auto edit = [&](const char* n, const char* text, int maxLength = 0) {
-    auto* field = new QLineEdit(QString::fromUtf8(text), page);
-    if (maxLength > 0) field->setMaxLength(maxLength);
-    return name(field, n);
-  };
-  const auto check = [&](const char* n, const char* caption, bool on) {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), page);
-    box->setChecked(on);
-    return name(box, n);
-  };
-  const auto swatch = [&](const char* n) { return name(new Swatch(page), n); };
-  const auto slider = [&](const char* n, int min, int max, int value, int pageStep) {
-    auto* s = new QSlider(Qt::Horizontal, page);
-    s->setRange(min, max);
-    s->setValue(value);
-    s->setSingleStep(1);
-    s->setPageStep(pageStep);
-    return name(s, n);
-  };
-  // A pair of radio buttons in a group of their own.
-  const auto radios = [&](const char* first, const char* firstCaption, bool firstOn, const char* second,
-                          const char* secondCaption) {
-    auto* box = new QWidget(page);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* a = new QRadioButton(QString::fromUtf8(firstCaption), box);
-    auto* b = new QRadioButton(QString::fromUtf8(secondCaption), box);
-    name(a, first);
-    name(b, second);
-    (firstOn ? a : b)->setChecked(true);
-    row->addWidget(a);
-    row->addWidget(b);
-    return box;
-  };
-
-  // Appearance.
-  form->addRow("Window title:", edit("EditField16", "Zol Tarnquill"));
-  form->addRow(check("CtrlLiveresize", "Enable Live Resizing", true));
-  form->addRow(radios("CtrlRemember", "Remember Main Window Position", true, "CtrlForget", "Always Use this:"));
-  form->addRow("Transparency:", slider("Transparency", 50, 100, 100, 1));
-  form->addRow(check("CheckBox30", "Display Favicons", false));
-  form->addRow(radios("FaviDownload", "Retreive Favicons from Website", true, "FaviGeneric", "Use Generic"));
-  form->addRow("List background:", swatch("Swatch2"));
-  form->addRow("Alternate rows:", swatch("Swatch1"));
-  form->addRow(check("RowDisplay", "Display Info or Launch Links in Bookmark List", true));
-  form->addRow("Row height:", edit("editfield99", "15"));
-  form->addRow("Text size:", edit("BookmarkSize", "15"));
-  auto* font = new QPushButton(page);
-  font->setStyleSheet("text-align: left; padding-left: 5px;");
-  form->addRow("Typeface:", name(font, "Popunder"));
-  form->addRow("Text colour:", swatch("Swatch3"));
-  form->addRow("Categories background:", swatch("Swatch6"));
-  form->addRow("Active tab:", swatch("Swatch4"));
-  form->addRow("Inactive tab:", swatch("Swatch5"));
-  auto* lastTab = check("CheckBox82", "Remember Last Selected Tab", true);
-  lastTab->setEnabled(false);
-  form->addRow(lastTab);
-  form->addRow(check("CheckBox28", "Show 'Tab Options\u2026' in Main Window", true));
-
-  // Network.
-  form->addRow(check("CheckBox72", "Send User-Agent String:", true));
-  form->addRow("User agent:", edit("EditField17", "Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)"));
-  form->addRow(check("CheckBox76", "Limit HTTP Redirects:", true));
-  form->addRow("Redirects:", edit("EditField20", "10", 2));
-  auto* boost = new Switchex(page);
-  form->addRow("Download acceleration:", name(boost, "Switchex1"));
-  form->addRow(check("CheckBox17", "Start Acceleration ONLY if speed fails to reach", true));
-  form->addRow("Percent:", edit("Percentage", "85", 2));
-  form->addRow("Download segments:", edit("textfield", "8", 2));
-  form->addRow("Concurrent connections:", edit("BConnections", "0", 2));
-  auto* cookies = new QLabel("Listed Only", page);
-  cookies->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  cookies->setStyleSheet("color: #7F7F7F;");
-  cookies->hide();
-  form->addRow(name(cookies, "Sendkukis"));
-
-  // Sections.
-  form->addRow("Save files to:", edit("EditField23", "Macintosh/Users/Username/Desktop/"));
-  form->addRow(check("CheckBox94", "Limit Data Retrieval to:", true));
-  form->addRow("KB:", edit("EditField2", "64"));
-
-  // Initial setup.
-  auto* bracket = new QComboBox(page);
-  bracket->addItems({"Choose Speed", "Dialup (56kbps)", "DSL (256kbps)", "FIOS (5mbps)", "Cable (10mbps)",
-                     "T3 (10mbps+)"});
-  form->addRow("Speed:", name(bracket, "PopupMenu32"));
-  auto* city = new QComboBox(page);
-  city->addItems({"Choose City", "Atlanta", "Chicago", "Dallas", "Los Angeles", "NYC", "San Fransisco", "Seattle",
-                  "Wash. D.C."});
-  form->addRow("City:", name(city, "PopupMenu29"));
-  form->addRow("Maximum download speed:", slider("Slider1", 28, 1179, 28, 20));
-
-  // The bottom row.
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("PushButton6");
-  auto* save = new QPushButton("Save", this);
-  save->setObjectName("PushButton1");
-  save->setDefault(true);
-  buttons->addWidget(cancel);
-  buttons->addWidget(save);
-  outer->addLayout(buttons);
-  connect(save, &QPushButton::clicked, this, &Settings::PushButton1_Action);
-  connect(cancel, &QPushButton::clicked, this, &Settings::PushButton6_Action);
+  WindowBuilder build(content_, QSize(500, 350), chromeKinds());
+  for (const Row& row : settingsLayout()) {
+    QWidget* w = build.add(row);
+    controls_.push_back(w);
+    byName_.insert(row.name, w);
+  }
+  // The toolbar is the window's control too; it stands in the band above the content.
+  controls_.push_back(MyToolbar);
+  byName_.insert(MyToolbar->objectName(), MyToolbar);
+  // Every control is named for screen readers: those without a caption or a name of their
+  // own by their name in the layout.
+  for (QWidget* w : controls_) {
+    if (w->accessibleName().isEmpty()) w->setAccessibleName(w->objectName());
+  }
+  attachHandlers();
+  pictureButtons();
+  ListBox1_Open();
+  // The General canvas moves itself into view as it opens.
+  if (QWidget* panel = control("Panel1")) panel->move(0, panel->y());
 }
 
-int Settings::ControlCount() const {
-  int count = 0;
-  for (const QWidget* w : findChildren<QWidget*>()) count += isControl(w) ? 1 : 0;
-  return count;
+void Settings::attachHandlers() {
+  connect(MyToolbar, &Dontrename::Action, this, &Settings::MyToolbar_Action);
+  connect(as<QPushButton>(this, "PushButton1"), &QPushButton::clicked, this, &Settings::PushButton1_Action);
+  connect(as<QPushButton>(this, "PushButton6"), &QPushButton::clicked, this, &Settings::PushButton6_Action);
+  connect(as<ListBox>(this, "ListBox1"), &ListBox::change, this, &Settings::ListBox1_Change);
+  connect(as<QComboBox>(this, "PopupMenu38"), &QComboBox::currentIndexChanged, this, &Settings::PopupMenu38_Change);
+  connect(as<PrefsLink>(this, "BackButton"), &PrefsLink::Clicked, this, &Settings::BackButton_Clicked);
+  connect(as<PrefsLink>(this, "PrefsLink3"), &PrefsLink::Clicked, this, &Settings::PrefsLink3_Clicked);
+  connect(as<PrefsLink>(this, "StaticText251"), &PrefsLink::Clicked, this, &Settings::StaticText251_Clicked);
+  connect(as<PrefsLink>(this, "PrefsLink4"), &PrefsLink::Clicked, this, &Settings::PrefsLink4_Clicked);
+  connect(as<PrefsLink>(this, "BackButton1"), &PrefsLink::Clicked, this, &Settings::BackButton1_Clicked);
+  connect(as<QPushButton>(this, "BevelButton1"), &QPushButton::clicked, this, &Settings::BevelButton1_Action);
+  connect(as<PagePanel>(this, "InitialPanel"), &PagePanel::change, this, &Settings::initialPageChanged);
+  if (QWidget* jumper = control("Jumper")) jumper->installEventFilter(this);
+  // Escape reaches the cancel button.
+  connect(this, &QWindow::KeyDown, this, [this](const QString& key) {
+    if (key == QLatin1String("\x1b")) Cancel();
+  });
+
+  // The link marks on "Display or Links" and the mouse-click icons.
+  if (auto* info = as<Canvas>(this, "Canvas7")) info->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
+  if (auto* launch = as<Canvas>(this, "Canvas8")) launch->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
+  for (const char* name : {"Canvas1", "Canvas11", "Canvas12", "Canvas13", "Canvas14", "Canvas15"}) {
+    if (auto* c = as<Canvas>(this, name)) c->setBackdrop(Additions::DrawMe(Pictures::clicks()));
+  }
 }
+
+// The help buttons and the Sections stepper are pictures that the press and release swap.
+void Settings::pictureButtons() {
+  for (const char* name : {"Canvas18", "Canvas23", "Canvas24"}) {
+    if (auto* c = as<Canvas>(this, name)) {
+      c->setBackdrop(Additions::DrawPNG("helpbutton.png"));
+      c->installEventFilter(this);
+    }
+  }
+  if (auto* stepper = as<Canvas>(this, "Canvas22")) {
+    stepper->setBackdrop(Additions::DrawPNG("stepper.png"));
+    stepper->installEventFilter(this);
+  }
+}
+
+bool Settings::eventFilter(QObject* watched, QEvent* event) {
+  const QString name = watched->objectName();
+  if (name == "Jumper" && event->type() == QEvent::KeyPress) {
+    return Jumper_KeyDown(static_cast<QKeyEvent*>(event)->text());
+  }
+  auto* canvas = qobject_cast<Canvas*>(watched);
+  if (!canvas || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)) {
+    return QWindow::eventFilter(watched, event);
+  }
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  if (mouse->button() != Qt::LeftButton || !canvas->isEnabled()) return QWindow::eventFilter(watched, event);
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  if (name == "Canvas22") {
+    if (press) {
+      canvas->setBackdrop(Additions::DrawPNG(mouse->position().x() > 25 ? "stepper_right.png" : "stepper_left.png"));
+    } else {
+      // Either half flips the pop-up; the pop-up's change shows the matching page.
+      if (auto* menu = as<QComboBox>(this, "PopupMenu38")) menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
+      canvas->setBackdrop(Additions::DrawPNG("stepper.png"));
+    }
+    canvas->repaint();
+    return true;
+  }
+  if (press) {
+    canvas->setBackdrop(Additions::DrawPNG("helpbuttonpushed.png"));
+    canvas->repaint();
+    return true;
+  }
+  canvas->setBackdrop(Additions::DrawPNG("helpbutton.png"));
+  canvas->repaint();
+  if (name == "Canvas18") {
+    Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
+  } else {
+    Help::Explain(Help::retrievalTitle(), Help::retrievalBody());
+  }
+  return true;
+}
+
+void Settings::SetupBindings() {
+  auto* box = as<QCheckBox>(this, "CheckBox30");
+  if (!box) return;
+  const auto follow = [this, box] {
+    for (const char* name : {"FaviDownload", "FaviGeneric", "BevelButton4", "Revertlet1"}) {
+      if (QWidget* w = control(QString::fromLatin1(name))) w->setEnabled(box->isChecked());
+    }
+  };
+  connect(box, &QCheckBox::toggled, this, follow);
+  follow();
+}
+
+int Settings::ControlCount() const { return static_cast<int>(controls_.size()); }
 
 QWidget* Settings::Control(int index) const {
-  if (index < 0) return nullptr;
-  for (QWidget* w : findChildren<QWidget*>()) {
-    if (!isControl(w)) continue;
-    if (index-- == 0) return w;
-  }
-  return nullptr;
+  return index >= 0 && index < ControlCount() ? controls_[static_cast<size_t>(index)] : nullptr;
 }
 
-QWidget* Settings::control(const QString& name) const { return findChild<QWidget*>(name); }
+QWidget* Settings::control(const QString& name) const { return byName_.value(name); }
 
 void Settings::Director(const QString& item) {
-  static const QHash<QString, QString> titles{
-      {"ToolGeneral", "General Settings"},         {"ToolNetwork", "Network Options"},
-      {"ToolSections", "Sections"},                {"ToolInterface", "Appearance Preferences"},
-      {"ToolAdvanced", "Advanced Options"},        {"ToolInitial", "Initial Setup"},
-      {"ToolAbout", "About Zol Tarnquill"},
-  };
-  const auto it = titles.constFind(item);
-  if (it == titles.constEnd()) return;
-  setWindowTitle(*it);
+  const Section* section = nullptr;
+  for (const Section& s : kSections) {
+    if (item == QLatin1String(s.name)) section = &s;
+  }
+  if (!section) return;
   TBItem = item;
+  setWindowTitle(QString::fromLatin1(section->title));
+  // Only the shown section's button stays pushed: the toolbar does not release the others.
+  for (int i = 0; i < MyToolbar->count(); ++i) {
+    QAction* button = MyToolbar->Item(i);
+    if (button->isCheckable()) button->setChecked(i == section->button);
+  }
+  if (auto* pages = as<PagePanel>(this, "PrefPanel")) pages->setValue(section->page);
+  const auto placeX = [this](const char* name, int x) {
+    if (QWidget* w = control(QString::fromLatin1(name))) w->move(x, w->y());
+  };
+  const auto placeY = [this](const char* name, int y) {
+    if (QWidget* w = control(QString::fromLatin1(name))) w->move(w->x(), y);
+  };
+  placeX("Panel1", item == "ToolGeneral" ? 0 : 500);
+  placeX("Panel2", item == "ToolInterface" ? 0 : 1000);
+  placeX("Panel3", item == "ToolInitial" ? 0 : 1500);
+  placeY("Connections", item == "ToolNetwork" ? 129 : 380);
+  placeY("Sectionpanel", item == "ToolSections" ? 36 : item == "ToolAdvanced" ? 850 : 570);
+  const auto* sectionPanel = as<PagePanel>(this, "Sectionpanel");
+  const bool bookmarks = sectionPanel && sectionPanel->Value() == 0;
+  placeY("Booktabs", item == "ToolSections" && bookmarks ? 41 : 986);
+}
+
+void Settings::MyToolbar_Action(QAction* item) {
+  const QString name = Dontrename::nameOf(item);
+  if (name == TBItem && item) item->setChecked(true);
+  Director(name);
+}
+
+void Settings::ListBox1_Open() {
+  auto* list = as<ListBox>(this, "ListBox1");
+  if (!list) return;
+  UIList.clear();
+  for (int row = 0; row <= list->lastIndex(); ++row) UIList.insert(list->cell(row, 0), row);
+  for (const Category& c : kCategories) {
+    const auto it = UIList.constFind(QString::fromLatin1(c.text));
+    if (it == UIList.constEnd()) continue;
+    const QImage picture = c.strip ? Additions::DrawMe(Pictures::picture(QString::fromLatin1(c.strip)))
+                                   : Additions::DrawPNG(QString::fromLatin1(c.file));
+    list->setRowPicture(*it, picture);
+  }
+}
+
+void Settings::ListBox1_Change() {
+  auto* list = as<ListBox>(this, "ListBox1");
+  if (!list) return;
+  const int row = list->listIndex();
+  AppearanceRow = row >= 0 ? list->cell(row, 0) : QString();
+  if (row < 0) return;
+  for (const Category& c : kCategories) {
+    if (AppearanceRow == QLatin1String(c.text)) {
+      if (auto* pages = as<PagePanel>(this, "pPanel1")) pages->setValue(c.page);
+    }
+  }
 }
 
 void Settings::Selection(const QString& row) {
-  static const QStringList rows{"Window", "Tabs", "Listbox", "Favicons", "Titles", "Sounds", "Errors", "Themes"};
-  AppearanceRow = rows.contains(row) ? row : QString();
+  auto* list = as<ListBox>(this, "ListBox1");
+  if (!list) return;
+  int found = -1;
+  for (int i = 0; i <= list->lastIndex(); ++i) {
+    if (list->cell(i, 0) == row) found = i;
+  }
+  list->setListIndex(found);
+}
+
+void Settings::JumpJumper(int, bool) {}
+
+bool Settings::Jumper_KeyDown(const QString& key) {
+  if (key == QLatin1String("\t")) {
+    auto* tabs = as<ListBox>(this, "Tablist");
+    JumpJumper(static_cast<qint8>(tabs ? tabs->listIndex() : -1), false);
+  }
+  return false;
+}
+
+void Settings::PopupMenu38_Change() {
+  auto* menu = as<QComboBox>(this, "PopupMenu38");
+  auto* pages = as<PagePanel>(this, "Sectionpanel");
+  QWidget* tabs = control("Booktabs");
+  if (!menu || !pages || !tabs) return;
+  pages->setValue(menu->currentIndex());
+  tabs->move(tabs->x(), menu->currentIndex() == 0 ? 41 : 986);
+}
+
+void Settings::crossLink(const QString& from, const QString& to) {
+  BackTo = from;
+  if (QWidget* back = control("BackButton")) back->setVisible(true);
+  Director(to);
+}
+
+void Settings::BackButton_Clicked() {
+  Director(BackTo);
+  if (QWidget* back = control("BackButton")) back->setVisible(false);
+}
+
+void Settings::PrefsLink3_Clicked() {
+  crossLink("ToolInitial", "ToolNetwork");
+  if (auto* tabs = as<PagePanel>(this, "Connections")) tabs->setValue(0);
+  update();
+}
+
+void Settings::StaticText251_Clicked() { linkToBookmarkTab("ToolInterface", 0); }
+
+void Settings::PrefsLink4_Clicked() {
+  crossLink("ToolNetwork", "ToolInitial");
+  if (auto* pages = as<PagePanel>(this, "InitialPanel")) pages->setValue(1);
+  update();
+}
+
+void Settings::BackButton1_Clicked() { linkToBookmarkTab("ToolInitial", 1); }
+
+// The Sections section on its bookmark options, on that tab of Booktabs.
+void Settings::linkToBookmarkTab(const QString& from, int tab) {
+  crossLink(from, "ToolSections");
+  if (auto* pages = as<PagePanel>(this, "Sectionpanel")) pages->setValue(0);
+  if (auto* tabs = as<PagePanel>(this, "Booktabs")) {
+    tabs->setValue(tab);
+    tabs->move(tabs->x(), 41);
+  }
+  update();
+}
+
+// The assistant's page counter and its Previous and Next buttons follow its page.
+void Settings::initialPageChanged() {
+  auto* pages = as<PagePanel>(this, "InitialPanel");
+  if (!pages) return;
+  const int page = pages->Value();
+  if (QWidget* counter = control("Oneof")) counter->setProperty("text", QStringLiteral("%1 of 3").arg(page + 1));
+  if (QWidget* previous = control("Canvas19")) previous->setEnabled(page > 0);
+  if (QWidget* next = control("Canvas20")) next->setEnabled(page < 2);
+}
+
+void Settings::RtfEditField1_Open() {
+  auto* field = dynamic_cast<RtfEditField*>(control("RtfEditField1"));
+  if (!field || Objects::Aboutrtf.isEmpty()) return;
+  // Read into a field of its own, so that the window may go while the reader yields; a file
+  // that is missing or cannot be opened leaves the page empty.
+  QPointer<RtfEditField> shown = field;
+  auto reading = std::make_unique<RtfEditField>();
+  RtfParser parser;
+  if (!parser.ParseFile(Objects::Aboutrtf, *reading) || !shown) return;
+  shown->setDocument(reading->document()->clone(shown));
+  shown->verticalScrollBar()->setValue(0);
+}
+
+QString Settings::donationAddress() {
+  return QStringLiteral("https://www.paypal.com/cgi-bin/webscr?") +
+         QStringLiteral("cmd=_xclick&business=donations%40zolvane%2ecom") +
+         QStringLiteral("&item_name=Zol%20Tarnquill%20Development%20fund") +
+         QStringLiteral("&no_shipping=0&no_note=1&tax=0&currency_code=USD") +
+         QStringLiteral("&lc=US&bn=PP%2dDonationsBF&charset=UTF%2d8");
+}
+
+void Settings::BevelButton1_Action() {
+  platform::OpenURL(donationAddress());
 }
 
 void Settings::ListCollections(std::vector<BrowserCollection> collections) {
@@ -259,12 +441,19 @@ bool Settings::event(QEvent* e) {
   return QWindow::event(e);
 }
 
+void Settings::Event_Open() {
+  Additions::Center(this);
+  RtfEditField1_Open();
+}
+
 void Settings::Event_Activate() {
   if (activating_) return;  // the store's yields let events run; one activation at a time
   activating_ = true;
+  QPointer<Settings> self = this;
   if (Initial) Cache::Prefshow();
-  auto* remember = qobject_cast<QRadioButton*>(control("CtrlRemember"));
-  auto* forget = qobject_cast<QRadioButton*>(control("CtrlForget"));
+  if (!self) return;
+  auto* remember = as<QRadioButton>(this, "CtrlRemember");
+  auto* forget = as<QRadioButton>(this, "CtrlForget");
   if (remember && forget) forget->setChecked(!remember->isChecked());
   Manager::WindowFront = "Settings";
   Initial = false;
@@ -272,40 +461,51 @@ void Settings::Event_Activate() {
   activating_ = false;
 }
 
-void Settings::Event_Close() {
-  leaveFront();
-}
+void Settings::Event_Close() { leaveFront(); }
 
 void Settings::closeEvent(QCloseEvent* e) {
   Event_Close();
   e->accept();
 }
 
+// A dialog's own close request (the window system's, or a caller's reject) is Cancel.
+void Settings::reject() { Cancel(); }
+
 void Settings::PushButton1_Action() {
-  if (auto* connections = qobject_cast<QLineEdit*>(control("BConnections"))) {
-    if (connections->text().trimmed().toDouble() < 1) {
-      platform::beep();
-      connections->setText("1");
-    }
-  }
-  auto* remember = qobject_cast<QRadioButton*>(control("CtrlRemember"));
+  QPointer<Settings> self = this;
+  if (auto* tabs = as<ListBox>(this, "Tablist")) JumpJumper(static_cast<qint8>(tabs->listIndex()), false);
+  const auto atLeast = [this](const char* name, double least, bool beep) {
+    auto* field = as<QLineEdit>(this, name);
+    if (!field || numberIn(field->text()) >= least) return;
+    if (beep) platform::beep();
+    field->setText(QString::number(static_cast<qint64>(least)));
+  };
+  atLeast("WinTop", 0, false);
+  atLeast("WinLeft", 0, false);
+  atLeast("BConnections", 1, true);
+  auto* remember = as<QRadioButton>(this, "CtrlRemember");
   if (remember && remember->isChecked() && Main::exists() && Cache::Masterprefs) {
     if (auto* record = Cache::Masterprefs->Find("QVMainWindowPosition")) {
       (*record)->Value = Cache::FrameText(Main::get().geometry());
     }
   }
+  atLeast("WinWidth", Main::exists() ? Main::get().minimumWidth() : 465, false);
+  atLeast("WinHeight", Main::exists() ? Main::get().minimumHeight() : 238, false);
   Cache::Prefsmod(nullptr);
   Cache::Save();
   Cache::Prefsread(true);
   leaveFront();
-  hide();
+  if (self) hide();
 }
 
 void Settings::Cancel() {
+  QPointer<Settings> self = this;
   leaveFront();
   Releasing = true;
   Cache::Prefsread(true);
+  if (!self) return;
   Cache::Prefshow();
+  if (!self) return;
   hide();
   if (Main::exists()) Main::get().DebriefList();
 }

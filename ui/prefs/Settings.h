@@ -1,47 +1,63 @@
 #pragma once
 
 #include "ui/chrome/QWindow.h"
+#include "ui/chrome/SingleWindow.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <vector>
 
+class QAction;
 class QPushButton;
 
 namespace zol {
 
-// The preferences window, one instance, created hidden when first asked for. It holds the
-// controls that the preference store binds, by their names and classes, with the window's
-// activation, Save and Cancel as far as they reach the store.
-class Settings : public QWindow {
+class Canvas;
+class Dontrename;
+class ListBox;
+class PagePanel;
+class RtfEditField;
+
+// The preferences window, one instance, created hidden when first asked for: a fixed
+// 500 by 350 content area under its section toolbar, where seven sections share the 310-pixel
+// section area above the bottom row. Every control is made from the layout table, in order.
+class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   Q_OBJECT
+  friend SingleWindow;
 
  public:
-  static Settings& get();
-  static bool exists();
   // Closes the window if it was ever made.
   static void closeWindow();
-  static void destroy();
 
   // The next activation shows the stored preferences in the controls.
   bool Initial = true;
   // While true the store's live update of one control does nothing.
   bool Releasing = true;
 
-  // The window's controls, enumerated by index from 0: every named widget in it.
+  // The window's controls in the order they were made, enumerated by index from 0.
   int ControlCount() const;
   QWidget* Control(int index) const;
   // The control of that name, nullptr when none.
   QWidget* control(const QString& name) const;
+  // The content area under the toolbar, in whose coordinates controls are placed.
+  QWidget* content() const { return content_; }
+  Dontrename* MyToolbar = nullptr;
 
-  // Shows the section of a toolbar item, "ToolGeneral" to "ToolAbout": the window takes its
-  // title and remembers the item in TBItem. Any other name changes nothing.
+  // Shows the section of a toolbar item, "ToolGeneral" to "ToolAbout": title, toolbar button,
+  // page and container places. Any other name changes nothing.
   void Director(const QString& item);
   QString TBItem = QStringLiteral("ToolGeneral");
-  // The appearance section's page by its row: "Window", "Tabs", "Listbox", "Favicons",
-  // "Titles", "Sounds", "Errors" or "Themes"; any other text selects none.
+  // The section "Return..." leads back to.
+  QString BackTo;
+  // Selects the Appearance category row of that text; the list shows its page.
   void Selection(const QString& row);
+  // The text of the Appearance category row selected; empty when none.
   QString AppearanceRow;
+  // Row text of the Appearance category list to its row.
+  QHash<QString, int> UIList;
+  // Has no effect.
+  void JumpJumper(int row, bool flag);
 
   // A top-level collection of the browser's bookmarks: its title and, when it has children,
   // their addresses in file order.
@@ -58,6 +74,7 @@ class Settings : public QWindow {
   // view receives them. Called by the picker while its ticks are still there.
   void Import();
 
+  void Event_Open();
   void Event_Activate();
   void Event_Close();
   // Save.
@@ -66,14 +83,45 @@ class Settings : public QWindow {
   void PushButton6_Action() { Cancel(); }
   void Cancel();
 
+  // The donation form's address.
+  static QString donationAddress();
+
+  // Handlers, named after control and event.
+  void MyToolbar_Action(QAction* item);
+  void ListBox1_Open();
+  void ListBox1_Change();
+  void PopupMenu38_Change();
+  void BackButton_Clicked();
+  void PrefsLink3_Clicked();
+  void StaticText251_Clicked();
+  void PrefsLink4_Clicked();
+  void BackButton1_Clicked();
+  void RtfEditField1_Open();
+  void BevelButton1_Action();
+  bool Jumper_KeyDown(const QString& key);
+
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Settings();
+  void Layout();
   void CreateControls();
+  void SetupBindings();
+  void AddMenuHandlers() {}
+  void attachHandlers();
+  void pictureButtons();
+  // A cross-section link: from the section it lies in to another section.
+  void crossLink(const QString& from, const QString& to);
+  void linkToBookmarkTab(const QString& from, int tab);
+  void initialPageChanged();
 
+  QWidget* content_ = nullptr;
+  std::vector<QWidget*> controls_;
+  QHash<QString, QWidget*> byName_;
   bool activating_ = false;
 };
 

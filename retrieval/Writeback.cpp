@@ -1,16 +1,16 @@
-// The write-back of a retrieved or finished item into its record and its list row.
+#include "retrieval/Writeback.h"
+
 #include "app/Additions.h"
 #include "app/Box.h"
-#include "app/Database.h"
 #include "app/Dataflow.h"
+#include "app/MainView.h"
 #include "app/PictureBytes.h"
 #include "platform/Fiber.h"
 #include "retrieval/IconSet.h"
 #include "retrieval/Manager.h"
-#include "ui/main/Main.h"
+#include "ui/chrome/ListBox.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QImageReader>
 #include <QPainter>
 
@@ -83,38 +83,32 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
   if (shelf < 0 || shelf > Box::Count) return;
   const auto s = static_cast<std::size_t>(shelf);
   if (!favicon.isEmpty()) ExtractIcon(shelf, favicon);
-  const QString table = Box::Category[shelf];
-  if (!isCategoryTable(table) || !Dataflow::MaxDB) return;
-  const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-  QString sql = "UPDATE " + table +
-                " SET fServer = ?, fPowered = ?, fCustomIcon = ?, fTitle = ?, fHostname = ?, fKeywords = ?,"
-                " fDescription = ?, fIPAddress = ?, fDomain = ?, fCreated = ?, fModified = ?, fProcessed = 1";
-  // Every text column is written, an empty one as the empty text: a text never set would
-  // otherwise go in as NULL.
-  const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
-  QVariantList values{text(Box::Server[shelf]),      text(Box::Powered[shelf]),  Box::CustomIcon[s] ? 1 : 0,
-                      text(Box::Title[shelf]),       text(Box::Hostname[shelf]), text(Box::Keywords[shelf]),
-                      text(Box::Description[shelf]), text(Box::IP[shelf]),       text(Box::Domain[shelf]),
-                      now,                           now};
-  if (Box::CustomIcon[s]) {
-    sql += ", fFavicon = ?, fFavimask = ?";
-    values << PictureBytes::ToBytes(FaviPicture) << PictureBytes::ToBytes(FaviMask);
+  Dataflow::Retrieved found;
+  found.server = Box::Server[shelf];
+  found.powered = Box::Powered[shelf];
+  found.customIcon = Box::CustomIcon[s];
+  found.title = Box::Title[shelf];
+  found.hostname = Box::Hostname[shelf];
+  found.keywords = Box::Keywords[shelf];
+  found.description = Box::Description[shelf];
+  found.ip = Box::IP[shelf];
+  found.domain = Box::Domain[shelf];
+  if (found.customIcon) {
+    found.favicon = PictureBytes::ToBytes(FaviPicture);
+    found.favimask = PictureBytes::ToBytes(FaviMask);
   }
-  sql += " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
-  values << Box::Handle[shelf];
-  if (!Dataflow::MaxDB->execute(sql, values)) return;
-  Dataflow::MaxDB->commit();
+  if (!Dataflow::WriteRetrieved(Box::Category[shelf], Box::Handle[shelf], found)) return;
 
   const int row = Getrow(shelf);
   if (!Box::CustomIcon[s] || row == -1) return;
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = MainView::get().Bookmarks;
   list->setRowPicture(row, Additions::WithMask(FaviPicture, FaviMask));
   if (list->cell(row, 0) != Box::Title[shelf]) list->setCell(row, 0, Box::Title[shelf]);
 }
 
 int Getrow(int shelf) {
-  if (shelf < 0 || shelf > Box::Count || !Main::exists()) return -1;
-  Main& main = Main::get();
+  if (shelf < 0 || shelf > Box::Count || !MainView::exists()) return -1;
+  MainView& main = MainView::get();
   const int guess = Box::Therow[static_cast<std::size_t>(shelf)];
   ListBox* categories = main.Categories;
   if (categories->rowCount() == 0) return -1;

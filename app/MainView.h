@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+namespace zol {
+
+class Curl;
+class FaviconSocket;
+class ListBox;
+class Switchex;
+
+// What the engine (write-back, intake, sockets, downloads, statistics, deletion, the
+// preference store) reaches of the main window: its two lists, their rows and pictures, the
+// status line, and the queues and timers the window keeps for them. The main window
+// implements it and registers itself when it is made, as menu handlers are registered; the
+// engine never sees the window's own class.
+class MainView {
+ public:
+  // How the window is made, asked for and deleted; the window hands these over when it is
+  // made, so that a later get() makes a new one.
+  struct Hooks {
+    MainView& (*get)() = nullptr;
+    bool (*exists)() = nullptr;
+    void (*destroy)() = nullptr;
+  };
+  static void Register(const Hooks& hooks);
+
+  // The one main window, made when there is none.
+  static MainView& get();
+  static bool exists();
+  static void destroy();
+
+  // The window itself: its frame, its opacity, a sheet shown on it, a control found by name.
+  virtual QWidget& asWidget() = 0;
+
+  // The category list and the bookmark or download list.
+  ListBox* Categories = nullptr;
+  ListBox* Bookmarks = nullptr;
+  // The row of Categories whose records Bookmarks shows.
+  int Nowcatz = 0;
+  Switchex* Dryswitch = nullptr;  // "Auto retrieval"
+
+  // The status line: "Retrieved x of y", its background, and the total download speed.
+  QLabel* StatusTXT = nullptr;
+  QWidget* Statusbkg = nullptr;
+  QLabel* Speedplay = nullptr;
+
+  // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
+  QTimer* Submitter = nullptr;
+  QTimer* Resub = nullptr;
+  QTimer* Favsub = nullptr;
+  // Shelves waiting for a new host look-up after a redirect to another host; favicon fetches
+  // waiting for a free favicon look-up. New entries go in front, the oldest is served first.
+  std::vector<int> Relookups;
+  std::vector<FaviconSocket*> Favlookups;
+
+  // Downloads: the rows' progress bars by record handle, the accelerated download's row, and
+  // the summed speed shown every second.
+  QHash<QString, QImage> Bar;
+  QString Boostrow;
+  bool BoostInUse = false;
+  qint32 GrandTotal = 0;
+  QTimer* Totalspeed = nullptr;  // made with the window, switched off
+
+  // Fills Categories with the active view's categories and selects a row.
+  virtual void DisplayTables(int row) = 0;
+  // Fills Bookmarks with the records of the selected category.
+  virtual void DebriefList() = 0;
+  // Scrolls Bookmarks to a position, -1 keeping the present one, and repaints it.
+  virtual void RBScroller(int position) = 0;
+  // Takes in what the clipboard holds.
+  virtual void Receptacle() = 0;
+  virtual void CloseRoutine() = 0;
+  // The download launcher, and the start of an accelerated download's extra parts.
+  virtual void Download(const QString& url, int shelf) = 0;
+  virtual void Downranges(Curl* download) = 0;
+  // The table name of the selected category, "Table_" + number; empty when none.
+  virtual QString selectedTable() const = 0;
+
+ protected:
+  MainView() = default;
+  ~MainView() = default;
+  MainView(const MainView&) = delete;
+  MainView& operator=(const MainView&) = delete;
+};
+
+}  // namespace zol

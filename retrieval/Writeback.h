@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace zol::Manager {
+
+// The write-back of a retrieved or finished item into its record and its list row.
+
+// Decodes a favicon answer into FaviPicture and FaviMask, 16 by 16, and notes on the shelf
+// whether it gave a picture.
+void ExtractIcon(int shelf, const QByteArray& bytes);
+// Writes a retrieved shelf back into its record and row; favicon is the favicon answer's body.
+void UpdateEntry(int shelf, const QByteArray& favicon);
+// The row of the main list that shows the shelf's record, -1 when none.
+int Getrow(int shelf);
+
+}  // namespace zol::Manager

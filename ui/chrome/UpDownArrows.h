@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+namespace zol {
+
+// The little up-and-down arrows beside a number field: a press on the upper half raises Up,
+// on the lower half Down; the half held down looks pressed until the release.
+class UpDownArrows : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit UpDownArrows(QWidget* parent = nullptr);
+
+  // The half held down: 1 upper, -1 lower, 0 none.
+  int pressedHalf() const { return pressed_; }
+
+ signals:
+  void Up();
+  void Down();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  int pressed_ = 0;
+};
+
+}  // namespace zol
