@@ -68,7 +68,7 @@ class MainView {
   QString Boostrow;
   bool BoostInUse = false;
   qint32 GrandTotal = 0;
-  QTimer* Totalspeed = nullptr;  // made, with the bars' painting, by the first download
+  QTimer* Totalspeed = nullptr;  // made with the window, switched off
 
   // Fills Categories with the active view's categories and selects a row.
   virtual void DisplayTables(int row) = 0;

@@ -449,9 +449,9 @@ TEST(PrefsFile, StoredFrameIsClampedOntoTheScreen) {
   EXPECT_EQ(main.width(), main.minimumWidth());
   EXPECT_EQ(main.height(), main.minimumHeight());
   // A frame that fits is taken as it is.
-  inside("10 20 500 300");
-  EXPECT_EQ(main.geometry(), QRect(10, 20, 500, 300));
-  EXPECT_EQ(Cache::Mainposition("None"), "10 20 500 300");
+  inside("10 20 500 400");
+  EXPECT_EQ(main.geometry(), QRect(10, 20, 500, 400));
+  EXPECT_EQ(Cache::Mainposition("None"), "10 20 500 400");
   // Text that is no number reads as 0; missing numbers take the default frame's.
   g = inside("x y");
   EXPECT_EQ(g.topLeft(), screen.topLeft());

@@ -494,7 +494,7 @@ TEST_F(SettingsWindow, SaveCorrectsTheFieldsWritesTheFileAndHides) {
       {"WinTop", "-5", "0", 0},           {"WinTop", "abc", "abc", 0},      {"WinLeft", "-1", "0", 0},
       {"WinLeft", "12", "12", 0},         {"BConnections", "0", "1", 1},    {"BConnections", "", "1", 1},
       {"BConnections", "x", "1", 1},      {"BConnections", "1", "1", 0},    {"WinWidth", "200", "465", 0},
-      {"WinWidth", "464.5", "465", 0},    {"WinWidth", "465", "465", 0},    {"WinHeight", "100", "238", 0},
+      {"WinWidth", "464.5", "465", 0},    {"WinWidth", "465", "465", 0},    {"WinHeight", "100", nullptr, 0},
       {"WinHeight", "500", "500", 0},
   };
   activate();
@@ -503,7 +503,9 @@ TEST_F(SettingsWindow, SaveCorrectsTheFieldsWritesTheFileAndHides) {
     ctrl<QLineEdit>(c.field)->setText(QString::fromLatin1(c.typed));
     const int before = platform::beepCount();
     S().PushButton1_Action();
-    EXPECT_EQ(ctrl<QLineEdit>(c.field)->text(), c.saved) << c.field << " " << c.typed;
+    // No saved text: the main window's own minimum height, its bars above the content included.
+    const QString saved = c.saved ? QString::fromLatin1(c.saved) : QString::number(Main::get().minimumHeight());
+    EXPECT_EQ(ctrl<QLineEdit>(c.field)->text(), saved) << c.field << " " << c.typed;
     EXPECT_EQ(platform::beepCount() - before, c.beeps) << c.field << " " << c.typed;
     EXPECT_FALSE(S().isVisible());
   }

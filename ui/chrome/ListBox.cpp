@@ -7,13 +7,16 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace zol {
 
 namespace {
-// Gives every row the list's default row height when one is set.
+// Gives every row the list's default row height when one is set, and paints the cells
+// through the list's painting hooks when it has them.
 class RowHeightDelegate : public QStyledItemDelegate {
  public:
   explicit RowHeightDelegate(ListBox* list) : QStyledItemDelegate(list), list_(list) {}
@@ -21,6 +24,37 @@ class RowHeightDelegate : public QStyledItemDelegate {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     if (list_->DefaultRowHeight() > 0) size.setHeight(list_->DefaultRowHeight());
     return size;
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!list_->CellBackgroundPaint && !list_->CellTextPaint) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    const bool selected = o.state.testFlag(QStyle::State_Selected);
+    const QPalette::ColorGroup group = list_->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    const int row = index.row();
+    const int column = index.column();
+    QColor fore = o.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    p->save();
+    p->setClipRect(o.rect);
+    p->translate(o.rect.topLeft());
+    if (selected) p->fillRect(QRect(QPoint(), o.rect.size()), o.palette.brush(group, QPalette::Highlight));
+    if (list_->CellBackgroundPaint) list_->CellBackgroundPaint(*p, o.rect.size(), row, column);
+    const bool textDrawn = list_->CellTextPaint && list_->CellTextPaint(*p, o.rect.size(), row, column, fore);
+    p->restore();
+    // The picture and the text, over the background just painted.
+    o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    o.backgroundBrush = Qt::NoBrush;
+    o.features &= ~QStyleOptionViewItem::Alternate;
+    o.palette.setColor(QPalette::Text, fore);
+    o.palette.setColor(QPalette::WindowText, fore);
+    if (textDrawn) o.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, p, widget);
   }
 
  private:
@@ -156,6 +190,34 @@ void ListBox::setListIndex(int row) {
   QTreeWidgetItem* item = topLevelItem(row);
   setCurrentItem(item);
   item->setSelected(true);
+}
+
+int ListBox::rowHeight() const {
+  if (rowHeight_ > 0) return rowHeight_;
+  if (rowCount() > 0) return qMax(1, sizeHintForRow(0));
+  return fontMetrics().height() + 4;
+}
+
+void ListBox::paintEvent(QPaintEvent* e) {
+  QTreeWidget::paintEvent(e);
+  if (!CellBackgroundPaint) return;
+  // The empty rows below the last row, down to the bottom of the visible area.
+  const int h = rowHeight();
+  int y = rowCount() > 0 ? visualItemRect(topLevelItem(rowCount() - 1)).bottom() + 1 : 0;
+  if (y >= viewport()->height()) return;
+  QPainter p(viewport());
+  for (int row = rowCount(); y < viewport()->height(); ++row, y += h) {
+    for (int c = 0; c < columnCount(); ++c) {
+      if (isColumnHidden(c)) continue;
+      const QRect cell(columnViewportPosition(c), y, columnWidth(c), h);
+      if (!cell.intersects(e->rect())) continue;
+      p.save();
+      p.setClipRect(cell);
+      p.translate(cell.topLeft());
+      CellBackgroundPaint(p, cell.size(), row, c);
+      p.restore();
+    }
+  }
 }
 
 void ListBox::dragEnterEvent(QDragEnterEvent* e) {

@@ -5,6 +5,10 @@
 #include <QTreeWidget>
 #include <QVariant>
 
+#include <functional>
+
+class QPainter;
+
 namespace zol {
 
 // A list of rows and columns with a text and a hidden tag in every cell and a picture per
@@ -58,6 +62,17 @@ class ListBox : public QTreeWidget {
   int DefaultRowHeight() const { return rowHeight_; }
   void setDefaultRowHeight(int pixels);
 
+  // The painting hooks, called for each cell the list draws, with the painter's origin at the
+  // cell's top left corner and clipped to the cell. The background painter answers whether it
+  // has painted the background (false: the list's own applies); it is also called for the
+  // empty rows below the last row that fill the visible height. The text painter may change
+  // the colour the list draws the cell's text in, and answers whether it has drawn the text
+  // itself. A selected row's body is drawn by the list before the background painter runs.
+  std::function<bool(QPainter& g, QSize cell, int row, int column)> CellBackgroundPaint;
+  std::function<bool(QPainter& g, QSize cell, int row, int column, QColor& fore)> CellTextPaint;
+  // The height of the rows as drawn, also when the list has none.
+  int rowHeight() const;
+
  signals:
   // The selection changed, by a click or from code.
   void change();
@@ -68,6 +83,7 @@ class ListBox : public QTreeWidget {
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   static constexpr int kTagRole = Qt::UserRole + 1;

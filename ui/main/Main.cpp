@@ -9,8 +9,10 @@
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
+#include "ui/chrome/Locks.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MainTB.h"
+#include "ui/chrome/NewMenu.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Undertab.h"
@@ -22,20 +24,23 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QHBoxLayout>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QResizeEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QScrollBar>
 #include <QSoundEffect>
-#include <QSplitter>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace zol {
 
 namespace {
+// How long a refill on the main stack works before it lets events and other threads run.
+constexpr int kFillSliceMs = 50;
+
 // The engine asks for the window through its view, also for a new one: registered when the
 // program is loaded, and again by every window made.
 void registerView() {
@@ -52,92 +57,17 @@ void Main::Event_Open() {
 Main::Main() {
   registerView();
   setObjectName("Main");
-  setWindowTitle("Zol Tarnquill");
-  resize(494, 359);
-  setMinimumSize(465, 238);
-  setMaximumSize(1200, 800);
+  setWindowTitle(QString(QChar(0x60)));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Additions::Gray(155));
+  setPalette(palette);
+  setAutoFillBackground(true);
   CreateControls();
-}
-
-void Main::CreateControls() {
-  setMenuBar(&MUBookmark::get());
-  MainTB1 = new MainTB(this);
-  addToolBar(Qt::TopToolBarArea, MainTB1);
-  connect(MainTB1, &MainTB::Action, this, &Main::MainTB1_Action);
-
-  auto* central = new QWidget(this);
-  auto* column = new QVBoxLayout(central);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  TabLink = new PrefsLink(central);
-  TabLink->setText(QString::fromUtf8("Tab options\u2026"));
-  TabLink->setObjectName("TabLink");
-  TabLink->setEnabled(false);
-  column->addWidget(TabLink);
-
-  RoundBKG = new Undertab(central);
-  RoundBKG->setObjectName("RoundBKG");
-  RoundBKG->setFixedHeight(4);
-  column->addWidget(RoundBKG);
-
-  auto* split = new QSplitter(Qt::Horizontal, central);
-  Categories = new ListBox(2, split);
-  Categories->setObjectName("Categories");
-  Categories->setHeaderHidden(true);
-  Categories->setColumnWidth(0, 20);
-  Bookmarks = new ListBox(2, split);
-  Bookmarks->setObjectName("Bookmarks");
-  split->addWidget(Categories);
-  split->addWidget(Bookmarks);
-  split->setStretchFactor(1, 1);
-  split->setSizes({150, 344});
-  column->addWidget(split, 1);
-
-  auto* bar = new QWidget(central);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(6, 2, 6, 2);
-  Dryswitch = new Switchex(bar);
-  Dryswitch->setObjectName("Dryswitch");
-  Dryswitch->setValue(true);
-  row->addWidget(Dryswitch);
-  StaticText12 = new QLabel("Auto retrieval", bar);
-  StaticText12->setObjectName("StaticText12");
-  row->addWidget(StaticText12);
-  Statusbkg = new QWidget(bar);
-  Statusbkg->setObjectName("Statusbkg");
-  auto* status = new QHBoxLayout(Statusbkg);
-  status->setContentsMargins(0, 0, 0, 0);
-  StatusTXT = new QLabel("Loading", Statusbkg);
-  StatusTXT->setObjectName("StatusTXT");
-  status->addWidget(StatusTXT);
-  row->addWidget(Statusbkg, 1);
-  Speedplay = new QLabel(bar);
-  Speedplay->setObjectName("Speedplay");
-  Speedplay->setVisible(false);
-  row->addWidget(Speedplay);
-  column->addWidget(bar);
-
-  setCentralWidget(central);
-  connect(Categories, &ListBox::change, this, &Main::Categories_Change);
-
-  for (auto [timer, name] : {std::pair{&Submitter, "Submitter"}, {&Resub, "Resub"}, {&Favsub, "Favsub"}}) {
-    *timer = new QTimer(this);
-    (*timer)->setObjectName(name);
-  }
-  Submitter->setInterval(100);
-  Resub->setInterval(1);
-  Favsub->setInterval(1);
-
-  CreateLookupSlots();
-  CreateInput();
-  Bookmarks->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  Bookmarks->setColumnWidth(0, 220);
-  Bookmarks->setAcceptDrops(true);
-  connect(Bookmarks, &ListBox::dropObject, this, &Main::Bookmarks_DropObject);
-
-  Loader = new Fiber([this] { Loader_Run(); }, this);
-  Loader->setObjectName("Loader");
+  // The designed size is the content's, below the menu bar and the toolbar.
+  resize(494, 359 + 200);
+  layout()->activate();
+  resize(QSize(494, 359) + (size() - content()->size()));
+  layout()->activate();
 }
 
 void Main::OpenRoutine() {
@@ -148,6 +78,7 @@ void Main::OpenRoutine() {
   setWindowOpacity(Cache::GetSingle("QVTransperancyValue"));
   Tabs::Swap(Cache::Getprefs("QVLastSelectedTab").toString());
   Dryswitch->setValue(!Cache::GetBoolean("QVManualBookmarkEntry"));
+  Minimized = width() < CriticalMass;
   Loader->run();
 }
 
@@ -165,7 +96,11 @@ void Main::Loader_Run() {
   TabLink->setEnabled(true);
   MainTB1->item(0)->setEnabled(true);
   Statusbkg->setVisible(false);
-  if (Cache::Newbie) Settings::get().show();
+  if (Cache::Newbie) {
+    Settings& settings = Settings::get();
+    settings.Director("ToolInitial");
+    settings.setVisible(true);
+  }
 }
 
 void Main::MainTB1_Action(QAction* item) {
@@ -190,11 +125,29 @@ void Main::CloseRoutine() {
 bool Main::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) {
     Manager::WindowFront = "Main";
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Additions::Gray(155));
+    setPalette(palette);
   } else if (e->type() == QEvent::WindowDeactivate) {
     if (Manager::WindowFront == "Main") Manager::WindowFront.clear();
   }
   return UnifiedWindow::event(e);
 }
+
+void Main::resizeEvent(QResizeEvent* e) {
+  UnifiedWindow::resizeEvent(e);
+  // Both tests are strict: at exactly the threshold nothing changes.
+  const int w = e->size().width();
+  if (w < CriticalMass && !Minimized) Shorten(true);
+  if (w > CriticalMass && Minimized) Shorten(false);
+  // After a resize the lists stretch with the window's height too; the first show is none.
+  if (e->oldSize().isValid() && e->oldSize() != e->size()) {
+    setLocks(Bookmarks, LockLeft | LockTop | LockRight | LockBottom);
+    setLocks(Categories, LockLeft | LockTop | LockBottom);
+  }
+}
+
+void Main::Shorten(bool narrow) { Minimized = narrow; }
 
 void Main::closeEvent(QCloseEvent* e) {
   // The close that quitting itself brings saves nothing a second time.
@@ -243,24 +196,48 @@ void Main::Categories_Change() {
   DebriefList();
 }
 
+bool Main::Categories_CellClick(int row, const QPoint& global) {
+  // A contextual click selects its row (which refills the main list) and pops up the
+  // category menu with its left edge at the pointer, its first item 5 pixels above it.
+  Categories->setListIndex(row);
+  const QPoint at = content()->mapFromGlobal(global);
+  Gear->Show(at.x(), at.y() - 5);
+  return false;
+}
+
 void Main::DebriefList() {
   const int current = Bookmarks->listIndex();
   Bookmarks->deleteAllRows();
+  const quint64 fill = Bookmarks->fills();
   if (Categories->rowCount() > 0 && Dataflow::MaxDB) {
     const QString table = Categories->cellTag(Nowcatz, 1).toString();
     auto found = Dataflow::Records(table);
     Dataflow::DBRecord = found ? *found : RecordSet();
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
     // The rows are built from a record set of their own: a cooperative thread that runs
-    // between two rows may select through the shared cursor.
+    // between two rows may select through the shared cursor. They join the list together,
+    // which costs it one layout instead of one per row.
     RecordSet rs = Dataflow::DBRecord;
+    QList<QTreeWidgetItem*> rows;
+    QElapsedTimer slice;
+    slice.start();
     while (!rs.eof()) {
-      Bookmarks->addRow(rs.field("fTitle").toString());
-      const int r = Bookmarks->lastIndex();
-      if (showFavicons) Bookmarks->setRowPicture(r, Favicon(rs));
-      Bookmarks->setCellTag(r, 0, rs.field("fHandle"));
-      Bookmarks->setCell(r, 1, rs.field("fHostname").toString());
+      rows.append(Bookmarks->makeRow(showFavicons ? Favicon(rs) : QImage(),
+                                     {rs.field("fTitle").toString(), rs.field("fHostname").toString()},
+                                     {rs.field("fHandle")}));
       rs.moveNext();
+      // Other cooperative threads get their turns while a long category is read.
+      if (Fiber::current()) {
+        Fiber::pause();
+      } else if (slice.elapsed() >= kFillSliceMs) {
+        Fiber::yield();
+        slice.restart();
+      }
+    }
+    if (Bookmarks->fills() == fill) {
+      Bookmarks->appendRows(rows);
+    } else {
+      qDeleteAll(rows);  // a newer refill has shown the list meanwhile
     }
   }
   RBScroller(-1);

@@ -4,6 +4,7 @@
 #include "app/MainView.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/ListBox.h"
+#include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/SingleWindow.h"
 #include "ui/chrome/UnifiedWindow.h"
 
@@ -17,21 +18,29 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QMimeData;
+class QPainter;
+class QPushButton;
 class QTimer;
 
 namespace zol {
 
+class Canvas;
 class Curl;
 class Fiber;
 class MainTB;
+class NewMenu;
+class ProgressWheel;
+class Rectangle;
 class Switchex;
+class Tablet;
 class FaviconSocket;
 class DNSLookup;
 class DNSLookup1;
 class URLParser;
 class Undertab;
 
-// The main window: the category list, the bookmark or download list and the status line.
+// The main window: the tab strip, the category list, the bookmark or download list, the bars
+// at its bottom and the status line, laid out as designed at 494 by 359.
 // One instance; closing it runs the close routine and keeps it. What the engine reaches of
 // it (the lists, the status line, the queues) is its MainView.
 class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public MainView {
@@ -47,8 +56,35 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // Made: the open routine, then shown.
   void Event_Open();
 
+  // The controls, in the order they are made (the lists, the switch and the status line are
+  // the MainView's).
+  NewMenu* Gear = nullptr;
+  NewMenu* Subcontext = nullptr;
+  NewMenu* Context = nullptr;
+  Curl* Curly0 = nullptr;  // the idle member of the download processes
+  Rectangle* Rectangle3 = nullptr;
+  QPushButton* BevelButton1 = nullptr;
   QLabel* StaticText12 = nullptr;  // the caption of Dryswitch
-  QLabel* TabLink = nullptr;  // a PrefsLink
+  ProgressWheel* ProgressWheel1 = nullptr;
+  PrefsLink* TabLink = nullptr;  // "Tab options…"
+  Tablet* Tabbed0 = nullptr;  // the template of the tabs
+  Canvas* Interbar = nullptr;  // the sub-category bar
+  QLabel* StaticText11 = nullptr;
+  QWidget* Subcatblob2 = nullptr;
+  Rectangle* Rectangle4 = nullptr;
+  Rectangle* Rectangle5 = nullptr;
+  Rectangle* Rectangle1 = nullptr;  // the line between the two lists
+  Canvas* Canvas20 = nullptr;  // the status bar
+  Canvas* Canvas13 = nullptr;  // the splitter grip
+  Canvas* Canvas19 = nullptr;  // the action bar
+  Canvas* Abaritem0 = nullptr;  // the template of the action-bar buttons
+  Canvas* Canvas21 = nullptr;  // the spur at the right end of the tab row
+  Canvas* Canvas7 = nullptr;  // the list-options button
+  std::array<QLabel*, 20> Favorite{};  // even members the shadows, odd ones the faces
+  Rectangle* ExtraLine = nullptr;
+  Canvas* Canvas22 = nullptr;  // new category
+  Canvas* Canvas23 = nullptr;  // the category menu
+  DNSLookup1* NSLookup0 = nullptr;  // the idle member of the page look-ups
   MainTB* MainTB1 = nullptr;  // the toolbar
   // Every page look-up made; the nine favicon look-up slots.
   std::vector<DNSLookup1*> Lookups;
@@ -83,8 +119,32 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   Undertab* RoundBKG = nullptr;  // the coloured strip under the tabs
   Fiber* Loader = nullptr;
 
+  bool CategoryFocus = false;
+  bool BookmarkFocus = false;
+  bool Minimized = false;  // narrow mode
+  int Hotzone = -1;  // the row whose info button is pressed
+  static constexpr int CriticalMass = 560;  // the width below which the window is narrow
+  // One row per action-bar button: its long label, its short label and its icon.
+  std::vector<std::array<QVariant, 3>> Abarprops = std::vector<std::array<QVariant, 3>>(5);
+
   void OpenRoutine();
   void CloseRoutine() override;
+  // The tab strip for the active view, and the spur at its right end.
+  void Createtabs();
+  void Createspur();
+  void TabLink_Clicked();
+  void RoundBKG_Changed(const QColor& colour);
+  // Narrow mode on or off.
+  void Shorten(bool narrow);
+  // A picture of the colour, shaped by the source's lightness: black opaque, white clear.
+  static QImage Colorize(const QImage& source, const QColor& colour);
+  // The painting hooks of the two lists.
+  bool Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int column);
+  bool Bookmarks_CellTextPaint(QPainter& g, QSize cell, int row, int column, QColor& fore);
+  bool Categories_CellBackgroundPaint(QPainter& g, QSize cell, int row, int column);
+  bool Categories_CellTextPaint(QPainter& g, QSize cell, int row, int column, QColor& fore);
+  // The window's content, below the menu bar and the toolbar.
+  QWidget* content() const { return centralWidget(); }
   void DisplayTables(int row) override;
   void DebriefList() override;
   void Receptacle() override;
@@ -105,12 +165,15 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Main();
   void CreateControls();
+  void CreatePainters();
   void Categories_Change();
+  bool Categories_CellClick(int row, const QPoint& global);
   void Loader_Run();
   void CreateLookupSlots();
   void CreateInput();

@@ -21,10 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QSet>
-#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,51 +31,6 @@
 namespace zol {
 
 namespace {
-
-// Paints a download row's progress bar in its status cell and the booster icon in the
-// accelerated download's first cell, over what the list's own delegate paints.
-class DownloadPainter : public QStyledItemDelegate {
- public:
-  DownloadPainter(ListBox* list, QAbstractItemDelegate* base) : QStyledItemDelegate(list), list_(list), base_(base) {}
-
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (base_) {
-      base_->paint(p, option, index);
-    } else {
-      QStyledItemDelegate::paint(p, option, index);
-    }
-    if (!Tabs::isDownloads(Tabs::Active) || !Main::exists()) return;
-    const Main& main = Main::get();
-    const QString handle = list_->cellTag(index.row(), 0).toString();
-    p->save();
-    p->setClipRect(option.rect);
-    if (index.column() == 1) {
-      const auto bar = main.Bar.constFind(handle);
-      if (bar != main.Bar.constEnd()) p->drawImage(option.rect.topLeft() + QPoint(4, 1), *bar);
-    } else if (index.column() == 0 && !main.Boostrow.isEmpty() && handle == main.Boostrow) {
-      p->drawImage(QPoint(option.rect.left() + option.rect.width() - 15, option.rect.top() + 3), main.Boosticon);
-    }
-    p->restore();
-  }
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return base_ ? base_->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
-  }
-
- private:
-  ListBox* list_;
-  QPointer<QAbstractItemDelegate> base_;
-};
-
-// The total-speed timer and the painting of bars come with the first download.
-void prepareDownloads(Main& main) {
-  if (main.Totalspeed) return;
-  main.Totalspeed = new QTimer(&main);
-  main.Totalspeed->setObjectName("Totalspeed");
-  main.Totalspeed->setInterval(1000);
-  QObject::connect(main.Totalspeed, &QTimer::timeout, &main, &Main::Totalspeed_Action);
-  main.Bookmarks->setItemDelegate(new DownloadPainter(main.Bookmarks, main.Bookmarks->itemDelegate()));
-}
 
 void forget(std::vector<Curl*>& curls, Curl* curl) {
   std::erase(curls, curl);
@@ -103,7 +56,6 @@ bool truthy(const QVariant& value) {
 void Main::Download(const QString& url, int shelf) {
   // A file-host page goes to the resolution first, which comes back here with the real link.
   if (!Sharing::Linksgot.contains(shelf) && Sharing::Special(url, shelf)) return;
-  prepareDownloads(*this);
   auto* curl = new Curl(this);
   Curls.push_back(curl);
   curl->Shelf = shelf;

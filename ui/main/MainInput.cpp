@@ -19,6 +19,11 @@ void Main::CreateInput() {
   Bookmarks->installEventFilter(this);
   Categories->installEventFilter(this);
   connect(Bookmarks, &QTreeWidget::itemDoubleClicked, this, [this] { Bookmarks_DoubleClick(); });
+  Categories->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Categories, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    QTreeWidgetItem* item = Categories->itemAt(pos);
+    if (item) Categories_CellClick(Categories->indexOfTopLevelItem(item), Categories->viewport()->mapToGlobal(pos));
+  });
   MenuHandlers::registerWindow(this, "BookmarksNewCategory", [this] { return _BookmarksNewCategory_Action(); });
   // Window > Bookmarks (Ctrl+1) and Window > Downloads (Ctrl+2) switch the view, as a click on
   // the view's tab does.
@@ -35,6 +40,10 @@ bool Main::_WindowView_Action(const QString& view) {
 }
 
 bool Main::eventFilter(QObject* watched, QEvent* event) {
+  // The first column takes half the main list's width.
+  if (watched == Bookmarks && event->type() == QEvent::Resize) {
+    Bookmarks->setColumnWidth(0, Bookmarks->viewport()->width() / 2);
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;

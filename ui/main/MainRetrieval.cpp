@@ -36,9 +36,6 @@ void Main::CreateLookupSlots() {
     connect(lookup, &DNSLookup::Error, this, [this, slot] { FavLookup_Error(slot); });
     FavLookups[static_cast<std::size_t>(slot)] = lookup;
   }
-  connect(Submitter, &QTimer::timeout, this, &Main::Submitter_Action);
-  connect(Resub, &QTimer::timeout, this, &Main::Resub_Action);
-  connect(Favsub, &QTimer::timeout, this, &Main::Favsub_Action);
 }
 
 bool Main::Restart(QTimer* timer) {

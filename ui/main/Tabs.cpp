@@ -1,11 +1,16 @@
 #include "ui/main/Tabs.h"
 
 #include "app/Objects.h"
+#include "platform/Fiber.h"
+#include "ui/chrome/NewMenu.h"
+#include "ui/chrome/Pictures.h"
+#include "ui/chrome/Rectangle.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/Undertab.h"
 #include "ui/main/Main.h"
 
-#include "ui/chrome/Switchex.h"
-
 #include <QLabel>
+#include <QScrollBar>
 
 namespace zol::Tabs {
 
@@ -16,25 +21,85 @@ void Reset() { Active.clear(); }
 bool isBookmarks(const QString& view) { return view.compare("Bookmarks", Qt::CaseInsensitive) == 0; }
 bool isDownloads(const QString& view) { return view.compare("Downloads", Qt::CaseInsensitive) == 0; }
 
+namespace {
+
+struct View {
+  QImage icon;
+  const char* heading0;
+  const char* heading1;
+  bool bookmarks;
+  QStringList longLabels;
+  QStringList shortLabels;
+  std::vector<QImage> icons;
+  int shift;  // how far the lists stand higher than in the "Bookmarks" view
+  int strip;  // the height of the strip under the tabs
+};
+
+void apply(Main& main, const View& v) {
+  Objects::Icon4Now = v.icon;
+  main.Bookmarks->setHeading(0, v.heading0);
+  main.Bookmarks->setHeading(1, v.heading1);
+  main.Context->setEnabled(3, v.bookmarks);
+  main.Context->setEnabled(1, v.bookmarks);
+  main.Dryswitch->setVisible(v.bookmarks);
+  main.StaticText12->setVisible(v.bookmarks);
+  Populate(v.longLabels, 0);
+  Populate(v.shortLabels, 1);
+  Temp(v.icons, 2);
+  const int h = main.content()->height();
+  const auto place = [](QWidget* w, int top, int height) { w->setGeometry(w->x(), top, w->width(), height); };
+  place(main.Categories, 42 - v.shift, h - 88 + v.shift);
+  place(main.Interbar, 43 - v.shift, main.Interbar->height());
+  place(main.Rectangle1, 43 - v.shift, h - 67 + v.shift);
+  place(main.Bookmarks, 65 - v.shift, h - 111 + v.shift);
+  place(main.RoundBKG, main.RoundBKG->y(), v.strip);
+  Defavorite(!v.bookmarks);
+}
+
+}  // namespace
+
 void Swap(const QString& name) {
   Active = name;
   Main& main = Main::get();
+  main.Createtabs();
   if (isBookmarks(name)) {
-    Objects::Icon4Now = Objects::Icon4Links;
-    main.Bookmarks->setHeading(0, "Title");
-    main.Bookmarks->setHeading(1, "Hostname");
-    main.Dryswitch->setVisible(true);
-    main.StaticText12->setVisible(true);
+    apply(main, {Objects::Icon4Links, "Title", "Hostname", true, {"Add Bookmark", "Properties", "Delete"},
+                 {"Add", "Properties", "Delete"},
+                 {Pictures::bookmark1(), Pictures::action_edit(), Pictures::action_delete()}, 0, 22});
   } else if (isDownloads(name)) {
-    Objects::Icon4Now = Objects::Icon4Files;
-    main.Bookmarks->setHeading(0, "Filename");
-    main.Bookmarks->setHeading(1, "Status");
-    main.Dryswitch->setVisible(false);
-    main.StaticText12->setVisible(false);
+    apply(main, {Objects::Icon4Files, "Filename", "Status", false, {"Add Download", "Delete"}, {"Add", "Delete"},
+                 {Pictures::bookmark1(), Pictures::action_delete()}, 10, 12});
   }
   main.DisplayTables(0);
-  main.RBScroller(0);
+  main.Bookmarks->verticalScrollBar()->setValue(0);
   main.DebriefList();
+}
+
+void Populate(const QStringList& labels, int column) {
+  Main& main = Main::get();
+  // The cells of the rows that remain keep what they hold.
+  main.Abarprops.resize(static_cast<std::size_t>(labels.size()));
+  for (int i = 0; i < labels.size(); ++i) {
+    main.Abarprops[static_cast<std::size_t>(i)][static_cast<std::size_t>(column)] = labels[i];
+    Fiber::yield();
+  }
+}
+
+void Temp(const std::vector<QImage>& icons, int column) {
+  Main& main = Main::get();
+  for (std::size_t i = 0; i < icons.size() && i < main.Abarprops.size(); ++i) {
+    main.Abarprops[i][static_cast<std::size_t>(column)] = icons[i];
+    Fiber::yield();
+  }
+}
+
+void Defavorite(bool hide) {
+  Main& main = Main::get();
+  const int last = main.Minimized ? 15 : 19;
+  for (int i = 0; i <= last; ++i) {
+    main.Favorite[static_cast<std::size_t>(i)]->setVisible(!hide);
+    Fiber::yield();
+  }
 }
 
 }  // namespace zol::Tabs

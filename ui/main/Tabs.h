@@ -1,14 +1,25 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace zol::Tabs {
 
-// The active view, "Bookmarks" or "Downloads" (any letter case).
+// The active view, "Bookmarks" or "Downloads" (any letter case); empty until the first switch.
 extern QString Active;
 
-// Switches the main window to a view and refills both lists.
+// Switches the main window to a view: the tab strip, the per-view texts and places, both
+// lists refilled. A name that is neither view changes only the tabs and the lists.
 void Swap(const QString& name);
+
+// The action-bar table: one row per label, the labels in the column; the pictures in the column.
+void Populate(const QStringList& labels, int column);
+void Temp(const std::vector<QImage>& icons, int column);
+// Hides or shows the favourites bar's labels (in narrow mode only the first sixteen).
+void Defavorite(bool hide);
 
 bool isBookmarks(const QString& view);
 bool isDownloads(const QString& view);

@@ -1,0 +1,155 @@
+// Filling the main list from a category of N records that all have favicons of their own:
+// the window's refill (one query, two picture decodings per record, one row each) against
+// SQLite reading the same rows, every column, through a forward-only query of its own in the
+// same run. Then the time from start-up to the window shown with that category selected.
+//
+//   bench_listfill [N records]     (default 10000)
+#include "app/Dataflow.h"
+#include "app/PictureBytes.h"
+#include "platform/Fiber.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace zol;
+
+namespace {
+
+// A favicon of its own for every record: a 16 by 16 picture with a round mask.
+std::pair<QByteArray, QByteArray> favicon(int i) {
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(QColor::fromHsv(i % 360, 200, 100 + i % 150));
+  for (int k = 0; k < 16; ++k) picture.setPixel(k, (i + k) % 16, qRgb(255, 255, 255));
+  QImage mask(16, 16, QImage::Format_Grayscale8);
+  mask.fill(255);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      if ((x - 8) * (x - 8) + (y - 8) * (y - 8) < 56) mask.setPixel(x, y, 0);
+    }
+  }
+  return {PictureBytes::ToBytes(picture), PictureBytes::ToBytes(mask)};
+}
+
+bool fillCategory(const QString& table, int n) {
+  Dataflow::MaxDB->begin();
+  for (int i = 0; i < n; ++i) {
+    const auto [icon, mask] = favicon(i);
+    const QString handle = QString::number(1700000000 + i) + "42" + "0";
+    if (!Dataflow::MaxDB->execute("INSERT INTO " + table +
+                                      " (fTitle, fHostname, fAddress, fHandle, fCustomIcon, fFavicon, fFavimask)"
+                                      " VALUES (?, ?, ?, ?, 1, ?, ?)",
+                                  {QString("Page number %1 of the bench").arg(i), QString("host%1.example.com").arg(i),
+                                   QString("http://host%1.example.com/").arg(i), handle, icon, mask})) {
+      return false;
+    }
+  }
+  return Dataflow::MaxDB->commit();
+}
+
+// SQLite's own read of the same rows, through a connection of its own.
+double sqliteRead(const QString& file, const QString& table, int& rows) {
+  double ms = 0;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-reference");
+    db.setDatabaseName(file);
+    if (!db.open()) return -1;
+    QElapsedTimer clock;
+    clock.start();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec("SELECT * FROM " + table);
+    rows = 0;
+    qint64 bytes = 0;
+    while (q.next()) {
+      const QSqlRecord r = q.record();
+      for (int c = 0; c < r.count(); ++c) bytes += r.value(c).toByteArray().size();
+      ++rows;
+    }
+    ms = clock.nsecsElapsed() / 1e6;
+    if (bytes == 0) rows = -rows;
+  }
+  QSqlDatabase::removeDatabase("bench-reference");
+  return ms;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
+  test::ModalAnswerer answers;
+  test::Program program(test::builtProgram("Resources"));
+  if (!program.start() || !test::loaderDone()) {
+    std::fprintf(stderr, "start-up failed\n");
+    return 1;
+  }
+  Tabs::Swap("Bookmarks");
+  if (!Dataflow::AddTable("Bench", "Bookmarks")) return 1;
+  Main& main = Main::get();
+  const QString table = main.selectedTable();
+  if (!fillCategory(table, n)) {
+    std::fprintf(stderr, "could not store the records\n");
+    return 1;
+  }
+  const QString file = Dataflow::MaxDB->file();
+
+  std::vector<double> fills;
+  std::vector<double> reads;
+  int rows = 0;
+  for (int round = 0; round < 5; ++round) {
+    reads.push_back(sqliteRead(file, table, rows));
+    QElapsedTimer clock;
+    clock.start();
+    main.DebriefList();
+    fills.push_back(clock.nsecsElapsed() / 1e6);
+    if (main.Bookmarks->rowCount() != n || rows != n) {
+      std::fprintf(stderr, "expected %d rows, the list has %d and SQLite read %d\n", n, main.Bookmarks->rowCount(),
+                   rows);
+      return 1;
+    }
+  }
+  const double fill = median(fills);
+  const double read = median(reads);
+  std::printf("list fill of %d records with favicons: %.1f ms; SQLite's own read: %.1f ms; ratio %.2f\n", n, fill,
+              read, fill / read);
+
+  // From start-up to the window shown with the category selected (the last view, its first
+  // category: the bench's).
+  program.stop();
+  QElapsedTimer clock;
+  clock.start();
+  if (!program.start()) return 1;
+  const bool shown = Fiber::waitFor(
+      [&] {
+        return Main::exists() && Main::get().isVisible() && Main::get().Bookmarks->rowCount() == n &&
+               Main::get().Categories->listIndex() == 0;
+      },
+      60000);
+  const double startMs = clock.nsecsElapsed() / 1e6;
+  if (!shown) {
+    std::fprintf(stderr, "the window did not show the category\n");
+    return 1;
+  }
+  std::printf("start to window shown with the category selected: %.1f ms\n", startMs);
+  program.stop();
+  return 0;
+}
