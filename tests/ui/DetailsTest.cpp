@@ -748,3 +748,31 @@ TEST_F(DetailsWindow, TheLinksOpenCopyAndSplit) {
   EXPECT_EQ(Settings::get().AppearanceRow, "Favicons");
   Settings::get().hide();
 }
+
+TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {
+  three(0);
+  ListBox* list = Main::get().Bookmarks;
+  Main::get().resize(600, 400);
+  Main::get().show();
+  QWidget* area = list->viewport();
+  const int rowY = list->visualItemRect(list->topLevelItem(1)).center().y();
+  const QPoint info(area->mapFrom(list, QPoint(list->width() - 25, 0)).x(), rowY);
+
+  // The press in the info icon's zone waits for the release, which opens the row under it.
+  QTest::mousePress(area, Qt::LeftButton, {}, info);
+  EXPECT_FALSE(Details::exists() && Details::get().isVisible());
+  QTest::mouseRelease(area, Qt::LeftButton, {}, info);
+  ASSERT_TRUE(Details::exists());
+  EXPECT_TRUE(Details::get().isVisible());
+  EXPECT_EQ(Details::get().BMTitle->text(), "Two");
+  EXPECT_EQ(list->listIndex(), 1);
+
+  // A click elsewhere on a row only selects it; Return opens the current row.
+  Details::get().hide();
+  QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, list->visualItemRect(list->topLevelItem(0)).center().y()));
+  EXPECT_FALSE(Details::get().isVisible());
+  EXPECT_EQ(list->listIndex(), 0);
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_TRUE(Details::get().isVisible());
+  EXPECT_EQ(Details::get().BMTitle->text(), "One");
+}

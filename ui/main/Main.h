@@ -123,6 +123,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   bool BookmarkFocus = false;
   bool Minimized = false;  // narrow mode
   int Hotzone = -1;  // the row whose info button is pressed
+  bool infoPressed_ = false;
   static constexpr int CriticalMass = 560;  // the width below which the window is narrow
   // One row per action-bar button: its long label, its short label and its icon.
   std::vector<std::array<QVariant, 3>> Abarprops = std::vector<std::array<QVariant, 3>>(5);
@@ -152,6 +153,10 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Bookmarks_DropObject(const QMimeData* data);
   QImage Favicon(const RecordSet& record);
   void Bookmarks_DoubleClick();
+  bool Bookmarks_MouseDown(const QPoint& at);
+  void Bookmarks_MouseUp(const QPoint& at);
+  // Opens one record of the selected category in the details window.
+  void Editmark(const QString& handle);
   bool _BookmarksNewCategory_Action();
   static bool _WindowView_Action(const QString& view);
   // "Add Bookmark": the new-entry sheet; "Show Columns…": the column chooser. Both shown

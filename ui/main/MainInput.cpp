@@ -7,16 +7,19 @@
 #include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Columns.h"
+#include "ui/details/Details.h"
+#include "platform/Browser.h"
+#include "prefs/Cache.h"
 #include "ui/main/Tabs.h"
 
-#include <QDesktopServices>
 #include <QKeyEvent>
-#include <QUrl>
+#include <QMouseEvent>
 
 namespace zol {
 
 void Main::CreateInput() {
   Bookmarks->installEventFilter(this);
+  Bookmarks->viewport()->installEventFilter(this);
   Categories->installEventFilter(this);
   connect(Bookmarks, &QTreeWidget::itemDoubleClicked, this, [this] { Bookmarks_DoubleClick(); });
   Categories->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -44,8 +47,23 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Bookmarks && event->type() == QEvent::Resize) {
     Bookmarks->setColumnWidth(0, Bookmarks->viewport()->width() / 2);
   }
+  if (watched == Bookmarks->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton && Bookmarks_MouseDown(press->position().toPoint())) return true;
+  }
+  if (watched == Bookmarks->viewport() && event->type() == QEvent::MouseButtonRelease && infoPressed_) {
+    infoPressed_ = false;
+    Bookmarks_MouseUp(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == Bookmarks && enter && Tabs::isBookmarks(Tabs::Active)) {
+      const int row = Bookmarks->listIndex();
+      if (row >= 0) Editmark(Bookmarks->cellTag(row, 0).toString());
+      return true;
+    }
     const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
     if (watched == Bookmarks && erase && key->modifiers() == Qt::NoModifier) {
       Dataflow::DeleteMark(-1);
@@ -70,8 +88,32 @@ void Main::Bookmarks_DoubleClick() {
   if (Dataflow::DBRecord.eof()) return;
   QString address = Dataflow::DBRecord.field("fAddress").toString();
   if (!address.contains("://")) address.prepend("http://");
-  QDesktopServices::openUrl(QUrl(address));
+  platform::OpenURL(address);
 }
+
+// A press in a row's info-icon zone is kept for the release, which opens the row under it.
+bool Main::Bookmarks_MouseDown(const QPoint& at) {
+  const int row = Bookmarks->indexAt(at).isValid() ? Bookmarks->indexAt(at).row() : -1;
+  // The zone is measured in the list's own coordinates, scroll bar included.
+  const int x = Bookmarks->viewport()->mapTo(Bookmarks, at).x();
+  const int width = Bookmarks->width();
+  if (row < 0 || x < width - 32 || x >= width - 18) return false;
+  if (!Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks")) return false;
+  Hotzone = row;
+  infoPressed_ = true;
+  Bookmarks->viewport()->update();
+  return true;
+}
+
+void Main::Bookmarks_MouseUp(const QPoint& at) {
+  Bookmarks->clearSelection();
+  const QModelIndex under = Bookmarks->indexAt(at);
+  if (under.isValid()) Bookmarks->setListIndex(under.row());
+  Bookmarks->setFocus();
+  if (under.isValid() && Bookmarks->listIndex() >= 0) Editmark(Bookmarks->cellTag(under.row(), 0).toString());
+}
+
+void Main::Editmark(const QString& handle) { Details::LoadMark(selectedTable(), handle); }
 
 bool Main::_BookmarksNewCategory_Action() {
   Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Untitled",
