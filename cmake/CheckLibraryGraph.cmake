@@ -72,6 +72,11 @@ function(zol_check_library_graph graph_file)
   # An include of a header that another library holds needs a link to that library.
   foreach(lib IN LISTS libraries)
     foreach(source IN LISTS ZOL_GRAPH_${lib}_FILES)
+      # Sources generated during the build (the embedded pictures) do not exist yet at the
+      # first configure; they include nothing of ours.
+      if(NOT EXISTS ${ZOL_GRAPH_SOURCE_DIR}/${source})
+        continue()
+      endif()
       file(STRINGS ${ZOL_GRAPH_SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
       foreach(line IN LISTS includes)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
