@@ -199,14 +199,14 @@ bool RangeAnswered(const Answer& answer, quint64 first, quint64 last, quint64 to
   // "bytes first-last/total"
   const QByteArray range = answer.header("Content-Range");
   if (!range.startsWith("bytes ") && !range.startsWith("Bytes ") && !range.startsWith("BYTES ")) return false;
-  const QByteArray spec = range.mid(6).trimmed();
-  const qsizetype dash = spec.indexOf('-');
-  const qsizetype slash = spec.indexOf('/');
+  const QByteArray bounds = range.mid(6).trimmed();
+  const qsizetype dash = bounds.indexOf('-');
+  const qsizetype slash = bounds.indexOf('/');
   quint64 from = 0;
   quint64 to = 0;
   quint64 size = 0;
-  if (dash < 0 || slash < dash || !decimal(spec.left(dash), from) || !decimal(spec.mid(dash + 1, slash - dash - 1), to) ||
-      !decimal(spec.mid(slash + 1), size)) {
+  if (dash < 0 || slash < dash || !decimal(bounds.left(dash), from) || !decimal(bounds.mid(dash + 1, slash - dash - 1), to) ||
+      !decimal(bounds.mid(slash + 1), size)) {
     return false;
   }
   if (from != first || to != last || size != total) return false;

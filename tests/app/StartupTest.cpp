@@ -160,13 +160,13 @@ TEST(Startup, AMissingDefaultPictureEndsInThePreflightAlertAndStartGoesOn) {
 
 TEST(Startup, MissingResourcesEndStartUpSilently) {
   struct Case {
-    test::ResourcesLayout spec;
+    test::ResourcesLayout layout;
     int alerts;  // without "Images" the default picture cannot be copied: the preflight alert
   } cases[] = {{{.images = false, .defaultBookmark = false, .others = true}, 1},
                {{.images = true, .defaultBookmark = true, .others = false}, 0}};
   for (const Case& c : cases) {
     test::ModalAnswerer answers;
-    test::Program program(c.spec);
+    test::Program program(c.layout);
     EXPECT_FALSE(program.start());
     EXPECT_FALSE(Main::exists());
     EXPECT_EQ(answers.count(), c.alerts);

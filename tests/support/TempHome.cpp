@@ -38,18 +38,18 @@ TempHome::~TempHome() {
 QString TempHome::supportFolder() const { return dir_.path() + "/.local/share/Zol Tarnquill"; }
 QString TempHome::configFolder() const { return dir_.path() + "/.config"; }
 
-QString makeResources(const QString& parent, const ResourcesLayout& spec) {
+QString makeResources(const QString& parent, const ResourcesLayout& layout) {
   const QString root = parent + "/Resources";
   QDir().mkpath(root);
-  if (spec.images) {
+  if (layout.images) {
     QDir().mkpath(root + "/Images");
-    if (spec.defaultBookmark) {
+    if (layout.defaultBookmark) {
       QImage icon(16, 16, QImage::Format_ARGB32);
       icon.fill(QColor(40, 110, 200));
       icon.save(root + "/Images/Default Bookmark.png");
     }
   }
-  if (spec.others) QDir().mkpath(root + "/The Others");
+  if (layout.others) QDir().mkpath(root + "/The Others");
   return root;
 }
 

@@ -34,6 +34,6 @@ struct ResourcesLayout {
   bool defaultBookmark = true;
   bool others = true;
 };
-QString makeResources(const QString& parent, const ResourcesLayout& spec = {});
+QString makeResources(const QString& parent, const ResourcesLayout& layout = {});
 
 }  // namespace zol::test
