@@ -639,3 +639,18 @@ TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
   EXPECT_EQ(m.Bookmarks->rowCount(), 0);
   EXPECT_TRUE(Dataflow::MaxDB->tables().contains("Table_20"));
 }
+
+// The stored frame is put on the window while it is still hidden; the view switch of the open
+// routine must size the lists from that frame's height, not the designed one.
+TEST(MainWindowOpening, TheListsReachDownToTheBarsOfTheStoredFrame) {
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(test::loaderDone());
+  Main& main = Main::get();
+  const int height = main.content()->height();
+  EXPECT_GT(height, 359);  // the default frame is taller than the designed window
+  for (QWidget* list : {static_cast<QWidget*>(main.Bookmarks), static_cast<QWidget*>(main.Categories)}) {
+    const QRect place(list->mapTo(main.content(), QPoint()), list->size());
+    EXPECT_EQ(place.bottom() + 1, height - 46) << list->objectName().toStdString();
+  }
+}

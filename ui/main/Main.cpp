@@ -74,6 +74,9 @@ void Main::OpenRoutine() {
   Objects::Initialize();
   Cache::Prefsread(true);
   Cache::Mainposition(Cache::Getprefs("QVMainWindowPosition").toString());
+  // The window is still hidden: its content takes the restored frame's height only when laid
+  // out, and the view switch below sizes the lists from that height.
+  layout()->activate();
   // Typed getters: a hand-edited value that is no number must not make the window invisible.
   setWindowOpacity(Cache::GetSingle("QVTransperancyValue"));
   Tabs::Swap(Cache::Getprefs("QVLastSelectedTab").toString());
