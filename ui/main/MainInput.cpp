@@ -1,15 +1,15 @@
-// The main window's keys, double-click and its own menu command.
+// The main window's keys, its list's info icon and double-click, and its own menu commands.
 #include "ui/main/Main.h"
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
+#include "platform/Browser.h"
+#include "prefs/Cache.h"
 #include "ui/chrome/MenuHandlers.h"
 #include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Columns.h"
 #include "ui/details/Details.h"
-#include "platform/Browser.h"
-#include "prefs/Cache.h"
 #include "ui/main/Tabs.h"
 
 #include <QKeyEvent>
@@ -106,9 +106,13 @@ bool Main::Bookmarks_MouseDown(const QPoint& at) {
 }
 
 void Main::Bookmarks_MouseUp(const QPoint& at) {
-  Bookmarks->clearSelection();
+  // Only the current row is deselected; other selected rows stay.
+  if (QTreeWidgetItem* current = Bookmarks->currentItem()) current->setSelected(false);
   const QModelIndex under = Bookmarks->indexAt(at);
-  if (under.isValid()) Bookmarks->setListIndex(under.row());
+  if (under.isValid()) {
+    Bookmarks->setCurrentItem(Bookmarks->topLevelItem(under.row()), 0,
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
   Bookmarks->setFocus();
   if (under.isValid() && Bookmarks->listIndex() >= 0) Editmark(Bookmarks->cellTag(under.row(), 0).toString());
 }
