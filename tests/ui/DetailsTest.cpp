@@ -27,7 +27,10 @@
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTime>
@@ -775,4 +778,19 @@ TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_TRUE(Details::get().isVisible());
   EXPECT_EQ(Details::get().BMTitle->text(), "One");
+}
+
+// Every control a user acts on, on every tab, can be told apart by assistive technology.
+TEST_F(DetailsWindow, EveryControlAUserActsOnHasAnAccessibleName) {
+  ASSERT_TRUE(add({"h1", "One"}));
+  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
+  Details& window = Details::get();
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    const bool acted = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                       qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                       qobject_cast<QComboBox*>(w) || hasPress(w) || qobject_cast<PrefsLink*>(w);
+    if (!acted || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " "
+                                                << w->objectName().toStdString();
+  }
 }

@@ -19,7 +19,13 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -652,5 +658,21 @@ TEST(MainWindowOpening, TheListsReachDownToTheBarsOfTheStoredFrame) {
   for (QWidget* list : {static_cast<QWidget*>(main.Bookmarks), static_cast<QWidget*>(main.Categories)}) {
     const QRect place(list->mapTo(main.content(), QPoint()), list->size());
     EXPECT_EQ(place.bottom() + 1, height - 46) << list->objectName().toStdString();
+  }
+}
+
+// Every control a user acts on in either view can be told apart by assistive technology.
+TEST_F(MainWindow, EveryControlAUserActsOnHasAnAccessibleName) {
+  for (const char* view : {"Bookmarks", "Downloads"}) {
+    Tabs::Swap(view);
+    for (QWidget* w : main().findChildren<QWidget*>()) {
+      const bool acted = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                         qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w) ||
+                         qobject_cast<QAbstractSlider*>(w) || qobject_cast<Tablet*>(w);
+      if (!acted || !w->isVisibleTo(&main()) || w->objectName().startsWith("qt_") || qobject_cast<QHeaderView*>(w)) continue;
+      if (qobject_cast<QScrollBar*>(w)) continue;  // a list's own, read with the list
+      EXPECT_FALSE(w->accessibleName().isEmpty()) << view << ": " << w->metaObject()->className() << " "
+                                                  << w->objectName().toStdString();
+    }
   }
 }

@@ -68,6 +68,7 @@ MainTB::MainTB(QWidget* parent) : QToolBar(parent) {
       if (i.icon && !i.icon->isNull()) a->setIcon(QIcon(QPixmap::fromImage(*i.icon)));
       if (QWidget* button = widgetForAction(a)) {
         button->setObjectName(QString::fromLatin1(i.name));
+        button->setAccessibleName(QString::fromLatin1(i.caption));
         button->installEventFilter(this);
       }
     }
