@@ -144,6 +144,8 @@ double leadingNumber(const QString& text) {
 
 }  // namespace
 
+double Val(const QString& text) { return leadingNumber(text); }
+
 quint64 Deformat(const QString& text) {
   const double read = leadingNumber(text);
   const auto number = static_cast<float>(std::clamp(read, -double(FLT_MAX), double(FLT_MAX)));

@@ -32,6 +32,9 @@ QString Enformat(quint64 bytes);
 // The byte count a short text stands for: the number at its start times the unit of its
 // last character (k, m, g, t in either case). The number is kept in single precision.
 quint64 Deformat(const QString& text);
+// The decimal number a text begins with (blanks, a sign, digits, one "."); 0 when it begins
+// with none.
+double Val(const QString& text);
 // Adds step to the field's number; past limit (above it stepping up, below it stepping
 // down) the field gets limit. Then focuses the field and selects its text.
 void Numeric(QLineEdit* field, int step, int limit);

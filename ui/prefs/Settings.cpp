@@ -136,6 +136,7 @@ void Settings::CreateControls() {
     if (w->accessibleName().isEmpty()) w->setAccessibleName(w->objectName());
   }
   attachHandlers();
+  attachPanes();
   pictureButtons();
   ListBox1_Open();
   // The General canvas moves itself into view as it opens.

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -15,6 +16,8 @@ namespace zol {
 
 class Canvas;
 class Dontrename;
+class Fiber;
+class NewMenu;
 class ListBox;
 class PagePanel;
 class RtfEditField;
@@ -99,6 +102,102 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   void RtfEditField1_Open();
   void BevelButton1_Action();
   bool Jumper_KeyDown(const QString& key);
+
+  // ---- The Appearance, Network, Sections and Favicons panes ----
+  // Takes the panes' event hooks away first, so that no handler runs while the controls go.
+  ~Settings() override;
+  // Window page: title revert, live resizing, the fixed frame, transparency.
+  void Revertlet19_Clicked();
+  void CtrlLiveresize_Action();
+  void CtrlRemember_Action();
+  void CtrlForget_Action();
+  void WinTop_LostFocus();
+  void WinLeft_LostFocus();
+  void WinWidth_LostFocus();
+  void WinHeight_LostFocus();
+  void BevelButton12_Action();
+  void Transparency_Open();
+  bool Transparency_MouseDown(int x, int y);
+  void Transparency_ValueChanged();
+  // Listbox page: colours, link marks, row height, text size, typeface.
+  void Swatch1_Clicked();
+  void Swatch2_Clicked();
+  void Swatch3_Clicked();
+  void Swatch6_Clicked();
+  void RowDisplay_Action();
+  void editfield99_LostFocus();
+  void UpDownArrows13_Down();
+  void UpDownArrows13_Up();
+  void BookmarkSize_LostFocus();
+  void UpDownArrows10_Down();
+  void UpDownArrows10_Up();
+  bool Popunder_MouseDown(int x, int y);
+  void Fonts_Action(NewMenu* menu, int item);
+  void Revertlet20_Clicked();
+  void Revertlet23_Clicked();
+  // Tabs page.
+  void Swatch4_Clicked();
+  void Swatch5_Clicked();
+  void Revertlet21_Clicked();
+  void Revertlet22_Clicked();
+  void CheckBox28_Action();
+  void Tablist_Open();
+  // Network and Sections: options that follow their switches, clamps, arrows, reverts.
+  void CheckBox72_Action();
+  void CheckBox76_Action();
+  void CheckBox94_Action();
+  void CheckBox17_Action();
+  void CheckBox44_Action();
+  void Switchex1_Switched(bool on);
+  void RadioButton31_Action();
+  void RadioButton32_Action();
+  void RadioButton25_Action();
+  void EditField20_LostFocus();
+  void EditField2_LostFocus();
+  void Percentage_LostFocus();
+  void BConnections_LostFocus();
+  void textfield_LostFocus();
+  void Revertlet10_Clicked();
+  void Revertlet15_Clicked();
+  void Revertlet16_Clicked();
+  void Revertlet18_Clicked();
+  void Revertlet25_Clicked();
+  void Revertlet27_Clicked();
+  void Revertlet2_Clicked();
+  void Revertlet24_Clicked();
+  void Revertlet26_Clicked();
+  void Revertlet3_Clicked();
+  // "Browse": the download folder.
+  void BevelButton20_Action();
+  // The folder chooser: answers the chosen folder, empty when cancelled. Tests replace it.
+  using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+  static FolderChooser& folderChooser();
+  // Favicons: display, source, the link icon and its chooser.
+  void CheckBox30_Action();
+  void FaviDownload_Action();
+  void FaviGeneric_Action();
+  void Iconbox1_Open();
+  void Iconbox2_Open();
+  void BevelButton4_Action();
+  void Revertlet1_Clicked();
+  void ListBox2_Open();
+  // Installs the icon of Cache::ChosenIcon as the link icon; the body of Finisher.
+  void Finisher_Run();
+  Fiber* Finisher = nullptr;
+
+ private:
+  // Connects the panes' controls to their handlers and runs their open handlers.
+  void attachPanes();
+  void attachAppearance();
+  void attachNetwork();
+  void attachFavicons();
+  // Sets the frame fields' enabled state from the radio pair.
+  void frameFieldsFollow(bool forget);
+  // Clamps one frame field and moves the main window.
+  void frameField(const char* name);
+  bool fillingFonts_ = false;
+  bool reinstall_ = false;
+  // ---- end of the panes ----
 
  protected:
   bool event(QEvent* e) override;

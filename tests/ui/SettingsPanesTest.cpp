@@ -1,0 +1,764 @@
+// The preferences window's panes: Appearance acting on the main window as it is edited and
+// Cancel undoing it; the Network and Sections fields' clamps, arrows, reverts and dependent
+// options; the download folder; the favicon options and the link icon.
+
+#include "tests/prefs/PrefsTestSupport.h"
+
+#include "app/Additions.h"
+#include "app/App.h"
+#include "app/Dataflow.h"
+#include "app/Objects.h"
+#include "app/PictureBytes.h"
+#include "platform/Fiber.h"
+#include "retrieval/Manager.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Spin.h"
+#include "ui/chrome/Canvas.h"
+#include "ui/chrome/Iconbox.h"
+#include "ui/chrome/ListBox.h"
+#include "ui/chrome/NewMenu.h"
+#include "ui/chrome/Pictures.h"
+#include "ui/chrome/Revertlet.h"
+#include "ui/chrome/Swatch.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/Undertab.h"
+#include "ui/chrome/UpDownArrows.h"
+#include "ui/details/Showcase.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+using test::spinUntil;
+
+namespace {
+
+Settings& S() { return Settings::get(); }
+
+template <class T = QWidget>
+T* ctrl(const char* name) {
+  T* w = qobject_cast<T*>(S().control(QString::fromLatin1(name)));
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+// The field loses the keyboard focus, as when the user tabs or clicks away.
+void leave(const char* name) {
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(ctrl(name), &out);
+}
+
+void type(const char* name, const QString& text) { ctrl<QLineEdit>(name)->setText(text); }
+QString text(const char* name) { return ctrl<QLineEdit>(name)->text(); }
+
+void release(const char* revertlet) {
+  Revertlet* r = ctrl<Revertlet>(revertlet);
+  QTest::mousePress(r, Qt::LeftButton, {}, QPoint(7, 7));
+  QTest::mouseRelease(r, Qt::LeftButton, {}, QPoint(7, 7));
+}
+
+// A colour chosen on a swatch: the chooser leaves it in Hue, then the swatch raises Clicked.
+void choose(const char* swatch, QColor colour) {
+  Swatch* s = ctrl<Swatch>(swatch);
+  s->setHue(colour);
+  emit s->Clicked();
+}
+
+// A pixel of a row of the main list, to the right of its icon and text.
+QColor listPixel(int row) {
+  ListBox* list = Main::get().Bookmarks;
+  const QRect r = list->visualItemRect(list->topLevelItem(row));
+  const QImage shot = list->viewport()->grab().toImage();
+  return shot.pixelColor(r.left() + list->columnWidth(0) - 8, r.center().y());
+}
+
+// Pictures compared by what they show.
+bool same(const QImage& a, const QImage& b) {
+  return a.convertToFormat(QImage::Format_ARGB32_Premultiplied) == b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage solid(QColor colour, int transparentColumns = 0) {
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(colour);
+  for (int x = 0; x < transparentColumns; ++x) {
+    for (int y = 0; y < 16; ++y) icon.setPixel(x, y, qRgba(0, 0, 0, 0));
+  }
+  return icon;
+}
+
+// A started program with two bookmarks in one category; its preferences window is shown
+// and active, so that the panes act live.
+class Panes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program_.start());
+    ASSERT_TRUE(test::loaderDone());
+    Tabs::Swap("Bookmarks");
+    ASSERT_TRUE(Dataflow::AddTable("Reading", "Bookmarks"));
+    for (const char* values : {"('h1', 'One', 'http://one.example/', 0, 1)", "('h2', 'Two', 'http://two.example/', 0, 1)"}) {
+      ASSERT_TRUE(Dataflow::MaxDB->execute(
+          QString("INSERT INTO Table_1 (fHandle, fTitle, fAddress, fCustomIcon, fProcessed) VALUES ") + values));
+    }
+    Main::get().DebriefList();
+    ASSERT_EQ(Main::get().Bookmarks->rowCount(), 2);
+    Settings::destroy();
+    Dataflow::Modifyflag = false;
+    Cache::ChosenIcon = {};
+  }
+  void TearDown() override {
+    Settings::folderChooser() = savedChooser_;
+    NewMenu::popUp() = savedPopUp_;
+    EXPECT_EQ(answers_.count(), 0) << answers_.texts().join(" | ").toStdString();
+  }
+  // Shows the window and waits for its activation, which shows the stored values.
+  void open() {
+    S().show();
+    S().activateWindow();
+    const auto active = [] { return !S().Releasing && Manager::WindowFront == "Settings"; };
+    // The offscreen platform does not always activate a window shown again: its activation
+    // handler then runs by hand.
+    if (!spinUntil(active, 1000)) S().Event_Activate();
+    ASSERT_TRUE(active());
+  }
+  QString stored(const QString& key) { return test::valueIn(test::readPairs(test::prefsPath()), key); }
+
+  test::ModalAnswerer answers_;
+  test::PrefsProgram program_;
+  Settings::FolderChooser savedChooser_ = Settings::folderChooser();
+  NewMenu::PopUp savedPopUp_ = NewMenu::popUp();
+};
+
+}  // namespace
+
+TEST_F(Panes, NumberFieldsAreBroughtIntoTheirRangeWhenTheyLoseTheFocus) {
+  open();
+  const struct {
+    const char* field;
+    const char* typed;
+    const char* left;
+  } cases[] = {
+      {"EditField20", "abc", "1"},  {"EditField20", "0", "1"},     {"EditField20", "30", "25"},
+      {"EditField20", "12", "12"},  {"EditField20", "25", "25"},   {"Percentage", "5", "10"},
+      {"Percentage", "99", "95"},   {"Percentage", "10", "10"},    {"EditField2", "2000", "1024"},
+      {"EditField2", "", "1"},      {"textfield", "16", "15"},     {"EditField2", "2.5", "2.5"},
+      {"EditField2", "007", "007"}, {"BConnections", "51", "50"}, {"BookmarkSize", "40", "32"},
+      {"BookmarkSize", "8", "9"},   {"BookmarkSize", "none", "9"}, {"BookmarkSize", "32", "32"},
+      {"editfield99", "40", "32"},  {"editfield99", "-3", "9"},    {"editfield99", "20", "20"},
+  };
+  for (const auto& c : cases) {
+    type(c.field, c.typed);
+    leave(c.field);
+    EXPECT_EQ(text(c.field), c.left) << c.field << " " << c.typed;
+  }
+  // The Appearance fields act on the list as they are clamped; the others wait for Save.
+  EXPECT_EQ(Main::get().Bookmarks->DefaultRowHeight(), 20);
+  EXPECT_EQ(Main::get().Bookmarks->TextSize(), 32);
+  EXPECT_EQ(Cache::GetText("QVMaximumRedirects"), "10");
+}
+
+TEST_F(Panes, ArrowsStepTowardsTheirOwnBoundOnlyAndSelectTheNumber) {
+  open();
+  const struct {
+    const char* arrows;
+    const char* field;
+    const char* before;
+    bool up;
+    const char* after;
+    int applied = 0;  // the list's text size or row height at once; 0 for the other fields
+  } cases[] = {
+      {"UpDownArrows9", "BConnections", "50", true, "50"},  {"UpDownArrows9", "BConnections", "1", false, "1"},
+      {"UpDownArrows9", "BConnections", "", true, "1"},     {"UpDownArrows9", "BConnections", "", false, "1"},
+      {"UpDownArrows14", "EditField20", "40", false, "39"}, {"UpDownArrows14", "EditField20", "7.9", true, "8"},
+      {"UpDownArrows15", "Percentage", "", true, "1"},      {"UpDownArrows15", "Percentage", "", false, "10"},
+      {"UpDownArrows2", "EditField2", "1024", true, "1024"}, {"UpDownArrows16", "textfield", "15", true, "15"},
+      {"UpDownArrows16", "textfield", "3", false, "2"},     {"UpDownArrows10", "BookmarkSize", "32", true, "32", 32},
+      {"UpDownArrows10", "BookmarkSize", "9", false, "9", 9}, {"UpDownArrows10", "BookmarkSize", "", true, "1", 1},
+      {"UpDownArrows13", "editfield99", "", false, "9", 9},  {"UpDownArrows13", "editfield99", "21", true, "22", 22},
+  };
+  for (const auto& c : cases) {
+    ctrl("PushButton1")->setFocus();
+    type(c.field, c.before);
+    UpDownArrows* arrows = ctrl<UpDownArrows>(c.arrows);
+    if (c.up) {
+      emit arrows->Up();
+    } else {
+      emit arrows->Down();
+    }
+    auto* field = ctrl<QLineEdit>(c.field);
+    EXPECT_EQ(field->text(), c.after) << c.arrows << " " << c.before;
+    EXPECT_TRUE(field->hasFocus()) << c.arrows;
+    EXPECT_EQ(field->selectedText(), field->text()) << c.arrows;
+    // The list's arrows apply at once, also a number that leaving the field then clamps.
+    if (c.applied) {
+      ListBox* list = Main::get().Bookmarks;
+      EXPECT_EQ(c.arrows == std::string("UpDownArrows10") ? list->TextSize() : list->DefaultRowHeight(), c.applied);
+    }
+  }
+  ctrl("PushButton1")->setFocus();
+  EXPECT_EQ(text("editfield99"), "22");
+  EXPECT_EQ(Main::get().Bookmarks->DefaultRowHeight(), 22);
+  ctrl<QCheckBox>("CheckBox76")->setChecked(false);
+  EXPECT_TRUE(ctrl("UpDownArrows14")->isEnabled());  // still steps the disabled field
+  type("EditField20", "40");
+  emit ctrl<UpDownArrows>("UpDownArrows14")->Down();
+  EXPECT_EQ(text("EditField20"), "39");
+  leave("EditField20");
+  EXPECT_EQ(text("EditField20"), "25");
+}
+
+TEST_F(Panes, DependentOptionsFollowTheirSwitches) {
+  open();
+  const auto enabled = [](const char* name) { return ctrl(name)->isEnabled(); };
+  const struct {
+    const char* governor;
+    bool on;
+    std::vector<const char*> follow;     // enabled exactly when the governor is on
+    std::vector<const char*> untouched;  // left enabled
+  } cases[] = {
+      {"CheckBox72", false, {"EditField17"}, {}},
+      {"CheckBox76", false, {"EditField20"}, {"UpDownArrows14"}},
+      {"CheckBox94", false, {"EditField2", "StaticText85", "UpDownArrows2"}, {}},
+      {"CheckBox17", false, {"Percentage", "UpDownArrows15"}, {}},
+      {"CheckBox44", false, {"BevelButton24"}, {}},
+  };
+  for (const auto& c : cases) {
+    for (bool on : {c.on, !c.on, c.on}) {
+      ctrl<QCheckBox>(c.governor)->setChecked(on);
+      for (const char* f : c.follow) EXPECT_EQ(enabled(f), on) << c.governor << " " << f;
+      for (const char* f : c.untouched) EXPECT_TRUE(enabled(f)) << c.governor << " " << f;
+    }
+    ctrl<QCheckBox>(c.governor)->setChecked(true);
+  }
+  // The acceleration switch, by a click and when the store shows the value.
+  Switchex* accel = ctrl<Switchex>("Switchex1");
+  accel->setValue(false);
+  EXPECT_FALSE(enabled("Canvas21"));
+  EXPECT_FALSE(enabled("CheckBox17"));
+  accel->setValue(true);
+  EXPECT_TRUE(enabled("Canvas21"));
+  EXPECT_TRUE(enabled("CheckBox17"));
+  // The segment radios.
+  ctrl<QRadioButton>("RadioButton31")->setEnabled(true);
+  ctrl<QRadioButton>("RadioButton31")->setChecked(true);
+  EXPECT_TRUE(enabled("Slider2"));
+  EXPECT_TRUE(enabled("StaticText82"));
+  EXPECT_FALSE(enabled("textfield"));
+  EXPECT_FALSE(enabled("UpDownArrows16"));
+  ctrl<QRadioButton>("RadioButton32")->setChecked(true);
+  EXPECT_TRUE(enabled("textfield"));
+  EXPECT_TRUE(enabled("UpDownArrows16"));
+  EXPECT_FALSE(enabled("Slider2"));
+  EXPECT_FALSE(enabled("StaticText83"));
+  ctrl("BConnections")->setEnabled(false);
+  S().RadioButton25_Action();
+  EXPECT_TRUE(enabled("BConnections"));
+  EXPECT_TRUE(enabled("UpDownArrows9"));
+  // A stored "off" is followed as soon as the store shows it.
+  S().hide();
+  ASSERT_TRUE(Cache::Masterprefs);
+  (*Cache::Masterprefs->Find("QVSendUserAgentString"))->Value = "False";
+  Cache::Prefshow();
+  EXPECT_FALSE(enabled("EditField17"));
+}
+
+TEST_F(Panes, NetworkRevertsPutTheDefaultsBackForSaveAndCancelUndoesThem) {
+  open();
+  const QByteArray file = test::readBytes(test::prefsPath());
+  type("Percentage", "90");
+  ctrl<QCheckBox>("CheckBox17")->setChecked(false);
+  release("Revertlet18");
+  EXPECT_EQ(text("Percentage"), "70");
+  EXPECT_TRUE(ctrl<QCheckBox>("CheckBox17")->isChecked());
+  EXPECT_TRUE(ctrl("Percentage")->hasFocus());
+  EXPECT_EQ(ctrl<QLineEdit>("Percentage")->selectedText(), "70");
+
+  type("BConnections", "9");
+  release("Revertlet25");
+  EXPECT_EQ(text("BConnections"), "4");
+  ctrl<QCheckBox>("CheckBox94")->setChecked(false);
+  type("EditField2", "512");
+  release("Revertlet16");
+  EXPECT_TRUE(ctrl<QCheckBox>("CheckBox94")->isChecked());
+  EXPECT_EQ(text("EditField2"), "64");
+  EXPECT_TRUE(ctrl("EditField2")->hasFocus());
+  type("EditField17", "Other Agent");
+  ctrl<QCheckBox>("CheckBox72")->setChecked(false);
+  release("Revertlet10");
+  EXPECT_EQ(text("EditField17"), "Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)");
+  EXPECT_TRUE(ctrl("EditField17")->isEnabled());
+  type("EditField20", "3");
+  release("Revertlet15");
+  EXPECT_EQ(text("EditField20"), "10");
+  type("textfield", "12");
+  release("Revertlet27");
+  EXPECT_EQ(text("textfield"), "6");
+  // Nothing reached the store or the file.
+  EXPECT_EQ(test::readBytes(test::prefsPath()), file);
+
+  // Values entered here live in their controls only until Cancel.
+  type("BConnections", "12");
+  ctrl<QCheckBox>("CheckBox72")->setChecked(false);
+  S().PushButton6_Action();
+  EXPECT_EQ(text("BConnections"), "4");
+  EXPECT_TRUE(ctrl<QCheckBox>("CheckBox72")->isChecked());
+  EXPECT_TRUE(ctrl("EditField17")->isEnabled());
+}
+
+TEST_F(Panes, ListColourTextSizeAndRowHeightChangeTheMainListAtOnceAndCancelRestoresIt) {
+  open();
+  Main& main = Main::get();
+  ListBox* list = main.Bookmarks;
+  main.show();
+  ASSERT_EQ(listPixel(0), QColor(0xF1F5FA));
+  ASSERT_EQ(listPixel(1), QColor(0xFFFFFF));
+  const int height = list->visualItemRect(list->topLevelItem(0)).height();
+  ASSERT_EQ(list->TextSize(), 11);
+  ASSERT_EQ(list->DefaultRowHeight(), 18);
+
+  choose("Swatch2", QColor(0xFFE0C0));
+  choose("Swatch1", QColor(0xC0FFC0));
+  choose("Swatch6", QColor(0x303030));
+  type("BookmarkSize", "20");
+  leave("BookmarkSize");
+  type("editfield99", "30");
+  emit ctrl<UpDownArrows>("UpDownArrows13")->Up();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(listPixel(0), QColor(0xC0FFC0));
+  EXPECT_EQ(listPixel(1), QColor(0xFFE0C0));
+  EXPECT_EQ(list->TextSize(), 20);
+  EXPECT_EQ(list->font().pixelSize(), 20);
+  EXPECT_EQ(list->DefaultRowHeight(), 31);
+  EXPECT_EQ(list->visualItemRect(list->topLevelItem(0)).height(), 31);
+  EXPECT_EQ(Cache::CategoriesBKG->Value.value<QColor>(), QColor(0x303030));
+
+  S().PushButton6_Action();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(S().isVisible());
+  EXPECT_EQ(listPixel(0), QColor(0xF1F5FA));
+  EXPECT_EQ(listPixel(1), QColor(0xFFFFFF));
+  EXPECT_EQ(list->TextSize(), 11);
+  EXPECT_EQ(list->DefaultRowHeight(), 18);
+  EXPECT_EQ(list->visualItemRect(list->topLevelItem(0)).height(), height);
+  EXPECT_EQ(Cache::GetColor("QVCategoriesBackroundColor"), QColor(0xD1D7E2));
+  EXPECT_EQ(ctrl<Swatch>("Swatch2")->Hue(), QColor(0xFFFFFF));
+  EXPECT_EQ(text("BookmarkSize"), "11");
+  EXPECT_EQ(text("editfield99"), "18");
+
+  // The same edits saved stay, in the file and on the list.
+  open();
+  choose("Swatch2", QColor(0xFFE0C0));
+  type("BookmarkSize", "14");
+  leave("BookmarkSize");
+  S().PushButton1_Action();
+  EXPECT_EQ(stored("QVMainListBackground"), "&h00FFE0C0");
+  EXPECT_EQ(stored("QVMainListTextSize"), "14");
+  EXPECT_EQ(list->TextSize(), 14);
+  EXPECT_EQ(listPixel(1), QColor(0xFFE0C0));
+}
+
+TEST_F(Panes, AppearanceRevertsApplyAtOnceButTheTitleWaitsForSave) {
+  open();
+  Main& main = Main::get();
+  ListBox* list = main.Bookmarks;
+  type("editfield99", "25");
+  leave("editfield99");
+  ASSERT_EQ(list->DefaultRowHeight(), 25);
+  release("Revertlet26");
+  EXPECT_EQ(text("editfield99"), "18");
+  EXPECT_TRUE(ctrl("editfield99")->hasFocus());
+  EXPECT_EQ(ctrl<QLineEdit>("editfield99")->selectedText(), "18");
+  EXPECT_EQ(list->DefaultRowHeight(), 18);
+
+  choose("Swatch1", Qt::red);
+  release("Revertlet2");
+  EXPECT_EQ(Cache::Alternate->Value.value<QColor>(), QColor(0xF1F5FA));
+  EXPECT_EQ(listPixel(0), QColor(0xF1F5FA));
+  choose("Swatch2", Qt::red);
+  release("Revertlet24");
+  EXPECT_EQ(listPixel(1), QColor(0xFFFFFF));
+
+  type("BookmarkSize", "20");
+  leave("BookmarkSize");
+  ctrl<QPushButton>("Popunder")->setText("DejaVu Serif");
+  list->setTextFont("DejaVu Serif");
+  choose("Swatch3", Qt::blue);
+  release("Revertlet20");
+  EXPECT_EQ(text("BookmarkSize"), "11");
+  EXPECT_EQ(ctrl<QPushButton>("Popunder")->text(), "Lucida Grande");
+  EXPECT_EQ(ctrl<Swatch>("Swatch3")->Hue(), QColor(Qt::black));
+  EXPECT_EQ(list->TextSize(), 11);
+  EXPECT_EQ(list->TextFont(), "Lucida Grande");
+  EXPECT_EQ(Cache::ListTextColor->Value.value<QColor>(), QColor(Qt::black));
+  EXPECT_TRUE(ctrl("BookmarkSize")->hasFocus());
+
+  choose("Swatch6", Qt::red);
+  release("Revertlet23");
+  EXPECT_EQ(Cache::CategoriesBKG->Value.value<QColor>(), QColor(0xD1D7E2));
+  choose("Swatch4", Qt::red);
+  release("Revertlet21");
+  EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x555F70));
+
+  type("EditField16", "Another Title");
+  release("Revertlet19");
+  EXPECT_EQ(text("EditField16"), "Zol Tarnquill");
+  EXPECT_EQ(ctrl<QLineEdit>("EditField16")->selectedText(), "Zol Tarnquill");
+  type("EditField16", "Another Title");
+  EXPECT_EQ(main.windowTitle(), "Zol Tarnquill");
+
+  ctrl<QSlider>("Transparency")->setValue(60);
+  ASSERT_NEAR(main.windowOpacity(), 0.6, 0.01);
+  release("Revertlet3");
+  EXPECT_EQ(ctrl<QSlider>("Transparency")->value(), 100);
+  EXPECT_EQ(ctrl<QLabel>("TransValue")->text(), "100%");
+  EXPECT_NEAR(main.windowOpacity(), 1.0, 0.01);
+  // The disabled revert of the tab editor does nothing.
+  EXPECT_FALSE(ctrl("Revertlet5")->isEnabled());
+}
+
+TEST_F(Panes, FrameFieldsFollowTheRadioPairAndMoveTheMainWindow) {
+  open();
+  Main& main = Main::get();
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  ASSERT_TRUE(ctrl<QRadioButton>("CtrlRemember")->isChecked());
+  for (const char* f : {"WinTop", "WinLeft", "WinWidth", "WinHeight"}) EXPECT_FALSE(ctrl(f)->isEnabled()) << f;
+  // With "Remember Main Window Position" on, leaving a field changes nothing.
+  const QRect before = main.geometry();
+  type("WinWidth", "1500");
+  leave("WinWidth");
+  EXPECT_EQ(text("WinWidth"), "1500");
+  EXPECT_EQ(main.geometry(), before);
+  // "Current" fills the fields even while they are disabled.
+  ctrl<QPushButton>("BevelButton12")->click();
+  EXPECT_EQ(text("WinTop"), QString::number(before.top()));
+  EXPECT_EQ(text("WinLeft"), QString::number(before.left()));
+  EXPECT_EQ(text("WinWidth"), QString::number(before.width()));
+  EXPECT_EQ(text("WinHeight"), QString::number(before.height()));
+
+  ctrl<QRadioButton>("CtrlForget")->setChecked(true);
+  for (const char* f : {"WinTop", "WinLeft", "WinWidth", "WinHeight"}) EXPECT_TRUE(ctrl(f)->isEnabled()) << f;
+  const struct {
+    const char* field;
+    QString typed;
+    QString left;
+    int applied;  // -1: the same number as left
+  } cases[] = {
+      {"WinWidth", "1500", "1200", -1},
+      {"WinWidth", "300", "465", -1},
+      {"WinWidth", "700", "700", -1},
+      {"WinHeight", "150", "238", -1},
+      {"WinHeight", "900", "800", -1},
+      {"WinHeight", "500", "500", -1},
+      {"WinHeight", "220", "220", -1},
+      {"WinLeft", QString::number(screen.width() + 50), QString::number(screen.width() - 20), -1},
+      {"WinLeft", "-5", "0", -1},
+      {"WinLeft", "40", "40", -1},
+      {"WinTop", QString::number(screen.height() + 50), QString::number(screen.height()), -1},
+      {"WinTop", "-5", "0", -1},
+      {"WinTop", "abc", "abc", 0},
+      {"WinTop", "60", "60", -1},
+  };
+  for (const auto& c : cases) {
+    type(c.field, c.typed);
+    leave(c.field);
+    EXPECT_EQ(text(c.field), c.left) << c.field << " " << c.typed.toStdString();
+    const int want = c.applied >= 0 ? c.applied : c.left.toInt();
+    const QRect now = main.geometry();
+    const QString which = QString::fromLatin1(c.field);
+    const int got = which == "WinWidth"    ? now.width()
+                    : which == "WinHeight" ? now.height()
+                    : which == "WinLeft"   ? now.left()
+                                           : now.top();
+    EXPECT_EQ(got, which == "WinHeight" ? qMax(want, main.minimumHeight()) : want) << c.field;
+  }
+  ctrl<QRadioButton>("CtrlRemember")->setChecked(true);
+  for (const char* f : {"WinTop", "WinLeft", "WinWidth", "WinHeight"}) EXPECT_FALSE(ctrl(f)->isEnabled()) << f;
+}
+
+TEST_F(Panes, TransparencySnapsAtItsEndsAndFadesTheMainWindow) {
+  open();
+  Main& main = Main::get();
+  QSlider* slider = ctrl<QSlider>("Transparency");
+  S().Director("ToolInterface");
+  S().Selection("Window");
+  slider->setValue(75);
+  EXPECT_EQ(ctrl<QLabel>("TransValue")->text(), "75%");
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(5, slider->height() / 2));
+  EXPECT_EQ(slider->value(), 50);
+  EXPECT_EQ(ctrl<QLabel>("TransValue")->text(), "50%");
+  EXPECT_NEAR(main.windowOpacity(), 0.5, 0.01);
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 5, slider->height() / 2));
+  EXPECT_EQ(slider->value(), 100);
+  EXPECT_NEAR(main.windowOpacity(), 1.0, 0.01);
+  // Saved, the opacity is stored; cancelled, the stored position comes back.
+  slider->setValue(80);
+  S().PushButton1_Action();
+  EXPECT_EQ(stored("QVTransperancyPosition"), "80");
+  EXPECT_EQ(stored("QVTransperancyValue"), "0.8");
+  open();
+  slider->setValue(55);
+  S().PushButton6_Action();
+  EXPECT_EQ(slider->value(), 80);
+  EXPECT_NEAR(main.windowOpacity(), 0.8, 0.01);
+}
+
+TEST_F(Panes, FontMenuListsEachInstalledFontOnceAndSetsTheListFont) {
+  open();
+  const QStringList families = QFontDatabase::families();
+  ASSERT_FALSE(families.isEmpty());
+  QStringList shown;
+  QPoint where;
+  NewMenu::popUp() = [&](QMenu& menu, const QPoint& at, QAction*) -> QAction* {
+    shown.clear();
+    for (QAction* a : menu.actions()) shown << a->text();
+    where = at;
+    return menu.actions().value(families.size() > 1 ? 1 : 0);
+  };
+  QPushButton* popunder = ctrl<QPushButton>("Popunder");
+  for (int round = 0; round < 2; ++round) {
+    QTest::mousePress(popunder, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(popunder, Qt::LeftButton, {}, QPoint(10, 10));
+  }
+  EXPECT_EQ(shown, families);
+  EXPECT_EQ(ctrl<NewMenu>("Fonts")->Count(), families.size());
+  EXPECT_EQ(ctrl<NewMenu>("Fonts")->TextSize(), 11);
+  EXPECT_EQ(where.x(), popunder->mapToGlobal(QPoint()).x());
+  const QString chosen = families.value(families.size() > 1 ? 1 : 0);
+  EXPECT_EQ(popunder->text(), chosen);
+  EXPECT_EQ(Main::get().Bookmarks->TextFont(), chosen);
+  // The store takes it only at Save.
+  EXPECT_EQ(Cache::GetText("QVMainListTextFont"), "Lucida Grande");
+  // Dismissed, nothing changes.
+  NewMenu::popUp() = [](QMenu&, const QPoint&, QAction*) -> QAction* { return nullptr; };
+  popunder->setText("Kept");
+  QTest::mousePress(popunder, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(popunder->text(), "Kept");
+  S().PushButton1_Action();
+  EXPECT_EQ(stored("QVMainListTextFont"), "Kept");
+}
+
+TEST_F(Panes, TabColoursAndTheTabLinkActAtOnce) {
+  open();
+  Main& main = Main::get();
+  choose("Swatch4", QColor(0x204080));
+  EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x204080));
+  EXPECT_EQ(main.Canvas21->Backdrop().pixelColor(5, 0).rgb(), QColor(0x204080).rgb());
+  choose("Swatch5", QColor(0xA0A0A0));
+  EXPECT_EQ(Cache::GetColor("QVInactiveTabColor"), QColor(0xA0A0A0));
+  release("Revertlet22");
+  EXPECT_EQ(ctrl<Swatch>("Swatch5")->Hue(), QColor(0xEEEEEE));
+  EXPECT_EQ(Cache::GetColor("QVInactiveTabColor"), QColor(0xEEEEEE));
+  ctrl<QCheckBox>("CheckBox28")->setChecked(false);
+  EXPECT_TRUE(main.TabLink->isHidden());
+  ctrl<QCheckBox>("CheckBox28")->setChecked(true);
+  EXPECT_FALSE(main.TabLink->isHidden());
+  S().PushButton6_Action();
+  EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x555F70));
+  // The tab editor: its headings, empty and disabled.
+  ListBox* tabs = ctrl<ListBox>("Tablist");
+  EXPECT_EQ(tabs->headerItem()->text(0), "Kind");
+  EXPECT_EQ(tabs->headerItem()->text(1), "Display Name");
+  EXPECT_EQ(tabs->headerItem()->text(2), "Color");
+  EXPECT_EQ(tabs->rowCount(), 0);
+}
+
+TEST_F(Panes, TheStoreRoadIsInertUntilTheFirstActivationWhileDirectChangesAct) {
+  Settings& s = S();
+  ASSERT_TRUE(s.Releasing);
+  choose("Swatch2", Qt::red);
+  ctrl<QCheckBox>("CheckBox28")->setChecked(false);
+  type("BookmarkSize", "25");
+  leave("BookmarkSize");
+  EXPECT_EQ(Cache::GetColor("QVMainListBackground"), QColor(0xFFFFFF));
+  EXPECT_FALSE(Main::get().TabLink->isHidden());
+  EXPECT_EQ(Main::get().Bookmarks->TextSize(), 11);
+  ctrl<QSlider>("Transparency")->setValue(70);
+  EXPECT_NEAR(Main::get().windowOpacity(), 0.7, 0.01);
+  ctrl<QCheckBox>("CtrlLiveresize")->setChecked(false);
+  EXPECT_FALSE(Main::get().property("LiveResize").toBool());
+  // The first activation shows the stored values, without any live effect but the direct ones.
+  open();
+  EXPECT_EQ(ctrl<Swatch>("Swatch2")->Hue(), QColor(0xFFFFFF));
+  EXPECT_EQ(ctrl<QSlider>("Transparency")->value(), 100);
+  EXPECT_NEAR(Main::get().windowOpacity(), 1.0, 0.01);
+  EXPECT_TRUE(Main::get().property("LiveResize").toBool());
+}
+
+TEST_F(Panes, BrowseTakesTheChosenFolderAsAPlainPath) {
+  open();
+  QString asked;
+  QString answer;
+  Settings::folderChooser() = [&](QWidget* parent, const QString& start) {
+    EXPECT_EQ(parent, &S());
+    asked = start;
+    return answer;
+  };
+  const QString desktop = text("EditField23");
+  EXPECT_EQ(desktop, QDir::cleanPath(platform::desktopFolder()));
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/with space's [x]";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  answer = folder + "/";
+  ctrl<QPushButton>("BevelButton20")->click();
+  EXPECT_EQ(asked, desktop);
+  EXPECT_EQ(text("EditField23"), folder);
+  // Cancelled: unchanged.
+  answer.clear();
+  ctrl<QPushButton>("BevelButton20")->click();
+  EXPECT_EQ(text("EditField23"), folder);
+  // A folder that cannot be written to is taken as it is; nothing is tested or stored here.
+  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  answer = folder;
+  ctrl<QPushButton>("BevelButton20")->click();
+  EXPECT_EQ(Cache::GetText("QVDownloadShellPath"), desktop);
+  S().PushButton1_Action();
+  EXPECT_EQ(stored("QVDownloadShellPath"), folder);
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(Panes, FaviconSourceRedrawsTheListAndCancelRestoresIt) {
+  const QImage own = solid(QColor(200, 30, 30));
+  ASSERT_TRUE(Dataflow::MaxDB->execute("UPDATE Table_1 SET fCustomIcon = 1, fFavicon = ? WHERE fHandle = 'h1'",
+                                       {PictureBytes::ToBytes(own)}));
+  Main& main = Main::get();
+  main.DebriefList();
+  ASSERT_EQ(main.Bookmarks->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
+  open();
+  ctrl<QRadioButton>("FaviGeneric")->setChecked(true);
+  EXPECT_TRUE(Cache::Usegen->Value.toBool());
+  EXPECT_TRUE(same(main.Bookmarks->rowPicture(0), Objects::Icon4Now));
+  ctrl<QRadioButton>("FaviDownload")->setChecked(true);
+  EXPECT_FALSE(Cache::Usegen->Value.toBool());
+  EXPECT_EQ(main.Bookmarks->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
+  ctrl<QRadioButton>("FaviGeneric")->setChecked(true);
+  S().PushButton6_Action();
+  EXPECT_FALSE(Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons"));
+  EXPECT_EQ(main.Bookmarks->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
+  EXPECT_TRUE(ctrl<QRadioButton>("FaviDownload")->isChecked());
+  EXPECT_FALSE(ctrl<QRadioButton>("FaviGeneric")->isChecked());
+  // Raised while another window is front: nothing.
+  Manager::WindowFront = "Main";
+  ctrl<QRadioButton>("FaviGeneric")->setChecked(true);
+  EXPECT_FALSE(Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons"));
+
+  // "Display Favicons" governs the four options.
+  open();
+  ctrl<QCheckBox>("CheckBox30")->setChecked(false);
+  for (const char* f : {"FaviDownload", "FaviGeneric", "BevelButton4", "Revertlet1"}) EXPECT_FALSE(ctrl(f)->isEnabled());
+  EXPECT_FALSE(Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons"));
+  EXPECT_FALSE(main.Bookmarks->rowPicture(0).isNull());  // until the list is filled again
+  main.DebriefList();
+  EXPECT_TRUE(main.Bookmarks->rowPicture(0).isNull());
+}
+
+TEST_F(Panes, AChosenLinkIconActsAtOnceIsKeptOnCancelAndWrittenAtSave) {
+  // One icon in the collection: a green square with a transparent left column.
+  const QString icons = App::get().MMSupportFolder + "/icons";
+  QDir().mkpath(icons);
+  {
+    QImage strip(32, 16, QImage::Format_ARGB32);
+    QPainter p(&strip);
+    p.fillRect(0, 0, 16, 16, QColor(20, 160, 60));
+    p.fillRect(16, 0, 16, 16, Qt::black);
+    p.fillRect(16, 0, 1, 16, Qt::white);
+    p.end();
+    ASSERT_TRUE(strip.save(icons + "/green.png"));
+  }
+  App::get().Icons.clear();
+  Tabs::Swap("Downloads");
+  open();
+  S().Director("ToolInterface");
+  S().Selection("Favicons");
+  const QImage before = ctrl<Iconbox>("Iconbox1")->Icon()->Backdrop();
+  EXPECT_EQ(before, Additions::DrawMe(Objects::Icon4Links));
+  ctrl<QPushButton>("BevelButton4")->click();
+  ASSERT_TRUE(Showcase::exists());
+  Showcase& chooser = Showcase::get();
+  EXPECT_EQ(chooser.PassedThread, S().Finisher);
+  EXPECT_EQ(chooser.Original, before);
+  ASSERT_TRUE(spinUntil([&] { return chooser.CellCount() == 1; }));
+  QTest::mouseClick(chooser.Cell(1), Qt::LeftButton, {}, QPoint(8, 8));
+  QTest::mouseClick(chooser.PushButton1, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning() && Tabs::isBookmarks(Tabs::Active); }));
+  ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning(); }));
+  const QImage preview = ctrl<Iconbox>("Iconbox1")->Icon()->Backdrop();
+  EXPECT_EQ(preview.pixelColor(5, 5), QColor(20, 160, 60));
+  EXPECT_EQ(preview.pixelColor(0, 5).alpha(), 0);
+  EXPECT_EQ(Objects::Icon4Links, preview);
+  EXPECT_FALSE(Dataflow::Modifyflag);  // no bookmark's favicon
+  Main& main = Main::get();
+  EXPECT_TRUE(same(main.Bookmarks->rowPicture(0), preview));
+
+  S().PushButton6_Action();
+  EXPECT_EQ(Objects::Icon4Links, preview);
+  const QString file = App::get().MMSupportFolder + "/Bookmark Icon.png";
+  EXPECT_NE(Additions::OpenPNG(file).pixelColor(5, 5), QColor(20, 160, 60));
+  open();
+  S().PushButton1_Action();
+  const QImage written = Additions::OpenPNG(file);
+  EXPECT_EQ(written.pixelColor(5, 5), QColor(20, 160, 60));
+  EXPECT_EQ(written.pixelColor(0, 5).alpha(), 0);
+}
+
+TEST_F(Panes, RevertingTheLinkIconPutsTheShippedIconBack) {
+  Objects::Default = solid(QColor(40, 110, 200), 2);
+  Objects::Icon4Links = solid(Qt::red);
+  open();
+  release("Revertlet1");
+  ASSERT_TRUE(spinUntil([] { return same(ctrl<Iconbox>("Iconbox1")->Icon()->Backdrop(), Objects::Default); }));
+  ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning(); }));
+  EXPECT_TRUE(same(Objects::Icon4Links, Objects::Default));
+  EXPECT_EQ(Cache::ChosenIcon[0].size(), QSize(16, 16));
+  EXPECT_EQ(Cache::ChosenIcon[1].pixelColor(0, 0), QColor(Qt::white));
+  EXPECT_EQ(Cache::ChosenIcon[1].pixelColor(5, 0), QColor(Qt::black));
+  EXPECT_TRUE(same(Main::get().Bookmarks->rowPicture(1), Objects::Default));
+  // Twice at once: the second is installed too.
+  Objects::Default = solid(QColor(250, 200, 0));
+  release("Revertlet1");
+  Objects::Default = solid(QColor(10, 10, 10));
+  S().Finisher->run();
+  release("Revertlet1");
+  ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning() && same(Objects::Icon4Links, Objects::Default); }));
+}
+
+TEST_F(Panes, SpecialIconListShowsSevenShadedRows) {
+  ListBox* list = ctrl<ListBox>("ListBox2");
+  ASSERT_EQ(list->rowCount(), 7);
+  EXPECT_EQ(list->headerItem()->text(0), "Icon");
+  EXPECT_EQ(list->headerItem()->text(1), "Protocol");
+  EXPECT_EQ(list->headerItem()->text(2), "Description");
+  const QStringList protocols{"http", "rtsp", "ftp", "feed", "mms", "mailto", "itpc"};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(list->cell(i, 1), protocols[i]);
+    EXPECT_TRUE(same(list->rowPicture(i), Additions::DrawMe(Objects::Icon4Links)));
+  }
+  EXPECT_EQ(list->cell(6, 2), "iTunes Link");
+  EXPECT_FALSE(list->isEnabled());
+  const QImage shot = list->viewport()->grab().toImage();
+  const auto at = [&](int row) {
+    const QRect r = list->visualItemRect(list->topLevelItem(row));
+    return shot.pixelColor(list->columnViewportPosition(2) + list->columnWidth(2) - 4, r.center().y());
+  };
+  EXPECT_EQ(at(0), Cache::OddColor);
+  EXPECT_EQ(at(2), Cache::OddColor);
+  EXPECT_NE(at(1), Cache::OddColor);
+  // The small link pictures of the Listbox page and the off-screen favicon box.
+  EXPECT_EQ(ctrl<Iconbox>("Iconbox2")->Icon()->Backdrop(), Additions::DrawMe(Pictures::TinyAlert()));
+}

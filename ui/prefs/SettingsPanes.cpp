@@ -1,0 +1,84 @@
+#include "ui/prefs/SettingsPanes.h"
+
+#include "app/Additions.h"
+#include "platform/Fiber.h"
+#include "prefs/Cache.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace zol {
+
+namespace panes {
+
+constexpr const char* kHookName = "paneHook";
+
+namespace {
+
+class Hook : public QObject {
+ public:
+  Hook(QWidget* control, std::function<bool(QEvent*)> handler) : QObject(control), handler_(std::move(handler)) {
+    setObjectName(QString::fromLatin1(kHookName));
+    control->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override { return handler_(e); }
+
+ private:
+  std::function<bool(QEvent*)> handler_;
+};
+}  // namespace
+
+void hook(QWidget* control, std::function<bool(QEvent*)> handler) {
+  if (control) new Hook(control, std::move(handler));
+}
+
+void onLostFocus(QWidget* control, std::function<void()> handler) {
+  hook(control, [handler = std::move(handler)](QEvent* e) {
+    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) handler();
+    return false;
+  });
+}
+
+void clampField(QLineEdit* field, double low, const QString& lowText, double high, const QString& highText) {
+  if (!field) return;
+  if (Additions::Val(field->text()) < low) field->setText(lowText);
+  if (Additions::Val(field->text()) > high) field->setText(highText);
+}
+
+void clampField(QLineEdit* field, int low, int high) {
+  clampField(field, low, QString::number(low), high, QString::number(high));
+}
+
+void revert(Settings& window, std::initializer_list<const char*> names, bool apply) {
+  QPointer<QLineEdit> last;
+  for (const char* name : names) {
+    QWidget* control = window.control(QString::fromLatin1(name));
+    if (!control) continue;
+    Cache::Prefrevert(control, apply);
+    if (auto* field = qobject_cast<QLineEdit*>(control)) last = field;
+  }
+  // A field that was disabled while it was reverted could not take the focus then.
+  if (last && last->isEnabled() && !last->hasFocus()) {
+    last->setFocus(Qt::OtherFocusReason);
+    last->setCursorPosition(0);
+    last->selectAll();
+  }
+}
+
+}  // namespace panes
+
+Settings::~Settings() {
+  // A focused field that goes with the window loses its focus: its handler must not run then.
+  qDeleteAll(findChildren<QObject*>(QString::fromLatin1(panes::kHookName)));
+  // The icon thread's body uses the window: it ends while the window is still whole.
+  if (Finisher) Finisher->killNow();
+}
+
+void Settings::attachPanes() {
+  attachAppearance();
+  attachNetwork();
+  attachFavicons();
+}
+
+}  // namespace zol

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the pane handlers of the preferences window share: finding a control by name and
+// kind, hooking an event of a control, clamping a number field and the revert buttons.
+
+#include "ui/prefs/Settings.h"
+
+#include <QEvent>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+class QLineEdit;
+
+namespace zol::panes {
+
+// The window's control of that name and kind; nullptr when there is none.
+template <class T>
+T* named(const Settings* window, const char* name) {
+  return qobject_cast<T*>(window->control(QString::fromLatin1(name)));
+}
+
+// Runs the hook for every event the control receives; the hook answers whether it has taken
+// the event. The hook lives as long as the control.
+void hook(QWidget* control, std::function<bool(QEvent*)> handler);
+// Runs the handler whenever the control loses the keyboard focus (but not to a menu it opens).
+void onLostFocus(QWidget* control, std::function<void()> handler);
+
+// A field leaving focus: below low its text becomes lowText; then, read again, above high it
+// becomes highText. Bounds are strict, so a number equal to one stands; otherwise the text
+// stays as typed.
+void clampField(QLineEdit* field, double low, const QString& lowText, double high, const QString& highText);
+// The same with the bounds themselves as the replacements.
+void clampField(QLineEdit* field, int low, int high);
+
+// Puts the defaults of the named controls back, one after another, through the store, and
+// applies each when asked. The last edit field among them ends with the focus and its whole
+// text selected, also when a check box reverted after it has just enabled it.
+void revert(Settings& window, std::initializer_list<const char*> names, bool apply);
+
+}  // namespace zol::panes
