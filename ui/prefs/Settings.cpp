@@ -509,6 +509,8 @@ void Settings::Cancel() {
   if (!self) return;
   hide();
   if (Main::exists()) Main::get().DebriefList();
+  // The category list's colour came back with the file too: it is drawn again.
+  if (Main::exists() && Main::get().Categories) Main::get().Categories->viewport()->update();
 }
 
 }  // namespace zol
