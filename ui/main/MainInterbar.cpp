@@ -12,7 +12,6 @@
 namespace zol {
 
 void Main::CreateInterbar() {
-  Canvas7->setAccessibleName(QStringLiteral("Show Columns"));
   hookEvents(Canvas7, [this](QEvent* e) {
     switch (e->type()) {
       case QEvent::Enter:
