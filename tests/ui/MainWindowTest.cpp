@@ -191,11 +191,11 @@ TEST_F(MainWindow, AllSixtyEightMembersExistInTheirOrderWithTheirDesignedStates)
 
   // Later controls lie over earlier ones.
   QWidget* content = main().content();
-  EXPECT_EQ(content->childAt(490, 30), control("Favorite", 17));
+  EXPECT_EQ(content->childAt(400, 30), control("Favorite", 13));
   EXPECT_EQ(content->childAt(300, 65), control("Rectangle3"));
   EXPECT_EQ(content->childAt(60, 42), control("ExtraLine"));
   EXPECT_EQ(content->childAt(10, 320), control("Canvas22"));
-  EXPECT_EQ(content->childAt(200, 320), control("Canvas19"));
+  EXPECT_EQ(content->childAt(480, 320), control("Canvas19"));
 
   // Timers made switched off, with their periods; the idle members stay out of the queues.
   const std::pair<const char*, int> timers[] = {{"Favsub", 1}, {"Totalspeed", 1000}, {"Submitter", 100}, {"Resub", 1}};
@@ -292,11 +292,11 @@ TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {
   EXPECT_EQ(m.Abarprops[0][0].toString(), "Add Download");
   EXPECT_EQ(m.Abarprops[1][0].toString(), "Delete");
   EXPECT_EQ(m.Abarprops[1][1].toString(), "Delete");
-  // Narrow: only the first sixteen labels of the favourites bar are hidden.
+  // Narrow: the switch hides only the first sixteen labels; the heart stays.
   ASSERT_TRUE(m.Minimized);
   EXPECT_FALSE(m.Favorite[0]->isVisibleTo(m.RoundBKG));
   EXPECT_FALSE(m.Favorite[15]->isVisibleTo(m.RoundBKG));
-  EXPECT_TRUE(m.Favorite[16]->isVisibleTo(m.RoundBKG));
+  EXPECT_TRUE(m.Favorite[18]->isVisibleTo(m.RoundBKG));
 
   // A press on the selected tab does nothing.
   const quint64 fills = m.Categories->fills();

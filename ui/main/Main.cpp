@@ -82,6 +82,7 @@ void Main::OpenRoutine() {
   Tabs::Swap(Cache::Getprefs("QVLastSelectedTab").toString());
   Dryswitch->setValue(!Cache::GetBoolean("QVManualBookmarkEntry"));
   Minimized = width() < CriticalMass;
+  Actionbar();
   Loader->run();
 }
 
@@ -149,8 +150,6 @@ void Main::resizeEvent(QResizeEvent* e) {
     setLocks(Categories, LockLeft | LockTop | LockBottom);
   }
 }
-
-void Main::Shorten(bool narrow) { Minimized = narrow; }
 
 void Main::closeEvent(QCloseEvent* e) {
   // The close that quitting itself brings saves nothing a second time.

@@ -167,6 +167,34 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void RBScroller(int position) override;
   QString selectedTable() const override;
 
+  // The bars: the action bar under the list, the favourites bar and narrow mode, the
+  // sub-category bar's list-options button and the splitter grip.
+  void Actionbar();
+  void ToolRelay(int index);
+  bool Abaritem_MouseDown(Canvas* item);
+  void Abaritem_MouseUp(Canvas* item);
+  // The action-bar button with that index (from 1); nullptr when there is none.
+  Canvas* Abaritem(int index) const;
+  void Favorite_MouseEnter(int index);
+  void Favorite_MouseExit(int index);
+  bool Favorite_MouseDown(int index);
+  void Favorite_MouseUp(int index);
+  void Canvas7_Open();
+  void Canvas7_MouseEnter();
+  void Canvas7_MouseExit();
+  bool Canvas7_MouseDown(int x, int y);
+  void Canvas7_MouseUp(int x, int y);
+  bool Canvas13_MouseDown(int x, int y);
+  // One pass of the grip's drag, with the pointer at that x of the window's content.
+  void Canvas13_Drag(int pointerX);
+  void CreateBars();
+  void CreateFavourites();
+  void CreateInterbar();
+  void CreateSplitter();
+  void DestroyActionbar();
+  int gripPress_ = -1;  // where in the grip it was pressed; -1 while it is not held
+  quint64 barBuilds_ = 0;
+
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

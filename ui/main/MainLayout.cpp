@@ -18,6 +18,7 @@
 #include "ui/chrome/Tablet.h"
 #include "ui/chrome/Undertab.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/main/Subcatblob.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -124,7 +125,8 @@ void Main::CreateControls() {
                                                  .place = {165, 46, 287, 16}, .locks = L | T | R,
                                                  .text = "Sub-categories not implemented in this version",
                                                  .color = QColor(0x7F7F7F)}));
-  Subcatblob2 = build.add(Row{.name = "Subcatblob2", .kind = "Canvas", .parent = "Interbar", .place = {128, 45, 34, 19}});
+  Subcatblob2 = build.add(Row{.name = "Subcatblob2", .parent = "Interbar", .place = {128, 45, 34, 19},
+                              .make = make<Subcatblob>()});
   // 28 to 38: the bottom bands, the line between the lists, the status bar and the action bar.
   const auto flat = [](QWidget* w) { static_cast<Rectangle*>(w)->setBorderWidth(0); };
   Rectangle4 = static_cast<Rectangle*>(build.add(Row{.name = "Rectangle4", .kind = "Rectangle",
@@ -224,6 +226,7 @@ void Main::CreateControls() {
   connect(Totalspeed, &QTimer::timeout, this, &Main::Totalspeed_Action);
   CreatePainters();
   CreateInput();
+  CreateBars();
 }
 
 }  // namespace zol

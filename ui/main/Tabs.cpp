@@ -73,6 +73,7 @@ void Swap(const QString& name) {
   main.DisplayTables(0);
   main.Bookmarks->verticalScrollBar()->setValue(0);
   main.DebriefList();
+  main.Actionbar();
 }
 
 void Populate(const QStringList& labels, int column) {

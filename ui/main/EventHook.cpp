@@ -1,0 +1,26 @@
+#include "ui/main/EventHook.h"
+
+#include <QObject>
+
+namespace zol {
+
+namespace {
+
+class Hook : public QObject {
+ public:
+  Hook(QObject* control, std::function<bool(QEvent*)> hook) : QObject(control), hook_(std::move(hook)) {
+    control->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return hook_(event); }
+
+ private:
+  std::function<bool(QEvent*)> hook_;
+};
+
+}  // namespace
+
+void hookEvents(QObject* control, std::function<bool(QEvent*)> hook) { new Hook(control, std::move(hook)); }
+
+}  // namespace zol
