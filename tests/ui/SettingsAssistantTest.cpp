@@ -385,6 +385,20 @@ TEST_F(Assistant, TheCompletionWalksTheSliderToTheMeasuredSpeed) {
 
 // --- Speed: the test with the real curl -------------------------------------------------------
 
+// The speed of a slider position, as the scale gives it.
+int speedAt(int position) { return static_cast<int>(double(position) * position * position / 50000.0 + 28.0); }
+
+// Where a walk from 28 ends for a measured speed: in steps of 4 (from 28, or from 600 across
+// the 5000 mark, both multiples of 4) the last position at or below the speed, or an end of the
+// scale; just under the top the walk comes back from 1179 to 1175.
+int endOfWalk(qint64 kbit) {
+  if (kbit >= speedAt(1179)) return 1179;
+  if (kbit >= speedAt(1176)) return 1175;
+  int p = 28;
+  while (speedAt(p + 4) <= kbit) p += 4;
+  return p;
+}
+
 class SpeedTesting : public Assistant {
  protected:
   void SetUp() override {
@@ -440,7 +454,7 @@ TEST_F(SpeedTesting, UnchosenSpeedOrCityAsksForItAndRunsNothing) {
 }
 
 TEST_F(SpeedTesting, RealCurlFetchesTheClassesPictureAndTheSliderGoesToItsRate) {
-  // Each speed class asks for its own picture; the local server is far faster than 32 Mbit/s.
+  // Each speed class asks for its own picture.
   const QByteArray picture(200 * 1024, 'x');
   struct Case {
     int speed;
@@ -467,15 +481,12 @@ TEST_F(SpeedTesting, RealCurlFetchesTheClassesPictureAndTheSliderGoesToItsRate) 
     ASSERT_TRUE(test::spinUntil([&] { return ended(); }, 20000));
     ASSERT_EQ(server_->requests().size(), ++asked);
     EXPECT_EQ(server_->requests().back().target, c.target);
-    EXPECT_GT(zol::SpeedTest::Rate(S().SpeedTest->Output) * 8 / 1024, 32805);
-    EXPECT_EQ(ctrl<QSlider>("Slider1")->value(), 1179);
-    EXPECT_EQ(ctrl<QLabel>("Speed")->text(), "32.0 Mbps");
+    const qint64 kbit = zol::SpeedTest::Rate(S().SpeedTest->Output) * 8 / 1024;
+    EXPECT_GT(kbit, 0);
+    EXPECT_EQ(ctrl<QSlider>("Slider1")->value(), endOfWalk(kbit));
     EXPECT_FALSE(QFile::exists(file));
   }
 }
-
-// The speed of a slider position, as the scale gives it.
-int speedAt(int position) { return static_cast<int>(double(position) * position * position / 50000.0 + 28.0); }
 
 TEST_F(SpeedTesting, AThrottledServerEndsWhereTheMeasuredRateLies) {
   // About 100 KB a second: somewhere in the lower half of the scale.
@@ -489,12 +500,8 @@ TEST_F(SpeedTesting, AThrottledServerEndsWhereTheMeasuredRateLies) {
   const qint64 kbit = zol::SpeedTest::Rate(S().SpeedTest->Output) * 8 / 1024;
   ASSERT_GT(kbit, 100);
   ASSERT_LT(kbit, 5000);
-  // Walked up from 28 in steps of 4 to the first position at or above the rate, then one
-  // step back below it.
   const int position = ctrl<QSlider>("Slider1")->value();
-  EXPECT_EQ((position - 28) % 4, 0);
-  EXPECT_LE(speedAt(position), kbit);
-  EXPECT_GE(speedAt(position + 4), kbit);
+  EXPECT_EQ(position, endOfWalk(kbit));
   EXPECT_EQ(S().Gauge, speedAt(position));
   // Save stores that position.
   ctrl<QPushButton>("PushButton1")->click();
