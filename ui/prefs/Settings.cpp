@@ -138,6 +138,7 @@ void Settings::CreateControls() {
   attachHandlers();
   attachPanes();
   pictureButtons();
+  AssistantOpen();
   ListBox1_Open();
   // The General canvas moves itself into view as it opens.
   if (QWidget* panel = control("Panel1")) panel->move(0, panel->y());

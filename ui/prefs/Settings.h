@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAction;
+class QPainter;
 class QPushButton;
 
 namespace zol {
@@ -21,6 +22,7 @@ class NewMenu;
 class ListBox;
 class PagePanel;
 class RtfEditField;
+class SpeedTest;
 
 // The preferences window, one instance, created hidden when first asked for: a fixed
 // 500 by 350 content area under its section toolbar, where seven sections share the 310-pixel
@@ -88,6 +90,35 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
 
   // The donation form's address.
   static QString donationAddress();
+
+  // The initial-setup assistant: its pages, the entry mode and the connection speed test.
+  bool Prevdown = false;  // the mouse was pressed on Previous and not yet released
+  bool Nextdown = false;  // the same for Next
+  int Gauge = 0;          // the speed in Kbit/s of the speed slider's position, set by Curve
+  QString TempFile;       // the file of the latest speed test
+  zol::SpeedTest* SpeedTest = nullptr;
+  void InitialPanel_Open();
+  void Oneof_Open();
+  bool Canvas19_MouseDown(int x, int y);
+  void Canvas19_MouseUp(int x, int y);
+  void Canvas19_Paint(QPainter& g);
+  bool Canvas20_MouseDown(int x, int y);
+  void Canvas20_MouseUp(int x, int y);
+  void Canvas20_Paint(QPainter& g);
+  void Automatic_Action();
+  void Manual_Action();
+  // Sets Gauge to the speed of a slider position and returns its label.
+  QString Curve(int position);
+  // The test picture of a speed class; empty after the "Choose Speed" message.
+  QString CheckSpeed(const QString& row);
+  // The server of a city; empty after the "Choose City" message.
+  QString CheckCity(const QString& row);
+  bool Slider1_MouseDown(int x, int y);
+  void Slider1_ValueChanged();
+  void PrefsLink2_Clicked();
+  void SpeedTest_Completed();
+  // Connects the assistant's controls; run once while the window is built.
+  void AssistantOpen();
 
   // Handlers, named after control and event.
   void MyToolbar_Action(QAction* item);

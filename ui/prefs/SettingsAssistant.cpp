@@ -1,0 +1,346 @@
+// The initial-setup assistant of the preferences window: stepping its three pages with the
+// drawn Previous and Next buttons, the bookmark entry mode, and the connection speed test
+// that walks the download-speed slider to the measured rate.
+
+#include "ui/prefs/Settings.h"
+
+#include "app/Additions.h"
+#include "platform/Fiber.h"
+#include "platform/Fonts.h"
+#include "ui/chrome/Canvas.h"
+#include "ui/chrome/PagePanel.h"
+#include "ui/chrome/Pictures.h"
+#include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/dialogs/Messenger.h"
+#include "ui/main/Main.h"
+#include "ui/prefs/SpeedTest.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryFile>
+
+#include <cmath>
+
+namespace zol {
+
+namespace {
+
+// The test picture of each speed class.
+struct Bracket {
+  const char* row;
+  const char* file;
+};
+constexpr Bracket kBrackets[] = {
+    {"Dialup (56kbps)", "random500x500.jpg"},   {"DSL (256kbps)", "random1000x1000.jpg"},
+    {"FIOS (5mbps)", "random2000x2000.jpg"},    {"Cable (10mbps)", "random2000x2000.jpg"},
+    {"T3 (10mbps+)", "random2000x2000.jpg"},
+};
+
+// The speed-test server of each city: scheme and host, without a trailing slash.
+struct City {
+  const char* row;
+  const char* base;
+};
+constexpr City kCities[] = {
+    {"Atlanta", "http://speedtest-atlanta.zolvane.com"},
+    {"Chicago", "http://speedtest-chicago.zolvane.com"},
+    {"Dallas", "http://speedtest-dallas.zolvane.com"},
+    {"Los Angeles", "http://speedtest-losangeles.zolvane.com"},
+    {"NYC", "http://speedtest-newyork.zolvane.com"},
+    {"San Fransisco", "http://speedtest-sanfrancisco.zolvane.com"},
+    {"Seattle", "http://speedtest-seattle.zolvane.com"},
+    {"Wash. D.C.", "http://speedtest-washington.zolvane.com"},
+};
+
+template <class T>
+T* as(const Settings* w, const char* name) {
+  return qobject_cast<T*>(w->control(QString::fromLatin1(name)));
+}
+
+// Lays colour over the picture where it is opaque, as much as the opacity says; the
+// picture's own mask stays.
+void layOver(QImage& picture, const QColor& colour, int opacity) {
+  QPainter p(&picture);
+  p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+  QColor layer = colour;
+  layer.setAlpha(opacity);
+  p.fillRect(picture.rect(), layer);
+}
+
+// One step button: the arrow, darkened while held down, paled with a grey caption while
+// disabled; the caption right of it.
+void drawStepButton(QPainter& g, const QImage& arrows, bool down, bool enabled, const QString& caption) {
+  // The arrow's square, and beside it the square that is its mask.
+  QImage face = Additions::DrawMe(arrows.copy(0, 0, 32, 16));
+  QColor captionColour(0, 0, 0);
+  g.setFont(platform::font(QStringLiteral("System"), 11));
+  if (!face.isNull()) {
+    face = face.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (down && enabled) layOver(face, Qt::black, 255 - 170);
+  }
+  if (!enabled) {
+    if (!face.isNull()) layOver(face, Qt::white, 255 - 100);
+    captionColour = QColor(128, 128, 128);
+  }
+  g.drawImage(0, 0, face);
+  g.setPen(captionColour);
+  g.drawText(18, 11 + 1, caption);
+}
+
+// Draws the two step buttons and hands their presses and releases, and the presses on the
+// speed slider, to the window's handlers.
+class AssistantInput : public QObject {
+ public:
+  explicit AssistantInput(Settings* window) : QObject(window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QString name = watched->objectName();
+    const bool previous = name == QLatin1String("Canvas19");
+    if (name == QLatin1String("Slider1")) {
+      if (event->type() == QEvent::MouseButtonPress) {
+        const QPointF at = static_cast<QMouseEvent*>(event)->position();
+        return window_->Slider1_MouseDown(static_cast<int>(at.x()), static_cast<int>(at.y()));
+      }
+      return false;
+    }
+    auto* canvas = static_cast<QWidget*>(watched);
+    // A dimmed button takes no presses.
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+                       event->type() == QEvent::MouseButtonRelease;
+    if (mouse && !canvas->isEnabled()) return true;
+    switch (event->type()) {
+      case QEvent::Paint: {
+        QPainter g(canvas);
+        previous ? window_->Canvas19_Paint(g) : window_->Canvas20_Paint(g);
+        return true;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {  // a quick second click is one more press
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton) return false;
+        const QPoint at = press->position().toPoint();
+        return previous ? window_->Canvas19_MouseDown(at.x(), at.y()) : window_->Canvas20_MouseDown(at.x(), at.y());
+      }
+      case QEvent::MouseButtonRelease: {
+        auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() != Qt::LeftButton || !(previous ? window_->Prevdown : window_->Nextdown)) return false;
+        const QPoint at = release->position().toPoint();
+        previous ? window_->Canvas19_MouseUp(at.x(), at.y()) : window_->Canvas20_MouseUp(at.x(), at.y());
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  Settings* window_;
+};
+
+}  // namespace
+
+void Settings::AssistantOpen() {
+  InitialPanel_Open();
+  Oneof_Open();
+  auto* input = new AssistantInput(this);
+  for (const char* name : {"Canvas19", "Canvas20", "Slider1"}) {
+    if (QWidget* w = control(QString::fromLatin1(name))) w->installEventFilter(input);
+  }
+  if (auto* automatic = as<QRadioButton>(this, "Automatic")) {
+    connect(automatic, &QRadioButton::clicked, this, &Settings::Automatic_Action);
+  }
+  if (auto* manual = as<QRadioButton>(this, "Manual")) {
+    connect(manual, &QRadioButton::clicked, this, &Settings::Manual_Action);
+  }
+  if (auto* slider = as<QSlider>(this, "Slider1")) {
+    connect(slider, &QSlider::valueChanged, this, &Settings::Slider1_ValueChanged);
+  }
+  if (auto* link = as<PrefsLink>(this, "PrefsLink2")) {
+    connect(link, &PrefsLink::Clicked, this, &Settings::PrefsLink2_Clicked);
+  }
+  SpeedTest = new zol::SpeedTest(this);
+  connect(SpeedTest, &zol::SpeedTest::Completed, this, &Settings::SpeedTest_Completed);
+  // A test still running when the program ends ends with it.
+  connect(qApp, &QCoreApplication::aboutToQuit, SpeedTest, &zol::SpeedTest::Stop);
+}
+
+void Settings::InitialPanel_Open() {
+  if (auto* pages = as<PagePanel>(this, "InitialPanel")) pages->setValue(0);
+}
+
+void Settings::Oneof_Open() {
+  auto* pages = as<PagePanel>(this, "InitialPanel");
+  if (auto* counter = as<QLabel>(this, "Oneof")) {
+    counter->setText(QStringLiteral("1 of ") + QString::number(pages ? pages->pageCount() : 3));
+  }
+}
+
+// Pages.
+
+bool Settings::Canvas19_MouseDown(int, int) {
+  Prevdown = true;
+  for (const char* name : {"Canvas19", "Canvas20"}) {
+    if (QWidget* w = control(QString::fromLatin1(name))) w->repaint();
+  }
+  return true;
+}
+
+bool Settings::Canvas20_MouseDown(int, int) {
+  Nextdown = true;
+  for (const char* name : {"Canvas19", "Canvas20"}) {
+    if (QWidget* w = control(QString::fromLatin1(name))) w->repaint();
+  }
+  return true;
+}
+
+// The release steps the page wherever the pointer is; the page's change keeps the counter and
+// the two buttons' enabled states in step.
+void Settings::Canvas19_MouseUp(int, int) {
+  Prevdown = false;
+  for (const char* name : {"Canvas19", "Canvas20"}) {
+    if (QWidget* w = control(QString::fromLatin1(name))) w->repaint();
+  }
+  if (auto* pages = as<PagePanel>(this, "InitialPanel")) pages->setValue(pages->Value() - 1);
+}
+
+void Settings::Canvas20_MouseUp(int, int) {
+  Nextdown = false;
+  for (const char* name : {"Canvas19", "Canvas20"}) {
+    if (QWidget* w = control(QString::fromLatin1(name))) w->repaint();
+  }
+  if (auto* pages = as<PagePanel>(this, "InitialPanel")) pages->setValue(pages->Value() + 1);
+}
+
+void Settings::Canvas19_Paint(QPainter& g) {
+  const QWidget* button = control("Canvas19");
+  drawStepButton(g, Pictures::GoBacksmall(), Prevdown, button && button->isEnabled(), QStringLiteral("Previous"));
+}
+
+void Settings::Canvas20_Paint(QPainter& g) {
+  const QWidget* button = control("Canvas20");
+  drawStepButton(g, Pictures::GoForwardsmall(), Nextdown, button && button->isEnabled(), QStringLiteral("Next"));
+}
+
+// Entry mode: the main window's "Auto retrieval" switch is the mode itself.
+
+void Settings::Automatic_Action() {
+  if (Main::exists() && !Main::get().Dryswitch->Value()) Main::get().Dryswitch->setValue(true);
+}
+
+void Settings::Manual_Action() {
+  if (Main::exists() && Main::get().Dryswitch->Value()) Main::get().Dryswitch->setValue(false);
+}
+
+// Speed.
+
+QString Settings::Curve(int position) {
+  const double v = position;
+  Gauge = static_cast<int>(std::trunc(v * v * v / 50000.0 + 28.0));
+  if (Gauge < 1024) return QString::number(Gauge) + QStringLiteral(" Kbps");
+  return QString::number(Gauge / 1024.0).left(4) + QStringLiteral(" Mbps");
+}
+
+QString Settings::CheckSpeed(const QString& row) {
+  for (const Bracket& b : kBrackets) {
+    if (row == QLatin1String(b.row)) return QString::fromLatin1(b.file);
+  }
+  Messenger::Display(QStringLiteral("Choose Speed"));
+  return {};
+}
+
+QString Settings::CheckCity(const QString& row) {
+  for (const City& c : kCities) {
+    if (row == QLatin1String(c.row)) return QString::fromLatin1(c.base);
+  }
+  Messenger::Display(QStringLiteral("Choose City"));
+  return {};
+}
+
+// A press near either end puts the slider on that end; the slider then takes the press as
+// usual.
+bool Settings::Slider1_MouseDown(int x, int) {
+  auto* slider = as<QSlider>(this, "Slider1");
+  if (!slider) return false;
+  if (x < 10) {
+    slider->setValue(slider->minimum());
+  } else if (x > slider->width() - 10) {
+    slider->setValue(slider->maximum());
+  }
+  return false;
+}
+
+void Settings::Slider1_ValueChanged() {
+  auto* slider = as<QSlider>(this, "Slider1");
+  auto* label = as<QLabel>(this, "Speed");
+  if (slider && label) label->setText(Curve(slider->value()));
+}
+
+void Settings::PrefsLink2_Clicked() {
+  auto* link = as<PrefsLink>(this, "PrefsLink2");
+  auto* speeds = as<QComboBox>(this, "PopupMenu32");
+  auto* cities = as<QComboBox>(this, "PopupMenu29");
+  if (!link || !speeds || !cities) return;
+  if (link->text() == QLatin1String("Abort")) {
+    link->setText(QStringLiteral("Test Speed"));
+    SpeedTest->Interrupt();
+    return;
+  }
+  const QString file = CheckSpeed(speeds->currentText());
+  if (file.isEmpty()) return;
+  const QString base = CheckCity(cities->currentText());
+  if (base.isEmpty()) return;
+  // A file of the test's own, made here so that nobody else's file of that name is written.
+  QTemporaryFile made(QDir::temp().filePath(QStringLiteral("Zol Tarnquill speed test XXXXXX")));
+  made.setAutoRemove(false);
+  if (!made.open()) {
+    Messenger::Affirm(QStringLiteral("Wrong Speed"));
+    return;
+  }
+  TempFile = made.fileName();
+  made.close();
+  if (QWidget* wheel = control("Testing")) wheel->show();
+  SpeedTest->Execute(zol::SpeedTest::Server(base) + QStringLiteral("/speedtest/") + file, TempFile);
+  link->setText(QStringLiteral("Abort"));
+}
+
+void Settings::SpeedTest_Completed() {
+  QPointer<Settings> self = this;
+  auto* link = as<PrefsLink>(this, "PrefsLink2");
+  auto* slider = as<QSlider>(this, "Slider1");
+  // A failed transfer (curl could not start, was stopped or ended with an error) measured
+  // nothing, whatever rate it wrote.
+  const QByteArray out = SpeedTest->Output;
+  const qint64 bytes = SpeedTest->Failed ? 0 : zol::SpeedTest::Rate(out);
+  const QString file = SpeedTest->File;  // this run's own, also when a newer run has begun
+  if (link) link->setText(QStringLiteral("Test Speed"));
+  const qint64 kbit = bytes * 8 / 1024;
+  if (QWidget* wheel = control("Testing")) wheel->hide();
+  if (kbit < 1 || !slider) {
+    // Nothing measured: the slider stays where it was.
+    QFile::remove(file);
+    Messenger::Affirm(QStringLiteral("Wrong Speed"));
+    return;
+  }
+  // Across the 5000 mark the walk starts just below it.
+  if ((kbit > 5000 && Gauge < 5000) || (kbit < 5000 && Gauge > 5000)) slider->setValue(600);
+  while (self && Gauge < kbit && slider->value() != slider->maximum()) {
+    slider->setValue(slider->value() + 4);
+    Fiber::yield();
+  }
+  while (self && kbit < Gauge && slider->value() != slider->minimum()) {
+    slider->setValue(slider->value() - 4);
+    Fiber::yield();
+  }
+  QFile::remove(file);
+}
+
+}  // namespace zol
