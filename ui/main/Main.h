@@ -167,6 +167,19 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void RBScroller(int position) override;
   QString selectedTable() const override;
 
+  // Category commands and the window's commands: the new-category button, the gear button and
+  // its category menu, "Get Info…".
+  void CreateCommands();
+  void CreateCategoryCommands();
+  void Gear_Open();
+  void Gear_Action(NewMenu* menu, int item);
+  bool Canvas22_MouseDown();
+  void Canvas22_MouseUp();
+  // A contextual press only darkens the button.
+  bool Canvas23_MouseDown(bool contextual);
+  void Canvas23_MouseUp();
+  bool _Info_Action();
+
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
