@@ -194,6 +194,11 @@ TEST_F(CategoryCommands, TheGearMenuEnablesRenameAndDeleteOnlyWithASelectedCateg
     EXPECT_TRUE(pressedWhileUp);
     EXPECT_EQ(Main::get().Canvas23->Backdrop(), Pictures::folder_smart());
   }
+  // A release made in the menu never comes to the button: with the button up once the menu has
+  // gone, it takes its own look again all the same.
+  Main::get().Canvas23_MouseDown(false);
+  EXPECT_TRUE(pressedWhileUp);
+  EXPECT_EQ(Main::get().Canvas23->Backdrop(), Pictures::folder_smart());
   // A contextual click only darkens the button until it is released.
   items.clear();
   QTest::mousePress(Main::get().Canvas23, Qt::RightButton);

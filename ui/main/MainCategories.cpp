@@ -11,6 +11,7 @@
 #include "ui/dialogs/Catwindow.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 namespace zol {
@@ -107,6 +108,9 @@ bool Main::Canvas23_MouseDown(bool contextual) {
   // The menu's left edge at the pointer, the top of its first item 10 pixels above it.
   const QPoint at = content()->mapFromGlobal(QCursor::pos());
   Gear->Show(at.x(), at.y() - 10);
+  // The menu takes the mouse: a release made in it never reaches the button, which would stay
+  // dark. Once the menu (and any sheet opened from it) is gone with the button up, it is undone.
+  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) Canvas23_MouseUp();
   return true;
 }
 
