@@ -63,6 +63,7 @@ Main::Main() {
   setPalette(palette);
   setAutoFillBackground(true);
   CreateControls();
+  CreateCommands();
   // The designed size is the content's, below the menu bar and the toolbar.
   resize(494, 359 + 200);
   layout()->activate();

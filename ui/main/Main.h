@@ -194,6 +194,18 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void DestroyActionbar();
   int gripPress_ = -1;  // where in the grip it was pressed; -1 while it is not held
   quint64 barBuilds_ = 0;
+  // Category commands and the window's commands: the new-category button, the gear button and
+  // its category menu, "Get Info…".
+  void CreateCommands();
+  void CreateCategoryCommands();
+  void Gear_Open();
+  void Gear_Action(NewMenu* menu, int item);
+  bool Canvas22_MouseDown();
+  void Canvas22_MouseUp();
+  // A contextual press only darkens the button.
+  bool Canvas23_MouseDown(bool contextual);
+  void Canvas23_MouseUp();
+  bool _Info_Action();
 
  protected:
   bool event(QEvent* e) override;
