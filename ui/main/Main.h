@@ -170,6 +170,9 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Subcontext_Open();
   void Context_Open();
   void Context_Action(NewMenu* menu, int item);
+  // The stored address of the first selected row, read through the shared cursor; false when
+  // no row is selected or its record is gone.
+  bool SelectedAddress(QString& address);
   // Hands a stored address to the browser, "http://" put in front when it has no "://".
   static bool Launch(QString address);
   QImage FixRecord(const QString& handle);

@@ -13,23 +13,17 @@
 
 namespace zol {
 
-namespace {
-
-// The stored address of the list's first selected row, read through the shared cursor; empty
-// (and false) when no row is selected or its record is gone.
-bool selectedAddress(Main& main, QString& address) {
-  const int row = main.Bookmarks->listIndex();
-  const int category = main.Categories->listIndex();
+bool Main::SelectedAddress(QString& address) {
+  const int row = Bookmarks->listIndex();
+  const int category = Categories->listIndex();
   if (row < 0 || category < 0 || !Dataflow::MaxDB) return false;
-  const QString table = main.Categories->cellTag(category, 1).toString();
-  auto found = Dataflow::RecordsByHandle(table, main.Bookmarks->cellTag(row, 0).toString());
+  const QString table = Categories->cellTag(category, 1).toString();
+  auto found = Dataflow::RecordsByHandle(table, Bookmarks->cellTag(row, 0).toString());
   Dataflow::DBRecord = found ? *found : RecordSet();
   if (Dataflow::DBRecord.eof()) return false;
   address = Dataflow::DBRecord.field("fAddress").toString();
   return true;
 }
-
-}  // namespace
 
 void Main::Subcontext_Open() {
   Subcontext->setTextSize(11);
@@ -52,11 +46,11 @@ void Main::Context_Action(NewMenu* menu, int item) {
   const QString text = Context->Text(item);
   if (text == "Launch") {
     QString address;
-    if (selectedAddress(*this, address)) Launch(address);
+    if (SelectedAddress(address)) Launch(address);
   } else if (text == "Copy Address") {
     // A record that is gone leaves the clipboard as it was.
     QString address;
-    if (selectedAddress(*this, address)) QApplication::clipboard()->setText(address);
+    if (SelectedAddress(address)) QApplication::clipboard()->setText(address);
   } else if (text == "Paste") {
     Receptacle();
   } else if (text == "Delete") {

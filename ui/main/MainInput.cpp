@@ -4,7 +4,6 @@
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
-#include "platform/Browser.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/MenuHandlers.h"
 #include "ui/chrome/NewMenu.h"
@@ -113,13 +112,8 @@ bool Main::Bookmarks_KeyDown(const QKeyEvent& key) {
 
 void Main::Bookmarks_DoubleClick() {
   if (Tabs::isDownloads(Tabs::Active)) return;
-  const int row = Bookmarks->listIndex();
-  if (row < 0 || !Dataflow::MaxDB) return;
-  const QString table = Categories->cellTag(Categories->listIndex(), 1).toString();
-  auto found = Dataflow::RecordsByHandle(table, Bookmarks->cellTag(row, 0).toString());
-  Dataflow::DBRecord = found ? *found : RecordSet();
-  if (Dataflow::DBRecord.eof()) return;
-  Launch(Dataflow::DBRecord.field("fAddress").toString());
+  QString address;
+  if (SelectedAddress(address)) Launch(address);
 }
 
 // A press in a row's info-icon zone is kept for the release, which opens the row under it.
