@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -178,8 +179,14 @@ QImage ListBox::rowPicture(int row) const {
 void ListBox::setHeading(int column, const QString& text) { headerItem()->setText(column, text); }
 
 int ListBox::listIndex() const {
-  const QList<QTreeWidgetItem*> selected = selectedItems();
-  return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+  // The highest selected row on screen, whatever order the rows were selected in.
+  int lowest = -1;
+  const QItemSelection selection = selectionModel()->selection();
+  for (const QItemSelectionRange& range : selection) {
+    if (range.parent().isValid()) continue;
+    if (lowest < 0 || range.top() < lowest) lowest = range.top();
+  }
+  return lowest;
 }
 
 void ListBox::setListIndex(int row) {

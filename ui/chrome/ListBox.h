@@ -47,7 +47,7 @@ class ListBox : public QTreeWidget {
   QImage rowPicture(int row) const;
   void setHeading(int column, const QString& text);
 
-  // The selected row, -1 when none; a row outside the list selects nothing.
+  // The first selected row from the top, -1 when none; a row outside the list selects nothing.
   int listIndex() const;
   void setListIndex(int row);
 

@@ -16,6 +16,7 @@
 
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QMimeData;
 class QPainter;
@@ -153,7 +154,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Bookmarks_DropObject(const QMimeData* data);
   QImage Favicon(const RecordSet& record);
   void Bookmarks_DoubleClick();
-  bool Bookmarks_MouseDown(const QPoint& at);
+  bool Bookmarks_MouseDown(const QPoint& at, bool contextual = false);
   void Bookmarks_MouseUp(const QPoint& at);
   // Opens one record of the selected category in the details window.
   void Editmark(const QString& handle);
@@ -163,6 +164,17 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // within this window without waiting.
   bool _FileNewBookmark_Action();
   bool _ViewOptions_Action();
+  // The bookmark list's keys and its context menu. Editmark above is what the action bar's
+  // "Properties" calls, with the handle of the first selected row.
+  bool Bookmarks_KeyDown(const QKeyEvent& key);
+  void Subcontext_Open();
+  void Context_Open();
+  void Context_Action(NewMenu* menu, int item);
+  // The stored address of the first selected row, read through the shared cursor; false when
+  // no row is selected or its record is gone.
+  bool SelectedAddress(QString& address);
+  // Hands a stored address to the browser, "http://" put in front when it has no "://".
+  static bool Launch(QString address);
   QImage FixRecord(const QString& handle);
   void RBScroller(int position) override;
   QString selectedTable() const override;

@@ -1,11 +1,12 @@
-// The main window's keys, its list's info icon and double-click, and its own menu commands.
+// The main window's keys, its list's presses, info icon and double-click, and its own menu
+// commands.
 #include "ui/main/Main.h"
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
-#include "platform/Browser.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/MenuHandlers.h"
+#include "ui/chrome/NewMenu.h"
 #include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Columns.h"
@@ -22,6 +23,11 @@ void Main::CreateInput() {
   Bookmarks->viewport()->installEventFilter(this);
   Categories->installEventFilter(this);
   connect(Bookmarks, &QTreeWidget::itemDoubleClicked, this, [this] { Bookmarks_DoubleClick(); });
+  // The contextual click is the list's press; no context-menu event follows it.
+  Bookmarks->setContextMenuPolicy(Qt::PreventContextMenu);
+  Subcontext_Open();
+  Context_Open();
+  connect(Context, &NewMenu::Action, this, &Main::Context_Action);
   Categories->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Categories, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     QTreeWidgetItem* item = Categories->itemAt(pos);
@@ -47,9 +53,17 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Bookmarks && event->type() == QEvent::Resize) {
     Bookmarks->setColumnWidth(0, Bookmarks->viewport()->width() / 2);
   }
-  if (watched == Bookmarks->viewport() && event->type() == QEvent::MouseButtonPress) {
-    const auto* press = static_cast<QMouseEvent*>(event);
-    if (press->button() == Qt::LeftButton && Bookmarks_MouseDown(press->position().toPoint())) return true;
+  const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  if (watched == Bookmarks->viewport() && press) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool contextual = mouse->button() == Qt::RightButton;
+    if ((mouse->button() == Qt::LeftButton || contextual) &&
+        Bookmarks_MouseDown(mouse->position().toPoint(), contextual)) {
+      return true;
+    }
+    // The list's own press would select afresh what the contextual click has just chosen,
+    // or clear the selection below the last row.
+    if (contextual) return true;
   }
   if (watched == Bookmarks->viewport() && event->type() == QEvent::MouseButtonRelease && infoPressed_) {
     infoPressed_ = false;
@@ -58,17 +72,8 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == Bookmarks && enter && Tabs::isBookmarks(Tabs::Active)) {
-      const int row = Bookmarks->listIndex();
-      if (row >= 0) Editmark(Bookmarks->cellTag(row, 0).toString());
-      return true;
-    }
+    if (watched == Bookmarks) return Bookmarks_KeyDown(*key);
     const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
-    if (watched == Bookmarks && erase && key->modifiers() == Qt::NoModifier) {
-      Dataflow::DeleteMark(-1);
-      return true;
-    }
     if (watched == Categories && erase && key->modifiers().testFlag(Qt::ControlModifier)) {
       const int row = Categories->listIndex();
       if (row >= 0) Dataflow::DeleteTable(Categories->cellTag(row, 1).toString());
@@ -78,36 +83,67 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
   return UnifiedWindow::eventFilter(watched, event);
 }
 
+bool Main::Bookmarks_KeyDown(const QKeyEvent& key) {
+  // Tab still moves the focus on to the next control.
+  if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return false;
+  const int row = Bookmarks->listIndex();
+  switch (key.key()) {
+    case Qt::Key_Up:
+      if (row > 0) Bookmarks->setListIndex(row - 1);
+      break;
+    case Qt::Key_Down:
+      if (row != Bookmarks->rowCount() - 1) Bookmarks->setListIndex(row + 1);
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (row >= 0 && Tabs::isBookmarks(Tabs::Active)) Editmark(Bookmarks->cellTag(row, 0).toString());
+      break;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+      // The Mac's delete key is the backspace; here the key named Delete does the same.
+      if (!(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) Dataflow::DeleteMark(-1);
+      break;
+    default:
+      break;
+  }
+  // Every other key is swallowed: the list's own keys (letters, pages, select all) do nothing.
+  return true;
+}
+
 void Main::Bookmarks_DoubleClick() {
   if (Tabs::isDownloads(Tabs::Active)) return;
-  const int row = Bookmarks->listIndex();
-  if (row < 0 || !Dataflow::MaxDB) return;
-  const QString table = Categories->cellTag(Categories->listIndex(), 1).toString();
-  auto found = Dataflow::RecordsByHandle(table, Bookmarks->cellTag(row, 0).toString());
-  Dataflow::DBRecord = found ? *found : RecordSet();
-  if (Dataflow::DBRecord.eof()) return;
-  QString address = Dataflow::DBRecord.field("fAddress").toString();
-  if (!address.contains("://")) address.prepend("http://");
-  platform::OpenURL(address);
+  QString address;
+  if (SelectedAddress(address)) Launch(address);
 }
 
 // A press in a row's info-icon zone is kept for the release, which opens the row under it.
-bool Main::Bookmarks_MouseDown(const QPoint& at) {
+// A contextual click on a row makes it the selection's newest member and pops up the list's
+// menu, 10 pixels above the pointer.
+bool Main::Bookmarks_MouseDown(const QPoint& at, bool contextual) {
   const int row = Bookmarks->indexAt(at).isValid() ? Bookmarks->indexAt(at).row() : -1;
   // The zone is measured in the list's own coordinates, scroll bar included.
   const int x = Bookmarks->viewport()->mapTo(Bookmarks, at).x();
   const int width = Bookmarks->width();
-  if (row < 0 || x < width - 32 || x >= width - 18) return false;
-  if (!Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks")) return false;
-  Hotzone = row;
-  infoPressed_ = true;
-  Bookmarks->viewport()->update();
-  return true;
+  if (row >= 0 && x >= width - 32 && x < width - 18 && Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks")) {
+    Hotzone = row;
+    infoPressed_ = true;
+    Bookmarks->viewport()->update();
+    return true;
+  }
+  if (contextual && row >= 0) {
+    const int current = Bookmarks->listIndex();
+    if (current >= 0) Bookmarks->topLevelItem(current)->setSelected(false);
+    Bookmarks->topLevelItem(row)->setSelected(true);
+    Bookmarks->setCurrentItem(Bookmarks->topLevelItem(row), 0, QItemSelectionModel::NoUpdate);
+    const QPoint pointer = Bookmarks->viewport()->mapTo(content(), at);
+    Context->Show(pointer.x(), pointer.y() - 10);
+  }
+  return false;
 }
 
 void Main::Bookmarks_MouseUp(const QPoint& at) {
-  // Only the current row is deselected; other selected rows stay.
-  if (QTreeWidgetItem* current = Bookmarks->currentItem()) current->setSelected(false);
+  // Only the current row (the first selected) is deselected; other selected rows stay.
+  if (const int current = Bookmarks->listIndex(); current >= 0) Bookmarks->topLevelItem(current)->setSelected(false);
   const QModelIndex under = Bookmarks->indexAt(at);
   if (under.isValid()) {
     Bookmarks->setCurrentItem(Bookmarks->topLevelItem(under.row()), 0,
@@ -117,7 +153,11 @@ void Main::Bookmarks_MouseUp(const QPoint& at) {
   if (under.isValid() && Bookmarks->listIndex() >= 0) Editmark(Bookmarks->cellTag(under.row(), 0).toString());
 }
 
-void Main::Editmark(const QString& handle) { Details::LoadMark(selectedTable(), handle); }
+// The record comes from the category whose rows the list shows.
+void Main::Editmark(const QString& handle) {
+  if (Nowcatz < 0 || Nowcatz >= Categories->rowCount()) return;
+  Details::LoadMark(Categories->cellTag(Nowcatz, 1).toString(), handle);
+}
 
 bool Main::_BookmarksNewCategory_Action() {
   Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Untitled",

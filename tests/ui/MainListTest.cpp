@@ -1,0 +1,466 @@
+// The bookmark list as a user works it: keys, contextual clicks and the list's menu, the
+// double-click into the browser, and opening a record in the details window.
+#include "app/Dataflow.h"
+#include "platform/Browser.h"
+#include "platform/System.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "tests/support/Spin.h"
+#include "ui/chrome/NewMenu.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/details/Details.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace zol;
+
+namespace {
+
+struct Mark {
+  const char* handle;
+  const char* title;
+  const char* address;
+};
+
+// Five bookmarks in the second of two categories, and a download category.
+class MainList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.start());
+    Tabs::Swap("Bookmarks");
+    ASSERT_TRUE(Dataflow::AddTable("One", "Bookmarks"));
+    ASSERT_TRUE(Dataflow::AddTable("Two", "Bookmarks"));
+    ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
+    table = "Table_2";
+    const Mark marks[] = {{"11", "Page 11", "http://one.example.com/"},
+                          {"12", "Page 12", "www.two.example.com/a"},
+                          {"13", "Page 13", "https://three.example.com/b?c=d"},
+                          {"14", "Page 14", "ftp://four.example.com/file"},
+                          {"15", "Page 15", "http://five.example.com/"}};
+    for (const Mark& m : marks) insert(table, m);
+    insert("Table_3", {"31", "file.zip", "http://files.example.com/file.zip"});
+    insert("Table_3", {"32", "other.zip", "http://files.example.com/other.zip"});
+    Tabs::Swap("Bookmarks");
+    main().Categories->setListIndex(1);
+    ASSERT_EQ(list()->rowCount(), 5);
+    savedOpener = platform::urlOpener();
+    platform::urlOpener() = [this](const QString& address) {
+      handed << address;
+      return true;
+    };
+    savedPopUp = NewMenu::popUp();
+    // The menu as a user would see it; the item named by `choose` is chosen, none when empty.
+    NewMenu::popUp() = [this](QMenu& menu, const QPoint& at, QAction*) -> QAction* {
+      ++shown;
+      shownAt = at;
+      seen.clear();
+      QAction* chosen = nullptr;
+      for (QAction* action : menu.actions()) {
+        seen.push_back({action->isSeparator() ? "-" : action->text(), action->isEnabled(),
+                        action->menu() != nullptr});
+        if (!action->isSeparator() && action->text() == choose) chosen = action;
+      }
+      return chosen;
+    };
+  }
+  void TearDown() override {
+    platform::urlOpener() = savedOpener;
+    NewMenu::popUp() = savedPopUp;
+  }
+
+  static void insert(const QString& into, const Mark& m) {
+    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + into + " (fTitle, fHandle, fAddress) VALUES (?, ?, ?)",
+                                         {QString(m.title), QString(m.handle), QString(m.address)}));
+  }
+  static Main& main() { return Main::get(); }
+  // Switches the view; in "Bookmarks" the second category, with its five rows, is shown.
+  static void view(const char* name) {
+    Tabs::Swap(name);
+    if (Tabs::isBookmarks(name)) Main::get().Categories->setListIndex(1);
+  }
+  static ListBox* list() { return Main::get().Bookmarks; }
+  static QList<int> selectedRows() {
+    QList<int> rows;
+    for (int r = 0; r < list()->rowCount(); ++r) {
+      if (list()->topLevelItem(r)->isSelected()) rows << r;
+    }
+    return rows;
+  }
+  static void select(const QList<int>& rows) {
+    list()->clearSelection();
+    for (int r : rows) list()->topLevelItem(r)->setSelected(true);
+  }
+  static QStringList handles(const QString& of) {
+    QStringList out;
+    auto rs = Dataflow::MaxDB->select("SELECT fHandle FROM " + of + " ORDER BY fHandle");
+    for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
+    return out;
+  }
+  static QPoint rowPoint(int row) { return list()->visualItemRect(list()->topLevelItem(row)).center(); }
+  void contextualClick(int row, const QString& item = QString()) {
+    choose = item;
+    QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, rowPoint(row));
+  }
+  // As the platform delivers a double click: a click, then a second press that is the double
+  // click, and its release.
+  static void doubleClick(Qt::MouseButton button, const QPoint& at) {
+    QTest::mouseClick(list()->viewport(), button, {}, at);
+    QTest::mouseDClick(list()->viewport(), button, {}, at);
+    QTest::mouseRelease(list()->viewport(), button, {}, at);
+  }
+  static QString shownHandle() {
+    return Details::exists() && Details::get().isVisible() ? Details::get().Taghand->text() : QString();
+  }
+
+  struct Seen {
+    QString text;
+    bool enabled;
+    bool submenu;
+  };
+  test::ModalAnswerer answers;
+  test::Program program;
+  QString table;
+  QStringList handed;
+  platform::UrlOpener savedOpener;
+  NewMenu::PopUp savedPopUp;
+  QString choose;
+  int shown = 0;
+  QPoint shownAt;
+  std::vector<Seen> seen;
+};
+
+}  // namespace
+
+TEST_F(MainList, TheMenuIsBuiltOnceWithItsSubmenu) {
+  NewMenu& context = *main().Context;
+  ASSERT_EQ(context.Count(), 10);
+  const QStringList texts = {"Launch", "Launch In", "Properties...", "-", "Copy Address",
+                             "Paste", "Duplicate", "Delete", "Make Favorite", "Refresh"};
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(context.Text(i), texts[i - 1]) << i;
+  EXPECT_EQ(context.TextSize(), 11);
+  auto sub = context.Submenu(2);
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(sub->Ref(), main().Subcontext->Ref());
+  ASSERT_EQ(sub->Count(), 3);
+  EXPECT_EQ(sub->Text(1), "Safari");
+  EXPECT_EQ(sub->Text(2), "Firefox");
+  EXPECT_EQ(sub->Text(3), "Opera");
+  EXPECT_EQ(sub->TextSize(), 11);
+  // Switching views again and again neither adds nor removes an item.
+  Tabs::Swap("Downloads");
+  Tabs::Swap("Bookmarks");
+  EXPECT_EQ(context.Count(), 10);
+}
+
+TEST_F(MainList, TheItemsAreDimmedPerViewWhateverIsSelected) {
+  struct Case {
+    const char* view;
+    QList<int> selected;  // before the contextual click on row 1
+    QList<bool> enabled;  // the ten items as shown
+  };
+  const QList<bool> inBookmarks = {true, false, true, true, true, true, false, true, false, false};
+  const QList<bool> inDownloads = {false, false, false, true, true, true, false, true, false, false};
+  const Case cases[] = {
+      {"Bookmarks", {}, inBookmarks},
+      {"Bookmarks", {0, 3}, inBookmarks},
+      {"Downloads", {}, inDownloads},
+      {"Downloads", {0}, inDownloads},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.view) + " with " + std::to_string(c.selected.size()) + " selected");
+    view(c.view);
+    ASSERT_GE(list()->rowCount(), 2);
+    select(c.selected);
+    shown = 0;
+    contextualClick(1);
+    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(seen.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+      // The separator is drawn as a line; its own state does not matter.
+      if (i == 3) {
+        EXPECT_EQ(seen[static_cast<size_t>(i)].text, "-");
+        continue;
+      }
+      EXPECT_EQ(seen[static_cast<size_t>(i)].enabled, c.enabled[i]) << seen[static_cast<size_t>(i)].text.toStdString();
+    }
+    EXPECT_TRUE(seen[1].submenu) << "\"Launch In\" carries its submenu, dimmed";
+  }
+}
+
+TEST_F(MainList, AContextualClickSelectsItsRowBesideTheOthersButTheFirst) {
+  struct Case {
+    QList<int> before;
+    int clicked;
+    QList<int> after;
+  };
+  const Case cases[] = {
+      {{1, 2}, 4, {2, 4}},  // the first selected row gives way to the clicked one
+      {{}, 3, {3}},
+      {{3}, 3, {3}},
+      {{1, 2}, 1, {1, 2}},  // deselected and selected again
+      {{0, 4}, 2, {2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clicked);
+    select(c.before);
+    shown = 0;
+    contextualClick(c.clicked);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(selectedRows(), c.after);
+  }
+  // The menu stands 10 pixels above the pointer.
+  const QPoint pointer = list()->viewport()->mapToGlobal(rowPoint(4));
+  contextualClick(4);
+  EXPECT_EQ(shownAt, pointer - QPoint(0, 10));
+}
+
+TEST_F(MainList, AContextualClickBelowTheLastRowShowsNothingAndKeepsTheSelection) {
+  select({1, 3});
+  const QPoint below(20, list()->visualItemRect(list()->topLevelItem(4)).bottom() + 30);
+  ASSERT_LT(below.y(), list()->viewport()->height());
+  QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, below);
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(selectedRows(), (QList<int>{1, 3}));
+}
+
+TEST_F(MainList, TheFirstSelectedRowIsTheLowestWhateverTheOrderOfSelecting) {
+  list()->clearSelection();
+  list()->topLevelItem(4)->setSelected(true);
+  list()->topLevelItem(2)->setSelected(true);
+  list()->topLevelItem(3)->setSelected(true);
+  EXPECT_EQ(list()->listIndex(), 2);
+  // What the menu acts on is that row.
+  choose = "Copy Address";
+  QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, rowPoint(4));
+  EXPECT_EQ(selectedRows(), (QList<int>{3, 4}));
+  EXPECT_EQ(QApplication::clipboard()->text(), "ftp://four.example.com/file");
+}
+
+TEST_F(MainList, CopyAddressPutsTheStoredAddressOnTheClipboardUnchanged) {
+  struct Case {
+    const char* view;
+    int row;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Bookmarks", 0, "http://one.example.com/"},
+      {"Bookmarks", 1, "www.two.example.com/a"},  // no scheme is added
+      {"Bookmarks", 2, "https://three.example.com/b?c=d"},
+      {"Downloads", 1, "http://files.example.com/other.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    view(c.view);
+    QApplication::clipboard()->setText("before");
+    contextualClick(c.row, "Copy Address");
+    EXPECT_EQ(QApplication::clipboard()->text(), c.expected);
+  }
+  EXPECT_TRUE(handed.isEmpty());
+}
+
+TEST_F(MainList, LaunchAndCopyOnARecordThatIsGoneDoNothing) {
+  ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table + " WHERE fHandle = ?", {QString("13")}));
+  QApplication::clipboard()->setText("before");
+  contextualClick(2, "Copy Address");
+  EXPECT_EQ(QApplication::clipboard()->text(), "before");
+  contextualClick(2, "Launch");
+  EXPECT_TRUE(handed.isEmpty());
+  EXPECT_EQ(answers.count(), 0);
+}
+
+TEST_F(MainList, LaunchAndDoubleClickHandOnlyWebAddressesToTheBrowser) {
+  struct Case {
+    const char* stored;
+    std::optional<const char*> handed;
+  };
+  const Case cases[] = {
+      {"http://one.example.com/", "http://one.example.com/"},
+      {"https://three.example.com/b?c=d", "https://three.example.com/b?c=d"},
+      {"ftp://four.example.com/file", "ftp://four.example.com/file"},
+      {"HTTP://Upper.example.com/", "HTTP://Upper.example.com/"},
+      {"www.two.example.com/a", "http://www.two.example.com/a"},
+      {"file:///etc/passwd", std::nullopt},
+      {"javascript:alert(1)", std::nullopt},
+      {"javascript://%0Aalert(1)", std::nullopt},
+      {"data:text/html,<script>alert(1)</script>", std::nullopt},
+      {"", std::nullopt},
+      {"://", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(Dataflow::MaxDB->execute("UPDATE " + table + " SET fAddress = ? WHERE fHandle = ?",
+                                         {QString(c.stored), QString("11")}));
+    const QStringList expected = c.handed ? QStringList{*c.handed} : QStringList{};
+    // From the menu.
+    handed.clear();
+    list()->clearSelection();
+    contextualClick(0, "Launch");
+    EXPECT_EQ(handed, expected);
+    // By a double-click on the row.
+    handed.clear();
+    list()->clearSelection();
+    doubleClick(Qt::LeftButton, rowPoint(0));
+    EXPECT_EQ(handed, expected);
+  }
+}
+
+TEST_F(MainList, ADoubleClickInTheDownloadsViewOpensNothing) {
+  Tabs::Swap("Downloads");
+  ASSERT_EQ(list()->rowCount(), 2);
+  doubleClick(Qt::LeftButton, rowPoint(0));
+  EXPECT_TRUE(handed.isEmpty());
+  // Nor does a contextual double click, which is two contextual clicks.
+  doubleClick(Qt::RightButton, rowPoint(0));
+  EXPECT_TRUE(handed.isEmpty());
+}
+
+TEST_F(MainList, TheEraseKeysAndDeleteItemRemoveEverySelectedRowWithItsRecord) {
+  struct Case {
+    const char* how;
+    QList<int> selected;
+    QStringList rowsLeft;  // handles
+    int selectedAfter;
+  };
+  const Case cases[] = {
+      {"Backspace", {1, 3}, {"11", "13", "15"}, 1},
+      {"Delete", {0}, {"12", "13", "14", "15"}, 0},
+      {"Delete", {3, 4}, {"11", "12", "13"}, -1},  // nothing stands where the first one stood
+      {"menu", {0, 1, 2}, {"11", "15"}, 1},  // the click on row 3 gives {1, 2, 3}
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " of " + std::to_string(c.selected.front()));
+    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
+    const Mark marks[] = {{"11", "a", "http://a.example/"}, {"12", "b", "http://b.example/"},
+                          {"13", "c", "http://c.example/"}, {"14", "d", "http://d.example/"},
+                          {"15", "e", "http://e.example/"}};
+    for (const Mark& m : marks) insert(table, m);
+    main().DebriefList();
+    select(c.selected);
+    if (QString(c.how) == "menu") {
+      contextualClick(3, "Delete");
+    } else {
+      list()->setFocus();
+      QTest::keyClick(list(), QString(c.how) == "Delete" ? Qt::Key_Delete : Qt::Key_Backspace);
+    }
+    QStringList rows;
+    for (int r = 0; r < list()->rowCount(); ++r) rows << list()->cellTag(r, 0).toString();
+    EXPECT_EQ(rows, c.rowsLeft);
+    EXPECT_EQ(handles(table), c.rowsLeft);
+    EXPECT_EQ(list()->listIndex(), c.selectedAfter);
+  }
+  EXPECT_EQ(answers.count(), 0) << "no question is asked";
+}
+
+TEST_F(MainList, EraseWithNothingSelectedChangesNothing) {
+  list()->clearSelection();
+  const int beeps = platform::beepCount();
+  list()->setFocus();
+  QTest::keyClick(list(), Qt::Key_Delete);
+  QTest::keyClick(list(), Qt::Key_Backspace);
+  EXPECT_EQ(list()->rowCount(), 5);
+  EXPECT_EQ(handles(table).size(), 5);
+  EXPECT_EQ(platform::beepCount(), beeps) << "the list's key is silent, unlike the action bar";
+  EXPECT_EQ(answers.count(), 0);
+  // Delete in the Downloads view takes the download's record.
+  Tabs::Swap("Downloads");
+  select({0});
+  QTest::keyClick(list(), Qt::Key_Backspace);
+  EXPECT_EQ(handles("Table_3"), QStringList{"32"});
+}
+
+TEST_F(MainList, TheArrowKeysMoveTheOneSelectedRow) {
+  struct Case {
+    QList<int> before;
+    Qt::Key key;
+    QList<int> after;
+  };
+  const Case cases[] = {
+      {{}, Qt::Key_Down, {0}},      {{}, Qt::Key_Up, {}},       {{0}, Qt::Key_Up, {0}},
+      {{4}, Qt::Key_Down, {4}},     {{2}, Qt::Key_Up, {1}},     {{2}, Qt::Key_Down, {3}},
+      {{1, 3}, Qt::Key_Down, {2}},  {{1, 3}, Qt::Key_Up, {0}},  {{2}, Qt::Key_PageDown, {2}},
+      {{2}, Qt::Key_End, {2}},      {{2}, Qt::Key_P, {2}},      {{2}, Qt::Key_Home, {2}},
+  };
+  list()->setFocus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QTest::toString(c.key));
+    select(c.before);
+    QTest::keyClick(list(), c.key);
+    EXPECT_EQ(selectedRows(), c.after);
+  }
+  // Select all is one of the list's own keys, which do nothing here.
+  select({2});
+  QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(selectedRows(), QList<int>{2});
+  // An empty list stays without a selection.
+  main().Categories->setListIndex(0);
+  ASSERT_EQ(list()->rowCount(), 0);
+  QTest::keyClick(list(), Qt::Key_Down);
+  EXPECT_EQ(list()->listIndex(), -1);
+}
+
+TEST_F(MainList, ReturnAndPropertiesOpenTheFirstSelectedBookmark) {
+  select({3, 1});
+  list()->setFocus();
+  QTest::keyClick(list(), Qt::Key_Return);
+  EXPECT_EQ(shownHandle(), "12");
+  EXPECT_EQ(Details::get().Tagcat->text(), table);
+  Details::get().hide();
+  contextualClick(4, "Properties...");  // row 1 gives way to row 4; row 3 is now the first
+  EXPECT_EQ(shownHandle(), "14");
+  Details::get().hide();
+  // In the Downloads view neither opens anything.
+  Tabs::Swap("Downloads");
+  select({0});
+  QTest::keyClick(list(), Qt::Key_Return);
+  QTest::keyClick(list(), Qt::Key_Enter, Qt::KeypadModifier);
+  main().Context_Action(main().Context, 3);
+  EXPECT_EQ(shownHandle(), QString());
+}
+
+TEST_F(MainList, TheRecordOpensFromTheCategoryTheListShows) {
+  // The category list has lost its selection; the rows are still the second category's.
+  main().Categories->clearSelection();
+  ASSERT_EQ(list()->rowCount(), 5);
+  select({0});
+  QTest::keyClick(list(), Qt::Key_Return);
+  EXPECT_EQ(shownHandle(), "11");
+}
+
+TEST_F(MainList, TheInfoIconOpensTheRowUnderTheRelease) {
+  const int zoneX = list()->viewport()->mapFrom(list(), QPoint(list()->width() - 25, 0)).x();
+  const QPoint press(zoneX, rowPoint(1).y());
+  const QPoint release(zoneX, rowPoint(3).y());
+  select({0});
+  QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, press);
+  EXPECT_EQ(selectedRows(), QList<int>{0}) << "the press alone selects nothing";
+  QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, release);
+  EXPECT_EQ(selectedRows(), QList<int>{3});
+  EXPECT_EQ(shownHandle(), "14");
+  // A double click on the icon opens the record again, not the browser.
+  doubleClick(Qt::LeftButton, press);
+  EXPECT_TRUE(handed.isEmpty());
+}
+
+TEST_F(MainList, PasteFromTheMenuAddsTheClipboardsAddresses) {
+  main().Dryswitch->setValue(false);  // stored at once, no page is fetched
+  QApplication::clipboard()->setText("http://new.example.com/x\nhttp://newer.example.com/y");
+  contextualClick(0, "Paste");
+  ASSERT_TRUE(test::spinUntil([&] { return handles(table).size() == 7; }, 10000));
+  ASSERT_TRUE(test::spinUntil([&] { return list()->rowCount() == 7; }, 10000));
+  // Items without an action, chosen all the same, do nothing.
+  for (int item : {2, 4, 7, 9, 10}) main().Context_Action(main().Context, item);
+  EXPECT_EQ(list()->rowCount(), 7);
+  EXPECT_TRUE(handed.isEmpty());
+}
+
