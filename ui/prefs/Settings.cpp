@@ -136,6 +136,7 @@ void Settings::CreateControls() {
     if (w->accessibleName().isEmpty()) w->setAccessibleName(w->objectName());
   }
   attachHandlers();
+  attachImportResetCookies();
   pictureButtons();
   ListBox1_Open();
   // The General canvas moves itself into view as it opens.
@@ -423,7 +424,7 @@ void Settings::Import() {
     for (int i = 0; i < list->rowCount() && i < static_cast<int>(Collection.size()); ++i) {
       if (!list->cellCheck(i, 0) || !Collection[i].HasChildren) continue;
       for (const QString& url : Collection[i].URLStrings) {
-        if (url.isEmpty() || url.startsWith("feed://")) continue;
+        if (url.isEmpty() || url.startsWith("feed://", Qt::CaseInsensitive)) continue;
         joined += url + "\r";
       }
     }
