@@ -1,32 +1,17 @@
 #include "ui/prefs/CookieSheet.h"
 
-#include "prefs/Cache.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/dialogs/AlternateRows.h"
 #include "ui/prefs/Settings.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 
 namespace zol {
 
 namespace {
-
-// Rows 18 pixels high; the even rows that are not selected lie on the alternate-row colour.
-class WebsiteRows : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (index.row() % 2 == 0 && !(option.state & QStyle::State_Selected)) p->fillRect(option.rect, Cache::OddColor);
-    QStyledItemDelegate::paint(p, option, index);
-  }
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), 18};
-  }
-};
 
 QLabel* policyText() {
   return Settings::exists() ? qobject_cast<QLabel*>(Settings::get().control("Sendkukis")) : nullptr;
@@ -62,7 +47,7 @@ Cookiez::Cookiez() : SingleWindow(Settings::exists() ? &Settings::get() : nullpt
              list->setSelectionMode(QAbstractItemView::SingleSelection);
              list->setDragEnabled(false);
              list->setDefaultRowHeight(18);
-             list->setItemDelegate(new WebsiteRows(list));
+             list->setItemDelegate(new AlternateRows(list));
              for (const QString& host : Websites()) list->addRow(host);
            }},
       {.name = "BevelButton1", .kind = "BevelButton", .parent = "GroupBox1", .place = {26, 294, 49, 20},
