@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prefs/Cache.h"
+#include "ui/chrome/ListBox.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -18,6 +19,15 @@ class AlternateRows : public QStyledItemDelegate {
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), 18};
+  }
+
+  // Makes a one-column list such a list: no heading, a vertical scroll bar only when needed.
+  static void Apply(ListBox* list) {
+    list->setHeaderHidden(true);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setDefaultRowHeight(18);
+    list->setItemDelegate(new AlternateRows(list));
   }
 };
 

@@ -18,15 +18,7 @@ Collections::Collections() : SingleWindow(Settings::exists() ? &Settings::get() 
   WindowBuilder build(this, {300, 337});
   build.add({
       {.name = "Collist", .kind = "Listbox", .place = {15, 44, 272, 253}, .count = 1, .accessible = "Collections",
-       .setup =
-           [](QWidget* w) {
-             auto* list = static_cast<ListBox*>(w);
-             list->setHeaderHidden(true);
-             list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-             list->setDefaultRowHeight(18);
-             list->setItemDelegate(new AlternateRows(list));
-           }},
+       .setup = [](QWidget* w) { AlternateRows::Apply(static_cast<ListBox*>(w)); }},
       {.name = "StaticText1", .kind = "StaticText", .place = {15, 8, 273, 28},
        .text = "The following collection were found.\nCheck the collections you want to import:", .multiline = true,
        .color = QColor(0x3F3F3F)},

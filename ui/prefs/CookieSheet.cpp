@@ -41,13 +41,9 @@ Cookiez::Cookiez() : SingleWindow(Settings::exists() ? &Settings::get() : nullpt
        .setup =
            [](QWidget* w) {
              auto* list = static_cast<ListBox*>(w);
-             list->setHeaderHidden(true);
-             list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             AlternateRows::Apply(list);
              list->setSelectionMode(QAbstractItemView::SingleSelection);
              list->setDragEnabled(false);
-             list->setDefaultRowHeight(18);
-             list->setItemDelegate(new AlternateRows(list));
              for (const QString& host : Websites()) list->addRow(host);
            }},
       {.name = "BevelButton1", .kind = "BevelButton", .parent = "GroupBox1", .place = {26, 294, 49, 20},
