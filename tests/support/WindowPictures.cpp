@@ -37,6 +37,7 @@
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/CookieSheet.h"
 #include "ui/prefs/Help.h"
 #include "ui/prefs/Settings.h"
 
@@ -192,6 +193,16 @@ QImage collectionsOnSettings() {
   return picture;
 }
 
+QImage cookiezOnSettings() {
+  Settings& settings = Settings::get();
+  settings.show();
+  settings.BevelButton24_Action();
+  const QImage picture = onItsWindow(Cookiez::get());
+  Cookiez::get().close();
+  settings.hide();
+  return picture;
+}
+
 // The details window on one of its tabs, filled from the first bookmark of "Reading".
 QImage detailsOn(int tab) {
   Tabs::Swap("Bookmarks");
@@ -333,6 +344,7 @@ const Window kWindows[] = {
     {"Bookmark-Download-On-Main", [] { return newEntryOnMain("Downloads", true); }},
     {"Columns-On-Main", [] { return columnsOnMain(); }},
     {"Collections-On-Settings", [] { return collectionsOnSettings(); }},
+    {"Cookiez-On-Settings", [] { return cookiezOnSettings(); }},
     {"Messages", [] { return grabbedModal([] { Messenger::Display("Dropped Nil"); }); }},
     {"Messages-On-Main", [] { Tabs::Swap("Downloads"); return messageOnItsWindow(); }},
     {"Processing-On-Main", [] { Tabs::Swap("Bookmarks"); return processingOnItsWindow(); }},

@@ -1,34 +1,15 @@
 #include "ui/dialogs/Collections.h"
 
 #include "platform/System.h"
-#include "prefs/Cache.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/dialogs/AlternateRows.h"
 #include "ui/prefs/Settings.h"
 
 #include <QCheckBox>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 
 namespace zol {
-
-namespace {
-// Rows 18 pixels high; the even rows that are not selected lie on the alternate-row colour.
-class CollistRows : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (index.row() % 2 == 0 && !(option.state & QStyle::State_Selected)) {
-      p->fillRect(option.rect, Cache::OddColor);
-    }
-    QStyledItemDelegate::paint(p, option, index);
-  }
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), 18};
-  }
-};
-}  // namespace
 
 Collections::Collections() : SingleWindow(Settings::exists() ? &Settings::get() : nullptr, Qt::Dialog) {
   setObjectName("Collections");
@@ -37,15 +18,7 @@ Collections::Collections() : SingleWindow(Settings::exists() ? &Settings::get() 
   WindowBuilder build(this, {300, 337});
   build.add({
       {.name = "Collist", .kind = "Listbox", .place = {15, 44, 272, 253}, .count = 1, .accessible = "Collections",
-       .setup =
-           [](QWidget* w) {
-             auto* list = static_cast<ListBox*>(w);
-             list->setHeaderHidden(true);
-             list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-             list->setDefaultRowHeight(18);
-             list->setItemDelegate(new CollistRows(list));
-           }},
+       .setup = [](QWidget* w) { AlternateRows::Apply(static_cast<ListBox*>(w)); }},
       {.name = "StaticText1", .kind = "StaticText", .place = {15, 8, 273, 28},
        .text = "The following collection were found.\nCheck the collections you want to import:", .multiline = true,
        .color = QColor(0x3F3F3F)},

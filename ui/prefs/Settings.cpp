@@ -137,6 +137,7 @@ void Settings::CreateControls() {
   }
   attachHandlers();
   attachPanes();
+  attachImportResetCookies();
   pictureButtons();
   AssistantOpen();
   ListBox1_Open();
@@ -425,7 +426,7 @@ void Settings::Import() {
     for (int i = 0; i < list->rowCount() && i < static_cast<int>(Collection.size()); ++i) {
       if (!list->cellCheck(i, 0) || !Collection[i].HasChildren) continue;
       for (const QString& url : Collection[i].URLStrings) {
-        if (url.isEmpty() || url.startsWith("feed://")) continue;
+        if (url.isEmpty() || url.startsWith("feed://", Qt::CaseInsensitive)) continue;
         joined += url + "\r";
       }
     }

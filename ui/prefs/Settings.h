@@ -79,6 +79,32 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   // view receives them. Called by the picker while its ticks are still there.
   void Import();
 
+  // Browser import and sample bookmarks, restore defaults and master reset, cookie policy.
+  // Connects the handlers below; run once while the window is built.
+  void attachImportResetCookies();
+  // Fills the browser list of the import; "Safari" is chosen.
+  void PopupMenu1_Open();
+  // "Import": reads the browser's bookmarks file and lists its collections in the picker.
+  void BevelButton7_Action();
+  // "Prepopulate with Bookmarks": the sample list goes into a new category "Sample".
+  void BevelButton6_Action();
+  // The browser's bookmarks file under the home folder.
+  static QString BookmarksFile();
+  // The top-level collections of a bookmarks file in file order; none when it cannot be read.
+  static std::vector<BrowserCollection> ReadCollections(const QString& file);
+  // The sixty sample addresses, without scheme, separated by carriage returns.
+  static QString SampleList();
+  // "Restore Defaults": the General section on its "Defaults" tab.
+  void PushButton9_Action();
+  void Revertlet6_Clicked();
+  // Restore Default Preferences and Master Reset: asked first, then the program starts again.
+  void BevelButton17_Action();
+  void BevelButton19_Action();
+  // The folder that must exist for Restore Default Preferences to start the program again.
+  static QString RelaunchFolder();
+  // "Customize...": the cookie-policy sheet over this window.
+  void BevelButton24_Action();
+
   void Event_Open();
   void Event_Activate();
   void Event_Close();

@@ -1,0 +1,72 @@
+// The two ways back to a clean state on the General section's "Defaults" tab: the default
+// preferences, or everything. Both ask first, then start the program again and end this run
+// at once, so that the ordinary quit does not write the preferences back.
+
+#include "ui/prefs/Settings.h"
+
+#include "app/Additions.h"
+#include "app/App.h"
+#include "app/Dataflow.h"
+#include "platform/Paths.h"
+#include "platform/Restart.h"
+#include "prefs/Cache.h"
+#include "ui/chrome/TabPanel.h"
+#include "ui/dialogs/Messenger.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QThread>
+
+namespace zol {
+
+namespace {
+
+void showRestarting(QWidget* button) {
+  if (auto* b = qobject_cast<QPushButton*>(button)) {
+    b->setText("Restarting...");
+    b->repaint();
+  }
+}
+
+// Only the file itself: a link in its place goes, never what it points to.
+void removePreferencesFile() { QFile::remove(Cache::PrefsFile()); }
+
+}  // namespace
+
+QString Settings::RelaunchFolder() { return platform::childIgnoringCase(platform::resourcesFolder(), "The Others"); }
+
+void Settings::PushButton9_Action() {
+  Director("ToolGeneral");
+  if (auto* tabs = qobject_cast<TabPanel*>(control("TabPanel2"))) tabs->setValue(tabs->pageCount() - 1);
+  repaint();
+}
+
+void Settings::Revertlet6_Clicked() { Additions::Alert("This is a sample of a revert to default button."); }
+
+void Settings::BevelButton17_Action() {
+  const QString relaunch = RelaunchFolder();
+  if (!Messenger::Ask("Defaults")) return;
+  showRestarting(control("BevelButton17"));
+  QThread::msleep(1000);
+  removePreferencesFile();
+  platform::Restart& restart = platform::restart();
+  if (QFileInfo(relaunch).isDir()) restart.launch();
+  restart.end();
+}
+
+void Settings::BevelButton19_Action() {
+  if (!Messenger::Ask("Reset")) return;
+  showRestarting(control("BevelButton19"));
+  removePreferencesFile();
+  if (Dataflow::MaxDB) Dataflow::MaxDB->close();
+  if (Dataflow::MAXDBTables) Dataflow::MAXDBTables->close();
+  // The support folder alone, found by its own path: a link in its place, or one inside it,
+  // is removed as a link and what it leads to stays.
+  Additions::DeleteFolder(App::get().MMSupportFolder);
+  platform::Restart& restart = platform::restart();
+  restart.launch();
+  restart.end();
+}
+
+}  // namespace zol
