@@ -7,6 +7,7 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
+#include "tests/ui/SettingsControls.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
@@ -31,17 +32,10 @@
 #include <csignal>
 
 using namespace zol;
+using test::ctrl;
+using test::S;
 
 namespace {
-
-Settings& S() { return Settings::get(); }
-
-template <class T = QWidget>
-T* ctrl(const char* name) {
-  T* w = dynamic_cast<T*>(S().control(QString::fromLatin1(name)));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
 
 void mouse(QWidget* w, QEvent::Type type, QPoint at) {
   const bool down = type != QEvent::MouseButtonRelease;

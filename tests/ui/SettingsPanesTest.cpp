@@ -13,6 +13,7 @@
 #include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
+#include "tests/ui/SettingsControls.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Iconbox.h"
 #include "ui/chrome/ListBox.h"
@@ -47,18 +48,11 @@
 #include <gtest/gtest.h>
 
 using namespace zol;
+using test::ctrl;
+using test::S;
 using test::spinUntil;
 
 namespace {
-
-Settings& S() { return Settings::get(); }
-
-template <class T = QWidget>
-T* ctrl(const char* name) {
-  T* w = qobject_cast<T*>(S().control(QString::fromLatin1(name)));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
 
 // The field loses the keyboard focus, as when the user tabs or clicks away.
 void leave(const char* name) {

@@ -9,6 +9,7 @@
 #include "platform/Restart.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
+#include "tests/ui/SettingsControls.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/Switchex.h"
@@ -33,18 +34,11 @@
 #include <gtest/gtest.h>
 
 using namespace zol;
+using test::ctrl;
+using test::S;
 using test::spinUntil;
 
 namespace {
-
-Settings& S() { return Settings::get(); }
-
-template <class T = QWidget>
-T* ctrl(const char* name) {
-  T* w = dynamic_cast<T*>(S().control(QString::fromLatin1(name)));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
 
 // One entry of a collection: an address, or a sub-folder with entries of its own.
 struct Entry {

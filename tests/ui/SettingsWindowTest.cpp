@@ -11,6 +11,7 @@
 #include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
+#include "tests/ui/SettingsControls.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/PagePanel.h"
@@ -41,17 +42,10 @@
 #include <gtest/gtest.h>
 
 using namespace zol;
+using test::ctrl;
+using test::S;
 
 namespace {
-
-Settings& S() { return Settings::get(); }
-
-template <class T = QWidget>
-T* ctrl(const char* name) {
-  T* w = dynamic_cast<T*>(S().control(QString::fromLatin1(name)));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
 
 // A control's place in the content area.
 QRect placeOf(QWidget* w) { return QRect(w->mapTo(S().content(), QPoint()), w->size()); }

@@ -5,7 +5,7 @@
 #include "app/Additions.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/dialogs/Columns.h"
-#include "ui/main/EventHook.h"
+#include "ui/chrome/EventHook.h"
 
 #include <QMouseEvent>
 

@@ -6,7 +6,7 @@
 #include "platform/Browser.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
-#include "ui/main/EventHook.h"
+#include "ui/chrome/EventHook.h"
 #include "ui/main/Tabs.h"
 
 #include <QEvent>

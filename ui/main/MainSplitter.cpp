@@ -4,7 +4,7 @@
 
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Rectangle.h"
-#include "ui/main/EventHook.h"
+#include "ui/chrome/EventHook.h"
 
 #include <QMouseEvent>
 

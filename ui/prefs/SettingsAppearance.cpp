@@ -188,12 +188,8 @@ void Settings::Transparency_Open() {
 bool Settings::Transparency_MouseDown(int x, int) {
   auto* slider = panes::named<QSlider>(this, "Transparency");
   if (!slider) return false;
-  // A press near either end snaps to that end; the slider then takes the press as usual.
-  if (x < 10) {
-    slider->setValue(slider->minimum());
-  } else if (x > slider->width() - 10) {
-    slider->setValue(slider->maximum());
-  }
+  // The slider then takes the press as usual.
+  panes::snapToEnds(slider, x);
   return false;
 }
 

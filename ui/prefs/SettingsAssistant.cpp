@@ -14,6 +14,7 @@
 #include "ui/chrome/Switchex.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/main/Main.h"
+#include "ui/prefs/SettingsPanes.h"
 #include "ui/prefs/SpeedTest.h"
 
 #include <QComboBox>
@@ -59,11 +60,6 @@ constexpr City kCities[] = {
     {"Seattle", "http://speedtest-seattle.zolvane.com"},
     {"Wash. D.C.", "http://speedtest-washington.zolvane.com"},
 };
-
-template <class T>
-T* as(const Settings* w, const char* name) {
-  return qobject_cast<T*>(w->control(QString::fromLatin1(name)));
-}
 
 // Lays colour over the picture where it is opaque, as much as the opacity says; the
 // picture's own mask stays.
@@ -155,16 +151,16 @@ void Settings::AssistantOpen() {
   for (const char* name : {"Canvas19", "Canvas20", "Slider1"}) {
     if (QWidget* w = control(QString::fromLatin1(name))) w->installEventFilter(input);
   }
-  if (auto* automatic = as<QRadioButton>(this, "Automatic")) {
+  if (auto* automatic = panes::named<QRadioButton>(this, "Automatic")) {
     connect(automatic, &QRadioButton::clicked, this, &Settings::Automatic_Action);
   }
-  if (auto* manual = as<QRadioButton>(this, "Manual")) {
+  if (auto* manual = panes::named<QRadioButton>(this, "Manual")) {
     connect(manual, &QRadioButton::clicked, this, &Settings::Manual_Action);
   }
-  if (auto* slider = as<QSlider>(this, "Slider1")) {
+  if (auto* slider = panes::named<QSlider>(this, "Slider1")) {
     connect(slider, &QSlider::valueChanged, this, &Settings::Slider1_ValueChanged);
   }
-  if (auto* link = as<PrefsLink>(this, "PrefsLink2")) {
+  if (auto* link = panes::named<PrefsLink>(this, "PrefsLink2")) {
     connect(link, &PrefsLink::Clicked, this, &Settings::PrefsLink2_Clicked);
   }
   SpeedTest = new zol::SpeedTest(this);
@@ -174,12 +170,12 @@ void Settings::AssistantOpen() {
 }
 
 void Settings::InitialPanel_Open() {
-  if (auto* pages = as<PagePanel>(this, "InitialPanel")) pages->setValue(0);
+  if (auto* pages = panes::named<PagePanel>(this, "InitialPanel")) pages->setValue(0);
 }
 
 void Settings::Oneof_Open() {
-  auto* pages = as<PagePanel>(this, "InitialPanel");
-  if (auto* counter = as<QLabel>(this, "Oneof")) {
+  auto* pages = panes::named<PagePanel>(this, "InitialPanel");
+  if (auto* counter = panes::named<QLabel>(this, "Oneof")) {
     counter->setText(QStringLiteral("1 of ") + QString::number(pages ? pages->pageCount() : 3));
   }
 }
@@ -209,7 +205,7 @@ void Settings::Canvas19_MouseUp(int, int) {
   for (const char* name : {"Canvas19", "Canvas20"}) {
     if (QWidget* w = control(QString::fromLatin1(name))) w->repaint();
   }
-  if (auto* pages = as<PagePanel>(this, "InitialPanel")) pages->setValue(pages->Value() - 1);
+  if (auto* pages = panes::named<PagePanel>(this, "InitialPanel")) pages->setValue(pages->Value() - 1);
 }
 
 void Settings::Canvas20_MouseUp(int, int) {
@@ -217,7 +213,7 @@ void Settings::Canvas20_MouseUp(int, int) {
   for (const char* name : {"Canvas19", "Canvas20"}) {
     if (QWidget* w = control(QString::fromLatin1(name))) w->repaint();
   }
-  if (auto* pages = as<PagePanel>(this, "InitialPanel")) pages->setValue(pages->Value() + 1);
+  if (auto* pages = panes::named<PagePanel>(this, "InitialPanel")) pages->setValue(pages->Value() + 1);
 }
 
 void Settings::Canvas19_Paint(QPainter& g) {
@@ -268,26 +264,20 @@ QString Settings::CheckCity(const QString& row) {
 // A press near either end puts the slider on that end; the slider then takes the press as
 // usual.
 bool Settings::Slider1_MouseDown(int x, int) {
-  auto* slider = as<QSlider>(this, "Slider1");
-  if (!slider) return false;
-  if (x < 10) {
-    slider->setValue(slider->minimum());
-  } else if (x > slider->width() - 10) {
-    slider->setValue(slider->maximum());
-  }
+  panes::snapToEnds(panes::named<QSlider>(this, "Slider1"), x);
   return false;
 }
 
 void Settings::Slider1_ValueChanged() {
-  auto* slider = as<QSlider>(this, "Slider1");
-  auto* label = as<QLabel>(this, "Speed");
+  auto* slider = panes::named<QSlider>(this, "Slider1");
+  auto* label = panes::named<QLabel>(this, "Speed");
   if (slider && label) label->setText(Curve(slider->value()));
 }
 
 void Settings::PrefsLink2_Clicked() {
-  auto* link = as<PrefsLink>(this, "PrefsLink2");
-  auto* speeds = as<QComboBox>(this, "PopupMenu32");
-  auto* cities = as<QComboBox>(this, "PopupMenu29");
+  auto* link = panes::named<PrefsLink>(this, "PrefsLink2");
+  auto* speeds = panes::named<QComboBox>(this, "PopupMenu32");
+  auto* cities = panes::named<QComboBox>(this, "PopupMenu29");
   if (!link || !speeds || !cities) return;
   if (link->text() == QLatin1String("Abort")) {
     link->setText(QStringLiteral("Test Speed"));
@@ -314,8 +304,8 @@ void Settings::PrefsLink2_Clicked() {
 
 void Settings::SpeedTest_Completed() {
   QPointer<Settings> self = this;
-  auto* link = as<PrefsLink>(this, "PrefsLink2");
-  auto* slider = as<QSlider>(this, "Slider1");
+  auto* link = panes::named<PrefsLink>(this, "PrefsLink2");
+  auto* slider = panes::named<QSlider>(this, "Slider1");
   // A failed transfer (curl could not start, was stopped or ended with an error) measured
   // nothing, whatever rate it wrote.
   const QByteArray out = SpeedTest->Output;

@@ -3,10 +3,12 @@
 #include "app/Additions.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
+#include "ui/chrome/EventHook.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSlider>
 
 namespace zol {
 
@@ -14,23 +16,18 @@ namespace panes {
 
 constexpr const char* kHookName = "paneHook";
 
-namespace {
-
-class Hook : public QObject {
- public:
-  Hook(QWidget* control, std::function<bool(QEvent*)> handler) : QObject(control), handler_(std::move(handler)) {
-    setObjectName(QString::fromLatin1(kHookName));
-    control->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* e) override { return handler_(e); }
-
- private:
-  std::function<bool(QEvent*)> handler_;
-};
-}  // namespace
 
 void hook(QWidget* control, std::function<bool(QEvent*)> handler) {
-  if (control) new Hook(control, std::move(handler));
+  if (control) hookEvents(control, std::move(handler))->setObjectName(QString::fromLatin1(kHookName));
+}
+
+void snapToEnds(QSlider* slider, int x) {
+  if (!slider) return;
+  if (x < 10) {
+    slider->setValue(slider->minimum());
+  } else if (x > slider->width() - 10) {
+    slider->setValue(slider->maximum());
+  }
 }
 
 void onLostFocus(QWidget* control, std::function<void()> handler) {

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 class QLineEdit;
+class QSlider;
 
 namespace zol::panes {
 
@@ -26,6 +27,9 @@ T* named(const Settings* window, const char* name) {
 void hook(QWidget* control, std::function<bool(QEvent*)> handler);
 // Runs the handler whenever the control loses the keyboard focus (but not to a menu it opens).
 void onLostFocus(QWidget* control, std::function<void()> handler);
+
+// A press within 10 pixels of either end of the slider puts it on that end.
+void snapToEnds(QSlider* slider, int x);
 
 // A field leaving focus: below low its text becomes lowText; then, read again, above high it
 // becomes highText. Bounds are strict, so a number equal to one stands; otherwise the text

@@ -1,4 +1,4 @@
-#include "ui/main/EventHook.h"
+#include "ui/chrome/EventHook.h"
 
 #include <QObject>
 
@@ -21,6 +21,6 @@ class Hook : public QObject {
 
 }  // namespace
 
-void hookEvents(QObject* control, std::function<bool(QEvent*)> hook) { new Hook(control, std::move(hook)); }
+QObject* hookEvents(QObject* control, std::function<bool(QEvent*)> hook) { return new Hook(control, std::move(hook)); }
 
 }  // namespace zol
