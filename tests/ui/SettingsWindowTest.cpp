@@ -230,7 +230,7 @@ TEST_F(SettingsWindow, ControlsStandAtTheirPlacesInTheirSections) {
       {"ToolSections", "CheckBox42", {338, 226, 90, 20}, "GroupBox8", -1, "Whois", false},
       {"ToolAdvanced", "CheckBox45", {13, 20, 241, 20}, "PrefPanel", 4, "Allow URL's without Top Level Domains", false},
       {"ToolAdvanced", "BevelButton16", {13, 262, 165, 22}, "PrefPanel", 4, "Refresh Safari Cookie Cache", false},
-      {"ToolInitial", "StaticText15", {19, 10, 184, 33}, "Panel3", -1, "Initial Setup", true},
+      {"ToolInitial", "StaticText15", {19, 10, 194, 33}, "Panel3", -1, "Initial Setup", true},
       {"ToolInitial", "InitialPanel", {21, 50, 453, 231}, "GroupBox5", -1, nullptr, true},
       {"ToolInitial", "Automatic", {36, 75, 223, 20}, "RoundRectangle4", -1, "Automatic Entry (Recommended)", true},
       {"ToolInitial", "BackButton1", {32, 120, 218, 20}, "InitialPanel", 0, "Choose what information to retreive...",

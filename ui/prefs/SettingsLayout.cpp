@@ -610,8 +610,10 @@ void sections(Table& t) {
 void initialSetup(Table& t) {
   const QPoint off(1500, 0);
   t.in("Panel3", -1, off);
-  t.add("StaticText15", "StaticText", 19, 10, 184, 33, "Initial Setup").size(28).bold().color(0x7F7F7F);
-  t.add("Oneof", "StaticText", 203, 22, 111, 18, "1 of 3");
+  // The heading's face is wider than the one the page was drawn for: its box is widened to
+  // hold it, and the page counter moved right to keep a gap after it.
+  t.add("StaticText15", "StaticText", 19, 10, 194, 33, "Initial Setup").size(28).bold().color(0x7F7F7F);
+  t.add("Oneof", "StaticText", 219, 22, 111, 18, "1 of 3");
   t.add("Canvas19", "Canvas", 359, 22, 75, 16).disabled().acc("Previous");
   t.add("Canvas20", "Canvas", 436, 22, 50, 16).acc("Next");
   t.add("GroupBox5", "GroupBox", 16, 45, 467, 260).acc("Initial Setup");
@@ -629,7 +631,7 @@ void initialSetup(Table& t) {
   helpButton(t, "Canvas23", 431, 119);
   link(t.add("BackButton1", "PrefsLink", 32, 120, 218, 20, "Choose what information to retreive..."));
   t.add("Rectangle25", "Rectangle", 36, 157, 420, 2).separator();
-  t.add("StaticText1", "StaticText", 33, 165, 188, 20, "Language to Request for websites:");
+  t.add("StaticText1", "StaticText", 33, 165, 191, 20, "Language to Request for websites:");  // widened to fit
   t.add("PopupMenu33", "PopupMenu", 223, 166, 80, 20).items({"English", "Spanish", "French", "Italian", "German"})
       .item(0).disabled().acc("Language to Request for websites");
 
@@ -640,7 +642,7 @@ void initialSetup(Table& t) {
         "To set automatically, choose your speed bracket and closesed city then press 'Test speed'.")
       .multi();
   t.add("RoundRectangle5", "RoundRectangle", 30, 121, 432, 32).shape(0xC6C6C6, 0, 0, 0, 32).acc("Speed test");
-  link(t.on("RoundRectangle5", "PrefsLink2", "PrefsLink", 360, 127, 59, 20, "Test Speed"));
+  link(t.on("RoundRectangle5", "PrefsLink2", "PrefsLink", 360, 127, 60, 20, "Test Speed"));  // widened to fit
   t.on("RoundRectangle5", "StaticText14", "StaticText", 45, 128, 79, 18, "Automatically:");
   t.on("RoundRectangle5", "PopupMenu32", "PopupMenu", 125, 128, 118, 20)
       .items({"Choose Speed", "Dialup (56kbps)", "DSL (256kbps)", "FIOS (5mbps)", "Cable (10mbps)", "T3 (10mbps+)"})
@@ -674,14 +676,16 @@ void initialSetup(Table& t) {
   }
   t.add("StaticText54", "StaticText", 31, 217, 111, 18, "Selected speed:");
   note(t, "Note12", 168, 218, "Note: accelerator");
-  t.add("StaticText81", "StaticText", 189, 218, 264, 35,
+  // Widened so that the remark keeps to two lines and ends above the link under it.
+  t.add("StaticText81", "StaticText", 189, 218, 270, 35,
         "Tarnquill accelerator will not kick in unless bytes/sec falls below maximum download speed.")
       .color(0x3F3F3F).multi();
   t.add("Speed", "StaticText", 30, 232, 124, 22, "28 Kbit/s").size(18).bold();
   link(t.add("PrefsLink3", "PrefsLink", 189, 244, 203, 16, "Adjust accelerator settings"));
 
   t.in("InitialPanel", 2, off);
-  t.add("StaticText72", "StaticText", 30, 60, 343, 30,
+  // Widened so that the first line does not wrap onto a third, under the pop-up menu.
+  t.add("StaticText72", "StaticText", 30, 60, 345, 30,
         "Would you like to import bookmarks from an internet browser?\n"
         "To do so select your desired browser and press Import.")
       .multi();
