@@ -1,5 +1,6 @@
 // The preferences window's texts as the installed faces draw them: each text shows whole in
-// its box, and a text of several lines ends before the control under it.
+// its box, ends before the control beside or under it, and a caption with fields in its
+// blanks keeps its words clear of the fields.
 
 #include "tests/prefs/PrefsTestSupport.h"
 
@@ -44,8 +45,9 @@ QSize needed(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) {
     if (label->wordWrap()) {
       int word = 0;  // a word wider than the box is cut, not wrapped
-      for (const QString& w : label->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
-        word = std::max(word, metrics.horizontalAdvance(w));
+      static const QRegularExpression spaces(QStringLiteral("\\s+"));
+      for (const QString& part : label->text().split(spaces, Qt::SkipEmptyParts)) {
+        word = std::max(word, metrics.horizontalAdvance(part));
       }
       return {std::max(word, label->width()), label->heightForWidth(label->width())};
     }
