@@ -16,6 +16,7 @@
 #include "ui/chrome/Iconbox.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/NewMenu.h"
+#include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/Switchex.h"
@@ -87,6 +88,13 @@ QDialog* openModal() {
 // The preferences window on one of its sections.
 QImage settingsSection(const QString& section) {
   Settings::get().Director(section);
+  return grabbed(Settings::get());
+}
+
+// The preferences window on a page of one of a section's page or tab panels.
+QImage settingsPage(const QString& section, const char* panel, int page) {
+  Settings::get().Director(section);
+  if (auto* pages = findControl<PagePanel>(&Settings::get(), QString::fromLatin1(panel))) pages->setValue(page);
   return grabbed(Settings::get());
 }
 
@@ -328,6 +336,8 @@ const Window kWindows[] = {
     {"Settings-Appearance", [] { return settingsSection("ToolInterface"); }},
     {"Settings-Advanced", [] { return settingsSection("ToolAdvanced"); }},
     {"Settings-Initial", [] { return settingsSection("ToolInitial"); }},
+    {"Settings-Initial-Speed", [] { return settingsPage("ToolInitial", "InitialPanel", 1); }},
+    {"Settings-Initial-Import", [] { return settingsPage("ToolInitial", "InitialPanel", 2); }},
     {"Settings-About", [] { return settingsSection("ToolAbout"); }},
     {"Help", [] {
        Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
