@@ -4,6 +4,7 @@
 
 #include "tests/prefs/PrefsTestSupport.h"
 
+#include "tests/ui/SettingsControls.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/prefs/Settings.h"
 
@@ -23,16 +24,10 @@
 #include <vector>
 
 using namespace zol;
+using test::ctrl;
+using test::S;
 
 namespace {
-
-Settings& S() { return Settings::get(); }
-
-QWidget* ctrl(const char* name) {
-  QWidget* w = S().control(QString::fromLatin1(name));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
 
 // A control's place in the content area.
 QRect placeOf(QWidget* w) { return QRect(w->mapTo(S().content(), QPoint()), w->size()); }
