@@ -9,11 +9,16 @@ namespace zol {
 
 namespace {
 
+constexpr char kPressName[] = "qt_zol_press";
+constexpr char kContextualPressName[] = "qt_zol_contextual_press";
+
+// Takes one button's presses and releases; the other buttons' pass on to the control.
 class PressHandler : public QObject {
  public:
-  PressHandler(QWidget* control, std::function<void()> down, std::function<void()> up)
-      : QObject(control), down_(std::move(down)), up_(std::move(up)) {
-    setObjectName(QStringLiteral("qt_zol_press"));
+  PressHandler(QWidget* control, std::function<void()> down, std::function<void()> up, Qt::MouseButton button,
+               const char* name)
+      : QObject(control), down_(std::move(down)), up_(std::move(up)), button_(button) {
+    setObjectName(QLatin1String(name));
     control->installEventFilter(this);
   }
 
@@ -25,7 +30,7 @@ class PressHandler : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) return false;
-    if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+    if (static_cast<QMouseEvent*>(event)->button() != button_) return false;
     if (event->type() == QEvent::MouseButtonPress) {
       pressed_ = true;
       if (down_) down_();
@@ -41,12 +46,12 @@ class PressHandler : public QObject {
  private:
   std::function<void()> down_;
   std::function<void()> up_;
+  Qt::MouseButton button_;
   bool pressed_ = false;
 };
 
-PressHandler* handlerOf(QWidget* control) {
-  return control ? control->findChild<PressHandler*>(QStringLiteral("qt_zol_press"), Qt::FindDirectChildrenOnly)
-                 : nullptr;
+PressHandler* handlerOf(QWidget* control, const char* name = kPressName) {
+  return control ? control->findChild<PressHandler*>(QLatin1String(name), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 }  // namespace
@@ -54,8 +59,13 @@ PressHandler* handlerOf(QWidget* control) {
 void handlePress(QWidget* control, std::function<void()> down, std::function<void()> up) {
   installAccessibleControls();
   delete handlerOf(control);
-  new PressHandler(control, std::move(down), std::move(up));
+  new PressHandler(control, std::move(down), std::move(up), Qt::LeftButton, kPressName);
   forgetAccessible(control);
+}
+
+void handleContextualPress(QWidget* control, std::function<void()> down, std::function<void()> up) {
+  delete handlerOf(control, kContextualPressName);
+  new PressHandler(control, std::move(down), std::move(up), Qt::RightButton, kContextualPressName);
 }
 
 bool press(QWidget* control) {

@@ -11,6 +11,9 @@ namespace zol {
 // release that follows, wherever it is. Screen readers see the control as a button whose
 // press runs both.
 void handlePress(QWidget* control, std::function<void()> down, std::function<void()> up);
+// The same for the right button, beside the left button's handlers; it is no press that
+// screen readers or press() run.
+void handleContextualPress(QWidget* control, std::function<void()> down, std::function<void()> up);
 
 // Runs the control's press as a click would; false for a control without one.
 bool press(QWidget* control);

@@ -12,43 +12,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QMouseEvent>
 
 namespace zol {
-
-namespace {
-
-// The right button on a picture button: its own press and release, told apart from the left
-// button's, which the press handler takes.
-class ContextualPress : public QObject {
- public:
-  ContextualPress(QWidget* control, std::function<void()> down, std::function<void()> up)
-      : QObject(control), down_(std::move(down)), up_(std::move(up)) {
-    control->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) return false;
-    if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) return false;
-    if (event->type() == QEvent::MouseButtonPress) {
-      pressed_ = true;
-      down_();
-    } else if (pressed_) {
-      pressed_ = false;
-      const std::function<void()> up = up_;
-      up();
-    }
-    return true;
-  }
-
- private:
-  std::function<void()> down_;
-  std::function<void()> up_;
-  bool pressed_ = false;
-};
-
-}  // namespace
 
 void Main::CreateCategoryCommands() {
   Gear_Open();
@@ -57,8 +22,8 @@ void Main::CreateCategoryCommands() {
   handlePress(Canvas23, [this] { Canvas23_MouseDown(false); }, [this] { Canvas23_MouseUp(); });
   // A contextual click on the new-category button is a press like any other; on the gear
   // button it only darkens the button.
-  new ContextualPress(Canvas22, [this] { Canvas22_MouseDown(); }, [this] { Canvas22_MouseUp(); });
-  new ContextualPress(Canvas23, [this] { Canvas23_MouseDown(true); }, [this] { Canvas23_MouseUp(); });
+  handleContextualPress(Canvas22, [this] { Canvas22_MouseDown(); }, [this] { Canvas22_MouseUp(); });
+  handleContextualPress(Canvas23, [this] { Canvas23_MouseDown(true); }, [this] { Canvas23_MouseUp(); });
 }
 
 void Main::Gear_Open() {
