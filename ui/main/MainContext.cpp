@@ -5,7 +5,6 @@
 #include "app/Dataflow.h"
 #include "platform/Browser.h"
 #include "ui/chrome/NewMenu.h"
-#include "ui/main/Tabs.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,9 +55,7 @@ void Main::Context_Action(NewMenu* menu, int item) {
   } else if (text == "Delete") {
     Dataflow::DeleteMark(-1);
   } else if (text == "Properties...") {
-    if (Tabs::isDownloads(Tabs::Active)) return;
-    const int row = Bookmarks->listIndex();
-    if (row >= 0) Editmark(Bookmarks->cellTag(row, 0).toString());
+    _Info_Action();
   }
 }
 
