@@ -4,6 +4,7 @@
 
 #include "app/Additions.h"
 #include "prefs/Cache.h"
+#include "ui/chrome/EventHook.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/main/Tabs.h"
 
@@ -32,20 +33,15 @@ constexpr QRgb kGradient[21] = {0x3D7BDA, 0x5899E5, 0x5696E4, 0x5393E3, 0x508FE2
                                 0x2764D2, 0x2461D0, 0x215ED0, 0x1F5CCF, 0x1D59CF, 0x1B57CE, 0x1A55CE};
 
 // Keeps a list's focus flag and redraws the list when its focus changes.
-class FocusWatch : public QObject {
- public:
-  FocusWatch(QObject* parent, bool& flag) : QObject(parent), flag_(flag) {}
-  bool eventFilter(QObject* watched, QEvent* e) override {
+void watchFocus(ListBox* list, bool& flag) {
+  hookEvents(list, [list, &flag](QEvent* e) {
     if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
-      flag_ = e->type() == QEvent::FocusIn;
-      if (auto* list = qobject_cast<ListBox*>(watched)) list->viewport()->update();
+      flag = e->type() == QEvent::FocusIn;
+      list->viewport()->update();
     }
     return false;
-  }
-
- private:
-  bool& flag_;
-};
+  });
+}
 
 }  // namespace
 
@@ -62,8 +58,8 @@ void Main::CreatePainters() {
   Categories->CellTextPaint = [this](QPainter& g, QSize cell, int row, int column, QColor& fore) {
     return Categories_CellTextPaint(g, cell, row, column, fore);
   };
-  Bookmarks->installEventFilter(new FocusWatch(this, BookmarkFocus));
-  Categories->installEventFilter(new FocusWatch(this, CategoryFocus));
+  watchFocus(Bookmarks, BookmarkFocus);
+  watchFocus(Categories, CategoryFocus);
 }
 
 bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int column) {
