@@ -7,6 +7,7 @@
 #include "prefs/Cache.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/ui/MainFixture.h"
 #include "tests/support/Spin.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 using namespace zol;
+using test::resizeContent;
 
 namespace {
 
@@ -56,10 +58,6 @@ class MainBars : public ::testing::Test {
   void TearDown() override { platform::urlOpener() = savedOpener; }
 
   static Main& main() { return Main::get(); }
-  static void resizeContent(int width, int height) {
-    Main& m = main();
-    m.resize(m.size() + QSize(width, height) - m.content()->size());
-  }
   static QRect placeOf(const QWidget* w) { return QRect(w->mapTo(main().content(), QPoint()), w->size()); }
 
   // The buttons of the action bar, left to right.

@@ -3,6 +3,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/ui/MainFixture.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/MenuHandlers.h"
@@ -23,24 +24,17 @@ using namespace zol;
 
 namespace {
 
-class MainInput : public ::testing::Test {
+class MainInput : public test::TwoCategories {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(program.start());
-    Tabs::Swap("Bookmarks");
-    ASSERT_TRUE(Dataflow::AddTable("One", "Bookmarks"));
-    ASSERT_TRUE(Dataflow::AddTable("Two", "Bookmarks"));
-    table = "Table_2";
+    TwoCategories::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* handle : {"11", "12", "13"}) {
       ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fTitle, fHandle) VALUES (?, ?)",
                                            {QString("Page ") + handle, handle}));
     }
     Main::get().DebriefList();
   }
-
-  test::ModalAnswerer answers;
-  test::Program program;
-  QString table;
 };
 
 }  // namespace

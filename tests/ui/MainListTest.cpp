@@ -6,6 +6,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/ui/MainFixture.h"
 #include "ui/chrome/NewMenu.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/details/Details.h"
@@ -34,15 +35,12 @@ struct Mark {
 };
 
 // Five bookmarks in the second of two categories, and a download category.
-class MainList : public ::testing::Test {
+class MainList : public test::TwoCategories {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(program.start());
-    Tabs::Swap("Bookmarks");
-    ASSERT_TRUE(Dataflow::AddTable("One", "Bookmarks"));
-    ASSERT_TRUE(Dataflow::AddTable("Two", "Bookmarks"));
+    TwoCategories::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
-    table = "Table_2";
     const Mark marks[] = {{"11", "Page 11", "http://one.example.com/"},
                           {"12", "Page 12", "www.two.example.com/a"},
                           {"13", "Page 13", "https://three.example.com/b?c=d"},
@@ -128,9 +126,6 @@ class MainList : public ::testing::Test {
     bool enabled;
     bool submenu;
   };
-  test::ModalAnswerer answers;
-  test::Program program;
-  QString table;
   QStringList handed;
   platform::UrlOpener savedOpener;
   NewMenu::PopUp savedPopUp;

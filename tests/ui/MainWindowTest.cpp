@@ -8,6 +8,7 @@
 #include "retrieval/DNSLookup.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/ui/MainFixture.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/MainTB.h"
 #include "ui/chrome/Pictures.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 using namespace zol;
+using test::resizeContent;
 
 namespace {
 
@@ -77,10 +79,6 @@ class MainWindow : public ::testing::Test {
     return nullptr;
   }
   // Widens or heightens the content to the size given.
-  static void resizeContent(int width, int height) {
-    Main& m = main();
-    m.resize(m.size() + QSize(width, height) - m.content()->size());
-  }
 
   test::ModalAnswerer answers;
   test::Program program{test::builtProgram("Resources")};

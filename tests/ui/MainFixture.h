@@ -1,0 +1,42 @@
+#pragma once
+
+// What the main window's tests share: the window sized by its content, and a window with two
+// bookmark categories to fill.
+
+#include "app/Dataflow.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+
+#include <gtest/gtest.h>
+
+#include <QSize>
+#include <QString>
+
+namespace zol::test {
+
+// Resizes the main window so that its content, below the menu bar and the toolbar, has this size.
+inline void resizeContent(int width, int height) {
+  Main& m = Main::get();
+  m.resize(m.size() + QSize(width, height) - m.content()->size());
+}
+
+// The program started in the "Bookmarks" view with the categories "One" and "Two"; `table` is
+// the second one's, which the tests fill.
+class TwoCategories : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.start());
+    Tabs::Swap("Bookmarks");
+    ASSERT_TRUE(Dataflow::AddTable("One", "Bookmarks"));
+    ASSERT_TRUE(Dataflow::AddTable("Two", "Bookmarks"));
+    table = "Table_2";
+  }
+
+  ModalAnswerer answers;
+  Program program;
+  QString table;
+};
+
+}  // namespace zol::test
