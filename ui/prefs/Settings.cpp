@@ -155,16 +155,18 @@ void Settings::attachHandlers() {
   // The link marks on "Display or Links" and the mouse-click icons.
   if (auto* info = panes::named<Canvas>(this, "Canvas7")) info->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
   if (auto* launch = panes::named<Canvas>(this, "Canvas8")) launch->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
+  const QImage clicks = Additions::DrawMe(Pictures::clicks());
   for (const char* name : {"Canvas1", "Canvas11", "Canvas12", "Canvas13", "Canvas14", "Canvas15"}) {
-    if (auto* c = panes::named<Canvas>(this, name)) c->setBackdrop(Additions::DrawMe(Pictures::clicks()));
+    if (auto* c = panes::named<Canvas>(this, name)) c->setBackdrop(clicks);
   }
 }
 
 // The help buttons and the Sections stepper are pictures that the press and release swap.
 void Settings::pictureButtons() {
+  const QImage help = Additions::DrawPNG("helpbutton.png");
   for (const char* name : {"Canvas18", "Canvas23", "Canvas24"}) {
     if (auto* c = panes::named<Canvas>(this, name)) {
-      c->setBackdrop(Additions::DrawPNG("helpbutton.png"));
+      c->setBackdrop(help);
       c->installEventFilter(this);
     }
   }
