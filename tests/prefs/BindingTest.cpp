@@ -6,6 +6,7 @@
 #include "platform/Fiber.h"
 #include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
+#include "tests/ui/SettingsControls.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/Switchex.h"
@@ -25,17 +26,9 @@
 #include <gtest/gtest.h>
 
 using namespace zol;
+using test::ctrl;
 
 namespace {
-
-template <typename T>
-T* ctrl(const char* name) {
-  QWidget* w = Settings::get().control(name);
-  EXPECT_NE(w, nullptr) << name;
-  T* typed = qobject_cast<T*>(w);
-  EXPECT_NE(typed, nullptr) << name << " is not of the expected class";
-  return typed;
-}
 
 Options& record(const char* key) { return **Cache::Masterprefs->Find(key); }
 

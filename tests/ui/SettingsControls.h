@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -20,5 +22,8 @@ T* ctrl(const char* name) {
   EXPECT_NE(w, nullptr) << name;
   return w;
 }
+
+// A control's place in the window's content area.
+inline QRect placeOf(const QWidget* w) { return QRect(w->mapTo(S().content(), QPoint()), w->size()); }
 
 }  // namespace zol::test

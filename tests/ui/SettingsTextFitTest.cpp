@@ -25,12 +25,10 @@
 
 using namespace zol;
 using test::ctrl;
+using test::placeOf;
 using test::S;
 
 namespace {
-
-// A control's place in the content area.
-QRect placeOf(QWidget* w) { return QRect(w->mapTo(S().content(), QPoint()), w->size()); }
 
 // The box a control's text needs, from the control's top left: a text of one line its
 // advance and line height; one that wraps the height of its lines at the box's width; a

@@ -43,12 +43,10 @@
 
 using namespace zol;
 using test::ctrl;
+using test::placeOf;
 using test::S;
 
 namespace {
-
-// A control's place in the content area.
-QRect placeOf(QWidget* w) { return QRect(w->mapTo(S().content(), QPoint()), w->size()); }
 
 // What a user sees: shown with every parent and page, and inside the window.
 bool seen(QWidget* w) { return w->isVisibleTo(&S()) && QRect(0, 0, 500, 350).contains(placeOf(w)); }

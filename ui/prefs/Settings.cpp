@@ -25,6 +25,7 @@
 #include "ui/prefs/Dontrename.h"
 #include "ui/prefs/Help.h"
 #include "ui/prefs/SettingsLayout.h"
+#include "ui/prefs/SettingsPanes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,7 +37,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 
 #include <memory>
@@ -48,13 +48,6 @@ namespace {
 // The preferences window is no longer the front window.
 void leaveFront() {
   if (Manager::WindowFront == "Settings") Manager::WindowFront.clear();
-}
-
-// A field's text read as a decimal number from its start; a text without one reads as 0.
-double numberIn(const QString& text) {
-  static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?(\\d+(\\.\\d*)?|\\.\\d+))"));
-  const QRegularExpressionMatch m = leading.match(text);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
 
 struct Section {
@@ -83,11 +76,6 @@ constexpr Category kCategories[] = {
     {"Titles", 2, nullptr, "column.png"},  {"Sounds", 6, "Sound", nullptr},
     {"Errors", 4, "TinyAlert", nullptr},   {"Themes", 7, nullptr, "monitor_rgb.png"},
 };
-
-template <class T>
-T* as(const Settings* w, const char* name) {
-  return qobject_cast<T*>(w->control(QString::fromLatin1(name)));
-}
 }  // namespace
 
 void Settings::closeWindow() {
@@ -147,17 +135,17 @@ void Settings::CreateControls() {
 
 void Settings::attachHandlers() {
   connect(MyToolbar, &Dontrename::Action, this, &Settings::MyToolbar_Action);
-  connect(as<QPushButton>(this, "PushButton1"), &QPushButton::clicked, this, &Settings::PushButton1_Action);
-  connect(as<QPushButton>(this, "PushButton6"), &QPushButton::clicked, this, &Settings::PushButton6_Action);
-  connect(as<ListBox>(this, "ListBox1"), &ListBox::change, this, &Settings::ListBox1_Change);
-  connect(as<QComboBox>(this, "PopupMenu38"), &QComboBox::currentIndexChanged, this, &Settings::PopupMenu38_Change);
-  connect(as<PrefsLink>(this, "BackButton"), &PrefsLink::Clicked, this, &Settings::BackButton_Clicked);
-  connect(as<PrefsLink>(this, "PrefsLink3"), &PrefsLink::Clicked, this, &Settings::PrefsLink3_Clicked);
-  connect(as<PrefsLink>(this, "StaticText251"), &PrefsLink::Clicked, this, &Settings::StaticText251_Clicked);
-  connect(as<PrefsLink>(this, "PrefsLink4"), &PrefsLink::Clicked, this, &Settings::PrefsLink4_Clicked);
-  connect(as<PrefsLink>(this, "BackButton1"), &PrefsLink::Clicked, this, &Settings::BackButton1_Clicked);
-  connect(as<QPushButton>(this, "BevelButton1"), &QPushButton::clicked, this, &Settings::BevelButton1_Action);
-  connect(as<PagePanel>(this, "InitialPanel"), &PagePanel::change, this, &Settings::initialPageChanged);
+  connect(panes::named<QPushButton>(this, "PushButton1"), &QPushButton::clicked, this, &Settings::PushButton1_Action);
+  connect(panes::named<QPushButton>(this, "PushButton6"), &QPushButton::clicked, this, &Settings::PushButton6_Action);
+  connect(panes::named<ListBox>(this, "ListBox1"), &ListBox::change, this, &Settings::ListBox1_Change);
+  connect(panes::named<QComboBox>(this, "PopupMenu38"), &QComboBox::currentIndexChanged, this, &Settings::PopupMenu38_Change);
+  connect(panes::named<PrefsLink>(this, "BackButton"), &PrefsLink::Clicked, this, &Settings::BackButton_Clicked);
+  connect(panes::named<PrefsLink>(this, "PrefsLink3"), &PrefsLink::Clicked, this, &Settings::PrefsLink3_Clicked);
+  connect(panes::named<PrefsLink>(this, "StaticText251"), &PrefsLink::Clicked, this, &Settings::StaticText251_Clicked);
+  connect(panes::named<PrefsLink>(this, "PrefsLink4"), &PrefsLink::Clicked, this, &Settings::PrefsLink4_Clicked);
+  connect(panes::named<PrefsLink>(this, "BackButton1"), &PrefsLink::Clicked, this, &Settings::BackButton1_Clicked);
+  connect(panes::named<QPushButton>(this, "BevelButton1"), &QPushButton::clicked, this, &Settings::BevelButton1_Action);
+  connect(panes::named<PagePanel>(this, "InitialPanel"), &PagePanel::change, this, &Settings::initialPageChanged);
   if (QWidget* jumper = control("Jumper")) jumper->installEventFilter(this);
   // Escape reaches the cancel button.
   connect(this, &QWindow::KeyDown, this, [this](const QString& key) {
@@ -165,22 +153,24 @@ void Settings::attachHandlers() {
   });
 
   // The link marks on "Display or Links" and the mouse-click icons.
-  if (auto* info = as<Canvas>(this, "Canvas7")) info->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
-  if (auto* launch = as<Canvas>(this, "Canvas8")) launch->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
+  if (auto* info = panes::named<Canvas>(this, "Canvas7")) info->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
+  if (auto* launch = panes::named<Canvas>(this, "Canvas8")) launch->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
+  const QImage clicks = Additions::DrawMe(Pictures::clicks());
   for (const char* name : {"Canvas1", "Canvas11", "Canvas12", "Canvas13", "Canvas14", "Canvas15"}) {
-    if (auto* c = as<Canvas>(this, name)) c->setBackdrop(Additions::DrawMe(Pictures::clicks()));
+    if (auto* c = panes::named<Canvas>(this, name)) c->setBackdrop(clicks);
   }
 }
 
 // The help buttons and the Sections stepper are pictures that the press and release swap.
 void Settings::pictureButtons() {
+  const QImage help = Additions::DrawPNG("helpbutton.png");
   for (const char* name : {"Canvas18", "Canvas23", "Canvas24"}) {
-    if (auto* c = as<Canvas>(this, name)) {
-      c->setBackdrop(Additions::DrawPNG("helpbutton.png"));
+    if (auto* c = panes::named<Canvas>(this, name)) {
+      c->setBackdrop(help);
       c->installEventFilter(this);
     }
   }
-  if (auto* stepper = as<Canvas>(this, "Canvas22")) {
+  if (auto* stepper = panes::named<Canvas>(this, "Canvas22")) {
     stepper->setBackdrop(Additions::DrawPNG("stepper.png"));
     stepper->installEventFilter(this);
   }
@@ -203,7 +193,7 @@ bool Settings::eventFilter(QObject* watched, QEvent* event) {
       canvas->setBackdrop(Additions::DrawPNG(mouse->position().x() > 25 ? "stepper_right.png" : "stepper_left.png"));
     } else {
       // Either half flips the pop-up; the pop-up's change shows the matching page.
-      if (auto* menu = as<QComboBox>(this, "PopupMenu38")) menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
+      if (auto* menu = panes::named<QComboBox>(this, "PopupMenu38")) menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
       canvas->setBackdrop(Additions::DrawPNG("stepper.png"));
     }
     canvas->repaint();
@@ -225,7 +215,7 @@ bool Settings::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Settings::SetupBindings() {
-  auto* box = as<QCheckBox>(this, "CheckBox30");
+  auto* box = panes::named<QCheckBox>(this, "CheckBox30");
   if (!box) return;
   const auto follow = [this, box] {
     for (const char* name : {"FaviDownload", "FaviGeneric", "BevelButton4", "Revertlet1"}) {
@@ -257,7 +247,7 @@ void Settings::Director(const QString& item) {
     QAction* button = MyToolbar->Item(i);
     if (button->isCheckable()) button->setChecked(i == section->button);
   }
-  if (auto* pages = as<PagePanel>(this, "PrefPanel")) pages->setValue(section->page);
+  if (auto* pages = panes::named<PagePanel>(this, "PrefPanel")) pages->setValue(section->page);
   const auto placeX = [this](const char* name, int x) {
     if (QWidget* w = control(QString::fromLatin1(name))) w->move(x, w->y());
   };
@@ -269,7 +259,7 @@ void Settings::Director(const QString& item) {
   placeX("Panel3", item == "ToolInitial" ? 0 : 1500);
   placeY("Connections", item == "ToolNetwork" ? 129 : 380);
   placeY("Sectionpanel", item == "ToolSections" ? 36 : item == "ToolAdvanced" ? 850 : 570);
-  const auto* sectionPanel = as<PagePanel>(this, "Sectionpanel");
+  const auto* sectionPanel = panes::named<PagePanel>(this, "Sectionpanel");
   const bool bookmarks = sectionPanel && sectionPanel->Value() == 0;
   placeY("Booktabs", item == "ToolSections" && bookmarks ? 41 : 986);
 }
@@ -281,7 +271,7 @@ void Settings::MyToolbar_Action(QAction* item) {
 }
 
 void Settings::ListBox1_Open() {
-  auto* list = as<ListBox>(this, "ListBox1");
+  auto* list = panes::named<ListBox>(this, "ListBox1");
   if (!list) return;
   UIList.clear();
   for (int row = 0; row <= list->lastIndex(); ++row) UIList.insert(list->cell(row, 0), row);
@@ -295,20 +285,20 @@ void Settings::ListBox1_Open() {
 }
 
 void Settings::ListBox1_Change() {
-  auto* list = as<ListBox>(this, "ListBox1");
+  auto* list = panes::named<ListBox>(this, "ListBox1");
   if (!list) return;
   const int row = list->listIndex();
   AppearanceRow = row >= 0 ? list->cell(row, 0) : QString();
   if (row < 0) return;
   for (const Category& c : kCategories) {
     if (AppearanceRow == QLatin1String(c.text)) {
-      if (auto* pages = as<PagePanel>(this, "pPanel1")) pages->setValue(c.page);
+      if (auto* pages = panes::named<PagePanel>(this, "pPanel1")) pages->setValue(c.page);
     }
   }
 }
 
 void Settings::Selection(const QString& row) {
-  auto* list = as<ListBox>(this, "ListBox1");
+  auto* list = panes::named<ListBox>(this, "ListBox1");
   if (!list) return;
   int found = -1;
   for (int i = 0; i <= list->lastIndex(); ++i) {
@@ -321,15 +311,15 @@ void Settings::JumpJumper(int, bool) {}
 
 bool Settings::Jumper_KeyDown(const QString& key) {
   if (key == QLatin1String("\t")) {
-    auto* tabs = as<ListBox>(this, "Tablist");
+    auto* tabs = panes::named<ListBox>(this, "Tablist");
     JumpJumper(static_cast<qint8>(tabs ? tabs->listIndex() : -1), false);
   }
   return false;
 }
 
 void Settings::PopupMenu38_Change() {
-  auto* menu = as<QComboBox>(this, "PopupMenu38");
-  auto* pages = as<PagePanel>(this, "Sectionpanel");
+  auto* menu = panes::named<QComboBox>(this, "PopupMenu38");
+  auto* pages = panes::named<PagePanel>(this, "Sectionpanel");
   QWidget* tabs = control("Booktabs");
   if (!menu || !pages || !tabs) return;
   pages->setValue(menu->currentIndex());
@@ -349,7 +339,7 @@ void Settings::BackButton_Clicked() {
 
 void Settings::PrefsLink3_Clicked() {
   crossLink("ToolInitial", "ToolNetwork");
-  if (auto* tabs = as<PagePanel>(this, "Connections")) tabs->setValue(0);
+  if (auto* tabs = panes::named<PagePanel>(this, "Connections")) tabs->setValue(0);
   update();
 }
 
@@ -357,7 +347,7 @@ void Settings::StaticText251_Clicked() { linkToBookmarkTab("ToolInterface", 0); 
 
 void Settings::PrefsLink4_Clicked() {
   crossLink("ToolNetwork", "ToolInitial");
-  if (auto* pages = as<PagePanel>(this, "InitialPanel")) pages->setValue(1);
+  if (auto* pages = panes::named<PagePanel>(this, "InitialPanel")) pages->setValue(1);
   update();
 }
 
@@ -366,8 +356,8 @@ void Settings::BackButton1_Clicked() { linkToBookmarkTab("ToolInitial", 1); }
 // The Sections section on its bookmark options, on that tab of Booktabs.
 void Settings::linkToBookmarkTab(const QString& from, int tab) {
   crossLink(from, "ToolSections");
-  if (auto* pages = as<PagePanel>(this, "Sectionpanel")) pages->setValue(0);
-  if (auto* tabs = as<PagePanel>(this, "Booktabs")) {
+  if (auto* pages = panes::named<PagePanel>(this, "Sectionpanel")) pages->setValue(0);
+  if (auto* tabs = panes::named<PagePanel>(this, "Booktabs")) {
     tabs->setValue(tab);
     tabs->move(tabs->x(), 41);
   }
@@ -376,7 +366,7 @@ void Settings::linkToBookmarkTab(const QString& from, int tab) {
 
 // The assistant's page counter and its Previous and Next buttons follow its page.
 void Settings::initialPageChanged() {
-  auto* pages = as<PagePanel>(this, "InitialPanel");
+  auto* pages = panes::named<PagePanel>(this, "InitialPanel");
   if (!pages) return;
   const int page = pages->Value();
   if (QWidget* counter = control("Oneof")) counter->setProperty("text", QStringLiteral("%1 of 3").arg(page + 1));
@@ -455,8 +445,8 @@ void Settings::Event_Activate() {
   QPointer<Settings> self = this;
   if (Initial) Cache::Prefshow();
   if (!self) return;
-  auto* remember = as<QRadioButton>(this, "CtrlRemember");
-  auto* forget = as<QRadioButton>(this, "CtrlForget");
+  auto* remember = panes::named<QRadioButton>(this, "CtrlRemember");
+  auto* forget = panes::named<QRadioButton>(this, "CtrlForget");
   if (remember && forget) forget->setChecked(!remember->isChecked());
   Manager::WindowFront = "Settings";
   Initial = false;
@@ -476,17 +466,17 @@ void Settings::reject() { Cancel(); }
 
 void Settings::PushButton1_Action() {
   QPointer<Settings> self = this;
-  if (auto* tabs = as<ListBox>(this, "Tablist")) JumpJumper(static_cast<qint8>(tabs->listIndex()), false);
+  if (auto* tabs = panes::named<ListBox>(this, "Tablist")) JumpJumper(static_cast<qint8>(tabs->listIndex()), false);
   const auto atLeast = [this](const char* name, double least, bool beep) {
-    auto* field = as<QLineEdit>(this, name);
-    if (!field || numberIn(field->text()) >= least) return;
+    auto* field = panes::named<QLineEdit>(this, name);
+    if (!field || Additions::Val(field->text()) >= least) return;
     if (beep) platform::beep();
     field->setText(QString::number(static_cast<qint64>(least)));
   };
   atLeast("WinTop", 0, false);
   atLeast("WinLeft", 0, false);
   atLeast("BConnections", 1, true);
-  auto* remember = as<QRadioButton>(this, "CtrlRemember");
+  auto* remember = panes::named<QRadioButton>(this, "CtrlRemember");
   if (remember && remember->isChecked() && Main::exists() && Cache::Masterprefs) {
     if (auto* record = Cache::Masterprefs->Find("QVMainWindowPosition")) {
       (*record)->Value = Cache::FrameText(Main::get().geometry());

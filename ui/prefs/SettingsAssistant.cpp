@@ -91,66 +91,53 @@ void drawStepButton(QPainter& g, const QImage& arrows, bool down, bool enabled, 
   g.drawText(18, 11 + 1, caption);
 }
 
-// Draws the two step buttons and hands their presses and releases, and the presses on the
-// speed slider, to the window's handlers.
-class AssistantInput : public QObject {
- public:
-  explicit AssistantInput(Settings* window) : QObject(window), window_(window) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const QString name = watched->objectName();
-    const bool previous = name == QLatin1String("Canvas19");
-    if (name == QLatin1String("Slider1")) {
-      if (event->type() == QEvent::MouseButtonPress) {
-        const QPointF at = static_cast<QMouseEvent*>(event)->position();
-        return window_->Slider1_MouseDown(static_cast<int>(at.x()), static_cast<int>(at.y()));
-      }
+// Draws a step button (Previous or Next) and hands its presses and releases to the window's
+// handlers; answers whether the event is taken.
+bool stepButtonEvent(Settings* window, QWidget* canvas, bool previous, QEvent* event) {
+  // A dimmed button takes no presses.
+  const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+                     event->type() == QEvent::MouseButtonRelease;
+  if (mouse && !canvas->isEnabled()) return true;
+  switch (event->type()) {
+    case QEvent::Paint: {
+      QPainter g(canvas);
+      previous ? window->Canvas19_Paint(g) : window->Canvas20_Paint(g);
+      return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {  // a quick second click is one more press
+      auto* press = static_cast<QMouseEvent*>(event);
+      if (press->button() != Qt::LeftButton) return false;
+      const QPoint at = press->position().toPoint();
+      return previous ? window->Canvas19_MouseDown(at.x(), at.y()) : window->Canvas20_MouseDown(at.x(), at.y());
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* release = static_cast<QMouseEvent*>(event);
+      if (release->button() != Qt::LeftButton || !(previous ? window->Prevdown : window->Nextdown)) return false;
+      const QPoint at = release->position().toPoint();
+      previous ? window->Canvas19_MouseUp(at.x(), at.y()) : window->Canvas20_MouseUp(at.x(), at.y());
+      return true;
+    }
+    default:
       return false;
-    }
-    auto* canvas = static_cast<QWidget*>(watched);
-    // A dimmed button takes no presses.
-    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
-                       event->type() == QEvent::MouseButtonRelease;
-    if (mouse && !canvas->isEnabled()) return true;
-    switch (event->type()) {
-      case QEvent::Paint: {
-        QPainter g(canvas);
-        previous ? window_->Canvas19_Paint(g) : window_->Canvas20_Paint(g);
-        return true;
-      }
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick: {  // a quick second click is one more press
-        auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() != Qt::LeftButton) return false;
-        const QPoint at = press->position().toPoint();
-        return previous ? window_->Canvas19_MouseDown(at.x(), at.y()) : window_->Canvas20_MouseDown(at.x(), at.y());
-      }
-      case QEvent::MouseButtonRelease: {
-        auto* release = static_cast<QMouseEvent*>(event);
-        if (release->button() != Qt::LeftButton || !(previous ? window_->Prevdown : window_->Nextdown)) return false;
-        const QPoint at = release->position().toPoint();
-        previous ? window_->Canvas19_MouseUp(at.x(), at.y()) : window_->Canvas20_MouseUp(at.x(), at.y());
-        return true;
-      }
-      default:
-        return false;
-    }
   }
-
- private:
-  Settings* window_;
-};
+}
 
 }  // namespace
 
 void Settings::AssistantOpen() {
   InitialPanel_Open();
   Oneof_Open();
-  auto* input = new AssistantInput(this);
-  for (const char* name : {"Canvas19", "Canvas20", "Slider1"}) {
-    if (QWidget* w = control(QString::fromLatin1(name))) w->installEventFilter(input);
+  for (const bool previous : {true, false}) {
+    if (QWidget* canvas = control(QString::fromLatin1(previous ? "Canvas19" : "Canvas20"))) {
+      panes::hook(canvas, [this, canvas, previous](QEvent* e) { return stepButtonEvent(this, canvas, previous, e); });
+    }
   }
+  panes::hook(control(QStringLiteral("Slider1")), [this](QEvent* e) {
+    if (e->type() != QEvent::MouseButtonPress) return false;
+    const QPointF at = static_cast<QMouseEvent*>(e)->position();
+    return Slider1_MouseDown(static_cast<int>(at.x()), static_cast<int>(at.y()));
+  });
   if (auto* automatic = panes::named<QRadioButton>(this, "Automatic")) {
     connect(automatic, &QRadioButton::clicked, this, &Settings::Automatic_Action);
   }
