@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace zol;
+using test::selectedRecords;
 
 TEST(Basepath, ReducesAnAddressToItsBase) {
   struct Case {
@@ -116,16 +117,6 @@ class Intake : public ::testing::Test {
     p->Category = Main::get().selectedTable();
     return p;
   }
-  static QStringList records(const QString& columns) {
-    QStringList out;
-    auto rs = Dataflow::MaxDB->select("SELECT " + columns + " FROM " + Main::get().selectedTable());
-    for (; rs && !rs->eof(); rs->moveNext()) {
-      QStringList fields;
-      for (int i = 0; i < rs->record().count(); ++i) fields << rs->idxField(i).toString();
-      out << fields.join('|');
-    }
-    return out;
-  }
   // Nothing is admitted: the admission timer's passes do not run.
   static void holdAdmission() { Main::get().Submitter->blockSignals(true); }
   static QStringList rows() {
@@ -144,14 +135,14 @@ class Intake : public ::testing::Test {
 TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
   Main::get().Dryswitch->setValue(false);
   run(paste("http://a.com/page\r\r   b.org  \rhttp://x.com/dir/"));
-  EXPECT_EQ(records("fTitle, fAddress, fHostname, fProcessed, fCustomIcon"),
+  EXPECT_EQ(selectedRecords("fTitle, fAddress, fHostname, fProcessed, fCustomIcon"),
             (QStringList{"Untitled|http://a.com/|http://a.com/|1|0", "Untitled|b.org|b.org|1|0",
                          "Untitled|http://x.com/|http://x.com/|1|0"}));
   EXPECT_EQ(rows(), (QStringList{"Untitled|http://a.com/", "Untitled|b.org", "Untitled|http://x.com/"}));
   // No shelf is made, and the handles end in three consecutive positions.
   EXPECT_TRUE(Box::URL.isEmpty());
   EXPECT_EQ(Box::Count, -1);
-  const QStringList handles = records("fHandle");
+  const QStringList handles = selectedRecords("fHandle");
   ASSERT_EQ(handles.size(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(handles[i].endsWith(QString::number(i))) << handles[i].toStdString();
   EXPECT_EQ(handles[0].chopped(1), handles[1].chopped(1));
@@ -165,7 +156,7 @@ TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
 TEST_F(Intake, AManualEntryKeepsItsTitle) {
   Main::get().Dryswitch->setValue(false);
   run(paste("http://typed.org/deep/path", "My title"));
-  EXPECT_EQ(records("fTitle, fAddress"), QStringList{"My title|http://typed.org/"});
+  EXPECT_EQ(selectedRecords("fTitle, fAddress"), QStringList{"My title|http://typed.org/"});
 }
 
 TEST(SplitLines, EveryKindOfLineEndSeparatesAddresses) {
@@ -186,14 +177,14 @@ TEST(SplitLines, EveryKindOfLineEndSeparatesAddresses) {
 TEST_F(Intake, LinesFromLinuxClipboardsAreSeparateAddresses) {
   Main::get().Dryswitch->setValue(false);
   run(paste("http://one.com/a\nhttp://two.com/b\r\nhttp://three.com/c\n"));
-  EXPECT_EQ(records("fAddress"), (QStringList{"http://one.com/", "http://two.com/", "http://three.com/"}));
+  EXPECT_EQ(selectedRecords("fAddress"), (QStringList{"http://one.com/", "http://two.com/", "http://three.com/"}));
   EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3);
 }
 
 TEST_F(Intake, NoInputGivesTheDroppedNilMessage) {
   run(paste(QString()));
   EXPECT_EQ(answers.texts(), QStringList{"Oops, There's a Problem.\nThe data you entered could not be processed."});
-  EXPECT_TRUE(records("fTitle").isEmpty());
+  EXPECT_TRUE(selectedRecords("fTitle").isEmpty());
 }
 
 TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
@@ -212,7 +203,7 @@ TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
   EXPECT_EQ(answers.texts().first(),
             "Oops, There's a Problem.\n\"My Folder\" is a folder. Dropping folders is not supported in this version. "
             "\n\"My Folder\" will be skipped.");
-  EXPECT_EQ(records("fAddress"), QStringList{"http://dropped.com/"});
+  EXPECT_EQ(selectedRecords("fAddress"), QStringList{"http://dropped.com/"});
 }
 
 TEST_F(Intake, WithoutANetworkTheUserDecides) {
@@ -222,7 +213,7 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
     run(paste("http://a.com/"));
     EXPECT_EQ(abort.count(), 1);
   }
-  EXPECT_TRUE(records("fTitle").isEmpty());
+  EXPECT_TRUE(selectedRecords("fTitle").isEmpty());
   EXPECT_EQ(Box::Count, -1);
   // Retry while still offline asks again; Ignore then takes the batch in.
   holdAdmission();
@@ -232,7 +223,7 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
     EXPECT_EQ(retry.count(), 3);
     EXPECT_TRUE(retry.texts().first().startsWith("No Internet Connection.\n\nYour computer is not currently connected"));
   }
-  EXPECT_EQ(records("fAddress"), QStringList{"http://127.0.0.1:1/queued"});
+  EXPECT_EQ(selectedRecords("fAddress"), QStringList{"http://127.0.0.1:1/queued"});
   Dataflow::MaxDB->execute("DELETE FROM " + Main::get().selectedTable());
   // With the switch off no question is asked at all.
   Main::get().Dryswitch->setValue(false);
@@ -241,7 +232,7 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
     run(paste("http://b.com/"));
     EXPECT_EQ(none.count(), 0);
   }
-  EXPECT_EQ(records("fAddress"), QStringList{"http://b.com/"});
+  EXPECT_EQ(selectedRecords("fAddress"), QStringList{"http://b.com/"});
 }
 
 TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
@@ -267,7 +258,7 @@ TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
   run(paste(lines.join('\r')));
   const qint64 ms = t.elapsed();
   longestGap = std::max(longestGap, ms - lastTick);
-  EXPECT_EQ(records("fTitle").size(), 3000);
+  EXPECT_EQ(selectedRecords("fTitle").size(), 3000);
   EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3000);
   // A batch that never gives way lets no tick through; one that does may still lose a tick
   // or two to a busy machine, so a stretch counts as held only past a quarter of a second.
@@ -282,7 +273,7 @@ TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {
   Tabs::Swap("Downloads");
   run(paste("http://127.0.0.1:1/files/a.zip?x=1\rhttp://127.0.0.1:1/files/dir/"));
   EXPECT_EQ(rows(), (QStringList{"a.zip|Waiting in queue...", "dir|Waiting in queue..."}));
-  EXPECT_EQ(records("fTitle, fHostname, fAddress"),
+  EXPECT_EQ(selectedRecords("fTitle, fHostname, fAddress"),
             (QStringList{"a.zip|Waiting in queue...|http://127.0.0.1:1/files/a.zip?x=1",
                          "dir|Waiting in queue...|http://127.0.0.1:1/files/dir/"}));
   EXPECT_EQ(Box::Filename, (QStringList{"a.zip", "dir"}));
@@ -297,7 +288,7 @@ TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
   EXPECT_EQ(Box::Start, 0);
   EXPECT_EQ(Box::Count, 2);
   EXPECT_EQ(rows(), (QStringList{"Retrieving data...|", "Retrieving data...|", "Retrieving data...|"}));
-  EXPECT_EQ(records("fTitle, fProcessed"),
+  EXPECT_EQ(selectedRecords("fTitle, fProcessed"),
             (QStringList{"Data not retrieved...|0", "Data not retrieved...|0", "Data not retrieved...|0"}));
   for (int s = 0; s <= 2; ++s) {
     EXPECT_TRUE(Box::Handle[s].endsWith(QString::number(s)));
@@ -326,7 +317,7 @@ TEST_F(Intake, SeveralDroppedItemsShowTheProcessingSheet) {
   p->Category = Main::get().selectedTable();
   run(p);
   EXPECT_TRUE(shown);
-  EXPECT_EQ(records("fAddress").size(), 3);
+  EXPECT_EQ(selectedRecords("fAddress").size(), 3);
   // A batch stored without retrieval closes the sheet at its end.
   EXPECT_FALSE(Processing::exists() && Processing::get().isVisible());
 }
@@ -361,7 +352,7 @@ TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {
     test::ModalAnswerer alerts;
     run(paste("http://127.0.0.1:1/a\nhttp://127.0.0.1:1/b\nhttp://127.0.0.1:1/c"));
     EXPECT_EQ(alerts.texts(), QStringList{"Error MX2023\n\nCan't write file."}) << c.view << c.autoRetrieval;
-    EXPECT_TRUE(records("fAddress").isEmpty());
+    EXPECT_TRUE(selectedRecords("fAddress").isEmpty());
     EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3);
   }
 }

@@ -1,6 +1,7 @@
 #include "tests/support/Program.h"
 
 #include "app/App.h"
+#include "app/Dataflow.h"
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
@@ -44,6 +45,17 @@ void Program::stop() {
 
 bool loaderDone(int ms) {
   return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, ms);
+}
+
+QStringList selectedRecords(const QString& columns) {
+  QStringList out;
+  auto rs = Dataflow::MaxDB->select("SELECT " + columns + " FROM " + Main::get().selectedTable());
+  for (; rs && !rs->eof(); rs->moveNext()) {
+    QStringList fields;
+    for (int i = 0; i < rs->record().count(); ++i) fields << rs->idxField(i).toString();
+    out << fields.join('|');
+  }
+  return out;
 }
 
 QString builtProgram(const QString& name) { return QStringLiteral(ZOL_BIN_DIR) + "/" + name; }

@@ -4,6 +4,7 @@
 #include "tests/support/TempHome.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -33,6 +34,10 @@ class Program {
 
 // Waits until the main window's start-up thread has ended.
 bool loaderDone(int ms = 15000);
+
+// The records of the category selected on the main window, in stored order: the given
+// columns of each, joined by '|'.
+QStringList selectedRecords(const QString& columns);
 
 // The path of a program built beside the tests.
 QString builtProgram(const QString& name);

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 using namespace zol;
+using test::selectedRecords;
 using test::spinUntil;
 
 namespace {
@@ -65,17 +66,6 @@ class NewEntry : public ::testing::Test {
     QWidget* field = sheet->focusWidget();
     ASSERT_NE(field, nullptr);
     QTest::keyClicks(field, text);
-  }
-
-  static QStringList records(const QString& columns) {
-    QStringList out;
-    auto rs = Dataflow::MaxDB->select("SELECT " + columns + " FROM " + Main::get().selectedTable());
-    for (; rs && !rs->eof(); rs->moveNext()) {
-      QStringList fields;
-      for (int i = 0; i < rs->record().count(); ++i) fields << rs->idxField(i).toString();
-      out << fields.join('|');
-    }
-    return out;
   }
 
   static bool closed(const QPointer<Bookmark>& sheet) { return sheet.isNull() || !sheet->isVisible(); }
@@ -159,8 +149,8 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
   QPointer<Bookmark> gone = sheet;
   QTest::keyClick(sheet->EditField2, Qt::Key_Enter);
   ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 3000));
-  ASSERT_TRUE(spinUntil([] { return records("fTitle, fAddress").size() == 1; }, 10000));
-  EXPECT_EQ(records("fTitle, fAddress"), QStringList{"My Page|http://ab.example/"});
+  ASSERT_TRUE(spinUntil([] { return selectedRecords("fTitle, fAddress").size() == 1; }, 10000));
+  EXPECT_EQ(selectedRecords("fTitle, fAddress"), QStringList{"My Page|http://ab.example/"});
   EXPECT_EQ(answers.count(), 1);
   // The next opening starts empty.
   sheet = pressCtrlN();
@@ -181,13 +171,13 @@ TEST_F(NewEntry, AViewWithoutCategoriesGetsUntitledForTheEntry) {
   sheet->EditField1->setText(address);
   sheet->EditField2->setText(QString(3000, 't'));
   QTest::mouseClick(sheet->OKCaption, Qt::LeftButton);
-  ASSERT_TRUE(spinUntil([] { return records("fAddress").size() == 1; }, 10000));
+  ASSERT_TRUE(spinUntil([] { return selectedRecords("fAddress").size() == 1; }, 10000));
   ASSERT_EQ(Main::get().Categories->rowCount(), 1);
   EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
   EXPECT_EQ(Main::get().Categories->cellTag(0, 0).toString(), "Bookmarks");
   EXPECT_EQ(Main::get().Categories->listIndex(), 0);
   // Stored without retrieval, under its base address, with the title as typed.
-  EXPECT_EQ(records("fTitle"), QStringList{QString(3000, 't')});
+  EXPECT_EQ(selectedRecords("fTitle"), QStringList{QString(3000, 't')});
   EXPECT_TRUE(answers.texts().isEmpty());
 }
 
@@ -207,8 +197,8 @@ TEST_F(NewEntry, WithRetrievalOnTheAddressBecomesARetrievedBookmark) {
   QPointer<Bookmark> gone = sheet;
   QTest::keyClick(sheet->EditField1, Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 3000));
-  ASSERT_TRUE(spinUntil([] { return records("fProcessed").value(0) == "1"; }, 20000));
-  EXPECT_EQ(records("fTitle, fAddress, fHostname"), QStringList{"Typed In|" + url + "|127.0.0.1"});
+  ASSERT_TRUE(spinUntil([] { return selectedRecords("fProcessed").value(0) == "1"; }, 20000));
+  EXPECT_EQ(selectedRecords("fTitle, fAddress, fHostname"), QStringList{"Typed In|" + url + "|127.0.0.1"});
   ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->cell(0, 0) == "Typed In"; }, 5000));
   EXPECT_TRUE(answers.texts().isEmpty());
 }
@@ -252,5 +242,5 @@ TEST_F(NewEntry, TheTitleLinkShowsTheTitleSettingsAndLeavesTheSheetOpen) {
   QPointer<Bookmark> gone = sheet;
   QTest::mouseClick(sheet->CanCaption, Qt::LeftButton);
   ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 2000));
-  EXPECT_TRUE(records("fAddress").isEmpty());
+  EXPECT_TRUE(selectedRecords("fAddress").isEmpty());
 }

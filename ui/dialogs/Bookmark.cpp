@@ -47,10 +47,7 @@ Bookmark::Bookmark() : SingleWindow(&Main::get()) {
   StaticText1 = build.control<PrefsLink>("StaticText1");
   StaticText5 = build.control<QLabel>("StaticText5");
   StaticText6 = build.control<QLabel>("StaticText6");
-  OKRound = build.control<Rectangle>("OKRound");
-  OKCaption = build.control<QLabel>("OKCaption");
-  CanRound = build.control<Rectangle>("CanRound");
-  CanCaption = build.control<QLabel>("CanCaption");
+  takeRoundButtons(build);
   handlePress(OKCaption, [this] { OKRound->setFillColor(Additions::Gray(128)); }, [this] { Submit(); });
   handlePress(
       CanCaption,
@@ -107,15 +104,7 @@ void Bookmark::StaticText1_Clicked() {
   settings.show();
 }
 
-void Bookmark::Event_KeyDown(const QString& key) {
-  if (key == QLatin1String("\x1b")) {
-    CanRound->setFillColor(Additions::Gray(128));
-    CanRound->repaint();
-    close();
-  } else if (key == QLatin1String("\r") || key == QLatin1String("\x03")) {
-    Submit();
-  }
-}
+void Bookmark::Event_KeyDown(const QString& key) { answerKey(this, key, [this] { Submit(); }); }
 
 void Bookmark::Submit() {
   OKRound->setFillColor(Additions::Gray(128));

@@ -2,6 +2,7 @@
 
 #include "ui/chrome/Blackwidow.h"
 #include "ui/chrome/SingleWindow.h"
+#include "ui/dialogs/RoundButtons.h"
 
 class QLabel;
 class QLineEdit;
@@ -9,14 +10,13 @@ class QLineEdit;
 namespace zol {
 
 class PrefsLink;
-class Rectangle;
 
 // The new-entry sheet: one address typed by hand and, for a bookmark stored without
 // retrieval, its title. Its layout follows the main window's view and "Auto retrieval" switch
 // as they are when it opens. Submit hands the entry to a new intake batch for the selected
 // category, making a category "Untitled" first when the view has none; an empty address is
 // refused. Return and Enter submit, Escape cancels; typed spaces never reach the address.
-class Bookmark : public SingleWindow<Bookmark, Blackwidow> {
+class Bookmark : public SingleWindow<Bookmark, Blackwidow>, public RoundButtons {
   Q_OBJECT
   friend SingleWindow;
 
@@ -28,10 +28,6 @@ class Bookmark : public SingleWindow<Bookmark, Blackwidow> {
   PrefsLink* StaticText1 = nullptr; // "Title preferences..."
   QLabel* StaticText5 = nullptr;    // "Title:"
   QLabel* StaticText6 = nullptr;    // "Address:"
-  Rectangle* OKRound = nullptr;
-  QLabel* OKCaption = nullptr;
-  Rectangle* CanRound = nullptr;
-  QLabel* CanCaption = nullptr;
 
   // Lays the sheet out for the view and the switch; runs once, when the sheet is made, so
   // that its body is built at the height it shows.

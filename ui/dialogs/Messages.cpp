@@ -35,10 +35,7 @@ Messages::Messages(QWidget* parent) : Blackwidow(parent) {
   Canvas1 = build.control<Canvas>("Canvas1");
   MainText = build.control<QLabel>("MainText");
   Explanatory = build.control<QLabel>("Explanatory");
-  OKRound = build.control<Rectangle>("OKRound");
-  OKCaption = build.control<QLabel>("OKCaption");
-  CanRound = build.control<Rectangle>("CanRound");
-  CanCaption = build.control<QLabel>("CanCaption");
+  takeRoundButtons(build);
   handlePress(OKCaption, [this] { OKCaption_MouseDown(); }, [this] { OKCaption_MouseUp(); });
   handlePress(CanCaption, [this] { CanCaption_MouseDown(); }, [this] { CanCaption_MouseUp(); });
   connect(this, &QWindow::KeyDown, this, &Messages::Event_KeyDown);

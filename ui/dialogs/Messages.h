@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chrome/Blackwidow.h"
+#include "ui/dialogs/RoundButtons.h"
 
 class QLabel;
 
@@ -13,7 +14,7 @@ class Rectangle;
 // or two round buttons drawn as rounded rectangles with their captions. A release on a
 // caption answers (OK True, Cancel False) and closes the sheet; Escape answers as Cancel says
 // ("OK" True, "Cancel" False). Return and Enter do not answer. A new sheet for each message.
-class Messages : public Blackwidow {
+class Messages : public Blackwidow, public RoundButtons {
   Q_OBJECT
 
  public:
@@ -26,10 +27,6 @@ class Messages : public Blackwidow {
   Canvas* Canvas1 = nullptr;
   QLabel* MainText = nullptr;
   QLabel* Explanatory = nullptr;
-  Rectangle* OKRound = nullptr;
-  QLabel* OKCaption = nullptr;
-  Rectangle* CanRound = nullptr;
-  QLabel* CanCaption = nullptr;
 
   void OKCaption_MouseDown();
   void OKCaption_MouseUp();

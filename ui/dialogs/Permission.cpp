@@ -42,10 +42,7 @@ Permission::Permission() : SingleWindow(Main::exists() ? &Main::get() : nullptr)
   EditField1 = build.control<QLineEdit>("EditField1");
   EditField2 = build.control<QLineEdit>("EditField2");
   StaticText4 = build.control<QLabel>("StaticText4");
-  OKRound = build.control<Rectangle>("OKRound");
-  OKCaption = build.control<QLabel>("OKCaption");
-  CanRound = build.control<Rectangle>("CanRound");
-  CanCaption = build.control<QLabel>("CanCaption");
+  takeRoundButtons(build);
   build.control<Canvas>("Canvas1")->setBackdrop(Additions::DrawPNG("lock.png"));
   handlePress(OKCaption, [this] { OKRound->setFillColor(Additions::Gray(128)); }, [this] { Submit(); });
   handlePress(CanCaption, [this] { CanRound->setFillColor(Additions::Gray(128)); }, [this] { close(); });
@@ -54,15 +51,7 @@ Permission::Permission() : SingleWindow(Main::exists() ? &Main::get() : nullptr)
   connect(this, &Blackwidow::Open, this, [] { platform::beep(); });
 }
 
-void Permission::Event_KeyDown(const QString& key) {
-  if (key == QLatin1String("\x1b")) {
-    CanRound->setFillColor(Additions::Gray(128));
-    CanRound->repaint();
-    close();
-  } else if (key == QLatin1String("\r") || key == QLatin1String("\x03")) {
-    Submit();
-  }
-}
+void Permission::Event_KeyDown(const QString& key) { answerKey(this, key, [this] { Submit(); }); }
 
 bool Permission::Reset() {
   OKRound->setFillColor(Additions::Gray(64));

@@ -2,6 +2,7 @@
 
 #include "ui/chrome/Blackwidow.h"
 #include "ui/chrome/SingleWindow.h"
+#include "ui/dialogs/RoundButtons.h"
 
 #include <QString>
 
@@ -10,13 +11,11 @@ class QLineEdit;
 
 namespace zol {
 
-class Rectangle;
-
 // The log-in sheet: asks for a user name and a password when a download was refused for
 // want of a log-in, and takes the address in again. The log-in goes to that download's curl
 // beside the batch; it is never put into the address, a record, a row or a log.
 // One sheet, made and shown on the main window when none exists; closing it ends it.
-class Permission : public SingleWindow<Permission, Blackwidow> {
+class Permission : public SingleWindow<Permission, Blackwidow>, public RoundButtons {
   Q_OBJECT
   friend SingleWindow;
 
@@ -27,10 +26,6 @@ class Permission : public SingleWindow<Permission, Blackwidow> {
   QLineEdit* EditField1 = nullptr;  // user name
   QLineEdit* EditField2 = nullptr;  // password, never shown
   QLabel* StaticText4 = nullptr;
-  Rectangle* OKRound = nullptr;
-  QLabel* OKCaption = nullptr;
-  Rectangle* CanRound = nullptr;
-  QLabel* CanCaption = nullptr;
 
   // Made: shown as a sheet on the main window.
   void Event_Open();

@@ -1,6 +1,9 @@
 #include "ui/dialogs/RoundButtons.h"
 
+#include "app/Additions.h"
 #include "ui/chrome/Rectangle.h"
+
+#include <QLabel>
 
 namespace zol {
 
@@ -22,6 +25,23 @@ std::vector<Row> roundButtonRows(QPoint ok, const QString& okCaption, QPoint can
                     .text = text, .align = Qt::AlignHCenter, .color = white});
   }
   return rows;
+}
+
+void RoundButtons::takeRoundButtons(const WindowBuilder& build) {
+  OKRound = build.control<Rectangle>("OKRound");
+  OKCaption = build.control<QLabel>("OKCaption");
+  CanRound = build.control<Rectangle>("CanRound");
+  CanCaption = build.control<QLabel>("CanCaption");
+}
+
+void RoundButtons::answerKey(QWidget* sheet, const QString& key, const std::function<void()>& submit) {
+  if (key == QLatin1String("\x1b")) {
+    CanRound->setFillColor(Additions::Gray(128));
+    CanRound->repaint();
+    sheet->close();
+  } else if (key == QLatin1String("\r") || key == QLatin1String("\x03")) {
+    submit();
+  }
 }
 
 }  // namespace zol
