@@ -23,11 +23,9 @@ bool Modifyflag = false;
 QHash<QString, int> Handshelf;
 
 namespace {
-// The one guard of the table names that reach a statement: a category table's name is
-// "Table_" + digits, nothing else.
-bool named(const QString& table) { return isCategoryTable(table); }
-// The bookmarks database, when the table is a category table and the database is open.
-Database* records(const QString& table) { return named(table) ? MaxDB.get() : nullptr; }
+// The one guard of the table names that reach a statement of the bookmarks database: the
+// database, when the table is a category table ("Table_" + digits) and the database is open.
+Database* records(const QString& table) { return isCategoryTable(table) ? MaxDB.get() : nullptr; }
 }  // namespace
 
 void Reset() {
@@ -128,7 +126,7 @@ void DeleteTable(const QString& table) {
 }
 
 void RenameTable(const QString& table, const QString& name) {
-  if (!named(table)) return;
+  if (!isCategoryTable(table)) return;
   const QString n = table.mid(6);
   MAXDBTables->execute(
       "UPDATE Categories SET Display = ? WHERE rowid IN (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)",
@@ -262,10 +260,6 @@ void AddRecord(int shelf) {
   Box::Title[shelf] = Box::Filename[shelf];
 }
 
-}  // namespace zol::Dataflow
-
-namespace zol::Dataflow {
-
 void ClearCustomIcon(const QString& table, const QString& handle) {
   // A category deleted since the record was noted leaves nothing to repair.
   if (!records(table)) return;
@@ -306,7 +300,7 @@ int CountRecords(const QString& table, bool processedOnly) {
 
 bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found) {
   if (!records(table)) return false;
-  const QString time = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+  const QString time = now();
   QString sql = "UPDATE " + table +
                 " SET fServer = ?, fPowered = ?, fCustomIcon = ?, fTitle = ?, fHostname = ?, fKeywords = ?,"
                 " fDescription = ?, fIPAddress = ?, fDomain = ?, fCreated = ?, fModified = ?, fProcessed = 1";
@@ -334,12 +328,8 @@ bool MarkEnded(const QString& table, const QString& handle, const QString& text)
   return true;
 }
 
-}  // namespace zol::Dataflow
-
-namespace zol::Dataflow {
-
 std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle) {
-  if (!isCategoryTable(table) || !MaxDB) return std::nullopt;
+  if (!records(table)) return std::nullopt;
   auto found = MaxDB->select("SELECT * FROM " + table + byHandle(table), {handle});
   if (!found || found->eof()) return std::nullopt;
   return found->record();

@@ -118,11 +118,6 @@ bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved
 // counts as processed. Only a record not processed yet changes. False when the table does
 // not take it; the caller commits.
 bool MarkEnded(const QString& table, const QString& handle, const QString& text);
-
-}  // namespace zol::Dataflow
-
-namespace zol::Dataflow {
-
 // The record of a category table with that handle, as the details window loads it; no value
 // when the table is no category table or holds no such record.
 std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle);

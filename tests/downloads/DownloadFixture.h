@@ -53,6 +53,16 @@ inline QList<QPair<QString, QList<QByteArray>>> commandLines() {
   return out;
 }
 
+// Every running process's command line that holds text, as "pid: command line".
+inline QStringList commandLinesWith(const QByteArray& text) {
+  QStringList found;
+  for (const auto& [pid, args] : commandLines()) {
+    const QByteArray line = args.join(' ');
+    if (line.contains(text)) found << pid + ": " + QString::fromLocal8Bit(line);
+  }
+  return found;
+}
+
 // The pids of running curl processes with an argument that is text.
 inline QStringList curlsWith(const QByteArray& text) {
   QStringList found;

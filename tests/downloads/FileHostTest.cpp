@@ -25,15 +25,6 @@ class FileHosts : public DownloadTest {
 
   static void policy(const char* word) { pref("QVSendCookiesOption", QString(word)); }
 
-  // Pids of running processes whose command line holds text.
-  static QStringList commandLinesWith(const QByteArray& text) {
-    QStringList found;
-    for (const auto& [pid, args] : commandLines()) {
-      if (args.join(' ').contains(text)) found << pid;
-    }
-    return found;
-  }
-
   static QString titleOf(const QString& url) { return record(url).value("fTitle").toString(); }
 
   // A page of the viewer service: the link in the first child of the element "download_html".

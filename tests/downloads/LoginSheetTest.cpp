@@ -32,14 +32,6 @@ class LoginSheet : public DownloadTest {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   }
-
-  static QStringList commandLinesWith(const QByteArray& text) {
-    QStringList found;
-    for (const auto& [pid, args] : commandLines()) {
-      if (args.join(' ').contains(text)) found << pid;
-    }
-    return found;
-  }
 };
 
 }  // namespace

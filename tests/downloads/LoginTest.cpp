@@ -16,16 +16,6 @@ using namespace zol::test;
 
 namespace {
 
-// Every running process's command line that holds text.
-QStringList commandLinesWith(const QByteArray& text) {
-  QStringList found;
-  for (const auto& [pid, args] : commandLines()) {
-    const QByteArray line = args.join(' ');
-    if (line.contains(text)) found << pid + ": " + QString::fromLocal8Bit(line);
-  }
-  return found;
-}
-
 class Secrets : public DownloadTest {
  protected:
   // The browser's cookie of the local server, as the cookie import leaves it in the jar; the

@@ -4,6 +4,7 @@
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
+#include "tests/retrieval/TickWatch.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "ui/dialogs/Processing.h"
@@ -239,32 +240,14 @@ TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
   Main::get().Dryswitch->setValue(false);
   QStringList lines;
   for (int i = 0; i < 3000; ++i) lines << QString("http://host%1.example.com/page").arg(i);
-  // The longest stretch without a timer tick tells whether the batch gave way: a loop
-  // that never yields holds the window for the whole run. Counting ticks instead made the
-  // test depend on how busy the machine was.
-  QElapsedTimer t;
-  qint64 lastTick = 0;
-  qint64 longestGap = 0;
-  int ticks = 0;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    const qint64 now = t.elapsed();
-    longestGap = std::max(longestGap, now - lastTick);
-    lastTick = now;
-    ++ticks;
-  });
-  timer.start(10);
-  t.start();
+  test::TickWatch watch(10);
   run(paste(lines.join('\r')));
-  const qint64 ms = t.elapsed();
-  longestGap = std::max(longestGap, ms - lastTick);
+  const qint64 ms = watch.stop();
   EXPECT_EQ(selectedRecords("fTitle").size(), 3000);
   EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3000);
-  // A batch that never gives way lets no tick through; one that does may still lose a tick
-  // or two to a busy machine, so a stretch counts as held only past a quarter of a second.
-  constexpr qint64 kHeldMs = 250;
-  EXPECT_GE(ticks, 3);
-  EXPECT_LT(longestGap, std::max<qint64>(ms / 3, kHeldMs)) << "run " << ms << " ms, " << ticks << " ticks";
+  EXPECT_GE(watch.ticks, 3);
+  EXPECT_LT(watch.longestGap, std::max<qint64>(ms / 3, test::TickWatch::kHeldMs))
+      << "run " << ms << " ms, " << watch.ticks << " ticks";
 }
 
 TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {

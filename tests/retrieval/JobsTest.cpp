@@ -7,6 +7,7 @@
 #include "retrieval/General.h"
 #include "retrieval/Manager.h"
 #include "tests/retrieval/CookieFixture.h"
+#include "tests/retrieval/TickWatch.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -131,36 +132,18 @@ TEST_F(Jobs, AHundredThousandCookiesLoadWhileTheWindowGoesOn) {
     cookies.append({"www.site" + QString::number(i % 1000) + ".com", "n" + QString::number(i), "v" + QString::number(i)});
   }
   ASSERT_TRUE(writeCookieFile(home(), cookieFile(cookies)));
-  // The longest stretch without a timer tick tells whether the load gave way: one that never
-  // yields holds the window for the whole run. A count of ticks would depend on how busy the
-  // machine is.
-  QElapsedTimer took;
-  qint64 lastTick = 0;
-  qint64 longestGap = 0;
-  int ticks = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const qint64 now = took.elapsed();
-    longestGap = std::max(longestGap, now - lastTick);
-    lastTick = now;
-    ++ticks;
-  });
-  tick.start(20);
-  took.start();
+  TickWatch watch(20);
   Manager::RunGeneral("Cookies");
   ASSERT_TRUE(spinUntil(loaded, 60000));
-  const qint64 ms = took.elapsed();
-  longestGap = std::max(longestGap, ms - lastTick);
+  const qint64 ms = watch.stop();
   EXPECT_EQ(App::get().AllCookieCount, 100000);
   EXPECT_EQ(App::get().Diction.size(), 1000);
   EXPECT_TRUE(Manager::Kukis2Req("http://www.site7.com/").startsWith("n7=v7;n1007=v1007;"));
   EXPECT_EQ(Manager::Kukis2Req("http://www.site7.com/").count(';'), 100);  // a three-label host ends with ";"
   // Timers kept firing through the load: it gave way all along.
-  // A load that never gives way lets no tick through; one that does may still lose a tick or
-  // two to a busy machine, so a stretch counts as held only past a quarter of a second.
-  constexpr qint64 kHeldMs = 250;
-  EXPECT_GE(ticks, 3);
-  EXPECT_LT(longestGap, std::max<qint64>(ms / 3, kHeldMs)) << "load " << ms << " ms, " << ticks << " ticks";
+  EXPECT_GE(watch.ticks, 3);
+  EXPECT_LT(watch.longestGap, std::max<qint64>(ms / 3, TickWatch::kHeldMs))
+      << "load " << ms << " ms, " << watch.ticks << " ticks";
 }
 
 TEST_F(Jobs, AJobWithoutAJobTableEntryIsReported) {

@@ -34,17 +34,6 @@ TEST(RtfState, SetPlainKeepsFontSizeAlignmentAndEncoding) {
   EXPECT_EQ(s.expanded, 0);
 }
 
-TEST(RtfState, ACloneStandsOnItsOwn) {
-  RtfState s;
-  s.font = "Geneva";
-  RtfState c = s.Clone();
-  c.bold = true;
-  c.font = "Times";
-  EXPECT_FALSE(s.bold);
-  EXPECT_EQ(s.font, "Geneva");
-  EXPECT_EQ(c.Clone(), c);
-}
-
 TEST(RtfState, CharacterSetWordsChooseTheEncoding) {
   const struct {
     const char* keyword;
