@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPoint>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
+
+namespace zol::test {
+
+// Input as the window system delivers it: to the top-level window at window coordinates, so that
+// hit-testing, covered controls, grabs and drags happen as they do for a user. Points are given in
+// the coordinates of `control`, which is only used to find the place.
+namespace input {
+
+// The top-level window that holds the control, made native and shown if it is not.
+inline QWindow* windowOf(QWidget* control) {
+  QWidget* top = control->window();
+  if (!top->windowHandle()) top->winId();
+  return top->windowHandle();
+}
+
+inline QPoint toWindow(QWidget* control, QPoint local) { return control->mapTo(control->window(), local); }
+
+inline QPoint centreOf(QWidget* control) { return control->rect().center(); }
+
+inline void press(QWidget* control, QPoint local, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers mods = {}) {
+  QTest::mousePress(windowOf(control), button, mods, toWindow(control, local));
+}
+
+inline void release(QWidget* control, QPoint local, Qt::MouseButton button = Qt::LeftButton,
+                    Qt::KeyboardModifiers mods = {}) {
+  QTest::mouseRelease(windowOf(control), button, mods, toWindow(control, local));
+}
+
+// A move with the button held, one window-system event per step, as a hand makes it.
+inline void moveTo(QWidget* control, QPoint local) { QTest::mouseMove(windowOf(control), toWindow(control, local)); }
+
+inline void click(QWidget* control, QPoint local, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers mods = {}) {
+  QTest::mouseClick(windowOf(control), button, mods, toWindow(control, local));
+}
+
+inline void click(QWidget* control) { click(control, centreOf(control)); }
+
+inline void doubleClick(QWidget* control, QPoint local, Qt::MouseButton button = Qt::LeftButton) {
+  QWindow* w = windowOf(control);
+  const QPoint at = toWindow(control, local);
+  QTest::mousePress(w, button, {}, at);
+  QTest::mouseRelease(w, button, {}, at);
+  QTest::mouseDClick(w, button, {}, at);
+}
+
+// Press, a path of moves, release: a drag of the pointer through the given points.
+inline void drag(QWidget* control, const std::vector<QPoint>& path, Qt::MouseButton button = Qt::LeftButton) {
+  if (path.empty()) return;
+  press(control, path.front(), button);
+  for (size_t i = 1; i < path.size(); ++i) moveTo(control, path[i]);
+  release(control, path.back(), button);
+}
+
+// A key as the window system sends it: to the focused window, through the shortcut map first.
+inline void key(QWidget* anyInWindow, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+  QTest::keyClick(windowOf(anyInWindow), k, mods);
+}
+
+}  // namespace input
+}  // namespace zol::test
