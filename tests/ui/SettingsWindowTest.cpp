@@ -726,3 +726,20 @@ TEST(SettingsFile, AFileOfWrongValuesShowsSaneControlsAndSavesAValidFile) {
   EXPECT_EQ(stored("QVMaxBookmarkConnections"), "1");
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
 }
+
+// A stored transparency outside the slider's range must never leave the window invisible.
+TEST(SettingsFile, AStoredTransparencyIsKeptInsideTheSlidersRange) {
+  const struct {
+    const char* stored;
+    double shown;
+  } cases[] = {{"0", 0.5}, {"-3", 0.5}, {"0.2", 0.5}, {"0.75", 0.75}, {"7", 1.0}, {"nan", 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    test::ModalAnswerer answers;
+    test::PrefsProgram again;
+    test::writeBytes(test::prefsPath(), test::plist({{"QVTransperancyValue", c.stored}}));
+    ASSERT_TRUE(again.start());
+    ASSERT_TRUE(test::loaderDone());
+    EXPECT_NEAR(Main::get().windowOpacity(), c.shown, 0.01);
+  }
+}
