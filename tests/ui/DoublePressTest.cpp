@@ -1,42 +1,93 @@
 // Double presses as a hand makes them: the second click comes 15 to 50 ms after the first,
 // through the top-level window, while the first click's handler may still be waiting. A handler
 // that waits never runs again inside itself.
+#include "app/Database.h"
+#include "app/Dataflow.h"
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
+#include "ui/chrome/PagePanel.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/WindowBuilder.h"
+#include "ui/dialogs/Bookmark.h"
+#include "ui/dialogs/Catwindow.h"
+#include "ui/dialogs/Collections.h"
 #include "ui/main/Main.h"
 #include "ui/prefs/Settings.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace zol;
 using test::spinUntil;
 
 namespace {
 
-// Two clicks on the control, the second `gapMs` after the first. The second lands only while
-// the control is still shown; true when it did.
-bool doubleClick(QWidget* control, int gapMs) {
+// How the second click of a double-click met the first one's handler.
+enum class Second {
+  Inside,  // it came while the first click's handler still ran
+  After,   // the handler had ended and the control was still there: a press of its own
+  Missed,  // the control had gone with the first click
+};
+
+// Delivers the first release to the window itself and knows while that delivery, and with it the
+// click's handler, still runs.
+class FirstRelease : public QObject {
+ public:
+  explicit FirstRelease(::QWindow* window) : window_(window) { window->installEventFilter(this); }
+  bool running() const { return running_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_ || event->type() != QEvent::MouseButtonRelease || delivered_ || running_) return false;
+    running_ = true;
+    QCoreApplication::sendEvent(window_, event);
+    running_ = false;
+    delivered_ = true;
+    return true;
+  }
+
+ private:
+  ::QWindow* window_;
+  bool running_ = false;
+  bool delivered_ = false;
+};
+
+// Two clicks on the control, the second `gapMs` after the first, through the top-level window.
+Second doubleClick(QWidget* control, int gapMs) {
   QPointer<QWidget> target = control;
-  bool sent = false;
-  bool landed = false;
+  FirstRelease first(test::input::windowOf(control));
+  std::optional<Second> second;
   QTimer::singleShot(gapMs, [&] {
-    sent = true;
-    if (!target || !target->isVisible()) return;
-    landed = true;
+    if (!target || !target->isVisible()) {
+      second = Second::Missed;
+      return;
+    }
+    second = first.running() ? Second::Inside : Second::After;
     test::input::click(target);
   });
   test::input::click(control);
-  spinUntil([&] { return sent; }, 2000);
-  return landed;
+  spinUntil([&] { return second.has_value(); }, 2000);
+  return second.value_or(Second::Missed);
 }
+
+// The presses that the program acts on: a second click inside the first's handler is not one.
+int pressesMade(Second second) { return second == Second::After ? 2 : 1; }
 
 class DoublePress : public ::testing::Test {
  protected:
@@ -76,7 +127,7 @@ TEST_F(DoublePress, SaveAndCancelRunOnceAndLeaveNoPlaceholderInThePreferences) {
     if (i % 2 == 0) saved = typed;  // Save keeps it; Cancel goes back to what was saved
     auto* pressed = qobject_cast<QPushButton*>(Settings::get().control(button));
     ASSERT_NE(pressed, nullptr);
-    if (doubleClick(pressed, gap)) ++landed;
+    if (doubleClick(pressed, gap) == Second::Inside) ++landed;
     ASSERT_TRUE(spinUntil([] { return !Settings::get().isVisible(); })) << button << " " << gap;
     EXPECT_FALSE(Main::get().findChildren<QWidget*>("Tabbed").isEmpty());
     bool ok = false;
@@ -89,4 +140,98 @@ TEST_F(DoublePress, SaveAndCancelRunOnceAndLeaveNoPlaceholderInThePreferences) {
   }
   // The second clicks came while the first ones still ran.
   EXPECT_GT(landed, 0);
+}
+
+namespace {
+
+int categoryCount() {
+  auto rs = Dataflow::MAXDBTables->select("SELECT COUNT(*) FROM Categories");
+  return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
+}
+
+int recordCount() {
+  const QString table = Main::get().selectedTable();
+  if (table.isEmpty()) return 0;
+  auto rs = Dataflow::MaxDB->select("SELECT COUNT(*) FROM " + table);
+  return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
+}
+
+// A Safari bookmarks file with one collection of one address.
+void putSafariBookmarks(const QString& home) {
+  QDir().mkpath(home + "/Library/Safari");
+  // One element a line, as the browser writes the file.
+  test::writeBytes(home + "/Library/Safari/Bookmarks.plist",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                   "\t<key>Children</key>\n\t<array>\n\t\t<dict>\n\t\t\t<key>Children</key>\n\t\t\t<array>\n"
+                   "\t\t\t\t<dict>\n\t\t\t\t\t<key>URLString</key>\n\t\t\t\t\t<string>http://a.example/</string>\n"
+                   "\t\t\t\t</dict>\n\t\t\t</array>\n\t\t\t<key>Title</key>\n\t\t\t<string>Bar</string>\n"
+                   "\t\t</dict>\n\t</array>\n</dict>\n</plist>\n");
+}
+
+// The preferences window on the assistant's last page.
+QWidget* assistantButton(const char* name) {
+  showSettings();
+  Settings& s = Settings::get();
+  s.Director("ToolInitial");
+  if (auto* pages = qobject_cast<PagePanel*>(s.control("InitialPanel"))) pages->setValue(2);
+  return s.control(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+// Each waiting handler, pressed twice in quick succession, acts once for the two clicks; a second
+// click that comes after the handler has ended is a press of its own.
+TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
+  Main::get().Dryswitch->setValue(false);  // entries are stored at once, without the network
+  putSafariBookmarks(program_.home().path());
+  struct Case {
+    const char* what;
+    std::function<QWidget*()> open;  // shows the window and gives the control to press
+    std::function<int()> count;      // what one press adds one to
+    bool modal;                      // the window waits in its own loop until it closes
+  };
+  const std::vector<Case> cases = {
+      {"Prepopulate with Bookmarks", [] { return assistantButton("BevelButton6"); }, categoryCount, false},
+      {"Import of collections",
+       [] {
+         auto* import = assistantButton("BevelButton7");
+         test::input::click(import);
+         spinUntil([] { return Collections::exists() && Collections::get().isVisible(); });
+         return Collections::exists() ? static_cast<QWidget*>(Collections::get().pImport) : nullptr;
+       },
+       categoryCount, false},
+      {"Add of a new category", [] { return findControl(&Catwindow::get(), "PushButton1"); }, categoryCount, true},
+      {"Submit of a new entry",
+       [] {
+         Bookmark& sheet = Bookmark::get();
+         Bookmark::get().ShowWithin(&Main::get());
+         findControl<QLineEdit>(&sheet, "EditField1")->setText("http://127.0.0.1:9/double");
+         return findControl(&sheet, "OKCaption");
+       },
+       recordCount, false},
+  };
+  for (const Case& c : cases) {
+    int inside = 0;
+    for (int gap : {15, 30, 50}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(gap) + " ms");
+      const int before = c.count();
+      std::optional<Second> second;
+      if (c.modal) {
+        QTimer::singleShot(0, [&] { second = doubleClick(c.open(), gap); });
+        Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Twice", QImage());
+      } else {
+        QWidget* control = c.open();
+        ASSERT_NE(control, nullptr);
+        second = doubleClick(control, gap);
+      }
+      ASSERT_TRUE(second.has_value());
+      if (*second == Second::Inside) ++inside;
+      EXPECT_TRUE(spinUntil([&] { return c.count() == before + pressesMade(*second); }, 5000))
+          << c.count() - before << " for " << pressesMade(*second);
+      spinUntil([&] { return c.count() > before + pressesMade(*second); }, 200);
+      EXPECT_EQ(c.count(), before + pressesMade(*second));
+      if (Collections::exists()) Collections::get().close();
+    }
+    std::printf("%s: %d of 3 second clicks came inside the first\n", c.what, inside);
+  }
 }
