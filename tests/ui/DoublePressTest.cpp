@@ -5,11 +5,13 @@
 #include "app/Dataflow.h"
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
+#include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/details/Details.h"
 #include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Collections.h"
@@ -234,4 +236,50 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
     }
     std::printf("%s: %d of 3 second clicks came inside the first\n", c.what, inside);
   }
+}
+
+// "Next" in the details window saves the bookmark shown and opens the row below: a second click
+// while it still loads moves no further and writes no record over another.
+TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
+  test::ModalAnswerer answers;
+  test::Program program{QStringLiteral(ZOL_BIN_DIR) + "/Resources"};
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(test::loaderDone());
+  Main& main = Main::get();
+  main.show();
+  ASSERT_TRUE(Dataflow::AddTable("Reading", "Bookmarks"));
+  const QString table = main.selectedTable();
+  const int rows = 8;
+  for (int i = 0; i < rows; ++i) {
+    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table +
+                                             " (fHandle, fTitle, fAddress, fKeywords, fProcessed)"
+                                             " VALUES (?, ?, ?, ?, 1)",
+                                         {"h" + QString::number(i), "Title " + QString::number(i),
+                                          "http://www.example.com/" + QString::number(i), "one two three four"}));
+  }
+  main.DebriefList();
+  int inside = 0;
+  for (int gap : {15, 30, 50}) {
+    SCOPED_TRACE(std::to_string(gap) + " ms");
+    main.Bookmarks->clearSelection();
+    main.Bookmarks->setListIndex(0);
+    ASSERT_TRUE(Details::LoadMark(table, "h0"));
+    Details& w = Details::get();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const Second second = doubleClick(w.Toolbar(2), gap);
+    if (second == Second::Inside) ++inside;
+    const int row = pressesMade(second);
+    EXPECT_EQ(main.Bookmarks->listIndex(), row);
+    EXPECT_EQ(w.Taghand->text(), "h" + QString::number(row));
+    EXPECT_EQ(w.BMTitle->text(), "Title " + QString::number(row));
+    // Every record keeps its own title.
+    for (int i = 0; i < rows; ++i) {
+      auto found =
+          Dataflow::MaxDB->select("SELECT fTitle FROM " + table + " WHERE fHandle = ?", {"h" + QString::number(i)});
+      ASSERT_TRUE(found && !found->eof());
+      EXPECT_EQ(found->idxField(0).toString(), "Title " + QString::number(i));
+    }
+  }
+  std::printf("Next: %d of 3 second clicks came inside the first\n", inside);
 }
