@@ -10,12 +10,14 @@
 #include "tests/support/WindowInput.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/chrome/Tablet.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/details/Details.h"
 #include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Collections.h"
 #include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
 
 #include <QCoreApplication>
@@ -282,4 +284,39 @@ TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
     }
   }
   std::printf("Next: %d of 3 second clicks came inside the first\n", inside);
+}
+
+// A double-click on the other view's tab switches once: the switch rebuilds the tab strip while it
+// yields, and a press that comes meanwhile on a tab of the old strip starts no second rebuild.
+TEST(DoublePressTabs, ATabSwitchesTheViewOnceAndLeavesOneStrip) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(test::loaderDone());
+  Main& main = Main::get();
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  const auto strip = [&] {
+    QStringList tabs;
+    for (Tablet* t : main.content()->findChildren<Tablet*>("Tabbed", Qt::FindDirectChildrenOnly)) {
+      if (t->isVisible()) tabs << t->Text + (t->Selected ? "*" : "");
+    }
+    tabs.sort();
+    return tabs;
+  };
+  int inside = 0;
+  for (int gap : {15, 20, 25, 30, 35, 40, 45, 50}) {
+    const QString to = Tabs::isBookmarks(Tabs::Active) ? "DOWNLOADS" : "BOOKMARKS";
+    SCOPED_TRACE(to.toStdString() + ", " + std::to_string(gap) + " ms");
+    Tablet* tab = nullptr;
+    for (Tablet* t : main.content()->findChildren<Tablet*>("Tabbed", Qt::FindDirectChildrenOnly)) {
+      if (t->isVisible() && t->Text == to) tab = t;
+    }
+    ASSERT_NE(tab, nullptr);
+    if (doubleClick(tab, gap) == Second::Inside) ++inside;
+    EXPECT_EQ(Tabs::Active.toUpper(), to);
+    EXPECT_EQ(strip(), (QStringList{to == "BOOKMARKS" ? "BOOKMARKS*" : "BOOKMARKS",
+                                    to == "DOWNLOADS" ? "DOWNLOADS*" : "DOWNLOADS"}));
+  }
+  std::printf("Tabs: %d of 8 second clicks came inside the first\n", inside);
 }
