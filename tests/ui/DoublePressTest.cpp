@@ -144,6 +144,7 @@ TEST_F(DoublePress, SaveAndCancelRunOnceAndLeaveNoPlaceholderInThePreferences) {
   }
   // The second clicks came while the first ones still ran.
   EXPECT_GT(landed, 0);
+  std::printf("Save and Cancel: %d of 12 second clicks came inside the first\n", landed);
 }
 
 namespace {
