@@ -120,9 +120,11 @@ void showSettings() {
 TEST_F(DoublePress, SaveAndCancelRunOnceAndLeaveNoPlaceholderInThePreferences) {
   int landed = 0;
   QString saved = "4";
-  for (int i = 0; i < 12; ++i) {
+  // Twelve double-clicks 15 to 50 ms apart, after one of each whose second click comes as soon
+  // as the handler lets events run, so that a fast machine meets the handler waiting too.
+  for (int i = 0; i < 14; ++i) {
     const char* button = i % 2 == 0 ? "PushButton1" : "PushButton6";  // Save, Cancel
-    const int gap = 15 + i * 3;
+    const int gap = i < 2 ? 0 : 15 + (i - 2) * 3;
     showSettings();
     auto* field = qobject_cast<QLineEdit*>(Settings::get().control("BConnections"));
     ASSERT_NE(field, nullptr);
@@ -143,8 +145,8 @@ TEST_F(DoublePress, SaveAndCancelRunOnceAndLeaveNoPlaceholderInThePreferences) {
     EXPECT_EQ(field->text(), saved) << button << " " << gap;
   }
   // The second clicks came while the first ones still ran.
-  EXPECT_GT(landed, 0);
-  std::printf("Save and Cancel: %d of 12 second clicks came inside the first\n", landed);
+  EXPECT_GE(landed, 2);
+  std::printf("Save and Cancel: %d of 14 second clicks came inside the first\n", landed);
 }
 
 namespace {
@@ -194,9 +196,10 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
     std::function<QWidget*()> open;  // shows the window and gives the control to press
     std::function<int()> count;      // what one press adds one to
     bool modal;                      // the window waits in its own loop until it closes
+    bool waits;                      // the handler lets events run before it ends
   };
   const std::vector<Case> cases = {
-      {"Prepopulate with Bookmarks", [] { return assistantButton("BevelButton6"); }, categoryCount, false},
+      {"Prepopulate with Bookmarks", [] { return assistantButton("BevelButton6"); }, categoryCount, false, true},
       {"Import of collections",
        [] {
          auto* import = assistantButton("BevelButton7");
@@ -204,8 +207,9 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
          spinUntil([] { return Collections::exists() && Collections::get().isVisible(); });
          return Collections::exists() ? static_cast<QWidget*>(Collections::get().pImport) : nullptr;
        },
-       categoryCount, false},
-      {"Add of a new category", [] { return findControl(&Catwindow::get(), "PushButton1"); }, categoryCount, true},
+       categoryCount, false, true},
+      {"Add of a new category", [] { return findControl(&Catwindow::get(), "PushButton1"); }, categoryCount, true,
+       false},
       {"Submit of a new entry",
        [] {
          Bookmark& sheet = Bookmark::get();
@@ -213,11 +217,11 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
          findControl<QLineEdit>(&sheet, "EditField1")->setText("http://127.0.0.1:9/double");
          return findControl(&sheet, "OKCaption");
        },
-       recordCount, false},
+       recordCount, false, false},
   };
   for (const Case& c : cases) {
     int inside = 0;
-    for (int gap : {15, 30, 50}) {
+    for (int gap : {0, 15, 30, 50}) {
       SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(gap) + " ms");
       const int before = c.count();
       std::optional<Second> second;
@@ -237,7 +241,9 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
       EXPECT_EQ(c.count(), before + pressesMade(*second));
       if (Collections::exists()) Collections::get().close();
     }
-    std::printf("%s: %d of 3 second clicks came inside the first\n", c.what, inside);
+    // The click sent at once meets a handler that waits still running.
+    if (c.waits) EXPECT_GE(inside, 1) << c.what;
+    std::printf("%s: %d of 4 second clicks came inside the first\n", c.what, inside);
   }
 }
 
@@ -262,7 +268,7 @@ TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
   }
   main.DebriefList();
   int inside = 0;
-  for (int gap : {15, 30, 50}) {
+  for (int gap : {0, 15, 30, 50}) {
     SCOPED_TRACE(std::to_string(gap) + " ms");
     main.Bookmarks->clearSelection();
     main.Bookmarks->setListIndex(0);
@@ -284,7 +290,8 @@ TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
       EXPECT_EQ(found->idxField(0).toString(), "Title " + QString::number(i));
     }
   }
-  std::printf("Next: %d of 3 second clicks came inside the first\n", inside);
+  EXPECT_GE(inside, 1);
+  std::printf("Next: %d of 4 second clicks came inside the first\n", inside);
 }
 
 // A double-click on the other view's tab switches once: the switch rebuilds the tab strip while it
@@ -305,8 +312,7 @@ TEST(DoublePressTabs, ATabSwitchesTheViewOnceAndLeavesOneStrip) {
     tabs.sort();
     return tabs;
   };
-  int inside = 0;
-  for (int gap : {15, 20, 25, 30, 35, 40, 45, 50}) {
+  for (int gap : {0, 15, 20, 25, 30, 35, 40, 45, 50}) {
     const QString to = Tabs::isBookmarks(Tabs::Active) ? "DOWNLOADS" : "BOOKMARKS";
     SCOPED_TRACE(to.toStdString() + ", " + std::to_string(gap) + " ms");
     Tablet* tab = nullptr;
@@ -314,10 +320,9 @@ TEST(DoublePressTabs, ATabSwitchesTheViewOnceAndLeavesOneStrip) {
       if (t->isVisible() && t->Text == to) tab = t;
     }
     ASSERT_NE(tab, nullptr);
-    if (doubleClick(tab, gap) == Second::Inside) ++inside;
+    doubleClick(tab, gap);
     EXPECT_EQ(Tabs::Active.toUpper(), to);
     EXPECT_EQ(strip(), (QStringList{to == "BOOKMARKS" ? "BOOKMARKS*" : "BOOKMARKS",
                                     to == "DOWNLOADS" ? "DOWNLOADS*" : "DOWNLOADS"}));
   }
-  std::printf("Tabs: %d of 8 second clicks came inside the first\n", inside);
 }
