@@ -325,4 +325,21 @@ TEST(DoublePressTabs, ATabSwitchesTheViewOnceAndLeavesOneStrip) {
     EXPECT_EQ(strip(), (QStringList{to == "BOOKMARKS" ? "BOOKMARKS*" : "BOOKMARKS",
                                     to == "DOWNLOADS" ? "DOWNLOADS*" : "DOWNLOADS"}));
   }
+  // Ctrl+2 and Ctrl+1 in quick succession: the second switch waits for the first to end, or is
+  // not made; the strip always shows the view in front.
+  for (int gap : {0, 15, 30, 50}) {
+    SCOPED_TRACE(std::to_string(gap) + " ms");
+    Tabs::Swap("Bookmarks");
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    bool sent = false;
+    QTimer::singleShot(gap, [&] {
+      test::input::key(&main, Qt::Key_1, Qt::ControlModifier);
+      sent = true;
+    });
+    test::input::key(&main, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return sent; }));
+    const bool bookmarks = Tabs::isBookmarks(Tabs::Active);
+    EXPECT_EQ(strip(), (QStringList{bookmarks ? "BOOKMARKS*" : "BOOKMARKS", bookmarks ? "DOWNLOADS" : "DOWNLOADS*"}));
+  }
 }
