@@ -32,6 +32,7 @@ void Alert(const QVariant& value) {
   text.replace('\r', '\n');
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
   box.setObjectName("Alert");
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 

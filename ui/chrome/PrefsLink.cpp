@@ -1,6 +1,7 @@
 #include "ui/chrome/PrefsLink.h"
 
 #include "ui/chrome/AccessibleControls.h"
+#include "ui/chrome/Reentry.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -36,6 +37,9 @@ void PrefsLink::mouseReleaseEvent(QMouseEvent* e) {
   const int x = qFloor(e->position().x());
   const int y = qFloor(e->position().y());
   if (x < 0 || x > width() || y < 0 || y > height()) return;
+  // The click's handler runs once at a time, also when a second click comes while it waits.
+  const Reentry once(this, "Clicked");
+  if (!once) return;
   QCoreApplication::processEvents();
   emit Clicked();
 }

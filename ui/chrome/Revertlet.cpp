@@ -2,6 +2,7 @@
 
 #include "app/Additions.h"
 #include "ui/chrome/AccessibleControls.h"
+#include "ui/chrome/Reentry.h"
 
 #include <QMouseEvent>
 
@@ -22,6 +23,9 @@ void Revertlet::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
   if (!pressed_ || e->button() != Qt::LeftButton) return;
   pressed_ = false;
+  // A revert applies its value live and may wait while the main window follows.
+  const Reentry once(this, "Clicked");
+  if (!once) return;
   emit Clicked();
 }
 

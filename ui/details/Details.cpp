@@ -21,6 +21,7 @@
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/ProgressWheel.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/details/Showcase.h"
@@ -613,7 +614,13 @@ Dataflow::MarkEdits editsOf(const Details& w) {
 }
 }  // namespace
 
+// Save, Previous and Next write the shown record and wait; none runs inside another, where it would
+// write one record's fields over another's.
+constexpr char kSaving[] = "Save, Previous or Next";
+
 void Details::PushButton1_Action() {
+  const Reentry once(this, kSaving);
+  if (!once) return;
   Dataflow::SaveMark(Tagcat->text(), Taghand->text(), editsOf(*this));
   hide();
 }
@@ -689,6 +696,8 @@ void Details::Toolbary_Paint(Toolbary* tool, QPainter& p) {
 }
 
 void Details::ToolRelay(int index) {
+  const Reentry once(this, kSaving);
+  if (!once) return;
   QPointer<Details> self = this;
   if (Main::exists() && index >= 1 && index <= ToolbarText.size()) {
     ListBox* list = Main::get().Bookmarks;
@@ -876,6 +885,8 @@ void Details::Favitrol() {
 }
 
 void Details::BevelButton2_Action() {
+  const Reentry once(this, "Choose icon");
+  if (!once) return;
   UseFavicon->setChecked(true);
   UseFavicon->repaint();
   Showcase& sheet = Showcase::get();
