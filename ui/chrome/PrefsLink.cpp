@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QtMath>
 
 namespace zol {
@@ -44,6 +46,21 @@ void PrefsLink::changeEvent(QEvent* e) {
   // A link that is no longer enabled keeps the standard cursor.
   if (e->type() == QEvent::EnabledChange && !isEnabled()) unsetCursor();
   QLabel::changeEvent(e);
+}
+
+void PrefsLink::paintEvent(QPaintEvent* e) {
+  if (isEnabled()) {
+    QLabel::paintEvent(e);
+    return;
+  }
+  // A link that leads nowhere reads as a plain grey text.
+  QFont plain = font();
+  plain.setUnderline(false);
+  QPainter p(this);
+  p.setFont(plain);
+  p.setPen(QColor(0x7F, 0x7F, 0x7F));
+  const int wrap = wordWrap() ? int(Qt::TextWordWrap) : 0;
+  p.drawText(contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())) | wrap, text());
 }
 
 }  // namespace zol
