@@ -42,6 +42,7 @@
 #include "ui/prefs/Settings.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -104,6 +105,17 @@ QImage settingsPage(const QString& section, const char* panel, int page) {
   Settings::get().Director(section);
   if (auto* pages = findControl<PagePanel>(&Settings::get(), QString::fromLatin1(panel))) pages->setValue(page);
   return grabbed(Settings::get());
+}
+
+// The Sections section with the pop-up menu turned to another kind of list.
+QImage sectionsFor(int item) {
+  Settings& settings = Settings::get();
+  settings.Director("ToolSections");
+  auto* menu = findControl<QComboBox>(&settings, "PopupMenu38");
+  if (menu) menu->setCurrentIndex(item);
+  QImage picture = grabbed(settings);
+  if (menu) menu->setCurrentIndex(0);
+  return picture;
 }
 
 QImage grabbedModal(const std::function<void()>& open) {
@@ -343,6 +355,20 @@ const WindowStop kWindows[] = {
     {"Settings-Initial", [] { return settingsSection("ToolInitial"); }},
     {"Settings-Initial-Speed", [] { return settingsPage("ToolInitial", "InitialPanel", 1); }},
     {"Settings-Initial-Import", [] { return settingsPage("ToolInitial", "InitialPanel", 2); }},
+    {"Settings-General-Menus", [] { return settingsPage("ToolGeneral", "TabPanel2", 1); }},
+    {"Settings-General-Hotkeys", [] { return settingsPage("ToolGeneral", "TabPanel2", 2); }},
+    {"Settings-General-Defaults", [] { return settingsPage("ToolGeneral", "TabPanel2", 3); }},
+    {"Settings-Appearance-1", [] { return settingsPage("ToolInterface", "pPanel1", 1); }},
+    {"Settings-Appearance-2", [] { return settingsPage("ToolInterface", "pPanel1", 2); }},
+    {"Settings-Appearance-3", [] { return settingsPage("ToolInterface", "pPanel1", 3); }},
+    {"Settings-Appearance-4", [] { return settingsPage("ToolInterface", "pPanel1", 4); }},
+    {"Settings-Appearance-5", [] { return settingsPage("ToolInterface", "pPanel1", 5); }},
+    {"Settings-Appearance-6", [] { return settingsPage("ToolInterface", "pPanel1", 6); }},
+    {"Settings-Appearance-7", [] { return settingsPage("ToolInterface", "pPanel1", 7); }},
+    {"Settings-Network-Connections", [] { return settingsPage("ToolNetwork", "Connections", 1); }},
+    {"Settings-Network-Cookies", [] { return settingsPage("ToolNetwork", "Connections", 2); }},
+    {"Settings-Sections-Auto-Retrieval", [] { return settingsPage("ToolSections", "Booktabs", 1); }},
+    {"Settings-Sections-Downloads", [] { return sectionsFor(1); }},
     {"Settings-About", [] { return settingsSection("ToolAbout"); }},
     {"Help", [] {
        Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
