@@ -5,6 +5,7 @@
 
 #include "app/Additions.h"
 #include "platform/Fonts.h"
+#include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,22 +51,6 @@ class Looks : public ::testing::Test {
     ASSERT_TRUE(test::loaderDone());
     Main::get().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main::get()));
-  }
-
-  // Runs what opens a modal window of that class and does `look` to it once it shows.
-  template <class Modal>
-  static bool whileShown(const std::function<void()>& open, const std::function<void(Modal&)>& look) {
-    bool seen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* shown = qobject_cast<Modal*>(QApplication::activeModalWidget());
-      if (!shown || !shown->isVisible() || seen) return;
-      seen = true;
-      look(*shown);
-    });
-    poll.start(5);
-    open();
-    return seen;
   }
 
   test::Program program{QStringLiteral(ZOL_BIN_DIR) + "/Resources"};
@@ -153,7 +137,7 @@ TEST_F(Looks, RoundButtonCaptionsSitInTheMiddleOfTheirFaces) {
     }
     sheet.OKCaption_MouseUp();
   };
-  EXPECT_TRUE(whileShown<Messages>([] { Messenger::Ask("Overwrite"); }, look));
+  EXPECT_TRUE(test::whileModal<Messages>([] { Messenger::Ask("Overwrite"); }, look));
 }
 
 // A light sheet ends in a grey edge with a shadow beyond it, also over rows as light as its body.
@@ -186,7 +170,7 @@ TEST_F(Looks, LightSheetsStandApartFromTheirWindowByAnEdgeAndAShadow) {
   Collections::get().close();
   settings.hide();
 
-  EXPECT_TRUE(whileShown<Catwindow>(
+  EXPECT_TRUE(test::whileModal<Catwindow>(
       [] { Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Untitled", QImage()); },
       [&](Catwindow& sheet) {
         check(sheet, "Catwindow");
@@ -255,14 +239,14 @@ TEST_F(Looks, DisabledControlsLookDisabled) {
     }
     sheet.OKCaption_MouseUp();
   };
-  EXPECT_TRUE(whileShown<Messages>([] { Messenger::Ask("Overwrite"); }, dim));
+  EXPECT_TRUE(test::whileModal<Messages>([] { Messenger::Ask("Overwrite"); }, dim));
 }
 
 // The plain alert: the caution picture, the text in the windows' face and size with a line for
 // each carriage return, one OK button that Return presses.
 TEST_F(Looks, ThePlainAlertIsAWindowOfTheProgramsOwnLook) {
   bool closed = false;
-  const bool seen = whileShown<PlainAlert>(
+  const bool seen = test::whileModal<PlainAlert>(
       [] { Additions::Alert("Error CURL22\rThe server answered with an error."); },
       [&](PlainAlert& alert) {
         EXPECT_EQ(alert.Message->text(), "Error CURL22\nThe server answered with an error.");
