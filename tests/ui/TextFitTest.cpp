@@ -3,10 +3,14 @@
 // drawn with; a text that wraps keeps its lines inside its box.
 
 #include "tests/prefs/PrefsTestSupport.h"
+#include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/WindowTour.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/PagePanel.h"
+#include "ui/dialogs/Messages.h"
+#include "ui/dialogs/Messenger.h"
+#include "ui/main/Main.h"
 #include "ui/prefs/Settings.h"
 
 #include <QAbstractButton>
@@ -155,6 +159,29 @@ class TextFit : public ::testing::Test {
 
   test::Program program_{QStringLiteral(ZOL_BIN_DIR) + "/Resources"};
 };
+
+// Every keyed message on the message sheet, its heading and its text in their boxes.
+TEST_F(TextFit, EveryMessageFitsTheMessageSheet) {
+  Main::get().show();
+  std::set<QString> misfits;
+  for (const auto entry : {Messenger::EntryPoint::Ask, Messenger::EntryPoint::Display, Messenger::EntryPoint::Affirm}) {
+    for (const Messenger::Message& m : Messenger::Table(entry)) {
+      QString text = m.text;
+      text.replace('\r', '\n');
+      const auto look = [&](Messages& sheet) {
+        for (QWidget* w : sheet.findChildren<QWidget*>()) {
+          if (!w->isVisibleTo(&sheet)) continue;
+          if (const QString wrong = misfit(w); !wrong.isEmpty()) misfits.insert(m.key + " " + nameOf(w) + ": " + wrong);
+        }
+        sheet.OKCaption_MouseUp();
+      };
+      EXPECT_TRUE(test::whileModal<Messages>(
+          [&] { Messenger::ShowMessage(&Main::get(), m.heading, text, m.cancel, m.ok, m.icon); }, look))
+          << qPrintable(m.key);
+    }
+  }
+  for (const QString& m : misfits) ADD_FAILURE() << qPrintable(m);
+}
 
 // The preferences window on its assistant's first page.
 class SettingsTexts : public ::testing::Test {
