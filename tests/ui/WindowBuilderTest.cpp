@@ -155,7 +155,7 @@ TEST_F(Builder, FontsAreTheirDesignedPixelSizes) {
     const QFont f = control(c.name, c.index)->font();
     EXPECT_EQ(f.pixelSize(), c.pixels) << c.name;
     EXPECT_EQ(f.bold(), c.bold) << c.name;
-    EXPECT_EQ(f.family(), "DejaVu Sans") << c.name;
+    EXPECT_EQ(f.family(), "Liberation Sans") << c.name;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QtMath>
 
 namespace zol {
@@ -48,6 +50,21 @@ void PrefsLink::changeEvent(QEvent* e) {
   // A link that is no longer enabled keeps the standard cursor.
   if (e->type() == QEvent::EnabledChange && !isEnabled()) unsetCursor();
   QLabel::changeEvent(e);
+}
+
+void PrefsLink::paintEvent(QPaintEvent* e) {
+  if (isEnabled()) {
+    QLabel::paintEvent(e);
+    return;
+  }
+  // A link that leads nowhere reads as a plain grey text.
+  QFont plain = font();
+  plain.setUnderline(false);
+  QPainter p(this);
+  p.setFont(plain);
+  p.setPen(QColor(0x7F, 0x7F, 0x7F));
+  const int wrap = wordWrap() ? int(Qt::TextWordWrap) : 0;
+  p.drawText(contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())) | wrap, text());
 }
 
 }  // namespace zol

@@ -5,6 +5,7 @@
 #include "ui/chrome/Reentry.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace zol {
 
@@ -27,6 +28,24 @@ void Revertlet::mouseReleaseEvent(QMouseEvent* e) {
   const Reentry once(this, "Clicked");
   if (!once) return;
   emit Clicked();
+}
+
+void Revertlet::paintEvent(QPaintEvent* e) {
+  if (isEnabled()) {
+    Canvas::paintEvent(e);
+    return;
+  }
+  // Grey and faint, so that an arrow that does nothing does not read as one that does.
+  QImage grey = Backdrop().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < grey.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+    for (int x = 0; x < grey.width(); ++x) {
+      const int level = qGray(line[x]);
+      line[x] = qRgba(level, level, level, qAlpha(line[x]) * 2 / 5);
+    }
+  }
+  QPainter p(this);
+  p.drawImage(0, 0, grey);
 }
 
 }  // namespace zol

@@ -208,8 +208,7 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
        .enabled = false, .text = "Total Visits:", .bold = true, .align = right, .color = grey},
       {.name = "StaticText40", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 216, 136, 20},
        .enabled = false, .text = "not implemented", .color = grey},
-      // Widened to the left (designed 206, 58 wide): the bold text is wider in this font.
-      {.name = "StaticText37", .kind = "StaticText", .parent = "GroupBox2", .place = {193, 231, 71, 20},
+      {.name = "StaticText37", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 231, 58, 20},
        .enabled = false, .text = "Last Visit:", .bold = true, .align = right, .color = grey},
       {.name = "Date_Visited", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 231, 136, 20},
        .enabled = false, .text = "not implemented", .color = grey},
