@@ -344,9 +344,10 @@ TEST_F(DetailsWindow, SaveStoresTheEditsAndCancelWritesNothing) {
   ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
   EXPECT_EQ(w.BMTitle->text(), "One");
 
-  // A note left empty is saved as the placeholder the field shows, as the window shows it.
+  // Saved unedited, nothing is written: an empty note does not become the placeholder it shows.
   QTest::mouseClick(w.PushButton1, Qt::LeftButton);
-  EXPECT_EQ(stored("h1", "fNote").toString(), "Enter Notes here...");
+  EXPECT_EQ(stored("h1", "fNote").toString(), "");
+  EXPECT_EQ(stored("h1", "fModified").toString(), "2008-01-02 03:04:05");
 }
 
 TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {

@@ -566,6 +566,11 @@ bool Details::LoadMark(const QString& table, const QString& handle) {
     if (row == 0) w.Toolbar(1)->setEnabled(false);
     if (row == list->rowCount() - 1) w.Toolbar(2)->setEnabled(false);
   }
+  // What a save compares with: the fields as this load shows them.
+  w.loadedTitle_ = w.BMTitle->text();
+  w.loadedAddress_ = w.BMAddress->toPlainText();
+  w.loadedNote_ = field("fNote").toString().isEmpty() ? kNotePlaceholder : w.BMNote->toPlainText();
+  w.loadedCustom_ = custom;
   w.FillKeywords(keywords, load);
   if (!self || self->loads_ != load) return true;  // closed, or another load took over meanwhile
   for (std::size_t i = 0; i < 4; ++i) w.BMIP[i]->setText(ip.size() == 4 ? ip[static_cast<qsizetype>(i)] : "0");
@@ -607,15 +612,28 @@ void Details::ClearControls() {
 
 // --- Save, Cancel, Previous and Next ---------------------------------------------------------
 
-namespace {
-Dataflow::MarkEdits editsOf(const Details& w) {
-  return {w.BMTitle->text(), w.BMAddress->toPlainText(), w.BMNote->toPlainText(), w.UseFavicon->isChecked()};
+bool Details::SaveShown() {
+  Dataflow::MarkEdits edits;
+  if (BMTitle->text() != loadedTitle_) edits.title = BMTitle->text();
+  if (BMAddress->toPlainText() != loadedAddress_) edits.address = BMAddress->toPlainText();
+  if (BMNote->toPlainText() != loadedNote_) edits.note = BMNote->toPlainText();
+  if (UseFavicon->isChecked() != loadedCustom_) edits.useFavicon = UseFavicon->isChecked();
+  QPointer<Details> self = this;
+  if (!Dataflow::SaveMark(Tagcat->text(), Taghand->text(), edits)) {
+    Manager::MaxError(2023, false);
+    return false;
+  }
+  if (!self) return false;
+  loadedTitle_ = BMTitle->text();
+  loadedAddress_ = BMAddress->toPlainText();
+  loadedNote_ = BMNote->toPlainText();
+  loadedCustom_ = UseFavicon->isChecked();
+  return true;
 }
-}  // namespace
 
 void Details::PushButton1_Action() {
-  Dataflow::SaveMark(Tagcat->text(), Taghand->text(), editsOf(*this));
-  hide();
+  // A save that fails keeps the window and its edits.
+  if (SaveShown()) hide();
 }
 
 void Details::PushButton2_Action() {
@@ -699,8 +717,7 @@ void Details::ToolRelay(int index) {
       if (previous ? cur < 1 : cur == list->rowCount() - 1) {
         Toolbar(index)->setEnabled(false);
       } else {
-        Dataflow::SaveMark(Tagcat->text(), Taghand->text(), editsOf(*this));
-        if (!self) return;
+        if (!SaveShown() || !self) return;
         // The refill keeps the row at the first selected position as the one selection.
         if (cur >= 0 && cur < list->rowCount()) {
           list->clearSelection();

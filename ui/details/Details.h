@@ -136,6 +136,15 @@ class Details : public SingleWindow<Details, QWindow> {
   void Toolbary_Paint(Toolbary* tool, QPainter& p);
   void FillKeywords(const QString& keywords, quint64 load);
 
+  // Saves the fields changed since the load; false, after telling the user, when the record
+  // could not be written.
+  bool SaveShown();
+
+  // What the load put into the saved fields, as the fields showed it.
+  QString loadedTitle_;
+  QString loadedAddress_;
+  QString loadedNote_;
+  bool loadedCustom_ = false;
   // Counts the loads: work that lets events run stops when another load has begun.
   quint64 loads_ = 0;
   quint64 cookieFills_ = 0;
