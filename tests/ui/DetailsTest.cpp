@@ -13,6 +13,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Iconbox.h"
 #include "ui/chrome/ListBox.h"
@@ -30,9 +31,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -726,14 +727,18 @@ TEST_F(DetailsWindow, TheLinksOpenCopyAndSplit) {
     opened << address;
     return true;
   };
-  w.StaticText21_Clicked();
+  // "Visit Website now" opens the address as the main list's Launch does: a scheme in any
+  // letter case is kept, "http://" goes before an address without one.
+  QWidget* visit = findControl(&w, "StaticText21");
+  ASSERT_NE(visit, nullptr);
+  test::input::click(visit);
   for (const char* address : {"https://secure.example.com/", "http://plain.example.com/", "ftp://files.example.com/",
-                              ""}) {
+                              "HTTP://UPPER.example/", "", "javascript:alert(1)"}) {
     w.BMAddress->setPlainText(address);
-    w.StaticText21_Clicked();
+    test::input::click(visit);
   }
-  EXPECT_EQ(opened, QStringList({"http://www.example.com/a b", "https://secure.example.com/", "http://plain.example.com/",
-                                 "http://ftp://files.example.com/", "http://"}))
+  EXPECT_EQ(opened, QStringList({"http://www.example.com/a b", "https://secure.example.com/",
+                                 "http://plain.example.com/", "ftp://files.example.com/", "HTTP://UPPER.example/"}))
       << "only http, https and ftp reach the browser";
 
   w.StaticText21211_Clicked();

@@ -921,11 +921,7 @@ void Details::StaticText56_Clicked() {
 
 // --- Links -----------------------------------------------------------------------------------
 
-void Details::StaticText21_Clicked() {
-  QString address = BMAddress->toPlainText();
-  if (!address.startsWith(QLatin1String("http"))) address.prepend("http://");
-  platform::OpenURL(address);
-}
+void Details::StaticText21_Clicked() { platform::OpenAddress(BMAddress->toPlainText()); }
 
 void Details::StaticText21211_Clicked() {
   QStringList parts;

@@ -395,9 +395,7 @@ QString Settings::donationAddress() {
          QStringLiteral("&lc=US&bn=PP%2dDonationsBF&charset=UTF%2d8");
 }
 
-void Settings::BevelButton1_Action() {
-  platform::OpenURL(donationAddress());
-}
+void Settings::BevelButton1_Action() { platform::OpenAddress(donationAddress()); }
 
 void Settings::ListCollections(std::vector<BrowserCollection> collections) {
   Collection = std::move(collections);
