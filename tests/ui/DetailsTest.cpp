@@ -758,6 +758,31 @@ TEST_F(DetailsWindow, TheLinksOpenCopyAndSplit) {
   Settings::get().hide();
 }
 
+TEST_F(DetailsWindow, FaviconPreferencesOpensThePreferencesInFrontAndUsable) {
+  three(0);
+  Main::get().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main::get()));
+  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
+  Details& w = Details::get();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.TabPanel1->setValue(5);  // "Options"
+  QWidget* link = findControl(&w, "StaticText56");
+  ASSERT_NE(link, nullptr);
+  test::input::click(link, QPoint(5, 5));
+  Settings& settings = Settings::get();
+  EXPECT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &settings; }, 3000))
+      << "the preferences come to the front";
+  EXPECT_EQ(settings.AppearanceRow, "Favicons");
+  // Usable while the details window is up: its Cancel takes a click, and the details stay.
+  QWidget* cancel = findControl(&settings, "PushButton6");
+  ASSERT_NE(cancel, nullptr);
+  test::input::click(cancel);
+  EXPECT_TRUE(spinUntil([&] { return !settings.isVisible(); }, 3000)) << "the preferences window is blocked";
+  EXPECT_TRUE(w.isVisible());
+  // The main window stays blocked while the details window is up.
+  EXPECT_TRUE(QApplication::activeModalWidget() == &w);
+}
+
 TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {
   three(0);
   ListBox* list = Main::get().Bookmarks;

@@ -136,7 +136,9 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   setWindowTitle("Edit Bookmark");
   // A movable modal window: a title bar without close, minimise or zoom box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowModality(Qt::ApplicationModal);
+  // Modal to the main window only: the list it steps through stays as it is, and a window that
+  // one of its links opens (the preferences) can be used while it is up.
+  setWindowModality(Qt::WindowModal);
 
   const Kinds kinds = chromeKinds();
   WindowBuilder build(this, {kWidth, kHeight}, kinds);
@@ -914,9 +916,7 @@ void Details::StaticText56_Clicked() {
   Settings& settings = Settings::get();
   settings.Director("ToolInterface");
   settings.Selection("Favicons");
-  settings.show();
-  settings.raise();
-  settings.activateWindow();
+  settings.ShowInFront();
 }
 
 // --- Links -----------------------------------------------------------------------------------

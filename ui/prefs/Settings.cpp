@@ -297,6 +297,13 @@ void Settings::ListBox1_Change() {
   }
 }
 
+void Settings::ShowInFront() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
 void Settings::Selection(const QString& row) {
   auto* list = panes::named<ListBox>(this, "ListBox1");
   if (!list) return;
