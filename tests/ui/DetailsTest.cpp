@@ -35,6 +35,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,6 +48,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -437,9 +440,10 @@ class FakeWhois : public QObject {
     server_.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* s = server_.nextPendingConnection()) {
-        QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] {
+        const bool quiet = silent_ || silentFirst_-- > 0;
+        QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, quiet] {
           query_ += s->readAll();
-          if (!query_.endsWith("\n") || silent_) return;
+          if (!query_.endsWith("\n") || quiet) return;
           s->write(answer_);
           s->disconnectFromHost();
         });
@@ -449,6 +453,8 @@ class FakeWhois : public QObject {
   }
   ~FakeWhois() override { qunsetenv("WHOIS_OPTIONS"); }
   QByteArray query() const { return query_; }
+  // The first this many look-ups get no answer.
+  int silentFirst_ = 0;
 
  private:
   QTcpServer server_;
@@ -562,6 +568,80 @@ TEST_F(DetailsWindow, AResultForAnEarlierBookmarkIsNotShownForTheNext) {
   EXPECT_EQ(w.Taghand->text(), "h2");
   EXPECT_EQ(w.EditField4->toPlainText(), "Whois lookup can take up to 30 seconds depending on server.");
   EXPECT_TRUE(w.wait_lookup->isHidden());
+}
+
+TEST_F(DetailsWindow, LookupNowWorksAtOnceAfterAStepDuringASlowLookup) {
+  FakeWhois server("Second record\n");
+  server.silentFirst_ = 1;
+  three(0);
+  Main::get().show();
+  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
+  Details& w = Details::get();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.TabPanel1->setValue(2);  // "Domain"
+  test::input::click(w.StaticText211, QPoint(5, 5));
+  ASSERT_TRUE(spinUntil([&] { return w.Jell->isRunning() && !server.query().isEmpty(); }, 5000));
+  // "Next" while the first look-up waits for its silent server.
+  test::input::click(w.Toolbar(2), QPoint(5, 5));
+  ASSERT_EQ(w.Taghand->text(), "h2");
+  test::input::click(w.StaticText211, QPoint(5, 5));
+  EXPECT_TRUE(spinUntil([&] { return w.EditField4->toPlainText() == "Second record\n"; }, 10000))
+      << w.EditField4->toPlainText().toStdString();
+  EXPECT_TRUE(w.wait_lookup->isHidden());
+}
+
+TEST_F(DetailsWindow, TheWhoisWaitSleepsUntilTheProcessEnds) {
+  // The wake-ups of the waiting thread (its resumptions and its sleep timers) while a look-up
+  // waits on a server that never answers.
+  struct Counter : QObject {
+    int events = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      const QByteArray kind = o->metaObject()->className();
+      if ((e->type() == QEvent::Timer && kind == "QSingleShotTimer") || kind == "zol::Fiber") ++events;
+      return false;
+    }
+  } counter;
+  FakeWhois silent("", true);
+  ASSERT_TRUE(add({"h1", "One"}));
+  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
+  Details& w = Details::get();
+  Details::WhoisLimitMs = 1000;
+  QEventLoop waiting;
+  QObject::connect(w.Jell, &Fiber::finished, &waiting, &QEventLoop::quit);
+  QTimer::singleShot(10000, &waiting, &QEventLoop::quit);
+  w.StaticText211_Clicked();
+  qApp->installEventFilter(&counter);
+  waiting.exec();
+  qApp->removeEventFilter(&counter);
+  Details::WhoisLimitMs = 30000;
+  EXPECT_FALSE(w.Jell->isRunning());
+  EXPECT_EQ(w.EditField4->toPlainText(), "No address associated with nodename...");
+  // A wait that polls wakes hundreds of times in this second; one that sleeps, a few times.
+  EXPECT_LT(counter.events, 100);
+}
+
+TEST_F(DetailsWindow, AMillionLineAnswerDoesNotHoldTheWindow) {
+  QByteArray flood;
+  flood.reserve(2'000'000);
+  for (int i = 0; i < 1'000'000; ++i) flood += "a\n";
+  FakeWhois server(flood);
+  ASSERT_TRUE(add({"h1", "One"}));
+  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
+  Details& w = Details::get();
+  // The longest time the event loop went without a turn while the answer came and was shown.
+  QElapsedTimer since;
+  since.start();
+  qint64 longest = 0;
+  QTimer beat;
+  QObject::connect(&beat, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
+  beat.start(10);
+  w.StaticText211_Clicked();
+  ASSERT_TRUE(spinUntil(lookedUp, 30000));
+  QCoreApplication::processEvents();
+  beat.stop();
+  EXPECT_TRUE(w.EditField4->toPlainText().startsWith("a\na\n"));
+  EXPECT_LE(w.EditField4->blockCount(), Details::kWhoisLineLimit + 1);
+  EXPECT_LT(longest, 1000) << "the window held for " << longest << " ms";
 }
 
 TEST_F(DetailsWindow, WhoisLineCutting) {

@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace zol {
 
@@ -541,6 +542,8 @@ bool Details::LoadMark(const QString& table, const QString& handle) {
   QPointer<Details> self = &get();
   Details& w = *self;
   const quint64 load = ++w.loads_;
+  // A look-up for the bookmark shown before ends here: "Lookup now" works at once for this one.
+  if (w.Jell->isRunning() && Fiber::current() != w.Jell) w.Jell->killNow();
   w.ClearControls();
   if (field("fProcessed").toBool()) {
     w.Date_Created->setText(longDate(field("fCreated")));
@@ -764,8 +767,14 @@ QString Details::WhoisText(const QByteArray& output) {
   QStringList lines = text.split('\n');
   // A line end at the very end closes the last line; it starts none.
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  // A record is a few hundred lines; a flood of them is cut, so that the field is filled at once.
+  if (lines.size() > kWhoisLineLimit) lines.resize(kWhoisLineLimit);
   QString result;
-  for (const QString& line : lines) result += line.left(kWhoisLineLength) + '\n';
+  result.reserve(lines.size() * (kWhoisLineLength + 1));
+  for (const QString& line : lines) {
+    result += QStringView(line).left(kWhoisLineLength);
+    result += QLatin1Char('\n');
+  }
   return result;
 }
 
@@ -787,9 +796,17 @@ void Details::Jell_Run() {
       const QByteArray more = whois.readAllStandardOutput();
       output += more.left(kWhoisOutputLimit - output.size());
     });
+    // The thread sleeps until the process ends or the time limit passes: no polling.
+    QTimer limit;
+    limit.setSingleShot(true);
+    Fiber* thread = Jell;
+    QObject::connect(&whois, &QProcess::finished, thread, [thread] { thread->resume(); });
+    QObject::connect(&whois, &QProcess::errorOccurred, thread, [thread] { thread->resume(); });
+    QObject::connect(&limit, &QTimer::timeout, thread, [thread] { thread->resume(); });
     whois.start();
-    const bool ended = Fiber::waitFor([&] { return whois.state() == QProcess::NotRunning; }, WhoisLimitMs);
-    if (!ended) {
+    limit.start(WhoisLimitMs);
+    while (whois.state() != QProcess::NotRunning && limit.isActive()) thread->suspend();
+    if (whois.state() != QProcess::NotRunning) {
       whois.kill();
       whois.waitForFinished(2000);
     } else {

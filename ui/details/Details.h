@@ -121,6 +121,8 @@ class Details : public SingleWindow<Details, QWindow> {
   static constexpr qsizetype kWhoisOutputLimit = 1 << 20;
   // The longest record line shown whole.
   static constexpr int kWhoisLineLength = 68;
+  // The most record lines shown.
+  static constexpr qsizetype kWhoisLineLimit = 10000;
   // The whois text: lines cut to kWhoisLineLength, each followed by a line end.
   static QString WhoisText(const QByteArray& output);
 
