@@ -31,6 +31,9 @@ const QString kNotRetrieved = QStringLiteral("Data not retrieved...");
 // The title the program itself stored for a record whose fetch runs, by table and handle: the
 // write-back replaces the title only while the record still holds it.
 QHash<QString, QString> fetchTitles;
+// Titles the user saved for such a record: the list shows them again once the write-back
+// has kept them.
+QHash<QString, QString> savedTitles;
 QString fetchKey(const QString& table, const QString& handle) { return table + '\n' + handle; }
 }  // namespace
 
@@ -43,6 +46,7 @@ void Reset() {
   Modifyflag = false;
   Handshelf.clear();
   fetchTitles.clear();
+  savedTitles.clear();
 }
 
 QString TableName(qint64 n) { return "Table_" + QString::number(n); }
@@ -184,6 +188,10 @@ bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
       return false;
     }
     if (!MaxDB->commit()) return false;
+    const QString key = fetchKey(table, handle);
+    if (edits.title && fetchTitles.contains(key) && *edits.title != fetchTitles.value(key)) {
+      savedTitles.insert(key, *edits.title);
+    }
   }
   if (MainView::exists()) MainView::get().DebriefList();
   Modifyflag = false;
@@ -234,6 +242,7 @@ void DeleteRecord(const QString& table, const QString& handle) {
   MaxDB->execute("DELETE FROM " + table + byHandle(table), {handle});
   MaxDB->commit();
   fetchTitles.remove(fetchKey(table, handle));
+  savedTitles.remove(fetchKey(table, handle));
 }
 
 void DeleteMark(int n) {
@@ -321,7 +330,7 @@ int CountRecords(const QString& table, bool processedOnly) {
   return found && !found->eof() ? found->idxField(0).toInt() : -1;
 }
 
-bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found) {
+bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found, QString* keptTitle) {
   if (!records(table)) return false;
   const QString time = now();
   const QString key = fetchKey(table, handle);
@@ -356,6 +365,8 @@ bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved
   if (!MaxDB->execute(sql + byHandle(table), values << handle)) return false;
   MaxDB->commit();
   fetchTitles.remove(key);
+  const QString kept = savedTitles.take(key);
+  if (keptTitle) *keptTitle = kept;
   return true;
 }
 

@@ -115,8 +115,9 @@ struct Retrieved {
 };
 // Writes a retrieval into the first record with that handle and commits; false when the
 // table does not take it. The title and the icon columns are replaced only while they still
-// hold what the program stored when the fetch began: an edit saved meanwhile stays.
-bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found);
+// hold what the program stored when the fetch began: an edit saved meanwhile stays, and
+// keptTitle then receives the title the record keeps (else the empty text).
+bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found, QString* keptTitle = nullptr);
 // Marks a download of the last run that never ended: its host column shows text, and it
 // counts as processed. Only a record not processed yet changes. False when the table does
 // not take it; the caller commits.

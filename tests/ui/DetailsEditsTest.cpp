@@ -113,6 +113,7 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
   letThrough();
   ASSERT_TRUE(spinUntil([&] { return processed(a) && processed(b); }, 20000));
   EXPECT_EQ(stored(a, "fTitle").toString(), "Mine") << "the title saved during the fetch stays";
+  EXPECT_EQ(Main::get().Bookmarks->cell(0, 0), "Mine") << "the list shows the title the record keeps";
   EXPECT_EQ(stored(a, "fDescription").toString(), "About a") << "what the user did not touch is retrieved";
   EXPECT_EQ(stored(b, "fTitle").toString(), "Page b");
 
