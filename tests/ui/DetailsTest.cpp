@@ -14,6 +14,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
+#include "tests/ui/PrefsInFront.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Iconbox.h"
 #include "ui/chrome/ListBox.h"
@@ -849,15 +850,9 @@ TEST_F(DetailsWindow, FaviconPreferencesOpensThePreferencesInFrontAndUsable) {
   QWidget* link = findControl(&w, "StaticText56");
   ASSERT_NE(link, nullptr);
   test::input::click(link, QPoint(5, 5));
-  Settings& settings = Settings::get();
-  EXPECT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &settings; }, 3000))
-      << "the preferences come to the front";
-  EXPECT_EQ(settings.AppearanceRow, "Favicons");
-  // Usable while the details window is up: its Cancel takes a click, and the details stay.
-  QWidget* cancel = findControl(&settings, "PushButton6");
-  ASSERT_NE(cancel, nullptr);
-  test::input::click(cancel);
-  EXPECT_TRUE(spinUntil([&] { return !settings.isVisible(); }, 3000)) << "the preferences window is blocked";
+  EXPECT_EQ(Settings::get().AppearanceRow, "Favicons");
+  // In front, and usable while the details window is up; the details stay.
+  EXPECT_TRUE(test::prefsInFrontAndUsable());
   EXPECT_TRUE(w.isVisible());
   // The main window stays blocked while the details window is up.
   EXPECT_TRUE(QApplication::activeModalWidget() == &w);

@@ -11,11 +11,11 @@
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
+#include "tests/ui/PrefsInFront.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/Switchex.h"
-#include "ui/chrome/WindowBuilder.h"
 #include "ui/dialogs/Bookmark.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -258,12 +258,7 @@ TEST_F(NewEntry, TheTitleLinkBringsAnOpenPreferencesWindowForward) {
   ASSERT_NE(sheet, nullptr);
   ASSERT_NE(QApplication::activeWindow(), &settings);
   test::input::click(sheet->StaticText1, QPoint(5, 5));
-  EXPECT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &settings; }, 3000))
-      << "the window the link opens comes to the front";
   EXPECT_EQ(settings.AppearanceRow, "Titles");
-  // It can be used: its Cancel takes a click.
-  QWidget* cancel = findControl(&settings, "PushButton6");
-  ASSERT_NE(cancel, nullptr);
-  test::input::click(cancel);
-  EXPECT_TRUE(spinUntil([&] { return !settings.isVisible(); }, 3000));
+  // The window the link opens comes to the front and takes input.
+  EXPECT_TRUE(test::prefsInFrontAndUsable());
 }
