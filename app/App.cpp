@@ -8,6 +8,7 @@
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
+#include "platform/Browser.h"
 #include "platform/Fiber.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -26,11 +27,9 @@
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <memory>
 
@@ -199,7 +198,7 @@ bool App::_FileClose_Action() {
 }
 
 bool App::_HelpZolvaneForums_Action() {
-  QDesktopServices::openUrl(QUrl(forumAddress()));
+  platform::OpenAddress(forumAddress());
   return false;
 }
 

@@ -97,9 +97,15 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
     found.favicon = PictureBytes::ToBytes(FaviPicture);
     found.favimask = PictureBytes::ToBytes(FaviMask);
   }
-  if (!Dataflow::WriteRetrieved(Box::Category[shelf], Box::Handle[shelf], found)) return;
+  QString kept;
+  if (!Dataflow::WriteRetrieved(Box::Category[shelf], Box::Handle[shelf], found, &kept)) return;
 
   const int row = Getrow(shelf);
+  // A title the user saved while the page was fetched stays, in the record and in the list.
+  if (!kept.isEmpty()) {
+    Box::Title[shelf] = kept;
+    if (row != -1) MainView::get().Bookmarks->setCell(row, 0, kept);
+  }
   if (!Box::CustomIcon[s] || row == -1) return;
   ListBox* list = MainView::get().Bookmarks;
   list->setRowPicture(row, Additions::WithMask(FaviPicture, FaviMask));

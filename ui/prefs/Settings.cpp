@@ -302,6 +302,13 @@ void Settings::ListBox1_Change() {
   }
 }
 
+void Settings::ShowInFront() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
 void Settings::Selection(const QString& row) {
   auto* list = panes::named<ListBox>(this, "ListBox1");
   if (!list) return;
@@ -400,9 +407,7 @@ QString Settings::donationAddress() {
          QStringLiteral("&lc=US&bn=PP%2dDonationsBF&charset=UTF%2d8");
 }
 
-void Settings::BevelButton1_Action() {
-  platform::OpenURL(donationAddress());
-}
+void Settings::BevelButton1_Action() { platform::OpenAddress(donationAddress()); }
 
 void Settings::ListCollections(std::vector<BrowserCollection> collections) {
   Collection = std::move(collections);
