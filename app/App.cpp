@@ -59,6 +59,7 @@ void App::ResetRun() {
   ResetSockets();
   MainView::destroy();
   Settings::destroy();
+  About::destroy();
   MUBookmark::destroy();
   Messenger::Reset();
   MenuHandlers::clear();

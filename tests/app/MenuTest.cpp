@@ -83,7 +83,6 @@ TEST_F(AppMenus, EveryApplicationHandlerIsRegisteredEvenWithoutAnItem) {
   EXPECT_TRUE(MenuHandlers::dispatch("keys"));
   EXPECT_FALSE(MenuHandlers::dispatch("FileAbout"));
   EXPECT_FALSE(MenuHandlers::dispatch("ExportBookmarksAsHTML"));  // nothing handles it
-  About::destroy();  // its window stays up across runs otherwise, over every later one
 }
 
 TEST_F(AppMenus, HelpForumOpensItsAddressThroughTheBrowserSeam) {
