@@ -15,7 +15,7 @@ constexpr qint64 kMaxDocument = 16 * 1024 * 1024;      // an opened or dropped a
 constexpr qint64 kMaxShortcut = 1024 * 1024;           // a .url or .webloc file
 constexpr qint64 kMaxBrowserFile = 128 * 1024 * 1024;  // the browser's cookie or bookmarks file
 constexpr qint64 kMaxOwnFile = 16 * 1024 * 1024;       // the preferences file, the program's lists
-constexpr qint64 kMaxAboutDocument = 256 * 1024;       // the About document (a few KB as shipped)
+constexpr qint64 kMaxAboutDocument = 64 * 1024;        // the About document (a few KB as shipped)
 
 // What a bounded read found.
 struct FileBytes {

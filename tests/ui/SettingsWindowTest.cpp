@@ -622,7 +622,9 @@ TEST_F(SettingsWindow, AnOddAboutDocumentNeverHoldsTheWindow) {
     ASSERT_NE(field, nullptr);
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_LT(field->document()->blockCount(), 100000);
-    if (path == huge) EXPECT_TRUE(field->toPlainText().startsWith("First.\n"));
+    if (path == huge) {
+      EXPECT_TRUE(field->toPlainText().startsWith("First.\n"));
+    }
   }
 }
 
