@@ -173,7 +173,9 @@ void plist::Load(const QString& path, const QString& alternative) {
 
 void plist::Load(QIODevice& device) {
   startAfresh();
-  QByteArray bytes = device.read(platform::kMaxBrowserFile);
+  const qint64 limit = device.isSequential() ? platform::kMaxBrowserFile
+                                             : qBound<qint64>(0, device.bytesAvailable(), platform::kMaxBrowserFile);
+  QByteArray bytes = device.read(limit);
   if (isBinaryStart(bytes)) {
     const std::unique_ptr<QTemporaryDir> folder = newWorkFolder();
     bytes = folder ? convertedCopy(bytes, folder->filePath(QStringLiteral("plist"))) : QByteArray();

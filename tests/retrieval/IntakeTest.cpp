@@ -64,14 +64,21 @@ TEST(FileNames, DownloadsAreNamedAfterTheirLastPathStep) {
   for (const Case& c : cases) EXPECT_EQ(Processor::FileNameOf(c.url), QString(c.name)) << c.url;
 }
 
+namespace {
+
+// A file of the test's own in folder; its path.
+QString writeIn(const QString& folder, const QString& name, const QByteArray& data) {
+  QFile f(folder + "/" + name);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+  return f.fileName();
+}
+
+}  // namespace
+
 TEST(Extract, ReadsTheUrlOfEachKindOfFile) {
   test::TempHome home;
-  const auto write = [&](const QString& name, const QByteArray& data) {
-    QFile f(home.path() + "/" + name);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-    return f.fileName();
-  };
+  const auto write = [&](const QString& name, const QByteArray& data) { return writeIn(home.path(), name, data); };
   struct Case {
     QString name;
     QByteArray data;
@@ -96,12 +103,7 @@ TEST(Extract, ReadsTheUrlOfEachKindOfFile) {
 // file as from pasted text, before it is copied around; one just within the bound is taken.
 TEST(Extract, AnAddressLongerThanTheBoundIsRefusedAtIntake) {
   test::TempHome home;
-  const auto write = [&](const QString& name, const QByteArray& data) {
-    QFile f(home.path() + "/" + name);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-    return f.fileName();
-  };
+  const auto write = [&](const QString& name, const QByteArray& data) { return writeIn(home.path(), name, data); };
   const QByteArray longest = "http://a.com/" + QByteArray(Processor::kMaxAddress - 13, 'x');
   const QByteArray tooLong = longest + "x";
   const auto shortcut = [](const QByteArray& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; };
