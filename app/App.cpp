@@ -10,6 +10,7 @@
 #include "downloads/Unfinished.h"
 #include "platform/Browser.h"
 #include "platform/Fiber.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "prefs/Cache.h"
@@ -139,8 +140,7 @@ void App::NewStructure(const QString& kind) {
     QDir(MMSupportFolder).mkdir("icons");
     QDir(MMSupportFolder).mkdir("user");
     QDir(MMSupportFolder + "/user").mkdir("icons");
-    QFile version(MMSupportFolder + "/version");
-    if (version.open(QIODevice::WriteOnly | QIODevice::Truncate)) version.write("Data version 2.1");
+    platform::replaceFile(MMSupportFolder + "/version", "Data version 2.1");
   }
   if (data) QDir(MMSupportFolder).mkdir("data");
   if (bookmarks) {
