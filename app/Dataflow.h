@@ -111,9 +111,12 @@ struct Retrieved {
   QByteArray favicon;
   QByteArray favimask;
 };
-// Writes a retrieval into the first record with that handle and commits; false when the
-// table does not take it.
+// Writes a retrieval into the first record with that handle; false when the table does not
+// take it. The write-backs of the next moments are committed together (OpenWriteBacks).
 bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found);
+// Opens the transaction that the write-backs of the next moments share, committed shortly;
+// nothing when one is open already.
+void OpenWriteBacks();
 // Marks a download of the last run that never ended: its host column shows text, and it
 // counts as processed. Only a record not processed yet changes. False when the table does
 // not take it; the caller commits.
