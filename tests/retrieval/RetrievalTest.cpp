@@ -133,6 +133,30 @@ TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
   for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
 }
 
+TEST_F(Retrieval, ALogInInABookmarksAddressGoesNowhere) {
+  server.setHandler([](const test::HttpRequest& r) {
+    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+    return test::HttpReply::Text(200, page(7));
+  });
+  const QString plain = QString::fromLatin1(server.url("/p7"));
+  QString withLogin = plain;
+  withLogin.insert(withLogin.indexOf("://") + 3, "bob:pw@");
+  paste({withLogin});
+  ASSERT_TRUE(spinUntil(runEnded, 20000));
+  // The host is the one after the "@"; the address is stored and shown without the log-in.
+  const auto r = record(plain);
+  EXPECT_EQ(r["fTitle"], "Page 7");
+  EXPECT_EQ(r["fHostname"], "127.0.0.1");
+  EXPECT_EQ(test::selectedRecords("fAddress"), QStringList{plain});
+  EXPECT_FALSE(Box::URL.contains(withLogin));
+  ASSERT_EQ(Main::get().Bookmarks->rowCount(), 1);
+  EXPECT_FALSE(Main::get().Bookmarks->cell(0, 1).contains("bob"));
+  for (const test::HttpRequest& request : server.requests()) {
+    EXPECT_FALSE(request.raw.contains("bob")) << request.raw.toStdString();
+    EXPECT_FALSE(request.hasHeader("Authorization"));
+  }
+}
+
 TEST_F(Retrieval, FailuresEndTheirItemsWithTheirTitles) {
   server.route("/gone", test::HttpReply::Text(403, "no"));
   server.route("/loop", test::HttpReply::Redirect(301, "/loop"));
