@@ -8,6 +8,7 @@
 #include "platform/Fiber.h"
 #include "retrieval/IconSet.h"
 #include "retrieval/Manager.h"
+#include "retrieval/Sockets.h"
 #include "ui/chrome/ListBox.h"
 
 #include <QBuffer>
@@ -97,7 +98,10 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
     found.favicon = PictureBytes::ToBytes(FaviPicture);
     found.favimask = PictureBytes::ToBytes(FaviMask);
   }
-  if (!Dataflow::WriteRetrieved(Box::Category[shelf], Box::Handle[shelf], found)) return;
+  const bool written = Dataflow::WriteRetrieved(Box::Category[shelf], Box::Handle[shelf], found);
+  // The item has come to its end: what its sockets hold goes now, not with the run.
+  ReleaseSockets(shelf);
+  if (!written) return;
 
   const int row = Getrow(shelf);
   if (!Box::CustomIcon[s] || row == -1) return;
