@@ -12,6 +12,7 @@
 #include "ui/chrome/ListBox.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 
@@ -37,6 +38,21 @@ QImage loadKnownPicture(const QByteArray& bytes) {
   // A favicon is small; a picture that claims a huge size is not decoded.
   if (size.isValid() && qint64(size.width()) * size.height() > qint64(4096) * 4096) return {};
   return reader.read();
+}
+
+// Row pictures of the favicons written back lately, by their stored bytes: the rows of one
+// site share one picture instead of holding a copy each.
+QHash<QByteArray, QImage> s_rowPictures;
+constexpr qsizetype kRowPictures = 64;
+
+QImage rowPicture(const QByteArray& favicon, const QByteArray& favimask) {
+  const QByteArray key = favicon + favimask;
+  const auto it = s_rowPictures.constFind(key);
+  if (it != s_rowPictures.constEnd()) return *it;
+  if (s_rowPictures.size() >= kRowPictures) s_rowPictures.clear();
+  const QImage picture = Additions::WithMask(FaviPicture, FaviMask);
+  s_rowPictures.insert(key, picture);
+  return picture;
 }
 
 void scaleInto(QImage& target, const QImage& source) {
@@ -106,9 +122,11 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
   const int row = Getrow(shelf);
   if (!Box::CustomIcon[s] || row == -1) return;
   ListBox* list = MainView::get().Bookmarks;
-  list->setRowPicture(row, Additions::WithMask(FaviPicture, FaviMask));
+  list->setRowPicture(row, rowPicture(found.favicon, found.favimask));
   if (list->cell(row, 0) != Box::Title[shelf]) list->setCell(row, 0, Box::Title[shelf]);
 }
+
+void ForgetRowPictures() { s_rowPictures.clear(); }
 
 int Getrow(int shelf) {
   if (shelf < 0 || shelf > Box::Count || !MainView::exists()) return -1;
