@@ -10,7 +10,10 @@
 #include "ui/chrome/ListBox.h"
 #include "ui/dialogs/Catwindow.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
+#include <QTimer>
 
 namespace zol::Dataflow {
 
@@ -23,6 +26,41 @@ bool Modifyflag = false;
 QHash<QString, int> Handshelf;
 
 namespace {
+// Data kept for want of room is tried again now and then, besides at every next write.
+constexpr int kRetryMs = 2000;
+// Write-backs that come close together are stored in one transaction.
+constexpr int kWriteBackMs = 50;
+QPointer<QTimer> s_retry;
+QPointer<QTimer> s_writeBacks;
+
+QTimer* timer(QPointer<QTimer>& slot, int ms, void (*action)()) {
+  if (!slot) {
+    slot = new QTimer(QCoreApplication::instance());
+    slot->setSingleShot(true);
+    QObject::connect(slot, &QTimer::timeout, action);
+  }
+  slot->setInterval(ms);
+  return slot;
+}
+
+void retryUnsaved() {
+  for (Database* db : {MaxDB.get(), MAXDBTables.get()}) {
+    if (db && db->isConnected() && !db->inTransaction()) db->flushUnsaved();
+  }
+  if ((MaxDB && MaxDB->hasUnsaved()) || (MAXDBTables && MAXDBTables->hasUnsaved()))
+    timer(s_retry, kRetryMs, retryUnsaved)->start();
+}
+
+// Told once, after the write that failed has returned: the alert waits for the user.
+void storeFailed() {
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { Manager::MaxError(2023, false); });
+  timer(s_retry, kRetryMs, retryUnsaved)->start();
+}
+
+void commitWriteBacks() {
+  if (MaxDB && MaxDB->isConnected()) MaxDB->commit();
+}
+
 // The one guard of the table names that reach a statement of the bookmarks database: the
 // database, when the table is a category table ("Table_" + digits) and the database is open.
 Database* records(const QString& table) { return isCategoryTable(table) ? MaxDB.get() : nullptr; }
@@ -38,6 +76,8 @@ QString fetchKey(const QString& table, const QString& handle) { return table + '
 }  // namespace
 
 void Reset() {
+  delete s_retry.data();
+  delete s_writeBacks.data();
   MaxDB.reset();
   MAXDBTables.reset();
   DBRecord = RecordSet();
@@ -75,6 +115,8 @@ QString ManualStatement(const QString& table) {
 }
 
 void ConnectDatabases(const QString& dataFolder) {
+  MaxDB->setStoreFailed(storeFailed);
+  MAXDBTables->setStoreFailed(storeFailed);
   MaxDB->setFile(dataFolder + "/bookmarks.data");
   MAXDBTables->setFile(dataFolder + "/bookmarks_hierarchy.data");
   if (!MaxDB->connect()) Additions::Alert("Error: Cannot retreive bookmark data.");
@@ -362,12 +404,17 @@ bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved
         " fFavimask = CASE WHEN fFavimask IS NULL THEN ? ELSE fFavimask END";
     values << found.favicon << found.favimask;
   }
+  OpenWriteBacks();
   if (!MaxDB->execute(sql + byHandle(table), values << handle)) return false;
-  MaxDB->commit();
   fetchTitles.remove(key);
   const QString kept = savedTitles.take(key);
   if (keptTitle) *keptTitle = kept;
   return true;
+}
+
+void OpenWriteBacks() {
+  if (!MaxDB || MaxDB->inTransaction() || !MaxDB->begin()) return;
+  timer(s_writeBacks, kWriteBackMs, commitWriteBacks)->start();
 }
 
 bool MarkEnded(const QString& table, const QString& handle, const QString& text) {

@@ -113,11 +113,15 @@ struct Retrieved {
   QByteArray favicon;
   QByteArray favimask;
 };
-// Writes a retrieval into the first record with that handle and commits; false when the
-// table does not take it. The title and the icon columns are replaced only while they still
-// hold what the program stored when the fetch began: an edit saved meanwhile stays, and
-// keptTitle then receives the title the record keeps (else the empty text).
+// Writes a retrieval into the first record with that handle; false when the table does not
+// take it. The write-backs of the next moments are committed together (OpenWriteBacks). The
+// title and the icon columns are replaced only while they still hold what the program stored
+// when the fetch began: an edit saved meanwhile stays, and keptTitle then receives the title
+// the record keeps (else the empty text).
 bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found, QString* keptTitle = nullptr);
+// Opens the transaction that the write-backs of the next moments share, committed shortly;
+// nothing when one is open already.
+void OpenWriteBacks();
 // Marks a download of the last run that never ended: its host column shows text, and it
 // counts as processed. Only a record not processed yet changes. False when the table does
 // not take it; the caller commits.

@@ -398,6 +398,9 @@ void Processor::Distributor() {
 
 void Processor::Addmark() {
   const int s = Shelf;
+  // A log-in written into a bookmark's address goes nowhere: not to the server, not into the
+  // record, not onto the screen.
+  Downloads::SplitLogin(Box::URL[s]);
   ShowOnSheet(Box::URL[s]);
   Box::Therow[static_cast<std::size_t>(s)] =
       AddRow(Objects::Icon4Links, {"Retrieving data...", QString()}, {Handle});
@@ -430,6 +433,7 @@ void Processor::Addmanual() {
   const int n = static_cast<int>(Box::URL.size()) - 1;
   if (EnteredTitle.isEmpty()) EnteredTitle = "Untitled";
   for (int i = Box::Start; i <= n; ++i) {
+    Downloads::SplitLogin(Box::URL[i]);
     const QString handle = UniqueHandle(i);
     const QString base = Manager::Basepath(Box::URL[i]);
     OpenRecords();
