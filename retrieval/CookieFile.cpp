@@ -39,15 +39,35 @@ class Feed {
   bool more() {
     if (offset_ >= bytes_.size()) return false;
     const qsizetype n = qMin(kPiece, bytes_.size() - offset_);
-    xml_.addData(bytes_.mid(offset_, n));
+    const QByteArray piece = bytes_.mid(offset_, n);
     offset_ += n;
+    // The reader hands a text over whole, decoded at once, however long it is. Once a text is
+    // far past any cookie's length, pieces of nothing but more of it are left out: it stays too
+    // long, and the window is not held while megabytes of it are decoded. Markup and entity
+    // references are always passed on, so the document stays well formed.
+    const bool plainText = !piece.contains('<') && !piece.contains('&') && !piece.contains('>');
+    if (!(plainText && !entityOpen_ && textBytes_ > kSkipAfter)) {
+      xml_.addData(piece);
+      const qsizetype tag = piece.lastIndexOf('<');
+      textBytes_ = tag < 0 ? textBytes_ + n : n - tag - 1;
+      const qsizetype amp = piece.lastIndexOf('&');
+      if (amp >= 0)
+        entityOpen_ = piece.indexOf(';', amp) < 0;
+      else if (piece.contains(';'))
+        entityOpen_ = false;
+    }
     if (step_ && offset_ > kPiece) step_();
     return true;
   }
 
+  // Bytes of text that certainly hold more characters than a cookie may.
+  static constexpr qsizetype kSkipAfter = 4 * kMaxCookie + 4;
+
   const QByteArray& bytes_;
   const std::function<void()>& step_;
   qsizetype offset_ = 0;
+  qsizetype textBytes_ = 0;   // fed since the last "<"
+  bool entityOpen_ = false;   // the last piece fed ends inside an entity reference
   QXmlStreamReader xml_;
 };
 

@@ -107,7 +107,9 @@ void General::Cookies() {
 }
 
 void General::Transfer(QIODevice& stream) {
-  const QByteArray bytes = stream.readAll();
+  // A buffer's bytes are taken as they are: reading 50 MB out of it again would hold the window.
+  auto* buffer = qobject_cast<QBuffer*>(&stream);
+  const QByteArray bytes = buffer ? buffer->data().mid(stream.pos()) : stream.readAll();
   stream.close();
   App& app = App::get();
   const int n = CookieFile::Read(bytes, app.CookieJar, app.Diction, [] { Fiber::pause(); });
