@@ -3,7 +3,8 @@
 //
 //   window_pictures OUTPUT-FOLDER
 //
-// A new window is one line in kWindows: its file name and how to open it.
+// A new window is one line in kWindows: its file name and how to open it. The same list serves
+// the walks over every window (WindowTour.h).
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
@@ -11,6 +12,7 @@
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "tests/support/Program.h"
+#include "tests/support/WindowTour.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/Iconbox.h"
@@ -43,6 +45,7 @@
 #include "ui/prefs/Settings.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -62,11 +65,20 @@ using namespace zol;
 
 namespace {
 
+// The walk that looks at each window while it is up, when one runs.
+const test::WindowVisitor* visiting = nullptr;
+QString visitingName;
+
+void visit(QWidget& shown) {
+  if (visiting) (*visiting)(visitingName, shown);
+}
+
 // Shows the window, lets it lay itself out, takes its picture and puts it away again.
 QImage grabbed(QWidget& window) {
   window.show();
   Fiber::waitFor([&] { return window.isVisible(); }, 2000);
   QCoreApplication::processEvents();
+  visit(window);
   const QImage picture = window.grab().toImage();
   if (auto* dialog = qobject_cast<QDialog*>(&window)) {
     dialog->reject();
@@ -98,6 +110,16 @@ QImage settingsPage(const QString& section, const char* panel, int page) {
   return grabbed(Settings::get());
 }
 
+// The preferences window with one of a section's pop-up menus on another item.
+QImage settingsPopUp(const QString& section, const char* menu, int item) {
+  Settings::get().Director(section);
+  auto* popUp = findControl<QComboBox>(&Settings::get(), QString::fromLatin1(menu));
+  if (popUp) popUp->setCurrentIndex(item);
+  const QImage picture = grabbed(Settings::get());
+  if (popUp) popUp->setCurrentIndex(0);
+  return picture;
+}
+
 QImage grabbedModal(const std::function<void()>& open) {
   QImage picture;
   int polls = 0;
@@ -123,6 +145,7 @@ QImage onItsWindow(QWidget& sheet) {
   sheet.show();
   Fiber::waitFor([&] { return sheet.isVisible(); }, 2000);
   QCoreApplication::processEvents();
+  visit(sheet);
   QImage picture = parent ? parent->grab().toImage() : QImage();
   const QImage body = sheet.grab().toImage();
   if (picture.isNull()) return body;
@@ -324,8 +347,16 @@ struct Window {
 };
 
 const Window kWindows[] = {
-    {"Main-Bookmarks", [] { Tabs::Swap("Bookmarks"); return grabbed(Main::get()); }},
-    {"Main-Downloads", [] { Tabs::Swap("Downloads"); return grabbed(Main::get()); }},
+    {"Main-Bookmarks",
+     [] {
+       Tabs::Swap("Bookmarks");
+       return grabbed(Main::get());
+     }},
+    {"Main-Downloads",
+     [] {
+       Tabs::Swap("Downloads");
+       return grabbed(Main::get());
+     }},
     {"About", [] { return grabbed(About::get()); }},
     {"Legends", [] { return grabbed(Legends::get()); }},
     {"Service", [] { return grabbed(Service::get()); }},
@@ -333,17 +364,20 @@ const Window kWindows[] = {
     {"Settings-General", [] { return settingsSection("ToolGeneral"); }},
     {"Settings-Network", [] { return settingsSection("ToolNetwork"); }},
     {"Settings-Sections", [] { return settingsSection("ToolSections"); }},
+    {"Settings-Sections-Downloads", [] { return settingsPopUp("ToolSections", "PopupMenu38", 1); }},
     {"Settings-Appearance", [] { return settingsSection("ToolInterface"); }},
     {"Settings-Advanced", [] { return settingsSection("ToolAdvanced"); }},
     {"Settings-Initial", [] { return settingsSection("ToolInitial"); }},
     {"Settings-Initial-Speed", [] { return settingsPage("ToolInitial", "InitialPanel", 1); }},
     {"Settings-Initial-Import", [] { return settingsPage("ToolInitial", "InitialPanel", 2); }},
     {"Settings-About", [] { return settingsSection("ToolAbout"); }},
-    {"Help", [] {
+    {"Help",
+     [] {
        Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
        return grabbed(Help::get());
      }},
-    {"Catwindow", [] {
+    {"Catwindow",
+     [] {
        return grabbedModal([] {
          Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Untitled",
                                   Additions::DrawPNG("Folder Standard.png"));
@@ -356,9 +390,21 @@ const Window kWindows[] = {
     {"Collections-On-Settings", [] { return collectionsOnSettings(); }},
     {"Cookiez-On-Settings", [] { return cookiezOnSettings(); }},
     {"Messages", [] { return grabbedModal([] { Messenger::Display("Dropped Nil"); }); }},
-    {"Messages-On-Main", [] { Tabs::Swap("Downloads"); return messageOnItsWindow(); }},
-    {"Processing-On-Main", [] { Tabs::Swap("Bookmarks"); return processingOnItsWindow(); }},
-    {"Permission-On-Main", [] { Tabs::Swap("Downloads"); return permissionOnItsWindow(); }},
+    {"Messages-On-Main",
+     [] {
+       Tabs::Swap("Downloads");
+       return messageOnItsWindow();
+     }},
+    {"Processing-On-Main",
+     [] {
+       Tabs::Swap("Bookmarks");
+       return processingOnItsWindow();
+     }},
+    {"Permission-On-Main",
+     [] {
+       Tabs::Swap("Downloads");
+       return permissionOnItsWindow();
+     }},
     {"Details-General", [] { return detailsOn(0); }},
     {"Details-Website", [] { return detailsOn(1); }},
     {"Details-Domain", [] { return detailsOn(2); }},
@@ -392,6 +438,18 @@ bool addFixture() {
 
 }  // namespace
 
+bool test::addWindowFixture() { return addFixture(); }
+
+void test::tourWindows(const WindowVisitor& visitor) {
+  visiting = &visitor;
+  for (const Window& window : kWindows) {
+    visitingName = QString::fromLatin1(window.file);
+    window.picture();
+  }
+  visiting = nullptr;
+}
+
+#ifndef ZOL_WINDOW_TOUR
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
@@ -426,3 +484,4 @@ int main(int argc, char** argv) {
   }
   return failed == 0 ? 0 : 1;
 }
+#endif
