@@ -1,11 +1,20 @@
 // Walks over every window, section, tab and sheet of the program as the user sees them: the
 // widget under each shown, enabled control is that control; each control that a user presses
-// answers a screen reader's press; titles are exactly the windows' own.
+// answers a screen reader's press, and does what a click does.
 
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowTour.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pressable.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/WindowBuilder.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/Dontrename.h"
+#include "ui/prefs/Help.h"
+#include "ui/prefs/Settings.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -13,6 +22,8 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -172,4 +183,123 @@ TEST_F(WindowWalk, EveryPressedControlAnswersAScreenReadersPress) {
     overPages(&shown, name, [&](const QString& where) { silent.merge(silentControls(where, &shown)); });
   });
   EXPECT_TRUE(silent.empty()) << "controls without an accessible action:\n" << listed(silent);
+}
+
+namespace {
+
+// Runs a control's accessible action as a screen reader does; false when it offers none of that name.
+bool act(QWidget* control, const QString& action) {
+  QAccessibleInterface* a = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+  QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;
+  if (!actions || !actions->actionNames().contains(action)) return false;
+  actions->doAction(action);
+  return true;
+}
+
+QWidget* settingsControl(const char* name) {
+  Settings& w = Settings::get();
+  QWidget* control = w.control(QString::fromLatin1(name));
+  return control ? control : w.MyToolbar->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+QString fieldText(const char* name) {
+  auto* field = qobject_cast<QLineEdit*>(settingsControl(name));
+  return field ? field->text() : QString();
+}
+
+// One control pressed by a screen reader: where it is shown, what it is, which action, and the
+// effect a click has.
+struct AccessiblePress {
+  const char* what;
+  std::function<QWidget*()> open;  // shows the control's window and gives the control
+  QString action;
+  std::function<bool()> done;  // the click's effect is there
+};
+
+}  // namespace
+
+TEST_F(WindowWalk, AScreenReadersPressDoesWhatAClickDoes) {
+  QAccessible::setActive(true);
+  const auto section = [](const char* item, const char* control) {
+    return [item, control] {
+      Settings::get().show();
+      Settings::get().Director(QString::fromLatin1(item));
+      return settingsControl(control);
+    };
+  };
+  const auto mainControl = [](const char* name, int index = -1) {
+    return [name, index] {
+      Main::get().show();
+      return findControl(&Main::get(), QString::fromLatin1(name), index);
+    };
+  };
+  const QString press = QAccessibleActionInterface::pressAction();
+  const QString toggle = QAccessibleActionInterface::toggleAction();
+  const AccessiblePress cases[] = {
+      {"a section button of the preferences toolbar, toggled", section("ToolGeneral", "ToolNetwork"), toggle,
+       [] { return Settings::get().TBItem == "ToolNetwork" && Settings::get().windowTitle() == "Network Options"; }},
+      {"a section button of the preferences toolbar, pressed", section("ToolGeneral", "ToolAbout"), press,
+       [] {
+         return Settings::get().TBItem == "ToolAbout" && Dontrename::pushed(Settings::get().MyToolbar->ToolAbout);
+       }},
+      {"the help button of the connections", section("ToolNetwork", "Canvas18"), press,
+       [] { return Help::exists() && Help::get().isVisible(); }},
+      {"the Sections stepper", section("ToolSections", "Canvas22"), press,
+       [] { return qobject_cast<QComboBox*>(settingsControl("PopupMenu38"))->currentIndex() == 1; }},
+      {"the assistant's Next", section("ToolInitial", "Canvas20"), press,
+       [] { return qobject_cast<PagePanel*>(settingsControl("InitialPanel"))->Value() == 1; }},
+      {"the link to the speed test", section("ToolNetwork", "PrefsLink4"), press,
+       [] { return Settings::get().TBItem == "ToolInitial"; }},
+      {"the segments' arrows", section("ToolNetwork", "UpDownArrows16"), QAccessibleActionInterface::increaseAction(),
+       [] { return fieldText("textfield") == "7"; }},
+      {"the main toolbar's Settings", mainControl("TBSettings"), press,
+       [] { return Settings::exists() && Settings::get().isVisible(); }},
+      {"the Downloads tab", mainControl("Tabbed", 2), press, [] { return Tabs::isDownloads(Tabs::Active); }},
+      {"the retrieval switch", mainControl("Dryswitch"), toggle, [] { return !Main::get().Dryswitch->Value(); }},
+  };
+  for (const AccessiblePress& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tabs::Swap("Bookmarks");
+    Main::get().Dryswitch->setValue(true);
+    Settings::get().Cancel();
+    if (Help::exists()) Help::get().hide();
+    QWidget* control = c.open();
+    ASSERT_NE(control, nullptr);
+    ASSERT_FALSE(c.done());
+    EXPECT_TRUE(act(control, c.action));
+    EXPECT_TRUE(test::spinUntil(c.done, 2000));
+  }
+}
+
+// A press through the window on a control laid under a check box or radio button reaches it.
+TEST_F(WindowWalk, PressesReachTheControlsLaidUnderCheckBoxesAndRadioButtons) {
+  const auto field = [](const char* name) { return [name] { return fieldText(name); }; };
+  const auto oneMore = [](const QString& before) { return QString::number(before.toInt() + 1); };
+  struct Case {
+    const char* control;
+    int tab;    // of the Network section's tab panel
+    QPoint at;  // in the control
+    std::function<QString()> observe;
+    std::function<QString(const QString&)> after;  // what a press makes of what was observed before
+  };
+  const Case cases[] = {
+      {"UpDownArrows16", 0, {6, 4}, field("textfield"), oneMore},
+      {"UpDownArrows9", 1, {6, 4}, field("BConnections"), oneMore},
+      {"PrefsLink4", 0, {10, 10}, [] { return Settings::get().TBItem; }, [](const QString&) { return "ToolInitial"; }},
+      {"Revertlet18", 0, {7, 7}, field("Percentage"), [](const QString&) { return "70"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    Settings::get().Cancel();
+    Settings::get().show();
+    Settings::get().Director("ToolNetwork");
+    qobject_cast<PagePanel*>(settingsControl("Connections"))->setValue(c.tab);
+    qobject_cast<QLineEdit*>(settingsControl("Percentage"))->setText("50");
+    QCoreApplication::processEvents();
+    QWidget* control = settingsControl(c.control);
+    ASSERT_NE(control, nullptr);
+    const QString expected = c.after(c.observe());
+    test::input::click(control, c.at);
+    EXPECT_TRUE(test::spinUntil([&] { return c.observe() == expected; }, 2000)) << c.observe().toStdString();
+  }
 }

@@ -459,6 +459,10 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   });
   BMNote->viewport()->installEventFilter(this);
   Iconbox2->installEventFilter(this);
+  handleScreenReaderPress(Iconbox2, [this] {
+    BMTitle->setFocus();
+    BMTitle->selectAll();
+  });
   Canvas12->installEventFilter(this);
   Canvas12->setCursor(Qt::SplitHCursor);
 

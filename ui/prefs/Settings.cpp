@@ -16,6 +16,7 @@
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
@@ -168,11 +169,33 @@ void Settings::pictureButtons() {
     if (auto* c = panes::named<Canvas>(this, name)) {
       c->setBackdrop(help);
       c->installEventFilter(this);
+      handleScreenReaderPress(c, [this, c] { pictureButtonReleased(c); });
     }
   }
   if (auto* stepper = panes::named<Canvas>(this, "Canvas22")) {
     stepper->setBackdrop(Additions::DrawPNG("stepper.png"));
     stepper->installEventFilter(this);
+    handleScreenReaderPress(stepper, [this, stepper] { pictureButtonReleased(stepper); });
+  }
+}
+
+// The release of a help button or the stepper, wherever it is.
+void Settings::pictureButtonReleased(Canvas* canvas) {
+  const QString name = canvas->objectName();
+  if (name == "Canvas22") {
+    // Either half flips the pop-up; the pop-up's change shows the matching page.
+    if (auto* menu = panes::named<QComboBox>(this, "PopupMenu38"))
+      menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
+    canvas->setBackdrop(Additions::DrawPNG("stepper.png"));
+    canvas->repaint();
+    return;
+  }
+  canvas->setBackdrop(Additions::DrawPNG("helpbutton.png"));
+  canvas->repaint();
+  if (name == "Canvas18") {
+    Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
+  } else {
+    Help::Explain(Help::retrievalTitle(), Help::retrievalBody());
   }
 }
 
@@ -187,30 +210,16 @@ bool Settings::eventFilter(QObject* watched, QEvent* event) {
   }
   auto* mouse = static_cast<QMouseEvent*>(event);
   if (mouse->button() != Qt::LeftButton || !canvas->isEnabled()) return QWindow::eventFilter(watched, event);
-  const bool press = event->type() == QEvent::MouseButtonPress;
+  if (event->type() == QEvent::MouseButtonRelease) {
+    pictureButtonReleased(canvas);
+    return true;
+  }
   if (name == "Canvas22") {
-    if (press) {
-      canvas->setBackdrop(Additions::DrawPNG(mouse->position().x() > 25 ? "stepper_right.png" : "stepper_left.png"));
-    } else {
-      // Either half flips the pop-up; the pop-up's change shows the matching page.
-      if (auto* menu = panes::named<QComboBox>(this, "PopupMenu38")) menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
-      canvas->setBackdrop(Additions::DrawPNG("stepper.png"));
-    }
-    canvas->repaint();
-    return true;
-  }
-  if (press) {
-    canvas->setBackdrop(Additions::DrawPNG("helpbuttonpushed.png"));
-    canvas->repaint();
-    return true;
-  }
-  canvas->setBackdrop(Additions::DrawPNG("helpbutton.png"));
-  canvas->repaint();
-  if (name == "Canvas18") {
-    Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
+    canvas->setBackdrop(Additions::DrawPNG(mouse->position().x() > 25 ? "stepper_right.png" : "stepper_left.png"));
   } else {
-    Help::Explain(Help::retrievalTitle(), Help::retrievalBody());
+    canvas->setBackdrop(Additions::DrawPNG("helpbuttonpushed.png"));
   }
+  canvas->repaint();
   return true;
 }
 
