@@ -2,6 +2,7 @@
 // widget under each shown, enabled control is that control; each control that a user presses
 // answers a screen reader's press, and does what a click does.
 
+#include "app/App.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
@@ -301,5 +302,41 @@ TEST_F(WindowWalk, PressesReachTheControlsLaidUnderCheckBoxesAndRadioButtons) {
     const QString expected = c.after(c.observe());
     test::input::click(control, c.at);
     EXPECT_TRUE(test::spinUntil([&] { return c.observe() == expected; }, 2000)) << c.observe().toStdString();
+  }
+}
+
+// Each window's title is its own, with no name of the program after it.
+TEST_F(WindowWalk, EveryWindowShowsExactlyItsOwnTitle) {
+  App::Identify();
+  // The window system appends a display name, when one is set, to every title; unset, it follows the name.
+  QCoreApplication::setApplicationName("Probe");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Probe");
+  App::Identify();
+
+  const QString blank(3, QChar(0x00A0));
+  const std::map<QString, QString> expected = {
+      {"About", ""},
+      {"Legends", "Icon Legends"},
+      {"Service", "Service Codes"},
+      {"Settings-General", "General Settings"},
+      {"Settings-Network", "Network Options"},
+      {"Settings-Sections", "Sections"},
+      {"Settings-Sections-Downloads", "Sections"},
+      {"Settings-Appearance", "Appearance Preferences"},
+      {"Settings-Advanced", "Advanced Options"},
+      {"Settings-Initial", "Initial Setup"},
+      {"Settings-Initial-Speed", "Initial Setup"},
+      {"Settings-Initial-Import", "Initial Setup"},
+      {"Settings-About", "About Zol Tarnquill"},
+      {"Help", blank},
+      {"Details-General", "Edit Bookmark"},
+  };
+  std::map<QString, QString> seen;
+  test::tourWindows([&](const QString& name, QWidget& shown) {
+    if (!shown.windowFlags().testFlag(Qt::FramelessWindowHint)) seen[name] = shown.windowTitle();
+  });
+  for (const auto& [name, title] : expected) {
+    ASSERT_TRUE(seen.count(name)) << name.toStdString();
+    EXPECT_EQ(seen[name], title) << name.toStdString();
   }
 }
