@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTimer>
 
 #include <vector>
 
@@ -133,6 +134,17 @@ void QWindow::showEvent(QShowEvent* e) {
   }
   if (host_) placeSheet();
   QDialog::showEvent(e);
+}
+
+void QWindow::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  const Qt::WindowFlags flags = windowFlags();
+  const bool noMinimiseBox = flags.testFlag(Qt::CustomizeWindowHint) && !flags.testFlag(Qt::WindowMinimizeButtonHint);
+  if (e->type() != QEvent::WindowStateChange || !noMinimiseBox || !isMinimized()) return;
+  // Restored once the window system has finished minimising.
+  QTimer::singleShot(0, this, [this] {
+    if (isMinimized()) showNormal();
+  });
 }
 
 void QWindow::becomeSheetOf(QWidget* parent) {

@@ -482,6 +482,12 @@ void Details::Event_Open() { CreateTools(); }
 
 bool Details::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) Manager::WindowFront = "Details";
+  // A close that the window system still delivers (Alt+F4) is Cancel: the window stays for the run.
+  if (e->type() == QEvent::Close && e->spontaneous()) {
+    e->ignore();
+    PushButton2_Action();
+    return true;
+  }
   return SingleWindow::event(e);
 }
 

@@ -4,6 +4,7 @@
 #include "ui/chrome/WindowBuilder.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -133,6 +134,14 @@ void Help::mouseMoveEvent(QMouseEvent* e) {
 void Help::mouseReleaseEvent(QMouseEvent* e) {
   dragging_ = false;
   e->accept();
+}
+
+// A close that the window system still delivers only hides the balloon, as Dismiss does: it
+// keeps its texts, place and size for the run.
+void Help::closeEvent(QCloseEvent* e) {
+  if (!e->spontaneous()) return QWindow::closeEvent(e);
+  e->ignore();
+  hide();
 }
 
 void Help::moveEvent(QMoveEvent* e) {

@@ -103,10 +103,8 @@ void Settings::Layout() {
   content_ = area;
   setFixedSize(500, band + 350);
   setSizeGripEnabled(false);
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-  setWindowFlag(Qt::WindowCloseButtonHint, false);
+  // A title bar without close, minimise or zoom box.
+  setWindowFlags(windowType() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
 void Settings::CreateControls() {
@@ -466,6 +464,13 @@ void Settings::Event_Activate() {
 void Settings::Event_Close() { leaveFront(); }
 
 void Settings::closeEvent(QCloseEvent* e) {
+  // A close that the window system still delivers (a close box, Alt+F4) is Cancel; the
+  // program's own closes (Command-Q, the close routine) end the window.
+  if (e->spontaneous()) {
+    e->ignore();
+    Cancel();
+    return;
+  }
   Event_Close();
   e->accept();
 }
