@@ -4,6 +4,7 @@
 
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowTour.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
@@ -131,4 +132,26 @@ TEST_F(WindowFrames, AWindowWithoutAMinimiseBoxIsNotLeftMinimised) {
   EXPECT_TRUE(test::spinUntil([&] { return !w.isMinimized() && w.isVisible(); }));
   EXPECT_TRUE(Main::get().isVisible());
   EXPECT_FALSE(Main::get().isMinimized());
+}
+
+TEST_F(WindowFrames, TheBalloonStaysAboveTheMainWindowAndMovesWithThePointer) {
+  Main::get().show();
+  Help::Explain("Heading", "Body");
+  Help& balloon = Help::get();
+  ASSERT_TRUE(test::spinUntil([&] { return balloon.isVisible(); }));
+  // The window system keeps a window above the one it belongs to.
+  EXPECT_EQ(balloon.windowHandle()->transientParent(), Main::get().windowHandle());
+  EXPECT_TRUE(balloon.windowFlags().testFlag(Qt::Tool));
+
+  // Dragged by its background, the point grabbed stays under the pointer at every step.
+  const QPoint grabbed(150, 5);
+  QPoint pointer = balloon.mapToGlobal(grabbed);
+  test::input::press(&balloon, grabbed);
+  for (const QPoint step : {QPoint(10, 0), QPoint(20, 15), QPoint(-5, 40)}) {
+    pointer += step;
+    test::input::moveTo(&balloon, balloon.mapFromGlobal(pointer));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(balloon.mapToGlobal(grabbed), pointer);
+  }
+  test::input::release(&balloon, balloon.mapFromGlobal(pointer));
 }

@@ -1,5 +1,6 @@
 #include "ui/prefs/Help.h"
 
+#include "app/MainView.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/WindowBuilder.h"
 
@@ -44,8 +45,10 @@ QString Help::retrievalBody() {
                      "of bookmarks very quickly."});
 }
 
-Help::Help() : SingleWindow(nullptr, Qt::Tool | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint) {
+// The main window owns the balloon, so the window system keeps it above that window.
+Help::Help()
+    : SingleWindow(MainView::exists() ? &MainView::get().asWidget() : nullptr,
+                   Qt::Tool | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("Help");
   setWindowTitle(QStringLiteral("\u00A0\u00A0\u00A0"));
   setAccessibleName("Help");
@@ -127,7 +130,9 @@ void Help::mousePressEvent(QMouseEvent* e) {
 
 void Help::mouseMoveEvent(QMouseEvent* e) {
   if (!dragging_) return QWindow::mouseMoveEvent(e);
-  move(e->globalPosition().toPoint() - grab_);
+  // The point grabbed stays under the pointer: the window moves by how far the pointer is from
+  // it, whatever the frame around the content.
+  move(pos() + (e->globalPosition().toPoint() - mapToGlobal(grab_)));
   e->accept();
 }
 
