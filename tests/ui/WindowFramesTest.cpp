@@ -10,15 +10,21 @@
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/details/Details.h"
 #include "ui/dialogs/About.h"
+#include "ui/dialogs/Collections.h"
 #include "ui/dialogs/Legends.h"
+#include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
+#include "ui/prefs/CookieSheet.h"
+#include "ui/prefs/Dontrename.h"
 #include "ui/prefs/Help.h"
 #include "ui/prefs/Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QSpontaneKeyEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -154,4 +160,39 @@ TEST_F(WindowFrames, TheBalloonStaysAboveTheMainWindowAndMovesWithThePointer) {
     EXPECT_EQ(balloon.mapToGlobal(grabbed), pointer);
   }
   test::input::release(&balloon, balloon.mapFromGlobal(pointer));
+}
+
+// A sheet of the preferences window hangs from the bottom of its toolbar, never over it.
+TEST_F(WindowFrames, SheetsOfThePreferencesWindowLeaveItsToolbarFree) {
+  Settings& w = Settings::get();
+  w.show();
+  ASSERT_TRUE(test::spinUntil([&] { return w.isVisible(); }));
+  const int contentTop = w.content()->mapToGlobal(QPoint()).y();
+  ASSERT_EQ(w.MyToolbar->mapToGlobal(QPoint(0, w.MyToolbar->height())).y(), contentTop);
+  const auto topOf = [](QWidget& sheet) { return sheet.mapToGlobal(QPoint()).y(); };
+
+  w.BevelButton24_Action();
+  EXPECT_EQ(topOf(Cookiez::get()), contentTop) << "cookie policy";
+  Cookiez::get().close();
+
+  w.ListCollections({{"Bookmarks Bar", true, {}}, {"Reading", true, {}}});
+  EXPECT_EQ(topOf(Collections::get()), contentTop) << "collections";
+  Collections::get().close();
+
+  // A message asked while the preferences window is in front is a sheet of it.
+  int messageTop = -1;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* sheet = qobject_cast<zol::QWindow*>(QApplication::activeModalWidget());
+    if (!sheet || !sheet->isVisible()) return;
+    poll.stop();
+    messageTop = sheet->sheetParent() == &w ? topOf(*sheet) : -2;
+    sheet->close();
+  });
+  w.activateWindow();
+  QCoreApplication::processEvents();
+  poll.start();
+  Messenger::Display("Choose Speed");
+  EXPECT_EQ(messageTop, contentTop) << "message";
 }
