@@ -148,6 +148,10 @@ TEST_F(WindowFrames, TheBalloonStaysAboveTheMainWindowAndMovesWithThePointer) {
   // The window system keeps a window above the one it belongs to.
   EXPECT_EQ(balloon.windowHandle()->transientParent(), Main::get().windowHandle());
   EXPECT_TRUE(balloon.windowFlags().testFlag(Qt::Tool));
+  // Above the program's other windows too while the program is active.
+  if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    EXPECT_TRUE(balloon.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  }
 
   // Dragged by its background, the point grabbed stays under the pointer at every step.
   const QPoint grabbed(150, 5);

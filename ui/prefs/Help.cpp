@@ -5,11 +5,13 @@
 #include "ui/chrome/WindowBuilder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 
 namespace zol {
 
@@ -45,10 +47,11 @@ QString Help::retrievalBody() {
                      "of bookmarks very quickly."});
 }
 
-// The main window owns the balloon, so the window system keeps it above that window.
+// A floating window: it stays above the program's other windows while the program is the
+// active one.
 Help::Help()
-    : SingleWindow(MainView::exists() ? &MainView::get().asWidget() : nullptr,
-                   Qt::Tool | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : SingleWindow(nullptr, Qt::Tool | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowStaysOnTopHint) {
   setObjectName("Help");
   setWindowTitle(QStringLiteral("\u00A0\u00A0\u00A0"));
   setAccessibleName("Help");
@@ -104,12 +107,20 @@ Help::Help()
   close->setShortcutContext(Qt::WindowShortcut);
   connect(close, &QAction::triggered, this, &QWidget::hide);
   addAction(close);
+
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (auto* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, state == Qt::ApplicationActive);
+  });
 }
 
 void Help::Explain(const QString& title, const QString& text) {
   Help& help = get();
   help.StaticText2->setText(title);
   help.StaticText1->setText(text);
+  // The main window owns the balloon for the window system, which keeps it above that window;
+  // its keys stay its own.
+  help.winId();
+  if (MainView::exists()) help.windowHandle()->setTransientParent(MainView::get().asWidget().window()->windowHandle());
   help.show();
   help.raise();
 }
