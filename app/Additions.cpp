@@ -5,14 +5,14 @@
 #include "platform/Fiber.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
+#include "ui/dialogs/PlainAlert.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QScreen>
 
@@ -30,9 +30,7 @@ void Alert(const QVariant& value) {
   if (value.typeId() == QMetaType::fromType<QFileInfo>().id()) text = value.value<QFileInfo>().absoluteFilePath();
   text.replace("\r\n", "\n");
   text.replace('\r', '\n');
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
-  box.setObjectName("Alert");
-  box.exec();
+  PlainAlert::Show(text);
 }
 
 const QColor White(255, 255, 255);

@@ -10,10 +10,12 @@ struct Face {
   QFont::StyleHint hint;
 };
 
-// DejaVu comes with fonts-dejavu-core; the mono face where a fixed-width face is meant.
+// Liberation Sans (fonts-liberation2) is as narrow as the face the windows were drawn for,
+// so their texts fit their boxes; DejaVu (fonts-dejavu-core) for the rest, the mono face
+// where a fixed-width face is meant.
 constexpr Face kFaces[] = {
-    {"System", "DejaVu Sans", QFont::SansSerif},
-    {"Lucida Grande", "DejaVu Sans", QFont::SansSerif},
+    {"System", "Liberation Sans", QFont::SansSerif},
+    {"Lucida Grande", "Liberation Sans", QFont::SansSerif},
     {"Verdana", "DejaVu Sans", QFont::SansSerif},
     {"Geneva", "DejaVu Sans", QFont::SansSerif},
     {"Helvetica", "DejaVu Sans", QFont::SansSerif},

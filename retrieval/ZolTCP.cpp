@@ -45,6 +45,13 @@ ZolTCP::ZolTCP(QObject* parent) : QTcpSocket(parent) {
   Constructor();
 }
 
+ZolTCP::~ZolTCP() {
+  // The socket's own destructor closes a live connection and reports it; by then this object
+  // is half gone, so it is closed here, silently, while it is still whole.
+  blockSignals(true);
+  abort();
+}
+
 void ZolTCP::Constructor() {
   Objects::BuildTexts();
 }

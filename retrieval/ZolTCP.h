@@ -20,6 +20,7 @@ class ZolTCP : public QTcpSocket {
 
  public:
   explicit ZolTCP(QObject* parent = nullptr);
+  ~ZolTCP() override;
 
   // A cookie collected along redirects, with the host that set it.
   struct Cookie {

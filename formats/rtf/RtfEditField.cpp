@@ -135,7 +135,10 @@ bool RtfEditField::Preprocess() {
   oldtop = y();
   // Out of sight while it is filled; a field that is a window of its own stays put.
   if (!isWindow()) move(x(), window()->height() + 1);
+  EndFill();
   clear();
+  fill_ = QTextCursor(document());
+  fill_.beginEditBlock();
   cursor_ = QTextCursor(document());
   typing_ = QTextCharFormat();
   buffer.clear();
@@ -145,8 +148,15 @@ bool RtfEditField::Preprocess() {
 
 bool RtfEditField::Postprocess() {
   WriteBuffer();
+  EndFill();
   if (!isWindow()) move(x(), oldtop);
   return true;
+}
+
+void RtfEditField::EndFill() {
+  if (fill_.isNull()) return;
+  if (fill_.document() == document()) fill_.endEditBlock();
+  fill_ = QTextCursor();
 }
 
 // --- Export ------------------------------------------------------------------------------

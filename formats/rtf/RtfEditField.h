@@ -88,9 +88,12 @@ class RtfEditField : public QTextEdit, public RtfTarget {
   // Sets one selection-style value and what the field draws for it.
   void SetTyping(int property, const QVariant& value);
   bool TypingFlag(int property) const;
+  void EndFill();
   bool UserCancelled() const { return cancelled_ && cancelled_(); }
 
   QTextCursor cursor_;
+  // Open from the reader's start to its end: the document is laid out once, not after every run.
+  QTextCursor fill_;
   QTextCharFormat typing_;
   std::function<bool()> cancelled_;
 };

@@ -55,9 +55,10 @@ const char* iconvName(qint32 encoding) {
 }
 
 // One converter per encoding into UTF-16, opened on first use and kept; nullptr when the
-// system has none.
+// system has none. The table is never destroyed: the converters live as long as the program,
+// and stay reachable for the leak checker.
 iconv_t converterFrom(qint32 encoding) {
-  static std::map<qint32, iconv_t> converters;
+  static auto& converters = *new std::map<qint32, iconv_t>;
   const auto found = converters.find(encoding);
   if (found != converters.end()) return found->second;
   const char* name = iconvName(encoding);

@@ -16,10 +16,11 @@ TEST(Fonts, TheOriginalNamesMapOntoTheFacesInstalledHere) {
     int pixels;
   };
   const Case cases[] = {
-      {"System", 11, false, "DejaVu Sans", 11},
-      {"system", 11, false, "DejaVu Sans", 11},
-      {"", 0, false, "DejaVu Sans", 13},  // the system font at the default size
-      {"Lucida Grande", 11, false, "DejaVu Sans", 11},
+      {"System", 11, false, "Liberation Sans", 11},
+      {"system", 11, false, "Liberation Sans", 11},
+      {"", 0, false, "Liberation Sans", 13},  // the system font at the default size
+      {"Lucida Grande", 11, false, "Liberation Sans", 11},
+      {"Lucida Grande", 11, true, "Liberation Sans", 11},
       {"Verdana", 9, true, "DejaVu Sans", 9},
       {"Geneva", 10, false, "DejaVu Sans", 10},
       {"Helvetica", 12, false, "DejaVu Sans", 12},
@@ -32,7 +33,8 @@ TEST(Fonts, TheOriginalNamesMapOntoTheFacesInstalledHere) {
     EXPECT_EQ(f.family(), c.family) << c.name;
     EXPECT_EQ(f.pixelSize(), c.pixels) << c.name;
     EXPECT_EQ(f.bold(), c.bold) << c.name;
-    // The face is really there (fonts-dejavu-core), not a fallback of the font system.
+    // The face is really there (fonts-liberation2, fonts-dejavu-core), not a fallback of the
+    // font system.
     const QFontInfo info(f);
     EXPECT_EQ(info.family(), c.family) << c.name;
     EXPECT_EQ(info.pixelSize(), c.pixels) << c.name;
@@ -43,6 +45,7 @@ TEST(Fonts, TheOriginalNamesMapOntoTheFacesInstalledHere) {
 TEST(Fonts, AnyOtherNameIsAFaceOfThisMachineAndStays) {
   EXPECT_EQ(platform::fontFamily("DejaVu Serif"), "DejaVu Serif");
   EXPECT_EQ(platform::fontFamily("  Verdana "), "DejaVu Sans");
+  EXPECT_EQ(platform::fontFamily("LUCIDA GRANDE"), "Liberation Sans");
   EXPECT_EQ(platform::font("DejaVu Sans Mono", 14).pixelSize(), 14);
 }
 
@@ -64,6 +67,13 @@ TEST(Fonts, DesignedTextsFitTheirDesignedBoxes) {
       {"Full Address:", 11, false, 103, 20},
       {"Created:", 11, true, 58, 20},
       {"Restore Defaults", 11, false, 111, 20},
+      // The texts that ran past their boxes in the wider DejaVu Sans.
+      {"Bookmark icons may be overridden by", 11, false, 204, 20},
+      {"Retrieve favicon from website now", 11, false, 186, 20},
+      {"Language to Request for websites:", 11, false, 188, 20},
+      {"WHOIS Information from InterNIC:", 11, false, 180, 20},
+      {"Server Location", 11, false, 80, 20},  // a check box 100 wide: 80 after its mark
+      {"Last Visit:", 11, true, 58, 20},
   };
   for (const Box& b : boxes) {
     const QFontMetrics metrics(platform::font("System", b.size, b.bold));

@@ -632,3 +632,22 @@ TEST(HttpServer, AnswersByteRangesOrIgnoresThem) {
   EXPECT_EQ(server.requests().size(), 6);
   EXPECT_EQ(server.requests()[0].header("range"), "bytes=2-5");
 }
+
+// At quit the sockets go while still connected: the socket's own destructor would report the
+// close to a handler of an object already half destroyed.
+TEST_F(Fetching, ASocketEndedWhileConnectedReportsNothingFromItsRemains) {
+  server.setHandler([](const HttpRequest&) {
+    HttpReply reply = HttpReply::Raw("HTTP/1.0 200 OK\r\n\r\n" + QByteArray(1000, 'x'));
+    reply.chunkSize = 10;
+    reply.chunkDelayMs = 1000;
+    return reply;
+  });
+  auto* socket = new NetSocket();
+  int closes = 0;
+  QObject context;
+  QObject::connect(socket, &QAbstractSocket::disconnected, &context, [&] { ++closes; });
+  socket->connectToHost("127.0.0.1", server.port());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000));
+  delete socket;
+  EXPECT_EQ(closes, 0);
+}

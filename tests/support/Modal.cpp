@@ -2,6 +2,7 @@
 
 #include "ui/chrome/Rectangle.h"
 #include "ui/dialogs/Messages.h"
+#include "ui/dialogs/PlainAlert.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,6 +38,13 @@ void ModalAnswerer::poll() {
   if (live().empty() || live().back() != this) return;
   if (auto* sheet = qobject_cast<Messages*>(QApplication::activeModalWidget())) {
     answer(sheet);
+    return;
+  }
+  if (auto* alert = qobject_cast<PlainAlert*>(QApplication::activeModalWidget())) {
+    if (!alert->isVisible()) return;
+    texts_ << alert->Message->text();
+    if (echo_) fprintf(stderr, "modal: %s\n", qPrintable(alert->Message->text()));
+    alert->PushButton1->click();
     return;
   }
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

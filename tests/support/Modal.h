@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 namespace zol {
 class Messages;
@@ -36,5 +39,22 @@ class ModalAnswerer : public QObject {
   QStringList texts_;
   QTimer timer_;
 };
+
+// Runs `open`, which shows a modal window and waits for it, and does `look` to the window once
+// one of class Window shows; whether one showed.
+template <class Window>
+bool whileModal(const std::function<void()>& open, const std::function<void(Window&)>& look) {
+  bool seen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* shown = qobject_cast<Window*>(QApplication::activeModalWidget());
+    if (!shown || !shown->isVisible() || seen) return;
+    seen = true;
+    look(*shown);
+  });
+  poll.start(5);
+  open();
+  return seen;
+}
 
 }  // namespace zol::test

@@ -1,22 +1,30 @@
 #pragma once
 
-#include <QString>
+#include <QImage>
 
 #include <functional>
+#include <span>
 
 class QWidget;
 
 namespace zol::test {
 
-// Called with each window, section and sheet while it is up: the name of its picture and the
-// window the user sees (for a sheet the sheet itself).
-using WindowVisitor = std::function<void(const QString& name, QWidget& shown)>;
+// One window of the program as the tour opens it: the name of its picture and how to open it
+// and take the picture.
+struct WindowStop {
+  const char* file;
+  std::function<QImage()> picture;
+};
 
-// A few categories with bookmarks and downloads in them, in the started program.
+// Every window, section, tab and sheet that the tour opens, in order.
+std::span<const WindowStop> windowStops();
+
+// A few categories with bookmarks and downloads in them, for the tour to show.
 bool addWindowFixture();
 
-// Opens every window of the program in turn, as the window pictures show them, and hands each
-// to the visitor while it is up.
-void tourWindows(const WindowVisitor& visitor);
+// Called with each window of the tour once it shows, before its picture is taken; a sheet is
+// handed over itself, not its parent window.
+using WindowVisit = std::function<void(QWidget& window)>;
+void setWindowVisit(WindowVisit visit);
 
 }  // namespace zol::test

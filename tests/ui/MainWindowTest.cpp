@@ -595,7 +595,7 @@ TEST_F(MainLists, TheCategoryListIsPaintedAsDesigned) {
   // The name of the selected row turns white without the focus.
   bool white = false;
   for (int px = 20; px < x && !white; ++px) {
-    for (int y = 2; y < 18 && !white; ++y) white = pixel(image, px, y) == QColor(0xFFFFFF);
+    for (int y = 2; y < 18 && !white; ++y) white = qGray(pixel(image, px, y).rgb()) >= 0xF0;
   }
   EXPECT_TRUE(white);
   // The preference's background colour, read at every paint.

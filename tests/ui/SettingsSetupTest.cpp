@@ -543,18 +543,20 @@ TEST_F(CookieSheet, TheStoredWordChoosesTheButtonAndSaveWritesItsWord) {
 
 TEST_F(CookieSheet, AChoiceIsStoredByTheWindowsSaveAndUndoneByItsCancel) {
   EXPECT_EQ(word()->text(), "Listed Only");
+  // A radio button takes a click on its mark or caption, not on the blank beyond its caption.
+  const auto mark = [](QWidget* b) { return QPoint(8, b->height() / 2); };
   // Cancel on the sheet writes nothing, whatever was clicked.
   Cookiez* sheet = &open();
-  QTest::mouseClick(sheet->RadioButton3, Qt::LeftButton);
+  QTest::mouseClick(sheet->RadioButton3, Qt::LeftButton, {}, mark(sheet->RadioButton3));
   EXPECT_FALSE(sheet->ListBox1->isEnabled());
   QTest::mouseClick(sheet->PushButton2, Qt::LeftButton);
   EXPECT_EQ(word()->text(), "Listed Only");
 
   sheet = &open();
-  QTest::mouseClick(sheet->RadioButton3, Qt::LeftButton);
-  QTest::mouseClick(sheet->RadioButton1, Qt::LeftButton);
+  QTest::mouseClick(sheet->RadioButton3, Qt::LeftButton, {}, mark(sheet->RadioButton3));
+  QTest::mouseClick(sheet->RadioButton1, Qt::LeftButton, {}, mark(sheet->RadioButton1));
   EXPECT_TRUE(sheet->ListBox1->isEnabled());
-  QTest::mouseClick(sheet->RadioButton3, Qt::LeftButton);
+  QTest::mouseClick(sheet->RadioButton3, Qt::LeftButton, {}, mark(sheet->RadioButton3));
   QTest::mouseClick(sheet->PushButton1, Qt::LeftButton);
   EXPECT_EQ(word()->text(), "Always");
   EXPECT_NE(stored(), "Always");  // not before the window's Save
@@ -567,7 +569,7 @@ TEST_F(CookieSheet, AChoiceIsStoredByTheWindowsSaveAndUndoneByItsCancel) {
   S().Event_Activate();
   sheet = &open();
   EXPECT_TRUE(sheet->RadioButton3->isChecked());
-  QTest::mouseClick(sheet->RadioButton1, Qt::LeftButton);
+  QTest::mouseClick(sheet->RadioButton1, Qt::LeftButton, {}, mark(sheet->RadioButton1));
   QTest::mouseClick(sheet->PushButton1, Qt::LeftButton);
   EXPECT_EQ(word()->text(), "Listed Only");
   ctrl<QPushButton>("PushButton6")->click();

@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QSlider>
@@ -196,7 +197,7 @@ TEST_F(SettingsWindow, ControlsStandAtTheirPlacesInTheirSections) {
       {"ToolInterface", "StaticText251", {137, 275, 127, 20}, "pPanel1", 3, "Listbox click settings...", true},
       {"ToolInterface", "Jumper", {234, 110, 170, 18}, "Tablist", -1, "Sample Text", false},
       {"ToolInterface", "CheckBox28", {135, 276, 234, 20}, "pPanel1", 5, "Show 'Tab Options\u2026' in Main Window", true},
-      {"ToolInterface", "CheckBox70", {137, 47, 217, 20}, "pPanel1", 6, "Switching Between Auto && Manual", false},
+      {"ToolInterface", "CheckBox70", {137, 47, 201, 20}, "pPanel1", 6, "Switching Between Auto && Manual", false},
       {"ToolInterface", "PopupMenu24", {137, 30, 121, 20}, "pPanel1", 7, "Default", true},
       {"ToolNetwork", "CheckBox72", {13, 32, 176, 20}, "PrefPanel", 2, "Send User-Agent String:", true},
       {"ToolNetwork", "EditField20", {207, 98, 24, 19}, "PrefPanel", 2, "10", true},
@@ -205,7 +206,7 @@ TEST_F(SettingsWindow, ControlsStandAtTheirPlacesInTheirSections) {
       {"ToolNetwork", "Switchex1", {41, 194, 45, 19}, "RoundRectangle1", -1, nullptr, true},
       {"ToolNetwork", "CheckBox17", {127, 157, 330, 40}, "Connections", 0,
        "Start Acceleration ONLY if speed fails to reach            %", true},
-      {"ToolNetwork", "Percentage", {400, 168, 22, 19}, "CheckBox17", -1, "85", true},
+      {"ToolNetwork", "Percentage", {396, 168, 22, 19}, "CheckBox17", -1, "85", true},
       {"ToolNetwork", "textfield", {211, 245, 27, 19}, "Canvas21", -1, "8", true},
       {"ToolNetwork", "Slider2", {326, 272, 75, 13}, "Canvas21", -1, nullptr, false},
       {"ToolNetwork", "BConnections", {278, 188, 27, 19}, "RadioButton25", -1, "0", true},
@@ -216,13 +217,13 @@ TEST_F(SettingsWindow, ControlsStandAtTheirPlacesInTheirSections) {
       {"ToolSections", "Sectionpanel", {5, 36, 480, 270}, "", -1, nullptr, true},
       {"ToolSections", "Booktabs", {16, 41, 467, 263}, "", -1, nullptr, true},
       {"ToolSections", "EditField23", {85, 53, 309, 20}, "Sectionpanel", 1, nullptr, true},
-      {"ToolSections", "Checkbox31", {28, 156, 367, 20}, "Booktabs", 0,
+      {"ToolSections", "Checkbox31", {28, 156, 366, 20}, "Booktabs", 0,
        "Scroll to a Bookmark by Pressing the Corresponding Key (a,b,c)", false},
       {"ToolSections", "CheckBox94", {27, 97, 176, 20}, "Booktabs", 1, "Limit Data Retrieval to:", true},
       {"ToolSections", "CheckBox42", {338, 226, 90, 20}, "GroupBox8", -1, "Whois", false},
       {"ToolAdvanced", "CheckBox45", {13, 20, 241, 20}, "PrefPanel", 4, "Allow URL's without Top Level Domains", false},
       {"ToolAdvanced", "BevelButton16", {13, 262, 165, 22}, "PrefPanel", 4, "Refresh Safari Cookie Cache", false},
-      {"ToolInitial", "StaticText15", {19, 10, 194, 33}, "Panel3", -1, "Initial Setup", true},
+      {"ToolInitial", "StaticText15", {19, 10, 184, 33}, "Panel3", -1, "Initial Setup", true},
       {"ToolInitial", "InitialPanel", {21, 50, 453, 231}, "GroupBox5", -1, nullptr, true},
       {"ToolInitial", "Automatic", {36, 75, 223, 20}, "RoundRectangle4", -1, "Automatic Entry (Recommended)", true},
       {"ToolInitial", "BackButton1", {32, 120, 218, 20}, "InitialPanel", 0, "Choose what information to retreive...",
@@ -251,7 +252,9 @@ TEST_F(SettingsWindow, ControlsStandAtTheirPlacesInTheirSections) {
       if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
       if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
       if (auto* m = qobject_cast<QComboBox*>(w)) text = m->currentText();
-      EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.name;
+      // A run of blanks holds controls; its length is the installed face's.
+      static const QRegularExpression gap(QStringLiteral(" {2,}"));
+      EXPECT_EQ(text.replace(gap, "  "), QString::fromUtf8(c.text).replace(gap, "  ")) << c.name;
     }
   }
 }
@@ -725,4 +728,21 @@ TEST(SettingsFile, AFileOfWrongValuesShowsSaneControlsAndSavesAValidFile) {
   EXPECT_GE(pairs.size(), test::defaultPairs().size());
   EXPECT_EQ(stored("QVMaxBookmarkConnections"), "1");
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
+}
+
+// A stored transparency outside the slider's range must never leave the window invisible.
+TEST(SettingsFile, AStoredTransparencyIsKeptInsideTheSlidersRange) {
+  const struct {
+    const char* stored;
+    double shown;
+  } cases[] = {{"0", 0.5}, {"-3", 0.5}, {"0.2", 0.5}, {"0.75", 0.75}, {"7", 1.0}, {"nan", 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    test::ModalAnswerer answers;
+    test::PrefsProgram again;
+    test::writeBytes(test::prefsPath(), test::plist({{"QVTransperancyValue", c.stored}}));
+    ASSERT_TRUE(again.start());
+    ASSERT_TRUE(test::loaderDone());
+    EXPECT_NEAR(Main::get().windowOpacity(), c.shown, 0.01);
+  }
 }

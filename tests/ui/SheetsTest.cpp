@@ -1,6 +1,7 @@
 #include "app/Additions.h"
 #include "platform/Fonts.h"
 #include "retrieval/Manager.h"
+#include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "ui/chrome/Canvas.h"
@@ -49,17 +50,7 @@ class Sheets : public ::testing::Test {
   // Runs what shows a message and does `answer` to the sheet once it is up.
   template <class Show>
   void whileShown(Show show, const std::function<void(Messages&)>& answer) {
-    bool answered = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* sheet = qobject_cast<Messages*>(QApplication::activeModalWidget());
-      if (!sheet || !sheet->isVisible() || answered) return;
-      answered = true;
-      answer(*sheet);
-    });
-    poll.start(5);
-    show();
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(test::whileModal<Messages>(show, answer));
   }
 
   test::Program program;

@@ -286,6 +286,7 @@ TEST_F(IconChooser, WithoutIconsThePanelSlidesInAndReloadTakesItAway) {
   EXPECT_EQ(sheet.Rectangle6->mapTo(&sheet, QPoint()).y(), -90);
   ASSERT_TRUE(spinUntil([&] { return sheet.height() == 330; }));
   EXPECT_EQ(sheet.Rectangle6->mapTo(&sheet, QPoint()).y(), 0);
+  EXPECT_FALSE(sheet.ProgressBar1->isVisible());  // nothing loads while the panel offers the icons
   EXPECT_EQ(sheet.PushButton1->mapTo(&sheet, QPoint()).y(), 194 + 90);
 
   // Reload while the panel shows: back to 240 at once, and it comes again after 300 ms.

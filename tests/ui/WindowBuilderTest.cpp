@@ -155,7 +155,7 @@ TEST_F(Builder, FontsAreTheirDesignedPixelSizes) {
     const QFont f = control(c.name, c.index)->font();
     EXPECT_EQ(f.pixelSize(), c.pixels) << c.name;
     EXPECT_EQ(f.bold(), c.bold) << c.name;
-    EXPECT_EQ(f.family(), "DejaVu Sans") << c.name;
+    EXPECT_EQ(f.family(), "Liberation Sans") << c.name;
   }
 }
 
@@ -292,4 +292,27 @@ TEST(ProgressWheelTurns, OnlyWhileShown) {
   const int stopped = wheel->step();
   // Two ticks' time: a wheel that kept turning would have moved.
   EXPECT_FALSE(QTest::qWaitFor([&] { return wheel->step() != stopped; }, 200));
+}
+
+// A name or title from a file or the network is laid out as its characters, as a plain label
+// lays it out, not as the markup it may hold; later texts too.
+TEST(BuilderKinds, AStaticTextShowsMarkupAsItsCharacters) {
+  QWidget window;
+  WindowBuilder build(&window, {300, 100});
+  auto* label = static_cast<QLabel*>(
+      build.add({.name = "Name", .kind = "StaticText", .place = {10, 10, 280, 20}, .text = "<b>x</b>"}));
+  for (const QString text :
+       {"<b>x</b>", R"(<img src="/nonexistent.png" width="200">)", R"(<a href="http://x.example/">y</a>)"}) {
+    label->setText(text);
+    QLabel plain(text);
+    plain.setTextFormat(Qt::PlainText);
+    plain.setFont(label->font());
+    plain.setAlignment(label->alignment());
+    QLabel markup(text);
+    markup.setTextFormat(Qt::RichText);
+    markup.setFont(label->font());
+    markup.setAlignment(label->alignment());
+    ASSERT_NE(plain.sizeHint(), markup.sizeHint()) << text.toStdString();
+    EXPECT_EQ(label->sizeHint(), plain.sizeHint()) << text.toStdString();
+  }
 }

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -118,6 +119,17 @@ void overPages(QWidget* top, const QString& where, const std::function<void(cons
   }
 }
 
+// Opens every window of the tour and hands each to `shown` while it is up, with the name of its stop.
+void tourWindows(const std::function<void(const QString&, QWidget&)>& shown) {
+  QString stopName;
+  test::setWindowVisit([&](QWidget& window) { shown(stopName, window); });
+  for (const test::WindowStop& stop : test::windowStops()) {
+    stopName = QString::fromLatin1(stop.file);
+    stop.picture();
+  }
+  test::setWindowVisit(nullptr);
+}
+
 // Every control that a press does not reach: "place: control under other".
 std::set<QString> coveredControls(const QString& where, QWidget* top) {
   std::set<QString> found;
@@ -169,7 +181,7 @@ class WindowWalk : public ::testing::Test {
 TEST_F(WindowWalk, EveryShownEnabledControlIsTheWidgetUnderItsMiddle) {
   std::set<QString> covered;
   int windows = 0;
-  test::tourWindows([&](const QString& name, QWidget& shown) {
+  tourWindows([&](const QString& name, QWidget& shown) {
     ++windows;
     overPages(&shown, name, [&](const QString& where) { covered.merge(coveredControls(where, &shown)); });
   });
@@ -180,7 +192,7 @@ TEST_F(WindowWalk, EveryShownEnabledControlIsTheWidgetUnderItsMiddle) {
 TEST_F(WindowWalk, EveryPressedControlAnswersAScreenReadersPress) {
   QAccessible::setActive(true);
   std::set<QString> silent;
-  test::tourWindows([&](const QString& name, QWidget& shown) {
+  tourWindows([&](const QString& name, QWidget& shown) {
     overPages(&shown, name, [&](const QString& where) { silent.merge(silentControls(where, &shown)); });
   });
   EXPECT_TRUE(silent.empty()) << "controls without an accessible action:\n" << listed(silent);
@@ -332,7 +344,7 @@ TEST_F(WindowWalk, EveryWindowShowsExactlyItsOwnTitle) {
       {"Details-General", "Edit Bookmark"},
   };
   std::map<QString, QString> seen;
-  test::tourWindows([&](const QString& name, QWidget& shown) {
+  tourWindows([&](const QString& name, QWidget& shown) {
     if (!shown.windowFlags().testFlag(Qt::FramelessWindowHint)) seen[name] = shown.windowTitle();
   });
   for (const auto& [name, title] : expected) {

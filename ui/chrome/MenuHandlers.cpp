@@ -1,5 +1,7 @@
 #include "ui/chrome/MenuHandlers.h"
 
+#include "ui/chrome/Reentry.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QPointer>
@@ -41,6 +43,10 @@ void clear() {
 bool hasAppHandler(const QString& itemName) { return appHandlers().contains(itemName); }
 
 bool dispatch(const QString& itemName) {
+  // An item chosen again (its key held or pressed twice) while its handler waits is taken and
+  // does nothing.
+  const Reentry once(nullptr, itemName.toUtf8().constData());
+  if (!once) return true;
   QWidget* front = QApplication::activeWindow();
   if (front) {
     // Copy: a handler may register or close windows.

@@ -1,9 +1,12 @@
 #include "ui/chrome/PrefsLink.h"
 
 #include "ui/chrome/AccessibleControls.h"
+#include "ui/chrome/Reentry.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QtMath>
 
 namespace zol {
@@ -36,6 +39,9 @@ void PrefsLink::mouseReleaseEvent(QMouseEvent* e) {
   const int x = qFloor(e->position().x());
   const int y = qFloor(e->position().y());
   if (x < 0 || x > width() || y < 0 || y > height()) return;
+  // The click's handler runs once at a time, also when a second click comes while it waits.
+  const Reentry once(this, "Clicked");
+  if (!once) return;
   QCoreApplication::processEvents();
   emit Clicked();
 }
@@ -44,6 +50,21 @@ void PrefsLink::changeEvent(QEvent* e) {
   // A link that is no longer enabled keeps the standard cursor.
   if (e->type() == QEvent::EnabledChange && !isEnabled()) unsetCursor();
   QLabel::changeEvent(e);
+}
+
+void PrefsLink::paintEvent(QPaintEvent* e) {
+  if (isEnabled()) {
+    QLabel::paintEvent(e);
+    return;
+  }
+  // A link that leads nowhere reads as a plain grey text.
+  QFont plain = font();
+  plain.setUnderline(false);
+  QPainter p(this);
+  p.setFont(plain);
+  p.setPen(QColor(0x7F, 0x7F, 0x7F));
+  const int wrap = wordWrap() ? int(Qt::TextWordWrap) : 0;
+  p.drawText(contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())) | wrap, text());
 }
 
 }  // namespace zol

@@ -9,7 +9,7 @@ namespace zol {
 // enabled, shows the pointing hand; a press turns the text red; the release gives the colour
 // of Original back and, when it lies inside the text's box (its right and bottom edges
 // included), lets pending events run once and raises Clicked. A release outside raises
-// nothing.
+// nothing. Disabled, it is drawn grey and without its underline, as plain text.
 class PrefsLink : public QLabel {
   Q_OBJECT
 
@@ -30,6 +30,7 @@ class PrefsLink : public QLabel {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 };
 
 }  // namespace zol

@@ -1,6 +1,7 @@
 #include "ui/chrome/Pressable.h"
 
 #include "ui/chrome/AccessibleControls.h"
+#include "ui/chrome/Reentry.h"
 
 #include <QMouseEvent>
 #include <QWidget>
@@ -23,6 +24,8 @@ class PressHandler : public QObject {
   }
 
   void press() {
+    const Reentry once(this, "press");
+    if (!once) return;
     if (down_) down_();
     if (up_) up_();
   }
@@ -36,6 +39,9 @@ class PressHandler : public QObject {
       if (down_) down_();
     } else if (pressed_) {
       pressed_ = false;
+      // A release that comes while the handler still waits does not run it inside itself.
+      const Reentry once(this, "press");
+      if (!once) return true;
       // The handler may close the window; nothing here is touched after it.
       const std::function<void()> up = up_;
       if (up) up();

@@ -1,6 +1,7 @@
 #include "ui/chrome/QWindow.h"
 
 #include "retrieval/Manager.h"
+#include "ui/chrome/SheetEdge.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
@@ -158,6 +159,8 @@ void QWindow::becomeSheetOf(QWidget* parent) {
   resize(size);
   setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
   if (host) host->installEventFilter(this);
+  // The dark sheets paint their own shaped body; a light one needs an edge to stand apart.
+  if (host && !inherits("zol::Blackwidow")) SheetEdge::follow(this, host);
   placeSheet();
 }
 

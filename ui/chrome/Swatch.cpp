@@ -1,5 +1,7 @@
 #include "ui/chrome/Swatch.h"
 
+#include "ui/chrome/Reentry.h"
+
 #include <QColorDialog>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +52,9 @@ void Swatch::setHue(const QColor& colour) {
 }
 
 void Swatch::choose() {
+  // The colour dialog waits; a second click that reaches the swatch meanwhile opens no second one.
+  const Reentry once(this, "choose");
+  if (!once) return;
   QColor chosen = QColorDialog::getColor(mHue_, this, "Select a color");
   setDown(false);
   setHue(chosen.isValid() ? chosen : mHue_);

@@ -4,6 +4,7 @@
 #include "app/Objects.h"
 #include "platform/Fiber.h"
 #include "ui/chrome/AccessibleControls.h"
+#include "ui/chrome/Reentry.h"
 
 #include <QMouseEvent>
 #include <QSoundEffect>
@@ -38,6 +39,9 @@ void Switchex::Switcher(bool state, bool animate) {
 }
 
 void Switchex::click() {
+  // The flip lets events run between its frames; a click meanwhile does not flip it inside itself.
+  const Reentry once(this, "click");
+  if (!once) return;
   if (Objects::Swish) Objects::Swish->play();
   Switcher(!pValue_, true);
 }

@@ -5,6 +5,7 @@
 #include "ui/chrome/AccessibleControls.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/Pictures.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/main/Tabs.h"
 
 #include <QFontMetricsF>
@@ -117,6 +118,10 @@ void Tablet::Assemble() {
 
 void Tablet::press() {
   if (Selected || index() == 0) return;
+  // The switch rebuilds the whole strip and yields as it goes: a press on any tab of it meanwhile
+  // does not start another.
+  const Reentry once(parentWidget(), "Swap");
+  if (!once) return;
   Tabs::Swap(Text);
 }
 

@@ -202,7 +202,12 @@ QWidget* WindowBuilder::add(const Row& row, QWidget* ready) {
   applyItems(w, row.items);
   if (!row.text.isNull()) applyText(w, row.text);
   if (row.value.isValid()) applyValue(w, row.value);
-  if (auto* label = qobject_cast<QLabel*>(w)) label->setWordWrap(row.multiline);
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setWordWrap(row.multiline);
+    // Labels show names, addresses and titles from files, the network and records: a "<b>" in
+    // them is text. A window that draws markup sets its label's format by name.
+    label->setTextFormat(Qt::PlainText);
+  }
   applyAlignment(w, row.align);
   if (row.color.isValid()) applyColour(w, row.color);
   if (row.fill.isValid() && hasProperty(w, "FillColor")) w->setProperty("FillColor", row.fill);

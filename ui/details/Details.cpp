@@ -21,6 +21,7 @@
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/ProgressWheel.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/details/Showcase.h"
@@ -207,8 +208,7 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
        .enabled = false, .text = "Total Visits:", .bold = true, .align = right, .color = grey},
       {.name = "StaticText40", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 216, 136, 20},
        .enabled = false, .text = "not implemented", .color = grey},
-      // Widened to the left (designed 206, 58 wide): the bold text is wider in this font.
-      {.name = "StaticText37", .kind = "StaticText", .parent = "GroupBox2", .place = {193, 231, 71, 20},
+      {.name = "StaticText37", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 231, 58, 20},
        .enabled = false, .text = "Last Visit:", .bold = true, .align = right, .color = grey},
       {.name = "Date_Visited", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 231, 136, 20},
        .enabled = false, .text = "not implemented", .color = grey},
@@ -623,7 +623,13 @@ Dataflow::MarkEdits editsOf(const Details& w) {
 }
 }  // namespace
 
+// Save, Previous and Next write the shown record and wait; none runs inside another, where it would
+// write one record's fields over another's.
+constexpr char kSaving[] = "Save, Previous or Next";
+
 void Details::PushButton1_Action() {
+  const Reentry once(this, kSaving);
+  if (!once) return;
   Dataflow::SaveMark(Tagcat->text(), Taghand->text(), editsOf(*this));
   hide();
 }
@@ -699,6 +705,8 @@ void Details::Toolbary_Paint(Toolbary* tool, QPainter& p) {
 }
 
 void Details::ToolRelay(int index) {
+  const Reentry once(this, kSaving);
+  if (!once) return;
   QPointer<Details> self = this;
   if (Main::exists() && index >= 1 && index <= ToolbarText.size()) {
     ListBox* list = Main::get().Bookmarks;
@@ -886,6 +894,8 @@ void Details::Favitrol() {
 }
 
 void Details::BevelButton2_Action() {
+  const Reentry once(this, "Choose icon");
+  if (!once) return;
   UseFavicon->setChecked(true);
   UseFavicon->repaint();
   Showcase& sheet = Showcase::get();

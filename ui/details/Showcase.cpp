@@ -298,6 +298,8 @@ void Showcase::Boxify() {
 
 void Showcase::Wait_Action() {
   Wait->stop();
+  // Nothing is loading while the sheet offers the collection: no busy bar beside that offer.
+  Rectangle1->hide();
   Extender();
 }
 
@@ -404,6 +406,7 @@ void Showcase::PrefsLink3_Clicked() {
   }
   StaticText4->setText("Installing icons...");
   StaticText5->show();
+  Rectangle1->show();
   App& app = App::get();
   if (app.Quitting || s_copying) return;  // the program is on its way out, or a copy runs
   s_copying = true;

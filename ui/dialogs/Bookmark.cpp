@@ -8,6 +8,7 @@
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Rectangle.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/dialogs/RoundButtons.h"
@@ -107,6 +108,8 @@ void Bookmark::StaticText1_Clicked() {
 void Bookmark::Event_KeyDown(const QString& key) { answerKey(this, key, [this] { Submit(); }); }
 
 void Bookmark::Submit() {
+  const Reentry once(this, "Submit");
+  if (!once) return;
   OKRound->setFillColor(Additions::Gray(128));
   OKRound->repaint();
   const QString address = EditField1->text();

@@ -3,6 +3,7 @@
 #include "app/Dataflow.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Rectangle.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -69,6 +70,8 @@ void Catwindow::ShowAnd(const QString& prompt, const QString& caption, const QSt
 }
 
 void Catwindow::PushButton1_Action() {
+  const Reentry once(this, "Add");
+  if (!once) return;
   const QString name = EditField1->text();
   if (name.isEmpty()) return;
   if (PushButton1->text() == QLatin1String("Add")) {

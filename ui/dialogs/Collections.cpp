@@ -2,6 +2,7 @@
 
 #include "platform/System.h"
 #include "ui/chrome/ListBox.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/dialogs/AlternateRows.h"
 #include "ui/prefs/Settings.h"
@@ -48,6 +49,8 @@ void Collections::CheckBox1_Action() {
 }
 
 void Collections::pImport_Action() {
+  const Reentry once(this, "Import");
+  if (!once) return;
   bool any = false;
   for (int i = 0; i < Collist->rowCount(); ++i) any = Collist->cellCheck(i, 0) || any;
   if (!any) {

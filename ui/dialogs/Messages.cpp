@@ -12,6 +12,25 @@
 
 namespace zol {
 
+namespace {
+
+// On the dark body a disabled control is drawn in dim greys, not in the bright white of an
+// enabled one.
+void dimmedWhenDisabled(QWidget* w) {
+  QPalette p = w->palette();
+  const QColor face = Additions::Gray(80);
+  const QColor ink = Additions::Gray(130);
+  for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) {
+    p.setColor(QPalette::Disabled, role, face);
+  }
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    p.setColor(QPalette::Disabled, role, ink);
+  }
+  w->setPalette(p);
+}
+
+}  // namespace
+
 Messages::Messages(QWidget* parent) : Blackwidow(parent) {
   setObjectName("Messages");
   const QColor white(0xFFFFFF);
@@ -25,9 +44,9 @@ Messages::Messages(QWidget* parent) : Blackwidow(parent) {
       {.name = "Explanatory", .kind = "StaticText", .place = {99, 38, 280, 52}, .text = "", .multiline = true,
        .color = white},
       {.name = "Checkbox1", .kind = "CheckBox", .place = {16, 108, 146, 20}, .enabled = false, .value = false,
-       .accessible = "Don't show this again"},
+       .accessible = "Don't show this again", .setup = dimmedWhenDisabled},
       {.name = "StaticText1", .kind = "StaticText", .place = {38, 108, 130, 20}, .enabled = false,
-       .text = "Don't show this again", .color = white},
+       .text = "Don't show this again", .color = white, .setup = dimmedWhenDisabled},
   });
   build.add(roundButtonRows({308, 102}, "Submit", {224, 102}));
   setFixedSize(400, 140);

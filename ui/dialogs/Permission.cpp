@@ -8,6 +8,7 @@
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/dialogs/RoundButtons.h"
 #include "ui/main/Main.h"
@@ -60,6 +61,8 @@ bool Permission::Reset() {
 }
 
 void Permission::Submit() {
+  const Reentry once(this, "Submit");
+  if (!once) return;
   const QString user = EditField1->text();
   const QString password = EditField2->text();
   if (user.isEmpty() || password.isEmpty()) {

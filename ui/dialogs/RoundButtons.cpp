@@ -22,7 +22,7 @@ std::vector<Row> roundButtonRows(QPoint ok, const QString& okCaption, QPoint can
     rows.push_back({.name = round, .kind = "RoundRectangle", .place = {at.x(), at.y(), 77, 22},
                     .fill = QColor(0x3F3F3F), .setup = face});
     rows.push_back({.name = caption, .kind = "StaticText", .parent = round, .place = {at.x(), at.y() + 1, 77, 20},
-                    .text = text, .align = Qt::AlignHCenter, .color = white});
+                    .text = text, .align = Qt::AlignCenter, .color = white});
   }
   return rows;
 }

@@ -15,8 +15,8 @@ class Rectangle;
 
 // The round OK and Cancel buttons of the dark sheets, as four rows of a layout: each a
 // rounded rectangle 77 by 22 (OKRound, CanRound), dark with a light 2-pixel border, and on it
-// its white centred caption (OKCaption, CanCaption) one pixel lower. The places are the
-// rectangles' top left corners in the sheet.
+// its white caption (OKCaption, CanCaption) one pixel lower, centred across and down on the
+// face. The places are the rectangles' top left corners in the sheet.
 std::vector<Row> roundButtonRows(QPoint ok, const QString& okCaption, QPoint cancel);
 
 // The four controls of those rows, for a sheet that submits with OK and closes with Cancel.

@@ -35,6 +35,8 @@
 #include <QSoundEffect>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zol {
 
 namespace {
@@ -78,8 +80,10 @@ void Main::OpenRoutine() {
   // The window is still hidden: its content takes the restored frame's height only when laid
   // out, and the view switch below sizes the lists from that height.
   layout()->activate();
-  // Typed getters: a hand-edited value that is no number must not make the window invisible.
-  setWindowOpacity(Cache::GetSingle("QVTransperancyValue"));
+  // Typed getters: a hand-edited value that is no number must not make the window invisible,
+  // and a stored value outside the slider's range (50 to 100 %) is brought into it.
+  const float opacity = Cache::GetSingle("QVTransperancyValue");
+  setWindowOpacity(opacity >= 0.5f ? std::min(opacity, 1.0f) : 0.5f);
   Tabs::Swap(Cache::Getprefs("QVLastSelectedTab").toString());
   Dryswitch->setValue(!Cache::GetBoolean("QVManualBookmarkEntry"));
   Minimized = width() < CriticalMass;

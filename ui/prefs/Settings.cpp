@@ -17,6 +17,7 @@
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
@@ -45,6 +46,10 @@
 namespace zol {
 
 namespace {
+
+// Save and Cancel both read the file back and rebuild the main window's tabs, yielding as they
+// go: neither runs inside itself or inside the other.
+constexpr char kCommit[] = "Save or Cancel";
 
 // The preferences window is no longer the front window.
 void leaveFront() {
@@ -479,6 +484,8 @@ void Settings::closeEvent(QCloseEvent* e) {
 void Settings::reject() { Cancel(); }
 
 void Settings::PushButton1_Action() {
+  const Reentry once(this, kCommit);
+  if (!once) return;
   QPointer<Settings> self = this;
   if (auto* tabs = panes::named<ListBox>(this, "Tablist")) JumpJumper(static_cast<qint8>(tabs->listIndex()), false);
   const auto atLeast = [this](const char* name, double least, bool beep) {
@@ -506,6 +513,8 @@ void Settings::PushButton1_Action() {
 }
 
 void Settings::Cancel() {
+  const Reentry once(this, kCommit);
+  if (!once) return;
   QPointer<Settings> self = this;
   leaveFront();
   Releasing = true;

@@ -7,6 +7,7 @@
 #include "formats/plist/plist.h"
 #include "platform/Paths.h"
 #include "retrieval/Processor.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/main/Main.h"
@@ -142,6 +143,8 @@ std::vector<Settings::BrowserCollection> Settings::ReadCollections(const QString
 }
 
 void Settings::BevelButton7_Action() {
+  const Reentry once(this, "Import");
+  if (!once) return;
   auto* menu = qobject_cast<QComboBox*>(control("PopupMenu1"));
   if (!menu || menu->currentText().compare("Safari", Qt::CaseInsensitive) != 0) {
     if (Messenger::Affirm("Only Safari")) return;
@@ -156,6 +159,8 @@ QString Settings::SampleList() {
 }
 
 void Settings::BevelButton6_Action() {
+  const Reentry once(this, "Sample bookmarks");
+  if (!once) return;
   auto* processor = new Processor();
   Tabs::Swap("Bookmarks");
   processor->Nondrop = SampleList();

@@ -7,17 +7,18 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace zol {
-
-// Some boxes are a few pixels wider, and a few controls beside them a little further right,
-// than the window was drawn with: the installed face is wider than the one it was drawn for,
-// and a text is cut at its box's edge or wraps onto a line more.
 
 namespace {
 
@@ -66,6 +67,10 @@ struct R {
   }
   R& separator() { return shape(0xFFFFFF, 1, 0xBFBFBF, 0xFFFFFF).acc("Separator"); }
   R& tick() { return shape(0x7F7F7F, 0).acc("Tick"); }
+  // A slider's scale label: the ticks reach 3 pixels into its box, its text starts below them.
+  R& scaleLabel() {
+    return setup([](QWidget* w) { w->setContentsMargins(0, 3, 0, 0); });
+  }
   R& maxChars(int n) {
     return setup([n](QWidget* w) {
       if (auto* f = qobject_cast<QLineEdit*>(w)) f->setMaxLength(n);
@@ -86,6 +91,34 @@ struct R {
   R& captionLeft(int inset = 2) {
     return setup([inset](QWidget* w) {
       w->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: %1px; }").arg(inset));
+    });
+  }
+  // A caption at x with controls set into its runs of blanks: each run is lengthened, in the
+  // face installed here, until the words after it start 3 pixels right of the x given for it
+  // (the right edge of the controls in that gap). The runs were sized for a wider face.
+  R& gapsEndAt(int left, std::vector<int> ends) {
+    for (int& end : ends) end -= left;
+    return setup([ends](QWidget* w) {
+      auto* b = qobject_cast<QAbstractButton*>(w);
+      if (!b) return;
+      QStyleOptionButton option;
+      option.initFrom(b);
+      option.text = b->text();
+      const QStyle::SubElement words =
+          qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+      const int start = b->style()->subElementRect(words, &option, b).left();
+      const QFontMetrics metrics(b->font());
+      QString text = b->text();
+      static const QRegularExpression blanks(QStringLiteral("  +"));
+      int from = 0;
+      for (const int end : ends) {
+        const QRegularExpressionMatch run = blanks.match(text, from);
+        if (!run.hasMatch()) break;
+        int after = static_cast<int>(run.capturedEnd());
+        while (start + metrics.horizontalAdvance(text.left(after)) < end + 3) text.insert(after++, u' ');
+        from = after;
+      }
+      b->setText(text);
     });
   }
   // Radio buttons that are designed on together are no group.
@@ -201,7 +234,7 @@ void general(Table& t) {
   t.add("CheckBox82", "CheckBox", 26, 80, 335, 20, "Remember Last Selected Tab").on().disabled();
   t.add("Rectangle27", "Rectangle", 28, 116, 430, 2).separator();
   t.add("StaticText22", "StaticText", 28, 127, 198, 20, "Dropping a URL on Application Icon:");
-  t.add("RadioButton15", "RadioButton", 26, 151, 66, 20, "Saves In").on().disabled();
+  t.add("RadioButton15", "RadioButton", 26, 151, 64, 20, "Saves In").on().disabled();
   t.add("PopupMenu10", "PopupMenu", 95, 152, 134, 20).items({"Current Category"}).item(0).disabled()
       .acc("Saves In");
   t.add("RadioButton19", "RadioButton", 26, 171, 168, 20, "Opens Properties Window").off().disabled();
@@ -252,7 +285,7 @@ void general(Table& t) {
   t.add("CheckBox29", "CheckBox", 26, 80, 303, 20, "Alert if There is a Problem Retrieving a Bookmark").off()
       .disabled();
   t.add("CheckBox55", "CheckBox", 26, 100, 258, 20, "Ask When Using a Revert to Default Button").off().disabled();
-  revert(t, "Revertlet6", 284, 104);  // moved right: the check box's caption runs to 282 in this face
+  revert(t, "Revertlet6", 277, 104);
   t.add("CheckBox97", "CheckBox", 26, 120, 258, 20, "Alert if There is no Internet Connection").off().disabled();
   t.add("Rectangle28", "Rectangle", 32, 223, 430, 2).separator();
   t.add("BevelButton17", "BevelButton", 29, 237, 438, 22,
@@ -285,7 +318,7 @@ void appearance(Table& t) {
   t.add("StaticText91", "StaticText", 233, 45, 182, 16, "Accepts unicode characters").color(0x7F7F7F);
   note(t, "Note13", 213, 46, "Note: accepts unicode characters");
   t.add("CtrlLiveresize", "CheckBox", 137, 80, 158, 20, "Enable Live Resizing").on();
-  t.add("CtrlRemember", "RadioButton", 137, 109, 203, 20, "Remember Main Window Position").on();
+  t.add("CtrlRemember", "RadioButton", 137, 109, 201, 20, "Remember Main Window Position").on();
   t.add("CtrlForget", "RadioButton", 137, 132, 111, 20, "Always Use this:").off();
   t.add("WinTop", "EditField", 248, 132, 32, 20, "100").right().acc("Top");
   t.add("WinLeft", "EditField", 287, 132, 32, 20, "150").right().acc("Left");
@@ -294,28 +327,28 @@ void appearance(Table& t) {
   t.add("BevelButton12", "BevelButton", 404, 132, 60, 20, "Current");
   t.add("StaticText5", "StaticText", 250, 153, 26, 14, "Top").color(0x7F7F7F).center();
   t.add("StaticText6", "StaticText", 290, 153, 26, 14, "Left").color(0x7F7F7F).center();
-  t.add("StaticText7", "StaticText", 326, 153, 32, 14, "Width").color(0x7F7F7F).center();
-  t.add("StaticText34", "StaticText", 363, 153, 36, 14, "Height").color(0x7F7F7F).center();
+  t.add("StaticText7", "StaticText", 327, 153, 30, 14, "Width").color(0x7F7F7F).center();
+  t.add("StaticText34", "StaticText", 364, 153, 34, 14, "Height").color(0x7F7F7F).center();
   t.add("Rectangle3", "Rectangle", 138, 175, 320, 2).separator();
   t.add("CtrlLiveresize1", "CheckBox", 137, 188, 158, 20, "Fade Out when Quitting").on().disabled();
   t.add("CtrlLiveresize11", "CheckBox", 137, 210, 287, 20, "Keep Controls Opaque when Transparent").off().disabled();
-  t.add("TransValue", "StaticText", 412, 232, 31, 20, "50%").center();
+  t.add("TransValue", "StaticText", 413, 232, 28, 20, "50%").center();
   t.add("StaticText35", "StaticText", 138, 234, 78, 20, "Transparency:");
   revert(t, "Revertlet3", 446, 234);
   t.add("Transparency", "Slider", 228, 237, 182, 16).slider(50, 100, 100, 1, 1).acc("Transparency");
   t.add("Rectangle10", "Rectangle", 237, 254, 1, 5).tick();
   t.add("Rectangle15", "Rectangle", 399, 254, 1, 5).tick();
-  t.add("StaticText36", "StaticText", 203, 256, 68, 20, "Transparent").size(10).color(0x5D5D5D).center();
-  t.add("StaticText60", "StaticText", 372, 256, 55, 20, "Opaque").size(10).color(0x5D5D5D).center();
+  t.add("StaticText36", "StaticText", 203, 256, 68, 20, "Transparent").size(10).color(0x5D5D5D).center().scaleLabel();
+  t.add("StaticText60", "StaticText", 372, 256, 55, 20, "Opaque").size(10).color(0x5D5D5D).center().scaleLabel();
 
   // Favicons.
   t.in("pPanel1", 1, off);
   t.add("CheckBox30", "CheckBox", 137, 25, 120, 20, "Display Favicons").off();
   t.add("Rectangle13", "Rectangle", 137, 50, 330, 2).separator();
-  t.add("FaviDownload", "RadioButton", 137, 58, 192, 18, "Retreive Favicons from Website").on();
+  t.add("FaviDownload", "RadioButton", 137, 58, 190, 18, "Retreive Favicons from Website").on();
   t.add("FaviGeneric", "RadioButton", 336, 58, 93, 18, "Use Generic").off();
   note(t, "Note2", 137, 80, "Note: generic favicons");
-  t.add("StaticText53", "StaticText", 157, 80, 276, 15, "If no favicon is found generic will be used instead.")
+  t.add("StaticText53", "StaticText", 157, 80, 272, 15, "If no favicon is found generic will be used instead.")
       .color(0x7F7F7F).multi();
   t.add("Iconbox1", "Iconbox", 138, 114, 22, 22).acc("Default link icon");
   t.add("BevelButton4", "BevelButton", 168, 115, 186, 20, "  Choose Default Generic Icon...").captionLeft();
@@ -346,13 +379,13 @@ void appearance(Table& t) {
   t.in("pPanel1", 3, off);
   t.add("StaticText39", "StaticText", 138, 25, 101, 20, "Background Color:");
   t.add("Swatch2", "Swatch", 240, 25, 40, 22).acc("Background Color");
-  t.add("StaticText40", "StaticText", 304, 25, 113, 20, "Alternate Row Color:");
+  t.add("StaticText40", "StaticText", 304, 25, 112, 20, "Alternate Row Color:");
   t.add("Swatch1", "Swatch", 418, 25, 40, 22).acc("Alternate Row Color");
   revert(t, "Revertlet24", 283, 28);
   revert(t, "Revertlet2", 462, 28);
   t.add("RowDisplay1", "CheckBox", 137, 50, 241, 20, "Color Populated Lines only").on().disabled();
   t.add("RowDisplay", "CheckBox", 137, 75, 265, 20, "Display      or      Links in Bookmark List").on()
-      .acc("Display Info or Launch Links in Bookmark List");
+      .gapsEndAt(137, {216, 247}).acc("Display Info or Launch Links in Bookmark List");
   t.on("RowDisplay", "Canvas7", "Canvas", 200, 78, 16, 16).acc("Info link");
   t.on("RowDisplay", "Canvas8", "Canvas", 231, 78, 16, 16).acc("Launch link");
   t.add("UpDownArrows13", "UpDownArrows", 234, 99, 13, 23).acc("Row Height up or down");
@@ -360,7 +393,7 @@ void appearance(Table& t) {
   t.add("editfield99", "EditField", 206, 101, 27, 19, "15").acc("Row Height");
   revert(t, "Revertlet26", 250, 103);
   t.add("Rectangle4", "Rectangle", 138, 130, 330, 2).separator();
-  t.add("StaticText107", "StaticText", 138, 141, 111, 20, "Typeface Properties:");
+  t.add("StaticText107", "StaticText", 138, 141, 109, 20, "Typeface Properties:");
   t.add("UpDownArrows10", "UpDownArrows", 166, 161, 13, 23).acc("Text size up or down");
   t.add("Swatch3", "Swatch", 418, 161, 40, 22).acc("Text Color");
   t.add("Popunder", "BevelButton", 184, 162, 228, 20).captionLeft(5).acc("Typeface");
@@ -368,7 +401,7 @@ void appearance(Table& t) {
   revert(t, "Revertlet20", 462, 164);
   t.add("Rectangle5", "Rectangle", 137, 195, 330, 2).separator();
   t.add("Swatch6", "Swatch", 314, 203, 40, 22).acc("Category List Background Color");
-  t.add("StaticText102", "StaticText", 138, 204, 178, 20, "Category List Background Color:");
+  t.add("StaticText102", "StaticText", 138, 204, 177, 20, "Category List Background Color:");
   revert(t, "Revertlet23", 357, 208);
   link(t.add("StaticText251", "PrefsLink", 137, 275, 127, 20, "Listbox click settings..."));
   t.add("Fonts", "NewMenu", 0, 0, 0, 0).hidden().acc("Typefaces");
@@ -406,7 +439,7 @@ void appearance(Table& t) {
   t.add("CheckBox69", "CheckBox", 137, 25, 158, 20, "When Download is Done").off().disabled();
   t.add("PopupMenu27", "PopupMenu", 354, 26, 100, 20).item(0).disabled().acc("When Download is Done: sound");
   t.add("Play", "Canvas", 459, 28, 16, 16).acc("Play sound");
-  t.add("CheckBox70", "CheckBox", 137, 47, 217, 20, "Switching Between Auto && Manual").on().disabled()
+  t.add("CheckBox70", "CheckBox", 137, 47, 201, 20, "Switching Between Auto && Manual").on().disabled()
       .acc("Switching Between Auto & Manual");
   t.add("PopupMenu30", "PopupMenu", 354, 48, 100, 20).items({"Swish"}).item(0).disabled()
       .acc("Switching Between Auto & Manual: sound");
@@ -442,7 +475,7 @@ void network(Table& t) {
   t.add("EditField21", "EditField", 207, 54, 102, 19, "192.168.1.1").disabled().acc("First DNS server");
   t.add("EditField22", "EditField", 314, 54, 102, 19, "192.168.1.1").disabled().acc("Second DNS server");
   revert(t, "Revertlet11", 190, 57, false);
-  t.add("StaticText77", "StaticText", 310, 75, 4, 20, ":");
+  t.add("StaticText77", "StaticText", 310, 75, 3, 20, ":");
   t.add("CheckBox75", "CheckBox", 13, 76, 176, 20, "Use Proxy Server:").off().disabled();
   t.add("EditField15", "EditField", 207, 76, 102, 19, "192.168.1.1").disabled().acc("Proxy Server");
   t.add("EditField19", "EditField", 315, 76, 37, 19, "8000").disabled().acc("Proxy port");
@@ -463,34 +496,31 @@ void network(Table& t) {
   t.on("RoundRectangle1", "Rectangle41", "Rectangle", 111, 147, 5, 156).shape(0xCCCCCC, 1, 0xB1B1B1, 0xB1B1B1)
       .acc("Panel edge");
   t.on("Rectangle41", "Rectangle42", "Rectangle", 111, 148, 5, 154).shape(0xCCCCCC, 0).acc("Panel edge");
-  t.on("RoundRectangle1", "StaticText84", "StaticText", 27, 157, 78, 31, "Download Accelerator").size(12).bold()
+  t.on("RoundRectangle1", "StaticText84", "StaticText", 30, 157, 72, 31, "Download Accelerator").size(12).bold()
       .center().multi();
   t.on("RoundRectangle1", "Switchex1", "Switchex", 41, 194, 45, 19).off().acc("Download Accelerator");
-  t.on("RoundRectangle1", "StaticText64", "StaticText", 26, 225, 82, 77,
+  t.on("RoundRectangle1", "StaticText64", "StaticText", 26, 227, 82, 72,
        "The dowanload accelerator feature will try to speed up downloads that don't reach your bandwidth speed.")
       .size(9).color(0x3F3F3F).multi();
   t.add("Canvas21", "Canvas", 123, 163, 355, 136).acc("Acceleration segments");
-  // The percentage field and its arrows stand a little right of their designed place, so that
-  // the words before the gap end before them in this face.
   t.add("CheckBox17", "CheckBox", 127, 157, 330, 40,
-        "Start Acceleration ONLY if speed fails to reach            %").on()
+        "Start Acceleration ONLY if speed fails to reach            %").on().gapsEndAt(127, {431})
       .acc("Start Acceleration ONLY if speed fails to reach a percentage of my maximum download speed");
-  t.on("CheckBox17", "UpDownArrows15", "UpDownArrows", 422, 166, 13, 23).acc("Percentage up or down");
-  t.on("CheckBox17", "Percentage", "EditField", 400, 168, 22, 19, "85").maxChars(2).acc("Percentage");
+  t.on("CheckBox17", "UpDownArrows15", "UpDownArrows", 418, 166, 13, 23).acc("Percentage up or down");
+  t.on("CheckBox17", "Percentage", "EditField", 396, 168, 22, 19, "85").maxChars(2).acc("Percentage");
   link(t.on("Canvas21", "PrefsLink4", "PrefsLink", 239, 185, 95, 20, "download speed"));
-  t.on("Canvas21", "StaticText44", "StaticText", 147, 186, 90, 18, "of my maximum");
+  t.on("Canvas21", "StaticText44", "StaticText", 147, 186, 88, 18, "of my maximum");
   t.on("Canvas21", "Revertlet18", "Revertlet", 331, 188, 14, 14).tip("Revert to Default");
   t.on("Canvas21", "Rectangle40", "Rectangle", 132, 217, 333, 2).separator();
   t.on("Canvas21", "StaticText43", "StaticText", 130, 226, 200, 18, "Amount of Acceleration Segments:");
   t.on("Canvas21", "UpDownArrows16", "UpDownArrows", 238, 243, 13, 23).acc("Segments up or down");
   t.on("Canvas21", "textfield", "EditField", 211, 245, 27, 19, "8").maxChars(2).acc("Download Segments");
-  // Widened, with its revert button moved right, so that "Download Segments" shows whole.
-  t.on("Canvas21", "RadioButton32", "RadioButton", 127, 246, 245, 18, "Always Use              Download Segments")
-      .on().acc("Always Use a number of Download Segments");
-  t.on("Canvas21", "Revertlet27", "Revertlet", 374, 248, 14, 14).tip("Revert to Default");
-  t.on("Canvas21", "RadioButton31", "RadioButton", 127, 266, 160, 18, "Determine Automatically:").off().disabled();
-  t.on("Canvas21", "StaticText82", "StaticText", 288, 266, 33, 18, "Smart").disabled();
-  t.on("Canvas21", "StaticText83", "StaticText", 409, 266, 60, 18, "Aggressive").disabled().right();
+  t.on("Canvas21", "RadioButton32", "RadioButton", 127, 246, 240, 18, "Always Use              Download Segments")
+      .on().gapsEndAt(127, {251}).acc("Always Use a number of Download Segments");
+  t.on("Canvas21", "Revertlet27", "Revertlet", 368, 248, 14, 14).tip("Revert to Default");
+  t.on("Canvas21", "RadioButton31", "RadioButton", 127, 266, 155, 18, "Determine Automatically:").off().disabled();
+  t.on("Canvas21", "StaticText82", "StaticText", 288, 266, 32, 18, "Smart").disabled();
+  t.on("Canvas21", "StaticText83", "StaticText", 409, 266, 59, 18, "Aggressive").disabled().right();
   t.on("Canvas21", "Slider2", "Slider", 326, 272, 75, 13).disabled().slider(0, 100, 0, 25, 25)
       .acc("Smart to Aggressive");
   t.on("Canvas21", "Rectangle35", "Rectangle", 335, 285, 1, 4).tick();
@@ -507,11 +537,11 @@ void network(Table& t) {
   t.add("UpDownArrows9", "UpDownArrows", 305, 186, 13, 23).acc("Concurrent Connections up or down");
   t.add("StaticText21", "StaticText", 30, 188, 161, 20, "Concurrent Connections:").right();
   t.add("RadioButton25", "RadioButton", 195, 188, 260, 20, "Allow Upto              Concurrent Connections").on()
-      .acc("Allow Upto a number of Concurrent Connections");
+      .gapsEndAt(195, {318}).acc("Allow Upto a number of Concurrent Connections");
   t.on("RadioButton25", "BConnections", "EditField", 278, 188, 27, 19, "0").maxChars(2)
       .acc("Concurrent Connections");
   revert(t, "Revertlet25", 455, 191);
-  t.add("RadioButton26", "RadioButton", 195, 209, 264, 20, "Determine Automatically based on Available").off()
+  t.add("RadioButton26", "RadioButton", 195, 209, 258, 20, "Determine Automatically based on Available").off()
       .disabled();
   helpButton(t, "Canvas18", 24, 213);
   t.add("StaticText112", "StaticText", 215, 225, 161, 20, "Bandwidth").disabled();
@@ -522,7 +552,7 @@ void network(Table& t) {
   t.add("CheckBox23", "CheckBox", 182, 165, 90, 20, "Bookmarks").off().disabled();
   t.add("CheckBox44", "CheckBox", 278, 165, 90, 20, "Downloads").on();
   note(t, "Note10", 182, 188, "Note: membership sites");
-  t.add("StaticText89", "StaticText", 202, 188, 230, 31,
+  t.add("StaticText89", "StaticText", 202, 188, 225, 31,
         "Cookies are required for downloads from membership sites (megaupload.com etc.)")
       .color(0x3F3F3F).multi();
 }
@@ -531,7 +561,7 @@ void sections(Table& t) {
   t.in("PrefPanel", 1);
   t.add("Rectangle39", "Rectangle", 0, 0, 500, 39).shape(0xBABABA, 0).acc("Sections header");
   t.on("Rectangle39", "Canvas22", "Canvas", 140, 6, 51, 27).acc("Switch section");
-  t.on("Rectangle39", "StaticText105", "StaticText", 271, 6, 223, 31,
+  t.on("Rectangle39", "StaticText105", "StaticText", 271, 6, 222, 31,
        "This panel contains preferences that are specific to each of these sections only")
       .color(0x3F3F3F).multi();
   t.on("Rectangle39", "Note15", "Note", 251, 7, 18, 18).acc("Note: section preferences");
@@ -545,7 +575,7 @@ void sections(Table& t) {
   t.add("BevelButton20", "BevelButton", 400, 52, 54, 20, "Browse");
   t.add("StaticText80", "StaticText", 13, 53, 73, 20, "Save Files to:");
   t.add("EditField23", "EditField", 85, 53, 309, 20, "Macintosh/Users/Username/Desktop/").acc("Save Files to");
-  t.add("CheckBox90", "CheckBox", 12, 81, 167, 20, "Remove Downloaded Files:").off().disabled();
+  t.add("CheckBox90", "CheckBox", 12, 81, 165, 20, "Remove Downloaded Files:").off().disabled();
   t.add("PopupMenu36", "PopupMenu", 179, 81, 184, 20).items({"Upon Succesful Download", "When Tarnquill Quits"})
       .item(0).disabled().acc("Remove Downloaded Files");
   t.add("CheckBox85", "CheckBox", 12, 101, 319, 20, "Keep Files Hidden until They Are Complete").off().disabled();
@@ -570,10 +600,10 @@ void sections(Table& t) {
   t.add("Checkbox78", "CheckBox", 28, 76, 280, 20, "Select New Bookmarks as they are Created").off().disabled();
   t.add("CheckBox43", "CheckBox", 28, 96, 250, 20, "Allow Bookmarks without Sub-categories").on().disabled();
   t.add("CheckBox46", "CheckBox", 28, 136, 280, 20, "Enable Inline Bookmark Editing").off().disabled();
-  t.add("Checkbox31", "CheckBox", 28, 156, 367, 20,
+  t.add("Checkbox31", "CheckBox", 28, 156, 366, 20,
         "Scroll to a Bookmark by Pressing the Corresponding Key (a,b,c)")
       .off().disabled();
-  t.add("StaticText49", "StaticText", 67, 176, 285, 20, "This will only work when listed in alphabetical order")
+  t.add("StaticText49", "StaticText", 67, 176, 282, 20, "This will only work when listed in alphabetical order")
       .color(0x3F3F3F);
   note(t, "Note11", 46, 178, "Note: alphabetical order");
   t.in("Booktabs", 1, tabs);
@@ -617,10 +647,8 @@ void sections(Table& t) {
 void initialSetup(Table& t) {
   const QPoint off(1500, 0);
   t.in("Panel3", -1, off);
-  // The heading's face is wider than the one the page was drawn for: its box is widened to
-  // hold it, and the page counter moved right to keep a gap after it.
-  t.add("StaticText15", "StaticText", 19, 10, 194, 33, "Initial Setup").size(28).bold().color(0x7F7F7F);
-  t.add("Oneof", "StaticText", 219, 22, 111, 18, "1 of 3");
+  t.add("StaticText15", "StaticText", 19, 10, 184, 33, "Initial Setup").size(28).bold().color(0x7F7F7F);
+  t.add("Oneof", "StaticText", 203, 22, 111, 18, "1 of 3");
   t.add("Canvas19", "Canvas", 359, 22, 75, 16).disabled().acc("Previous");
   t.add("Canvas20", "Canvas", 436, 22, 50, 16).acc("Next");
   t.add("GroupBox5", "GroupBox", 16, 45, 467, 260).acc("Initial Setup");
@@ -638,7 +666,7 @@ void initialSetup(Table& t) {
   helpButton(t, "Canvas23", 431, 119);
   link(t.add("BackButton1", "PrefsLink", 32, 120, 218, 20, "Choose what information to retreive..."));
   t.add("Rectangle25", "Rectangle", 36, 157, 420, 2).separator();
-  t.add("StaticText1", "StaticText", 33, 165, 191, 20, "Language to Request for websites:");  // widened to fit
+  t.add("StaticText1", "StaticText", 33, 165, 188, 20, "Language to Request for websites:");
   t.add("PopupMenu33", "PopupMenu", 223, 166, 80, 20).items({"English", "Spanish", "French", "Italian", "German"})
       .item(0).disabled().acc("Language to Request for websites");
 
@@ -649,7 +677,7 @@ void initialSetup(Table& t) {
         "To set automatically, choose your speed bracket and closesed city then press 'Test speed'.")
       .multi();
   t.add("RoundRectangle5", "RoundRectangle", 30, 121, 432, 32).shape(0xC6C6C6, 0, 0, 0, 32).acc("Speed test");
-  link(t.on("RoundRectangle5", "PrefsLink2", "PrefsLink", 360, 127, 60, 20, "Test Speed"));  // widened to fit
+  link(t.on("RoundRectangle5", "PrefsLink2", "PrefsLink", 360, 127, 59, 20, "Test Speed"));
   t.on("RoundRectangle5", "StaticText14", "StaticText", 45, 128, 79, 18, "Automatically:");
   t.on("RoundRectangle5", "PopupMenu32", "PopupMenu", 125, 128, 118, 20)
       .items({"Choose Speed", "Dialup (56kbps)", "DSL (256kbps)", "FIOS (5mbps)", "Cable (10mbps)", "T3 (10mbps+)"})
@@ -679,20 +707,18 @@ void initialSetup(Table& t) {
     t.on("Canvas17", m.tickName, "Rectangle", m.tickX, 185, 1, 5).tick();
     R label = last ? t.add(m.labelName, "StaticText", m.x, 187, m.width, 20, QString::fromLatin1(m.label))
                    : t.on("Canvas17", m.labelName, "StaticText", m.x, 187, m.width, 20, QString::fromLatin1(m.label));
-    label.size(9).color(0x5D5D5D).center();
+    label.size(9).color(0x5D5D5D).center().scaleLabel();
   }
   t.add("StaticText54", "StaticText", 31, 217, 111, 18, "Selected speed:");
   note(t, "Note12", 168, 218, "Note: accelerator");
-  // Widened so that the remark keeps to two lines and ends above the link under it.
-  t.add("StaticText81", "StaticText", 189, 218, 270, 35,
+  t.add("StaticText81", "StaticText", 189, 218, 264, 35,
         "Tarnquill accelerator will not kick in unless bytes/sec falls below maximum download speed.")
       .color(0x3F3F3F).multi();
   t.add("Speed", "StaticText", 30, 232, 124, 22, "28 Kbit/s").size(18).bold();
   link(t.add("PrefsLink3", "PrefsLink", 189, 244, 203, 16, "Adjust accelerator settings"));
 
   t.in("InitialPanel", 2, off);
-  // Widened so that the first line does not wrap onto a third, under the pop-up menu.
-  t.add("StaticText72", "StaticText", 30, 60, 345, 30,
+  t.add("StaticText72", "StaticText", 30, 60, 343, 30,
         "Would you like to import bookmarks from an internet browser?\n"
         "To do so select your desired browser and press Import.")
       .multi();

@@ -2,6 +2,7 @@
 // nothing here reaches the store before Save, but for three Appearance reverts.
 
 #include "app/Additions.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/UpDownArrows.h"
@@ -167,6 +168,8 @@ void Settings::Revertlet3_Clicked() {
 // ---- The download folder ----
 
 void Settings::BevelButton20_Action() {
+  const Reentry once(this, "Choose folder");
+  if (!once) return;
   auto* field = panes::named<QLineEdit>(this, "EditField23");
   if (!field) return;
   QPointer<QLineEdit> shown = field;

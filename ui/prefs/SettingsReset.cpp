@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Restart.h"
 #include "prefs/Cache.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/dialogs/Messenger.h"
 
@@ -42,9 +43,15 @@ void Settings::PushButton9_Action() {
   repaint();
 }
 
-void Settings::Revertlet6_Clicked() { Additions::Alert("This is a sample of a revert to default button."); }
+void Settings::Revertlet6_Clicked() {
+  const Reentry once(this, "Revert sample");
+  if (!once) return;
+  Additions::Alert("This is a sample of a revert to default button.");
+}
 
 void Settings::BevelButton17_Action() {
+  const Reentry once(this, "Restore defaults");
+  if (!once) return;
   const QString relaunch = RelaunchFolder();
   if (!Messenger::Ask("Defaults")) return;
   showRestarting(control("BevelButton17"));
@@ -56,6 +63,8 @@ void Settings::BevelButton17_Action() {
 }
 
 void Settings::BevelButton19_Action() {
+  const Reentry once(this, "Reset");
+  if (!once) return;
   if (!Messenger::Ask("Reset")) return;
   showRestarting(control("BevelButton19"));
   removePreferencesFile();

@@ -242,3 +242,22 @@ TEST_F(RtfField, ExportIntoASecondFieldGivesTheSameTextAndFormatting) {
               b.charFormat().intProperty(QTextFormat::FontPixelSize));
   }
 }
+
+// Every run in a new format used to re-lay its whole paragraph out, so a paragraph of many
+// format changes took time with the square of their number.
+TEST_F(RtfField, ManyFormatChangesInOneParagraphAreLaidOutOnce) {
+  QByteArray rtf = "{\\rtf1\\mac ";
+  constexpr int kRuns = 4000;
+  for (int i = 0; i < kRuns; ++i) rtf += i % 2 ? "\\b x" : "\\b0 y";
+  rtf += "}";
+  int changes = 0;
+  QObject::connect(field->document(), &QTextDocument::contentsChange, [&] { ++changes; });
+  RtfParser parser;
+  parser.Parse(rtf, *field);
+  EXPECT_EQ(field->Text().size(), kRuns);
+  EXPECT_LE(changes, 3);
+  field->SetSelStart(2);
+  EXPECT_TRUE(field->GetState().bold);
+  field->SetSelStart(1);
+  EXPECT_FALSE(field->GetState().bold);
+}

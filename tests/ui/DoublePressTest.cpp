@@ -1,0 +1,345 @@
+// Double presses as a hand makes them: the second click comes 15 to 50 ms after the first,
+// through the top-level window, while the first click's handler may still be waiting. A handler
+// that waits never runs again inside itself.
+#include "app/Database.h"
+#include "app/Dataflow.h"
+#include "tests/prefs/PrefsTestSupport.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
+#include "ui/chrome/PagePanel.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/Tablet.h"
+#include "ui/chrome/WindowBuilder.h"
+#include "ui/details/Details.h"
+#include "ui/dialogs/Bookmark.h"
+#include "ui/dialogs/Catwindow.h"
+#include "ui/dialogs/Collections.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace zol;
+using test::spinUntil;
+
+namespace {
+
+// How the second click of a double-click met the first one's handler.
+enum class Second {
+  Inside,  // it came while the first click's handler still ran
+  After,   // the handler had ended and the control was still there: a press of its own
+  Missed,  // the control had gone with the first click
+};
+
+// Delivers the first release to the window itself and knows while that delivery, and with it the
+// click's handler, still runs.
+class FirstRelease : public QObject {
+ public:
+  explicit FirstRelease(::QWindow* window) : window_(window) { window->installEventFilter(this); }
+  bool running() const { return running_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_ || event->type() != QEvent::MouseButtonRelease || delivered_ || running_) return false;
+    running_ = true;
+    QCoreApplication::sendEvent(window_, event);
+    running_ = false;
+    delivered_ = true;
+    return true;
+  }
+
+ private:
+  ::QWindow* window_;
+  bool running_ = false;
+  bool delivered_ = false;
+};
+
+// Two clicks on the control, the second `gapMs` after the first, through the top-level window.
+Second doubleClick(QWidget* control, int gapMs) {
+  QPointer<QWidget> target = control;
+  FirstRelease first(test::input::windowOf(control));
+  std::optional<Second> second;
+  QTimer::singleShot(gapMs, [&] {
+    if (!target || !target->isVisible()) {
+      second = Second::Missed;
+      return;
+    }
+    second = first.running() ? Second::Inside : Second::After;
+    test::input::click(target);
+  });
+  test::input::click(control);
+  spinUntil([&] { return second.has_value(); }, 2000);
+  return second.value_or(Second::Missed);
+}
+
+// The presses that the program acts on: a second click inside the first's handler is not one.
+int pressesMade(Second second) { return second == Second::After ? 2 : 1; }
+
+class DoublePress : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program_.start());
+    ASSERT_TRUE(test::loaderDone());
+    Main::get().show();
+  }
+
+  test::ModalAnswerer answers_;
+  test::PrefsProgram program_;
+};
+
+// The preferences window shown and in front, its controls filled from the store.
+void showSettings() {
+  Settings& s = Settings::get();
+  s.show();
+  s.raise();
+  s.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+  ASSERT_TRUE(spinUntil([&] { return !s.Initial; }));
+}
+
+}  // namespace
+
+TEST_F(DoublePress, SaveAndCancelRunOnceAndLeaveNoPlaceholderInThePreferences) {
+  int landed = 0;
+  QString saved = "4";
+  // Twelve double-clicks 15 to 50 ms apart, after one of each whose second click comes as soon
+  // as the handler lets events run, so that a fast machine meets the handler waiting too.
+  for (int i = 0; i < 14; ++i) {
+    const char* button = i % 2 == 0 ? "PushButton1" : "PushButton6";  // Save, Cancel
+    const int gap = i < 2 ? 0 : 15 + (i - 2) * 3;
+    showSettings();
+    auto* field = qobject_cast<QLineEdit*>(Settings::get().control("BConnections"));
+    ASSERT_NE(field, nullptr);
+    const QString typed = QString::number(2 + i);
+    field->setText(typed);
+    if (i % 2 == 0) saved = typed;  // Save keeps it; Cancel goes back to what was saved
+    auto* pressed = qobject_cast<QPushButton*>(Settings::get().control(button));
+    ASSERT_NE(pressed, nullptr);
+    if (doubleClick(pressed, gap) == Second::Inside) ++landed;
+    ASSERT_TRUE(spinUntil([] { return !Settings::get().isVisible(); })) << button << " " << gap;
+    EXPECT_FALSE(Main::get().findChildren<QWidget*>("Tabbed").isEmpty());
+    bool ok = false;
+    const test::Pairs pairs = test::readPairs(test::prefsPath(), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(test::keysOf(pairs), test::catalogKeys());
+    for (const auto& [key, value] : pairs) EXPECT_NE(value, "@QVNULL") << key.toStdString() << " " << gap;
+    EXPECT_EQ(test::valueIn(pairs, "QVMaxBookmarkConnections"), saved) << button << " " << gap;
+    EXPECT_EQ(field->text(), saved) << button << " " << gap;
+  }
+  // The second clicks came while the first ones still ran.
+  EXPECT_GE(landed, 2);
+  std::printf("Save and Cancel: %d of 14 second clicks came inside the first\n", landed);
+}
+
+namespace {
+
+int categoryCount() {
+  auto rs = Dataflow::MAXDBTables->select("SELECT COUNT(*) FROM Categories");
+  return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
+}
+
+int recordCount() {
+  const QString table = Main::get().selectedTable();
+  if (table.isEmpty()) return 0;
+  auto rs = Dataflow::MaxDB->select("SELECT COUNT(*) FROM " + table);
+  return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
+}
+
+// A Safari bookmarks file with one collection of one address.
+void putSafariBookmarks(const QString& home) {
+  QDir().mkpath(home + "/Library/Safari");
+  // One element a line, as the browser writes the file.
+  test::writeBytes(home + "/Library/Safari/Bookmarks.plist",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                   "\t<key>Children</key>\n\t<array>\n\t\t<dict>\n\t\t\t<key>Children</key>\n\t\t\t<array>\n"
+                   "\t\t\t\t<dict>\n\t\t\t\t\t<key>URLString</key>\n\t\t\t\t\t<string>http://a.example/</string>\n"
+                   "\t\t\t\t</dict>\n\t\t\t</array>\n\t\t\t<key>Title</key>\n\t\t\t<string>Bar</string>\n"
+                   "\t\t</dict>\n\t</array>\n</dict>\n</plist>\n");
+}
+
+// The preferences window on the assistant's last page.
+QWidget* assistantButton(const char* name) {
+  showSettings();
+  Settings& s = Settings::get();
+  s.Director("ToolInitial");
+  if (auto* pages = qobject_cast<PagePanel*>(s.control("InitialPanel"))) pages->setValue(2);
+  return s.control(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+// Each waiting handler, pressed twice in quick succession, acts once for the two clicks; a second
+// click that comes after the handler has ended is a press of its own.
+TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
+  Main::get().Dryswitch->setValue(false);  // entries are stored at once, without the network
+  putSafariBookmarks(program_.home().path());
+  struct Case {
+    const char* what;
+    std::function<QWidget*()> open;  // shows the window and gives the control to press
+    std::function<int()> count;      // what one press adds one to
+    bool modal;                      // the window waits in its own loop until it closes
+    bool waits;                      // the handler lets events run before it ends
+  };
+  const std::vector<Case> cases = {
+      {"Prepopulate with Bookmarks", [] { return assistantButton("BevelButton6"); }, categoryCount, false, true},
+      {"Import of collections",
+       [] {
+         auto* import = assistantButton("BevelButton7");
+         test::input::click(import);
+         spinUntil([] { return Collections::exists() && Collections::get().isVisible(); });
+         return Collections::exists() ? static_cast<QWidget*>(Collections::get().pImport) : nullptr;
+       },
+       categoryCount, false, true},
+      {"Add of a new category", [] { return findControl(&Catwindow::get(), "PushButton1"); }, categoryCount, true,
+       false},
+      {"Submit of a new entry",
+       [] {
+         Bookmark& sheet = Bookmark::get();
+         Bookmark::get().ShowWithin(&Main::get());
+         findControl<QLineEdit>(&sheet, "EditField1")->setText("http://127.0.0.1:9/double");
+         return findControl(&sheet, "OKCaption");
+       },
+       recordCount, false, false},
+  };
+  for (const Case& c : cases) {
+    int inside = 0;
+    for (int gap : {0, 15, 30, 50}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(gap) + " ms");
+      const int before = c.count();
+      std::optional<Second> second;
+      if (c.modal) {
+        QTimer::singleShot(0, [&] { second = doubleClick(c.open(), gap); });
+        Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Twice", QImage());
+      } else {
+        QWidget* control = c.open();
+        ASSERT_NE(control, nullptr);
+        second = doubleClick(control, gap);
+      }
+      ASSERT_TRUE(second.has_value());
+      if (*second == Second::Inside) ++inside;
+      EXPECT_TRUE(spinUntil([&] { return c.count() == before + pressesMade(*second); }, 5000))
+          << c.count() - before << " for " << pressesMade(*second);
+      spinUntil([&] { return c.count() > before + pressesMade(*second); }, 200);
+      EXPECT_EQ(c.count(), before + pressesMade(*second));
+      if (Collections::exists()) Collections::get().close();
+    }
+    // The click sent at once meets a handler that waits still running.
+    if (c.waits) EXPECT_GE(inside, 1) << c.what;
+    std::printf("%s: %d of 4 second clicks came inside the first\n", c.what, inside);
+  }
+}
+
+// "Next" in the details window saves the bookmark shown and opens the row below: a second click
+// while it still loads moves no further and writes no record over another.
+TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
+  test::ModalAnswerer answers;
+  test::Program program{QStringLiteral(ZOL_BIN_DIR) + "/Resources"};
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(test::loaderDone());
+  Main& main = Main::get();
+  main.show();
+  ASSERT_TRUE(Dataflow::AddTable("Reading", "Bookmarks"));
+  const QString table = main.selectedTable();
+  const int rows = 8;
+  for (int i = 0; i < rows; ++i) {
+    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table +
+                                             " (fHandle, fTitle, fAddress, fKeywords, fProcessed)"
+                                             " VALUES (?, ?, ?, ?, 1)",
+                                         {"h" + QString::number(i), "Title " + QString::number(i),
+                                          "http://www.example.com/" + QString::number(i), "one two three four"}));
+  }
+  main.DebriefList();
+  int inside = 0;
+  for (int gap : {0, 15, 30, 50}) {
+    SCOPED_TRACE(std::to_string(gap) + " ms");
+    main.Bookmarks->clearSelection();
+    main.Bookmarks->setListIndex(0);
+    ASSERT_TRUE(Details::LoadMark(table, "h0"));
+    Details& w = Details::get();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const Second second = doubleClick(w.Toolbar(2), gap);
+    if (second == Second::Inside) ++inside;
+    const int row = pressesMade(second);
+    EXPECT_EQ(main.Bookmarks->listIndex(), row);
+    EXPECT_EQ(w.Taghand->text(), "h" + QString::number(row));
+    EXPECT_EQ(w.BMTitle->text(), "Title " + QString::number(row));
+    // Every record keeps its own title.
+    for (int i = 0; i < rows; ++i) {
+      auto found =
+          Dataflow::MaxDB->select("SELECT fTitle FROM " + table + " WHERE fHandle = ?", {"h" + QString::number(i)});
+      ASSERT_TRUE(found && !found->eof());
+      EXPECT_EQ(found->idxField(0).toString(), "Title " + QString::number(i));
+    }
+  }
+  EXPECT_GE(inside, 1);
+  std::printf("Next: %d of 4 second clicks came inside the first\n", inside);
+}
+
+// A double-click on the other view's tab switches once: the switch rebuilds the tab strip while it
+// yields, and a press that comes meanwhile on a tab of the old strip starts no second rebuild.
+TEST(DoublePressTabs, ATabSwitchesTheViewOnceAndLeavesOneStrip) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(test::loaderDone());
+  Main& main = Main::get();
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  const auto strip = [&] {
+    QStringList tabs;
+    for (Tablet* t : main.content()->findChildren<Tablet*>("Tabbed", Qt::FindDirectChildrenOnly)) {
+      if (t->isVisible()) tabs << t->Text + (t->Selected ? "*" : "");
+    }
+    tabs.sort();
+    return tabs;
+  };
+  for (int gap : {0, 15, 20, 25, 30, 35, 40, 45, 50}) {
+    const QString to = Tabs::isBookmarks(Tabs::Active) ? "DOWNLOADS" : "BOOKMARKS";
+    SCOPED_TRACE(to.toStdString() + ", " + std::to_string(gap) + " ms");
+    Tablet* tab = nullptr;
+    for (Tablet* t : main.content()->findChildren<Tablet*>("Tabbed", Qt::FindDirectChildrenOnly)) {
+      if (t->isVisible() && t->Text == to) tab = t;
+    }
+    ASSERT_NE(tab, nullptr);
+    doubleClick(tab, gap);
+    EXPECT_EQ(Tabs::Active.toUpper(), to);
+    EXPECT_EQ(strip(), (QStringList{to == "BOOKMARKS" ? "BOOKMARKS*" : "BOOKMARKS",
+                                    to == "DOWNLOADS" ? "DOWNLOADS*" : "DOWNLOADS"}));
+  }
+  // Ctrl+2 and Ctrl+1 in quick succession: the second switch waits for the first to end, or is
+  // not made; the strip always shows the view in front.
+  for (int gap : {0, 15, 30, 50}) {
+    SCOPED_TRACE(std::to_string(gap) + " ms");
+    Tabs::Swap("Bookmarks");
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    bool sent = false;
+    QTimer::singleShot(gap, [&] {
+      test::input::key(&main, Qt::Key_1, Qt::ControlModifier);
+      sent = true;
+    });
+    test::input::key(&main, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return sent; }));
+    const bool bookmarks = Tabs::isBookmarks(Tabs::Active);
+    EXPECT_EQ(strip(), (QStringList{bookmarks ? "BOOKMARKS*" : "BOOKMARKS", bookmarks ? "DOWNLOADS" : "DOWNLOADS*"}));
+  }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+class QObject;
+
+namespace zol {
+
+// A handler that waits (on a fiber, a sheet, a process or the event loop) lets events run
+// meanwhile, and a second press that arrives then would run it again inside itself, on state
+// the first run still holds. Such a handler begins with
+//   const Reentry once(this, "Save");
+//   if (!once) return;
+// and a second entry of the same handler of the same owner, while the first still runs, ends
+// at once. The owner only names the handler; it may go while the handler runs.
+class Reentry {
+ public:
+  Reentry(const QObject* owner, const char* handler);
+  ~Reentry();
+  Reentry(const Reentry&) = delete;
+  Reentry& operator=(const Reentry&) = delete;
+
+  // False when that handler of that owner was already running: the caller returns.
+  explicit operator bool() const { return entered_; }
+
+  static bool running(const QObject* owner, const char* handler);
+
+ private:
+  const void* owner_;
+  QByteArray handler_;
+  bool entered_;
+};
+
+}  // namespace zol
