@@ -3,17 +3,18 @@
 #include "app/App.h"
 #include "platform/ControlSize.h"
 #include "platform/Fiber.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "ui/dialogs/PlainAlert.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <algorithm>
@@ -221,13 +222,11 @@ QImage DrawPNG(const QString& name) {
 
 bool SavePNG(const QImage& picture, const QString& file) {
   if (picture.isNull()) return false;
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  if (!picture.convertToFormat(QImage::Format_ARGB32).save(&out, "PNG")) {
-    out.cancelWriting();
-    return false;
-  }
-  return out.commit();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG")) return false;
+  return platform::replaceFile(file, bytes);
 }
 
 QImage Mask(const QImage& picture) {

@@ -8,7 +8,9 @@
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
+#include "platform/Browser.h"
 #include "platform/Fiber.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "prefs/Cache.h"
@@ -27,11 +29,9 @@
 #include "ui/prefs/Settings.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <memory>
 
@@ -66,6 +66,7 @@ void App::ResetRun() {
   ResetSockets();
   MainView::destroy();
   Settings::destroy();
+  About::destroy();
   MUBookmark::destroy();
   Messenger::Reset();
   MenuHandlers::clear();
@@ -145,8 +146,7 @@ void App::NewStructure(const QString& kind) {
     QDir(MMSupportFolder).mkdir("icons");
     QDir(MMSupportFolder).mkdir("user");
     QDir(MMSupportFolder + "/user").mkdir("icons");
-    QFile version(MMSupportFolder + "/version");
-    if (version.open(QIODevice::WriteOnly | QIODevice::Truncate)) version.write("Data version 2.1");
+    platform::replaceFile(MMSupportFolder + "/version", "Data version 2.1");
   }
   if (data) QDir(MMSupportFolder).mkdir("data");
   if (bookmarks) {
@@ -205,7 +205,7 @@ bool App::_FileClose_Action() {
 }
 
 bool App::_HelpZolvaneForums_Action() {
-  QDesktopServices::openUrl(QUrl(forumAddress()));
+  platform::OpenAddress(forumAddress());
   return false;
 }
 

@@ -82,30 +82,43 @@ bool Database::connect() { return open(true); }
 bool Database::isConnected() const { return QSqlDatabase::contains(name_) && db().isOpen(); }
 
 void Database::close() {
+  if (isConnected()) {
+    // Whatever is still kept gets a last chance to reach the file.
+    if (inTransaction_) commit();
+    flushUnsaved();
+  }
   prepared_.clear();
+  journal_.clear();
+  unsaved_.clear();
+  broken_ = false;
+  deferred_ = false;
+  told_ = false;
+  inTransaction_ = false;
   if (!QSqlDatabase::contains(name_)) return;
   {
     QSqlDatabase d = db();
-    if (d.isOpen()) {
-      if (inTransaction_) d.commit();
-      d.close();
-    }
+    if (d.isOpen()) d.close();
   }
-  inTransaction_ = false;
   QSqlDatabase::removeDatabase(name_);
 }
 
-bool Database::execute(const QString& sql, const QVariantList& values) {
-  if (!isConnected()) {
-    error_ = "database not connected";
-    return false;
-  }
+namespace {
+// SQLite's result codes that tell of the file, not of the statement: busy, locked, out of
+// memory, read-only, I/O error, full, cannot open.
+bool noRoom(const QSqlError& error) {
+  bool ok = false;
+  const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+  return ok && (code == 5 || code == 6 || code == 7 || code == 8 || code == 10 || code == 13 || code == 14);
+}
+}  // namespace
+
+Database::Ran Database::run(const QString& sql, const QVariantList& values) {
   QSqlQuery once(db());
   QSqlQuery* q = &once;
   if (values.isEmpty()) {
     if (!once.prepare(sql)) {
       error_ = once.lastError().databaseText();
-      return false;
+      return noRoom(once.lastError()) ? Ran::NoRoom : Ran::Refused;
     }
   } else {
     auto it = prepared_.find(sql);
@@ -114,7 +127,7 @@ bool Database::execute(const QString& sql, const QVariantList& values) {
       auto fresh = std::make_unique<QSqlQuery>(db());
       if (!fresh->prepare(sql)) {
         error_ = fresh->lastError().databaseText();
-        return false;
+        return noRoom(fresh->lastError()) ? Ran::NoRoom : Ran::Refused;
       }
       it = prepared_.emplace(sql, std::move(fresh)).first;
     }
@@ -123,10 +136,57 @@ bool Database::execute(const QString& sql, const QVariantList& values) {
   }
   if (!q->exec()) {
     error_ = q->lastError().databaseText();
-    return false;
+    return noRoom(q->lastError()) ? Ran::NoRoom : Ran::Refused;
   }
   error_.clear();
-  return true;
+  return Ran::Done;
+}
+
+void Database::failedToStore() {
+  failed_.start();
+  if (told_) return;
+  told_ = true;
+  if (storeFailed_) storeFailed_();
+}
+
+bool Database::execute(const QString& sql, const QVariantList& values) {
+  if (!isConnected()) {
+    error_ = "database not connected";
+    return false;
+  }
+  if (!inTransaction_ && !unsaved_.empty()) {
+    // Kept statements go first, in one transaction with this one. Right after a failure the
+    // statement joins them unrun: a long batch must not retry its whole backlog per record.
+    if (!retryDue() || !begin()) {
+      unsaved_.push_back({sql, values});
+      return true;
+    }
+    const bool taken = execute(sql, values);
+    commit();
+    return taken;
+  }
+  if (inTransaction_ && broken_) {
+    // The transaction cannot be stored any more: what follows is kept for the next one.
+    journal_.push_back({sql, values});
+    return true;
+  }
+  switch (run(sql, values)) {
+    case Ran::Refused:
+      return false;
+    case Ran::Done:
+      if (inTransaction_) journal_.push_back({sql, values});
+      return true;
+    case Ran::NoRoom:
+      if (inTransaction_) {
+        broken_ = true;
+        journal_.push_back({sql, values});
+      } else {
+        unsaved_.push_back({sql, values});
+        failedToStore();
+      }
+      return true;
+  }
+  return false;
 }
 
 bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& values) {
@@ -170,21 +230,63 @@ QStringList Database::tables() {
   return db().tables(QSql::Tables);
 }
 
-bool Database::begin() {
+bool Database::retryDue() const { return !failed_.isValid() || failed_.elapsed() >= kRetryGapMs; }
+
+bool Database::begin() { return openTransaction(false); }
+
+bool Database::openTransaction(bool retryNow) {
   if (!isConnected() || inTransaction_) return false;
   inTransaction_ = db().transaction();
-  return inTransaction_;
+  if (!inTransaction_) return false;
+  journal_.clear();
+  broken_ = false;
+  deferred_ = false;
+  std::vector<Statement> kept;
+  kept.swap(unsaved_);
+  if (!kept.empty() && !retryNow && !retryDue()) {
+    // Not tried again yet: what this transaction runs goes after them, unrun as well.
+    journal_ = std::move(kept);
+    broken_ = true;
+    deferred_ = true;
+    return true;
+  }
+  for (Statement& statement : kept) {
+    if (!broken_) {
+      const Ran ran = run(statement.sql, statement.values);
+      // A statement refused now (its table dropped meanwhile) would have been refused then.
+      if (ran == Ran::Refused) continue;
+      if (ran == Ran::NoRoom) broken_ = true;
+    }
+    journal_.push_back(std::move(statement));
+  }
+  return true;
 }
 
 bool Database::commit() {
   if (!isConnected()) return false;
   if (!inTransaction_) return true;
   inTransaction_ = false;
-  if (!db().commit()) {
-    error_ = db().lastError().databaseText();
+  const bool deferred = deferred_;
+  deferred_ = false;
+  if (broken_ || !db().commit()) {
+    if (!broken_) error_ = db().lastError().databaseText();
+    // Nothing of it is in the file: all of it is written again with the next write.
+    db().rollback();
+    unsaved_.swap(journal_);
+    journal_.clear();
+    broken_ = false;
+    if (!deferred) failedToStore();
     return false;
   }
+  journal_.clear();
+  told_ = false;
   return true;
+}
+
+bool Database::flushUnsaved() {
+  if (unsaved_.empty()) return true;
+  if (inTransaction_ || !openTransaction(true)) return false;
+  return commit();
 }
 
 bool isCategoryTable(const QString& name) {

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zol {
 
@@ -50,6 +53,9 @@ class Database {
   bool isConnected() const;
   void close();
 
+  // A statement the file cannot take for want of room (full disk, a write error, a locked
+  // file) is kept and runs again before anything else, at the next write or flush: true then,
+  // as for a stored one. False when the statement itself is refused.
   bool execute(const QString& sql, const QVariantList& values = {});
   // No value when the statement fails.
   std::optional<RecordSet> select(const QString& sql, const QVariantList& values = {});
@@ -58,7 +64,14 @@ class Database {
   QStringList tables();
   // Starts a transaction that commit() ends; without one every statement is durable at once.
   bool begin();
+  // False when the transaction could not be stored: its statements are kept.
   bool commit();
+  bool inTransaction() const { return inTransaction_; }
+  // Writes the kept statements; true when none is left.
+  bool flushUnsaved();
+  bool hasUnsaved() const { return !unsaved_.empty(); }
+  // Called when data could not be stored, once until everything kept is stored again.
+  void setStoreFailed(std::function<void()> told) { storeFailed_ = std::move(told); }
   QString errorMessage() const { return error_; }
 
  private:
@@ -66,6 +79,17 @@ class Database {
   // Runs a statement that gives rows; false, with the error kept, when it fails.
   bool query(QSqlQuery& q, const QString& sql, const QVariantList& values);
   QSqlDatabase db() const;
+  struct Statement {
+    QString sql;
+    QVariantList values;
+  };
+  enum class Ran { Done, Refused, NoRoom };
+  Ran run(const QString& sql, const QVariantList& values);
+  void failedToStore();
+  // The kept statements run again with the next write only this long after the last failure.
+  static constexpr int kRetryGapMs = 500;
+  bool retryDue() const;
+  bool openTransaction(bool retryNow);
 
   QString name_;
   QString path_;
@@ -74,6 +98,13 @@ class Database {
   // Statements with values, prepared once: a long batch runs the same few statements
   // thousands of times. Emptied when the file is closed.
   std::map<QString, std::unique_ptr<QSqlQuery>> prepared_;
+  std::vector<Statement> journal_;  // run in the open transaction
+  std::vector<Statement> unsaved_;  // not in the file yet: they run again first
+  bool broken_ = false;             // a statement of the open transaction found no room
+  bool deferred_ = false;           // the open transaction only collects: kept ones are not tried yet
+  bool told_ = false;
+  QElapsedTimer failed_;
+  std::function<void()> storeFailed_;
 };
 
 // "Table_" followed by decimal digits: the only names a category table may have.

@@ -10,7 +10,10 @@
 #include "ui/chrome/ListBox.h"
 #include "ui/dialogs/Catwindow.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
+#include <QTimer>
 
 namespace zol::Dataflow {
 
@@ -23,12 +26,58 @@ bool Modifyflag = false;
 QHash<QString, int> Handshelf;
 
 namespace {
+// Data kept for want of room is tried again now and then, besides at every next write.
+constexpr int kRetryMs = 2000;
+// Write-backs that come close together are stored in one transaction.
+constexpr int kWriteBackMs = 50;
+QPointer<QTimer> s_retry;
+QPointer<QTimer> s_writeBacks;
+
+QTimer* timer(QPointer<QTimer>& slot, int ms, void (*action)()) {
+  if (!slot) {
+    slot = new QTimer(QCoreApplication::instance());
+    slot->setSingleShot(true);
+    QObject::connect(slot, &QTimer::timeout, action);
+  }
+  slot->setInterval(ms);
+  return slot;
+}
+
+void retryUnsaved() {
+  for (Database* db : {MaxDB.get(), MAXDBTables.get()}) {
+    if (db && db->isConnected() && !db->inTransaction()) db->flushUnsaved();
+  }
+  if ((MaxDB && MaxDB->hasUnsaved()) || (MAXDBTables && MAXDBTables->hasUnsaved()))
+    timer(s_retry, kRetryMs, retryUnsaved)->start();
+}
+
+// Told once, after the write that failed has returned: the alert waits for the user.
+void storeFailed() {
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { Manager::MaxError(2023, false); });
+  timer(s_retry, kRetryMs, retryUnsaved)->start();
+}
+
+void commitWriteBacks() {
+  if (MaxDB && MaxDB->isConnected()) MaxDB->commit();
+}
+
 // The one guard of the table names that reach a statement of the bookmarks database: the
 // database, when the table is a category table ("Table_" + digits) and the database is open.
 Database* records(const QString& table) { return isCategoryTable(table) ? MaxDB.get() : nullptr; }
+
+const QString kNotRetrieved = QStringLiteral("Data not retrieved...");
+// The title the program itself stored for a record whose fetch runs, by table and handle: the
+// write-back replaces the title only while the record still holds it.
+QHash<QString, QString> fetchTitles;
+// Titles the user saved for such a record: the list shows them again once the write-back
+// has kept them.
+QHash<QString, QString> savedTitles;
+QString fetchKey(const QString& table, const QString& handle) { return table + '\n' + handle; }
 }  // namespace
 
 void Reset() {
+  delete s_retry.data();
+  delete s_writeBacks.data();
   MaxDB.reset();
   MAXDBTables.reset();
   DBRecord = RecordSet();
@@ -36,6 +85,8 @@ void Reset() {
   BrokenHandle.clear();
   Modifyflag = false;
   Handshelf.clear();
+  fetchTitles.clear();
+  savedTitles.clear();
 }
 
 QString TableName(qint64 n) { return "Table_" + QString::number(n); }
@@ -64,6 +115,8 @@ QString ManualStatement(const QString& table) {
 }
 
 void ConnectDatabases(const QString& dataFolder) {
+  MaxDB->setStoreFailed(storeFailed);
+  MAXDBTables->setStoreFailed(storeFailed);
   MaxDB->setFile(dataFolder + "/bookmarks.data");
   MAXDBTables->setFile(dataFolder + "/bookmarks_hierarchy.data");
   if (!MaxDB->connect()) Additions::Alert("Error: Cannot retreive bookmark data.");
@@ -155,28 +208,44 @@ QString now() {
 }
 }  // namespace
 
-void SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
-  if (records(table)) {
-    QString sql = "UPDATE " + table + " SET fTitle = ?, fAddress = ?, fNote = ?, fCustomIcon = ?, fModified = ?";
-    QVariantList values{edits.title, edits.address, edits.note, edits.useFavicon ? 1 : 0, now()};
-    if (Modifyflag) {
-      sql += ", fFavicon = ?, fFavimask = ?";
-      const QImage picture = Cache::ChosenIcon[0];
-      const QImage mask = Cache::ChosenIcon[1];
-      values << PictureBytes::ToBytes(picture) << PictureBytes::ToBytes(mask);
+bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
+  if (!records(table)) return false;
+  QStringList columns;
+  QVariantList values;
+  const auto set = [&](const char* column, const QVariant& value) {
+    columns << QLatin1String(column) + QLatin1String(" = ?");
+    values << value;
+  };
+  if (edits.title) set("fTitle", *edits.title);
+  if (edits.address) set("fAddress", *edits.address);
+  if (edits.note) set("fNote", *edits.note);
+  if (edits.useFavicon) set("fCustomIcon", *edits.useFavicon ? 1 : 0);
+  if (Modifyflag) {
+    set("fFavicon", PictureBytes::ToBytes(Cache::ChosenIcon[0]));
+    set("fFavimask", PictureBytes::ToBytes(Cache::ChosenIcon[1]));
+  }
+  if (!columns.isEmpty()) {
+    set("fModified", now());
+    if (!MaxDB->execute("UPDATE " + table + " SET " + columns.join(", ") + byHandle(table), values << handle)) {
+      return false;
     }
-    MaxDB->execute(sql + byHandle(table), values << handle);
-    MaxDB->commit();
+    if (!MaxDB->commit()) return false;
+    const QString key = fetchKey(table, handle);
+    if (edits.title && fetchTitles.contains(key) && *edits.title != fetchTitles.value(key)) {
+      savedTitles.insert(key, *edits.title);
+    }
   }
   if (MainView::exists()) MainView::get().DebriefList();
   Modifyflag = false;
+  return true;
 }
 
 bool InsertMark(const QString& table, const QString& handle, const QString& url) {
   if (!records(table)) return false;
-  const bool stored = MaxDB->execute(
-      "INSERT INTO " + table + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)",
-      {handle, url, "Data not retrieved..."});
+  const bool stored =
+      MaxDB->execute("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)",
+                     {handle, url, kNotRetrieved});
+  if (stored) fetchTitles.insert(fetchKey(table, handle), kNotRetrieved);
   return stored;
 }
 
@@ -185,6 +254,7 @@ bool InsertFile(const QString& table, const QString& handle, const QString& url,
   const bool stored =
       MaxDB->execute("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)",
                      {handle, url, name, "Waiting in queue..."});
+  if (stored) fetchTitles.insert(fetchKey(table, handle), name);
   return stored;
 }
 
@@ -213,6 +283,8 @@ void DeleteRecord(const QString& table, const QString& handle) {
   if (!records(table)) return;
   MaxDB->execute("DELETE FROM " + table + byHandle(table), {handle});
   MaxDB->commit();
+  fetchTitles.remove(fetchKey(table, handle));
+  savedTitles.remove(fetchKey(table, handle));
 }
 
 void DeleteMark(int n) {
@@ -253,8 +325,10 @@ void AddRecord(int shelf) {
   if (shelf < 0 || shelf > Box::Count) return;
   const QString table = Box::Category[shelf];
   if (records(table)) {
-    MaxDB->execute("UPDATE " + table + " SET fTitle = ?, fHostname = ''" + byHandle(table),
-                   {Box::Filename[shelf], Box::Handle[shelf]});
+    if (MaxDB->execute("UPDATE " + table + " SET fTitle = ?, fHostname = ''" + byHandle(table),
+                       {Box::Filename[shelf], Box::Handle[shelf]})) {
+      fetchTitles.insert(fetchKey(table, Box::Handle[shelf]), Box::Filename[shelf]);
+    }
     MaxDB->commit();
   }
   Box::Title[shelf] = Box::Filename[shelf];
@@ -298,26 +372,49 @@ int CountRecords(const QString& table, bool processedOnly) {
   return found && !found->eof() ? found->idxField(0).toInt() : -1;
 }
 
-bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found) {
+bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found, QString* keptTitle) {
   if (!records(table)) return false;
   const QString time = now();
+  const QString key = fetchKey(table, handle);
+  // A column the user changed while the fetch ran keeps the user's value: the title while it
+  // differs from what the program stored, the icon columns once they are set at all.
   QString sql = "UPDATE " + table +
-                " SET fServer = ?, fPowered = ?, fCustomIcon = ?, fTitle = ?, fHostname = ?, fKeywords = ?,"
+                " SET fServer = ?, fPowered = ?,"
+                " fCustomIcon = CASE WHEN fCustomIcon IS NULL THEN ? ELSE fCustomIcon END,"
+                " fTitle = CASE WHEN fTitle IS ? THEN ? ELSE fTitle END, fHostname = ?, fKeywords = ?,"
                 " fDescription = ?, fIPAddress = ?, fDomain = ?, fCreated = ?, fModified = ?, fProcessed = 1";
   // Every text column is written, an empty one as the empty text: a text never set would
   // otherwise go in as NULL.
   const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
-  QVariantList values{text(found.server),      text(found.powered),  found.customIcon ? 1 : 0,
-                      text(found.title),       text(found.hostname), text(found.keywords),
-                      text(found.description), text(found.ip),       text(found.domain),
-                      time,                    time};
+  QVariantList values{text(found.server),
+                      text(found.powered),
+                      found.customIcon ? 1 : 0,
+                      fetchTitles.value(key, kNotRetrieved),
+                      text(found.title),
+                      text(found.hostname),
+                      text(found.keywords),
+                      text(found.description),
+                      text(found.ip),
+                      text(found.domain),
+                      time,
+                      time};
   if (found.customIcon) {
-    sql += ", fFavicon = ?, fFavimask = ?";
+    sql +=
+        ", fFavicon = CASE WHEN fFavicon IS NULL THEN ? ELSE fFavicon END,"
+        " fFavimask = CASE WHEN fFavimask IS NULL THEN ? ELSE fFavimask END";
     values << found.favicon << found.favimask;
   }
+  OpenWriteBacks();
   if (!MaxDB->execute(sql + byHandle(table), values << handle)) return false;
-  MaxDB->commit();
+  fetchTitles.remove(key);
+  const QString kept = savedTitles.take(key);
+  if (keptTitle) *keptTitle = kept;
   return true;
+}
+
+void OpenWriteBacks() {
+  if (!MaxDB || MaxDB->inTransaction() || !MaxDB->begin()) return;
+  timer(s_writeBacks, kWriteBackMs, commitWriteBacks)->start();
 }
 
 bool MarkEnded(const QString& table, const QString& handle, const QString& text) {

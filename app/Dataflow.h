@@ -57,15 +57,17 @@ void DBAlerts(const QString& message, const QString& table);
 
 namespace zol::Dataflow {
 
-// What the details window hands over when it saves a record.
+// What the details window hands over when it saves a record: only the fields the user changed
+// since the record was loaded, so that a save never puts back what retrieval wrote meanwhile.
 struct MarkEdits {
-  QString title;
-  QString address;
-  QString note;
-  bool useFavicon = false;
+  std::optional<QString> title;
+  std::optional<QString> address;
+  std::optional<QString> note;
+  std::optional<bool> useFavicon;
 };
 
-void SaveMark(const QString& table, const QString& handle, const MarkEdits& edits);
+// False when the record could not be written; the edits and a chosen icon are then kept.
+bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edits);
 
 // The records a batch inserts: a bookmark queued for retrieval, a queued download, and a
 // finished record stored without retrieval. Each is durable at once, or at the commit of the
@@ -111,9 +113,15 @@ struct Retrieved {
   QByteArray favicon;
   QByteArray favimask;
 };
-// Writes a retrieval into the first record with that handle and commits; false when the
-// table does not take it.
-bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found);
+// Writes a retrieval into the first record with that handle; false when the table does not
+// take it. The write-backs of the next moments are committed together (OpenWriteBacks). The
+// title and the icon columns are replaced only while they still hold what the program stored
+// when the fetch began: an edit saved meanwhile stays, and keptTitle then receives the title
+// the record keeps (else the empty text).
+bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found, QString* keptTitle = nullptr);
+// Opens the transaction that the write-backs of the next moments share, committed shortly;
+// nothing when one is open already.
+void OpenWriteBacks();
 // Marks a download of the last run that never ended: its host column shows text, and it
 // counts as processed. Only a record not processed yet changes. False when the table does
 // not take it; the caller commits.

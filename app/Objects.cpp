@@ -5,9 +5,11 @@
 #include "platform/Paths.h"
 #include "prefs/Cache.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -62,6 +64,8 @@ void Initialize() {
   Icon4Files = Additions::OpenPNG(platform::childIgnoringCase(images, "File.png"));
   Default = Additions::OpenPNG(platform::childIgnoringCase(images, "Default Bookmark.png"));
 }
+
+bool CanPlaySound() { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
 void BuildTexts() {
   CRLF = "\r\n";

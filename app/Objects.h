@@ -37,5 +37,7 @@ void BuildTexts();
 // How long the start-up waits at most for the silent play of the click sound, for
 // machines without audio.
 constexpr int kSilentPlayLimitMs = 1000;
+// Whether the machine has a device to play sound on; without one there is nothing to wait for.
+bool CanPlaySound();
 
 }  // namespace zol::Objects

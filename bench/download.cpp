@@ -97,7 +97,7 @@ class ThrottledServer : public QObject {
     QByteArray answer = ranged ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + QByteArray::number(from) + "-" +
                                      QByteArray::number(to) + "/" + QByteArray::number(size) + "\r\n"
                                : QByteArray("HTTP/1.1 200 OK\r\n");
-    answer += "Accept-Ranges: bytes\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+    answer += "ETag: \"bench\"\r\nAccept-Ranges: bytes\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
               QByteArray::number(to - from + 1) + "\r\nConnection: close\r\n\r\n";
     s->write(answer);
     c.from = from;

@@ -126,6 +126,12 @@ void Curl::Commence() {
     First = Downloads::LastAnswer(headers_);
     Size = Downloads::AnnouncedLength(headers_);
   }
+  // Without a validator the parts could not be known to come from one version of the file: the
+  // download goes on in its one connection.
+  if (Downloads::RangeValidator(First).isEmpty()) {
+    if (First.whole) Boostgate = 1;
+    return;
+  }
   const quint64 segments = static_cast<quint64>(qMax(1, Cache::GetInteger("QVBoosterSegments")));
   if (Size == 0 || Stats->Totalreceived + segments + 1 > Size) return;
   main.BoostInUse = true;

@@ -1,5 +1,6 @@
 #include "downloads/CurlSetup.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QProcess>
 #include <QUrl>
@@ -178,9 +179,13 @@ quint64 AnnouncedLength(const QByteArray& headers) {
 
 QByteArray RangeValidator(const Answer& first) {
   const QByteArray tag = first.header("ETag");
-  // A weak tag may not stand in If-Range.
-  if (!tag.isEmpty() && !tag.startsWith("W/")) return tag;
-  return first.header("Last-Modified");
+  // A weak tag may not stand in If-Range, and a strong one is quoted.
+  if (tag.size() >= 2 && tag.startsWith('"') && tag.endsWith('"')) return tag;
+  // Nor may a date that is none.
+  const QByteArray date = first.header("Last-Modified").trimmed();
+  const QDateTime when =
+      QDateTime::fromString(QString::fromLatin1(date), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+  return when.isValid() ? date : QByteArray();
 }
 
 namespace {
@@ -231,7 +236,8 @@ void PrepareCurl(QProcess& process) {
 }
 
 void SetCurlArguments(QProcess& process, const QStringList& arguments) {
-  process.setArguments(QStringList{"--globoff"} + arguments);
+  // -q counts only as the very first argument.
+  process.setArguments(QStringList{"-q", "--globoff"} + arguments);
 }
 
 qint32 Maxspeed(const QString& preference) {

@@ -61,7 +61,7 @@ Answer LastAnswer(const QByteArray& headers);
 quint64 AnnouncedLength(const QByteArray& headers);
 
 // The validator that ties a range request to the first answer's file, for If-Range: its strong
-// ETag, else its Last-Modified; empty when it gave neither.
+// ETag, else its Last-Modified date; empty when it gave neither.
 QByteArray RangeValidator(const Answer& first);
 
 // Whether an answer to a range request holds exactly the bytes first to last of the file the
@@ -69,8 +69,9 @@ QByteArray RangeValidator(const Answer& first);
 // validator other than the first answer's.
 bool RangeAnswered(const Answer& answer, quint64 first, quint64 last, quint64 total, const Answer& firstAnswer);
 
-// Makes process run curl: it dies with the program, and its arguments begin with --globoff,
-// so that an address reaches the server as written.
+// Makes process run curl: it dies with the program, and its arguments begin with -q (the
+// user's ~/.curlrc is never read: a line there could send the cookies anywhere), then
+// --globoff, so that an address reaches the server as written.
 void PrepareCurl(QProcess& process);
 void SetCurlArguments(QProcess& process, const QStringList& arguments);
 

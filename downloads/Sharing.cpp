@@ -72,13 +72,37 @@ QByteArray readPage(const QString& file) {
   return file.isEmpty() || !f.open(QIODevice::ReadOnly) ? QByteArray() : f.read(FileHostPage::kMaxPage);
 }
 
+// Takes the page from curl into its file, no further than the part that is looked into: the
+// fetch ends there, so an endless page fills neither the disk nor the wait.
+class PageSink : public QObject {
+ public:
+  PageSink(QProcess& process, const QString& file) : QObject(&process), file_(file) {
+    file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    connect(&process, &QProcess::readyReadStandardOutput, this, [this, &process] { take(process); });
+  }
+
+ private:
+  void take(QProcess& process) {
+    const QByteArray bytes = process.readAllStandardOutput();
+    const qint64 room = FileHostPage::kMaxPage - written_;
+    if (room > 0 && file_.isOpen()) written_ += qMax<qint64>(0, file_.write(bytes.left(room)));
+    if (written_ >= FileHostPage::kMaxPage && process.state() != QProcess::NotRunning) process.kill();
+  }
+
+  QFile file_;
+  qint64 written_ = 0;
+};
+
 // Fetches a file-host page as a browser would: redirects followed, the cookies that the
 // service sets on the way kept for its own hosts, and the browser's cookies of the page's host,
-// which reach curl on its standard input. A page that never comes ends after a time limit.
+// which reach curl on its standard input. A page that never comes ends after a time limit. The
+// page comes on standard output, the address it was found at on standard error.
 void fetchPage(QProcess& process, const QString& url, const QString& file) {
   Downloads::PrepareCurl(process);
-  Downloads::SetCurlArguments(process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time", QString::number(Sharing::PageSeconds), "-s",
-                                        "-b", "", "-o", file, "-w", "%{url_effective}", "-K", "-"});
+  Downloads::SetCurlArguments(
+      process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time", QString::number(Sharing::PageSeconds),
+                "-s", "-b", "", "-o", "-", "-w", "%{stderr}%{url_effective}", "-K", "-"});
+  new PageSink(process, file);
   QByteArray config;
   const QString cookies = Manager::CookiesFor(url);
   if (!cookies.isEmpty()) config = Downloads::ConfigLine("header", "Cookie: " + cookies);
@@ -112,7 +136,7 @@ void Hypertext::Load(const QString& url) {
   page_ = newPageFile();
   viewer_ = new QProcess(this);
   whenFetched(viewer_, this, [this, url] {
-    const QString effective = QString::fromUtf8(viewer_->readAllStandardOutput()).trimmed();
+    const QString effective = QString::fromUtf8(viewer_->readAllStandardError()).trimmed();
     Viewer_DocumentComplete(effective.isEmpty() ? url : effective);
   });
   fetchPage(*viewer_, url, page_);
@@ -250,6 +274,19 @@ void Depositfiles(int shelf) {
     checker->start(1000);
   });
   fetchPage(*fetch, url, file);
+}
+
+void ForgetSettled() {
+  QHash<int, bool> resolving;
+  for (const QPointer<Hypertext>& viewer : HTMLViewers) {
+    if (viewer && viewer->Resolving() && Linksgot.contains(viewer->Shelf)) resolving.insert(viewer->Shelf, true);
+  }
+  // A poller keeps its page file until it has found the link or given up.
+  for (const QPointer<Checkback>& checker : Checker) {
+    const int shelf = checker ? checker->Data.value(0).toInt() : -1;
+    if (checker && checker->Data.size() > 1 && Linksgot.contains(shelf)) resolving.insert(shelf, true);
+  }
+  Linksgot = resolving;
 }
 
 void Fail(int shelf) {

@@ -33,6 +33,8 @@ class Hypertext : public QObject {
   void Load(const QString& url);
   // Reads the link, then launches its download or fails; the viewer then closes.
   void Viewer_DocumentComplete(const QString& address);
+  // Whether the link is still being looked for.
+  bool Resolving() const { return !done_; }
 
  private:
   QProcess* viewer_ = nullptr;
@@ -76,7 +78,8 @@ bool Listed(const QString& host);
 // How long a file-host page may take to come, in seconds.
 extern int PageSeconds;
 
-// Shelves whose file-host link the resolution has taken over; each new batch starts afresh.
+// Shelves whose file-host link the resolution has taken over; each new batch starts afresh,
+// except for the links still being resolved (ForgetSettled).
 extern QHash<int, bool> Linksgot;
 // The page viewers and the page pollers made in the run.
 extern std::vector<QPointer<Hypertext>> HTMLViewers;
@@ -88,6 +91,10 @@ bool Special(const QString& url, int shelf);
 void Megaupload(int shelf);
 // The fetched-page resolution.
 void Depositfiles(int shelf);
+
+// A new batch forgets the resolved links; a link still being resolved stays, so that its
+// download is not taken for a page once more when the link comes.
+void ForgetSettled();
 
 // The resolution failed: the item's title shows "✖ " and the text of code 1201.
 void Fail(int shelf);

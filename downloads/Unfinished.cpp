@@ -1,12 +1,12 @@
 #include "downloads/Unfinished.h"
 
 #include "app/Dataflow.h"
+#include "platform/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -40,18 +40,17 @@ void save() {
     for (const QString& field : entry) fields << field.toUtf8().toPercentEncoding();
     text += fields.join('\t') + '\n';
   }
-  QSaveFile out(listFile());
-  if (!out.open(QIODevice::WriteOnly)) return;
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  out.write(text);
-  out.commit();
+  // A list that cannot be written whole leaves the one before it as it was.
+  if (!platform::replaceFile(listFile(), text, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    qWarning("Unfinished: the list %s could not be written", qPrintable(listFile()));
+  }
 }
 
 QList<QStringList> load(const QString& path) {
   QList<QStringList> out;
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly)) return out;
-  for (const QByteArray& line : in.readAll().split('\n')) {
+  const std::optional<platform::FileBytes> in = platform::readRegularFile(path, platform::kMaxOwnFile);
+  if (!in) return out;
+  for (const QByteArray& line : in->bytes.split('\n')) {
     if (line.isEmpty()) continue;
     QStringList entry;
     for (const QByteArray& field : line.split('\t')) entry << QString::fromUtf8(QByteArray::fromPercentEncoding(field));

@@ -73,8 +73,8 @@ bool sameTree(const plistDict& a, const plistDict& b) {
 // whatever well-formed tree it reads, the writer writes so that it reads back the same.
 ZOL_FUZZ_TARGET(plist) {
   const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-  // A binary list goes to plistutil, a program of its own, before this reader sees it.
-  if (bytes.startsWith("bplist")) return 0;
+  // A binary list is checked here, then goes to plistutil, a program of its own, before the
+  // reader sees its XML form: slower per input, but the check is what a hostile file meets.
 
   zol::plist document;
   document.LoadData(bytes);

@@ -1,6 +1,7 @@
 #include "platform/Browser.h"
 
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace zol::platform {
@@ -16,6 +17,21 @@ bool OpenURL(const QString& address) {
     return false;
   }
   return urlOpener() ? urlOpener()(address) : false;
+}
+
+QString BrowserAddress(const QString& address) {
+  // A scheme is tested at the start only: "://" further on, in a query, makes none.
+  static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]*://");
+  return scheme.match(address).hasMatch() ? address : "http://" + address;
+}
+
+bool OpenAddress(const QString& address) {
+  const QString ready = BrowserAddress(address);
+  // An address that only looks like one once "http://" stands before it ("http://",
+  // "http://javascript:...") names no place the browser could go to.
+  const QUrl url(ready);
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  return OpenURL(ready);
 }
 
 }  // namespace zol::platform

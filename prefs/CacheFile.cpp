@@ -10,6 +10,7 @@
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "platform/Fiber.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "ui/main/Tabs.h"
 #include "ui/chrome/Switchex.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -208,10 +208,7 @@ QByteArray serialize(const QDomDocument& document) {
 // Writes the document as the file in one step.
 bool writeDocument(const QDomDocument& document, const QString& file) {
   QDir().mkpath(QFileInfo(file).absolutePath());
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.write(serialize(document));
-  return out.commit();
+  return platform::replaceFile(file, serialize(document));
 }
 
 QDomElement appendPair(QDomDocument& doc, QDomNode& dict, const QString& key, const QString& value) {
@@ -257,10 +254,11 @@ bool Readfile() {
     // A file that could not be written (the folder is not writable) leaves the empty
     // document of Newbase in memory; the program goes on with the defaults.
     if (QFileInfo::exists(file)) {
-      QFile in(file);
-      if (!in.open(QIODevice::ReadOnly)) return false;
+      // Anything but a regular file of a sane size (a FIFO, a device) is unreadable.
+      const std::optional<platform::FileBytes> in = platform::readRegularFile(file, platform::kMaxOwnFile);
+      if (!in || !in->whole) return false;
       QDomDocument loaded;
-      if (!parse(in.readAll(), &loaded)) return false;
+      if (!parse(in->bytes, &loaded)) return false;
       Propertylist = loaded;
     }
     QDomNode dict = dictionaryOf(Propertylist);

@@ -10,9 +10,13 @@ namespace {
 // whole file before its first token, and a large file would hold the window that long.
 constexpr qsizetype kPiece = 65536;
 
+// Longer cookies are skipped, as browsers do: their name and value together, in bytes.
+constexpr qsizetype kMaxCookie = 4096;
+
 class Feed {
  public:
-  explicit Feed(const QByteArray& bytes) : bytes_(bytes) { more(); }
+  // step is called after each piece, so that one huge cookie also gives way while it is read.
+  Feed(const QByteArray& bytes, const std::function<void()>& step) : bytes_(bytes), step_(step) { more(); }
 
   // The next token; whenever the reader runs out of bytes before the document's end, the next
   // piece goes in and the reading goes on.
@@ -37,19 +41,23 @@ class Feed {
     const qsizetype n = qMin(kPiece, bytes_.size() - offset_);
     xml_.addData(bytes_.mid(offset_, n));
     offset_ += n;
+    if (step_ && offset_ > kPiece) step_();
     return true;
   }
 
   const QByteArray& bytes_;
+  const std::function<void()>& step_;
   qsizetype offset_ = 0;
   QXmlStreamReader xml_;
 };
 
-// One child of a cookie dictionary: its element name and, when it holds text alone, that text.
+// One child of a cookie dictionary: its element name and, when it holds text alone, that text
+// (no more of it than a cookie may hold).
 struct Child {
   QString element;
   QString text;
   bool plain = true;
+  bool tooLong = false;
 };
 
 // Reads the element the reader stands on to its end.
@@ -67,7 +75,13 @@ Child readChild(Feed& xml) {
         --depth;
         break;
       case QXmlStreamReader::Characters:
-        if (depth == 1 && child.plain) child.text += xml.text();
+        if (depth == 1 && child.plain && !child.tooLong) {
+          child.text += xml.text();
+          if (child.text.size() > kMaxCookie) {
+            child.tooLong = true;
+            child.text.clear();
+          }
+        }
         break;
       case QXmlStreamReader::EntityReference:
         child.plain = false;
@@ -111,7 +125,7 @@ bool Sendable(const QString& text, bool name) {
 QString DomainKey(const QString& domain) { return tagged(domain.toLower()); }
 
 int Read(const QByteArray& bytes, QStringList& jar, QHash<QString, int>& diction, const std::function<void()>& step) {
-  Feed xml(bytes);
+  Feed xml(bytes, step);
   // The root element, then its first child: the cookie list.
   if (!toChild(xml) || !toChild(xml)) return 0;
   int n = 0;
@@ -133,7 +147,9 @@ int Read(const QByteArray& bytes, QStringList& jar, QHash<QString, int>& diction
     const int slot = n;
     ++n;
     if (jar.size() < n) jar.resize(n);
-    const bool usable = children >= 8 && isString(domain) && isString(name) && isString(value) &&
+    const bool fits = !domain.tooLong && !name.tooLong && !value.tooLong &&
+                      name.text.toUtf8().size() + value.text.toUtf8().size() <= kMaxCookie;
+    const bool usable = children >= 8 && fits && isString(domain) && isString(name) && isString(value) &&
                         !domain.text.isEmpty() && controlFree(domain.text) && Sendable(name.text, true) &&
                         Sendable(value.text, false);
     if (usable) {

@@ -22,11 +22,12 @@ namespace zol::CookieFile {
 //
 // Text is taken unescaped. A cookie that cannot go into a request as it is (a missing or
 // empty domain, a child that is not a plain string, a control character anywhere, ";" in its
-// name or value, "=" in its name) is left out; its slot stays empty.
+// name or value, "=" in its name, a name and value longer than 4096 bytes together) is left
+// out; its slot stays empty.
 
 // Parses the file's bytes into jar and diction, adding to what they hold, and calls step after
-// each cookie dictionary. Returns the number of cookie dictionaries read; a file that is no
-// XML, or is cut off, gives those read before the fault.
+// each cookie dictionary and each piece of a long one. Returns the number of cookie
+// dictionaries read; a file that is no XML, or is cut off, gives those read before the fault.
 int Read(const QByteArray& bytes, QStringList& jar, QHash<QString, int>& diction,
          const std::function<void()>& step = {});
 

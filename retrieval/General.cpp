@@ -2,13 +2,13 @@
 
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "retrieval/CookieFile.h"
 #include "retrieval/Manager.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QPointer>
 
@@ -88,12 +88,14 @@ void General::Cookies() {
   QBuffer buffer;
   buffer.open(QIODevice::ReadWrite);
   const QString path = CookieFilePath();
-  QFile file(path);
+  QFile file;
   // A missing file ends the load at once; only a plain file is read, since a pipe or a device
-  // could keep it waiting for ever.
-  if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
-    while (!file.atEnd()) {
-      const QByteArray piece = file.read(kPiece);
+  // could keep it waiting for ever, and no more of it than a cookie file can sensibly hold.
+  if (platform::openRegularFile(file, path)) {
+    qint64 total = 0;
+    while (!file.atEnd() && total < platform::kMaxBrowserFile) {
+      const QByteArray piece = file.read(qMin<qint64>(kPiece, platform::kMaxBrowserFile - total));
+      total += piece.size();
       if (piece.isEmpty()) break;
       buffer.write(piece);
       Fiber::yield();

@@ -11,6 +11,7 @@
 #include "retrieval/General.h"
 #include "retrieval/Processor.h"
 #include "retrieval/Sockets.h"
+#include "retrieval/Writeback.h"
 #include "ui/dialogs/Permission.h"
 
 #include <QHash>
@@ -83,6 +84,7 @@ void Reset() {
   Distributed = -1;
   Distributing = false;
   ResetSockets();
+  ForgetRowPictures();
 }
 
 void Socketflow(int delta) {

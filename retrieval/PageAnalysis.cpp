@@ -1,5 +1,6 @@
 #include "retrieval/PageAnalysis.h"
 
+#include "retrieval/HtmlEntities.h"
 #include "retrieval/HttpAnswer.h"
 
 #include <QHash>
@@ -102,7 +103,7 @@ bool PageAnalysis::GetTags(const QByteArray& text, bool got404) {
   if (got404 && (text1.contains(QLatin1String("404")) || text1.contains(QLatin1String("File not found"), Qt::CaseInsensitive)))
     text1 = QString::fromUtf8("\u2716 Error 404 - File Not Found");
   if (text1.trimmed().isEmpty()) return false;
-  if (text1.contains(QLatin1Char('&'))) text1 = ParseHTML(text1);
+  if (text1.contains(QLatin1Char('&'))) text1 = DecodeText(text1);
   text1.replace(QLatin1Char('\n'), QLatin1Char(' '));
   text1.replace(QLatin1String("  "), QLatin1String(" "));
   text1.truncate(kTitleLength);
@@ -119,7 +120,7 @@ void PageAnalysis::GetMeta(const QByteArray& tag) {
     // Keywords are read between double quotes only.
     Fields.Keywords = Decode(NthField(part, '"', 2).trimmed());
   } else if (Equal(name, "Description")) {
-    Fields.Description = ParseHTML(Decode(NthField(tag, q, 4).trimmed()));
+    Fields.Description = DecodeText(Decode(NthField(tag, q, 4).trimmed()));
   } else if (Equal(name, "Title")) {
     Fields.Metatitle = Decode(NthField(tag, q, 4).trimmed().left(kTitleBytes));
   } else if (Equal(name, "Content-Type")) {
@@ -169,7 +170,83 @@ char16_t replacementOf(const QString& token) {
 
 }  // namespace
 
-QString PageAnalysis::ParseHTML(const QString& text) {
+QString PageAnalysis::ParseHTML(const QString& text) { return tablePass(text, nullptr); }
+
+namespace {
+
+// The character a numeric reference stands for, as HTML reads it: none, out of range and
+// surrogates give the replacement character; 128 to 159 are read as Windows Latin-1.
+char32_t numericCharacter(char32_t n) {
+  static const char16_t kWindows1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                            0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  if (n == 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) return 0xFFFD;
+  if (n >= 0x80 && n <= 0x9F) return kWindows1252[n - 0x80];
+  return n;
+}
+
+bool isAsciiAlnum(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+}  // namespace
+
+QString PageAnalysis::DecodeText(const QString& text) {
+  std::vector<bool> produced;
+  const QString in = tablePass(text, &produced);
+  QString out;
+  out.reserve(in.size());
+  const qsizetype n = in.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const char16_t c = in[i].unicode();
+    // An "&" the table made ("&amp;lt;") stays as it is.
+    if (c != u'&' || produced[std::size_t(i)] || i + 1 >= n) {
+      out += in[i++];
+      continue;
+    }
+    if (in[i + 1] == QLatin1Char('#')) {
+      const bool hex = i + 2 < n && (in[i + 2] == QLatin1Char('x') || in[i + 2] == QLatin1Char('X'));
+      qsizetype k = i + (hex ? 3 : 2);
+      const qsizetype digitsFrom = k;
+      char32_t value = 0;
+      bool tooBig = false;
+      for (; k < n; ++k) {
+        const char16_t d = in[k].unicode();
+        int digit = -1;
+        if (d >= u'0' && d <= u'9') digit = d - u'0';
+        else if (hex && d >= u'a' && d <= u'f') digit = d - u'a' + 10;
+        else if (hex && d >= u'A' && d <= u'F') digit = d - u'A' + 10;
+        if (digit < 0) break;
+        if (value > 0x10FFFF) tooBig = true;
+        else value = value * (hex ? 16 : 10) + char32_t(digit);
+      }
+      if (k == digitsFrom) {
+        out += in[i++];
+        continue;
+      }
+      const char32_t ch = numericCharacter(tooBig ? 0x110000 : value);
+      out += QString::fromUcs4(&ch, 1);
+      i = k < n && in[k] == QLatin1Char(';') ? k + 1 : k;
+      continue;
+    }
+    qsizetype k = i + 1;
+    while (k < n && k - i - 1 < http::kLongestEntityName && isAsciiAlnum(in[k].unicode())) ++k;
+    if (k < n && k > i + 1 && in[k] == QLatin1Char(';')) {
+      const QString found = http::NamedEntity(in.mid(i + 1, k - i - 1).toLatin1());
+      if (!found.isNull()) {
+        out += found;
+        i = k + 1;
+        continue;
+      }
+    }
+    out += in[i++];
+  }
+  return out;
+}
+
+QString PageAnalysis::tablePass(const QString& text, std::vector<bool>* produced) {
   // One pass per "&": the token runs from that "&" (found at or after the scan position in
   // the input) to the next ";", and its first occurrence in the output is replaced.
   //
@@ -181,6 +258,7 @@ QString PageAnalysis::ParseHTML(const QString& text) {
   const qsizetype n = text.size();
   std::vector<char16_t> ch(static_cast<std::size_t>(n));
   std::vector<qsizetype> next(static_cast<std::size_t>(n));
+  std::vector<bool> replaced(static_cast<std::size_t>(n), false);
   for (qsizetype i = 0; i < n; ++i) {
     ch[std::size_t(i)] = text[i].unicode();
     next[std::size_t(i)] = i + 1;
@@ -225,6 +303,7 @@ QString PageAnalysis::ParseHTML(const QString& text) {
     for (qsizetype k = 1; k < token.size(); ++k) after = next[std::size_t(after)];
     next[std::size_t(at)] = after;
     ch[std::size_t(at)] = replacement;
+    replaced[std::size_t(at)] = true;
     // A new "&" may start a token with the characters after it ("&amp;lt;" gives "&lt;").
     if (replacement == u'&') {
       const QString created = tokenAt(at);
@@ -234,7 +313,11 @@ QString PageAnalysis::ParseHTML(const QString& text) {
 
   QString out;
   out.reserve(n);
-  for (qsizetype k = 0; k < n; k = next[std::size_t(k)]) out += QChar(ch[std::size_t(k)]);
+  if (produced) produced->clear();
+  for (qsizetype k = 0; k < n; k = next[std::size_t(k)]) {
+    out += QChar(ch[std::size_t(k)]);
+    if (produced) produced->push_back(replaced[std::size_t(k)]);
+  }
   return out;
 }
 

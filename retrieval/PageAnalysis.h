@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace zol {
 
 // The shelf fields a page fills.
@@ -44,6 +46,9 @@ class PageAnalysis {
   void GetLinks(const QByteArray& tag);
   // Replaces the character references of its table, one occurrence per "&".
   static QString ParseHTML(const QString& text);
+  // Titles and descriptions: the table's pass, then every other numeric and named character
+  // reference of HTML; what the table made stays as it is.
+  static QString DecodeText(const QString& text);
   // The registrable domain of a host name.
   static QString Domain(const QString& host);
 
@@ -52,6 +57,11 @@ class PageAnalysis {
   QString Decode(const QByteArray& bytes) const;
   // Whether a character-set name is known.
   static bool KnownCharset(const QByteArray& name);
+
+ private:
+  // The table's pass; produced, when given, tells for each output character whether the
+  // table made it.
+  static QString tablePass(const QString& text, std::vector<bool>* produced);
 };
 
 }  // namespace zol

@@ -7,6 +7,7 @@
 #include "app/Objects.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
+#include "platform/Files.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/General.h"
@@ -35,10 +36,11 @@ namespace {
 Processor* s_intake = nullptr;
 QList<QPointer<Processor>> s_live;
 
-QString readText(const QString& file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll());
+// The bytes of a dropped or opened file; a FIFO, a device or a folder gives none, and what
+// lies past the bound of its kind is not read.
+QByteArray readBounded(const QString& file, qint64 limit) {
+  const std::optional<platform::FileBytes> read = platform::readRegularFile(file, limit);
+  return read ? read->bytes : QByteArray();
 }
 
 QString unescapeXml(QString s) {
@@ -50,7 +52,7 @@ QString unescapeXml(QString s) {
 
 Processor::Processor() : d(QDateTime::currentDateTime()), r(QRandomGenerator::securelySeeded()) {
   Dataflow::Handshelf.clear();
-  Sharing::Linksgot.clear();
+  Sharing::ForgetSettled();
   Membership = Sharing::Membership();
   s_live.removeIf([](const QPointer<Processor>& p) { return p.isNull(); });
   s_live.append(this);
@@ -191,8 +193,8 @@ QStringList Processor::SplitLines(const QString& text) {
     qsizetype end = from;
     while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
     // A CR LF pair leaves an empty line between its two ends, which gives nothing.
-    const QString line = QStringView(text).mid(from, end - from).trimmed().toString();
-    if (!line.isEmpty()) lines << line;
+    const QStringView line = QStringView(text).mid(from, end - from).trimmed();
+    if (!line.isEmpty() && line.size() <= kMaxAddress) lines << line.toString();
     from = end + 1;
   }
   return lines;
@@ -211,29 +213,29 @@ QString Processor::Extract(const QString& file) {
   const int dot = name.lastIndexOf('.');
   const QString kind = dot < 0 ? name : name.mid(dot + 1);
   if (kind.compare("url", Qt::CaseInsensitive) == 0) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray data = f.readAll();
+    const QByteArray data = readBounded(file, platform::kMaxShortcut);
     const qsizetype marker = data.indexOf("[InternetShortcut]");
     if (marker < 0) return {};
     const qsizetype start = marker + 24;
     const qsizetype end = data.indexOf('\r', start);
-    if (start > data.size() || end < 0) return {};
+    if (start > data.size() || end < 0 || end - start > kMaxAddress) return {};
     return QString::fromUtf8(data.mid(start, end - start));
   }
   if (kind.compare("webloc", Qt::CaseInsensitive) == 0) return GetWebloc(file);
-  if (kind.compare("txt", Qt::CaseInsensitive) == 0) return readText(file).replace('\n', '\r');
+  if (kind.compare("txt", Qt::CaseInsensitive) == 0) {
+    return QString::fromUtf8(readBounded(file, platform::kMaxDocument)).replace('\n', '\r');
+  }
   // Text clippings keep their text in a resource fork, which files here do not have.
   return {};
 }
 
 QString Processor::GetWebloc(const QString& file) {
-  const QString text = readText(file);
+  const QString text = QString::fromUtf8(readBounded(file, platform::kMaxShortcut));
   const qsizetype open = text.indexOf("<string>", 0, Qt::CaseInsensitive);
   if (open < 0) return {};
   const qsizetype start = open + 8;
   const qsizetype close = text.indexOf("</string>", start, Qt::CaseInsensitive);
-  if (close < 0) return {};
+  if (close < 0 || close - start > kMaxAddress) return {};
   // The web location is XML: its address may hold escaped characters such as "&amp;".
   return unescapeXml(text.mid(start, close - start));
 }
@@ -396,6 +398,9 @@ void Processor::Distributor() {
 
 void Processor::Addmark() {
   const int s = Shelf;
+  // A log-in written into a bookmark's address goes nowhere: not to the server, not into the
+  // record, not onto the screen.
+  Downloads::SplitLogin(Box::URL[s]);
   ShowOnSheet(Box::URL[s]);
   Box::Therow[static_cast<std::size_t>(s)] =
       AddRow(Objects::Icon4Links, {"Retrieving data...", QString()}, {Handle});
@@ -428,6 +433,7 @@ void Processor::Addmanual() {
   const int n = static_cast<int>(Box::URL.size()) - 1;
   if (EnteredTitle.isEmpty()) EnteredTitle = "Untitled";
   for (int i = Box::Start; i <= n; ++i) {
+    Downloads::SplitLogin(Box::URL[i]);
     const QString handle = UniqueHandle(i);
     const QString base = Manager::Basepath(Box::URL[i]);
     OpenRecords();

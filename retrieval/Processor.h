@@ -50,8 +50,11 @@ class Processor : public Fiber {
   // Ends every batch still being taken in (the program is going away).
   static void KillAll();
 
+  // The longest address taken in; a longer one is refused at intake, before it is copied.
+  static constexpr qsizetype kMaxAddress = 64 * 1024;
+
   // Splits text into its addresses: CR, LF and CR LF each end a line, a line is trimmed,
-  // and blank lines give nothing.
+  // and blank lines and lines longer than an address can be give nothing.
   static QStringList SplitLines(const QString& text);
 
   bool Assertions();

@@ -4,15 +4,15 @@
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
 
-#include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace zol {
 
 namespace {
 std::vector<SocketSettings> s_plans;
-// The owner of every socket MakeSockets made.
-std::vector<std::unique_ptr<ZolTCP>> s_made;
+// Every socket MakeSockets made and has not released yet: this module owns them.
+std::unordered_set<ZolTCP*> s_made;
 }  // namespace
 
 void PlanSockets(int shelf, const SocketSettings& settings) {
@@ -38,10 +38,24 @@ void MakeSockets(int shelf) {
   auto* favicon = new FaviconSocket();
   favicon->Port = 80;
   favicon->Mode = 2;
-  s_made.emplace_back(page);
-  s_made.emplace_back(favicon);
+  s_made.insert(page);
+  s_made.insert(favicon);
   Manager::NetSockets[s] = page;
   Manager::FaviconSockets[s] = favicon;
+}
+
+void ReleaseSockets(int shelf) {
+  if (shelf < 0) return;
+  const auto s = static_cast<std::size_t>(shelf);
+  // Each may still be inside its own handler: it goes once the event loop is back.
+  if (s < Manager::NetSockets.size() && s_made.erase(Manager::NetSockets[s])) {
+    Manager::NetSockets[s]->deleteLater();
+    Manager::NetSockets[s] = nullptr;
+  }
+  if (s < Manager::FaviconSockets.size() && s_made.erase(Manager::FaviconSockets[s])) {
+    Manager::FaviconSockets[s]->deleteLater();
+    Manager::FaviconSockets[s] = nullptr;
+  }
 }
 
 void ResetSockets() {
@@ -49,7 +63,9 @@ void ResetSockets() {
   if (s_made.empty()) return;
   Manager::NetSockets.clear();
   Manager::FaviconSockets.clear();
-  std::vector<std::unique_ptr<ZolTCP>>().swap(s_made);
+  std::unordered_set<ZolTCP*> made;
+  made.swap(s_made);
+  for (ZolTCP* socket : made) delete socket;
 }
 
 }  // namespace zol

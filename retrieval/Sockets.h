@@ -17,6 +17,9 @@ void PlanSockets(int shelf, const SocketSettings& settings);
 // Makes the page socket and the favicon socket of a shelf, once, and stores them with it.
 // The sockets made here live as long as the run; ResetSockets deletes them.
 void MakeSockets(int shelf);
+// The item of a shelf has ended and been written back: its sockets go, with the page and
+// the answers they hold. Sockets not made here are left alone.
+void ReleaseSockets(int shelf);
 // Deletes every socket made here, takes them off their shelves and forgets every plan, for a
 // fresh run.
 void ResetSockets();

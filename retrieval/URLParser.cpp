@@ -10,7 +10,9 @@ QString URLParser::Parse(const QString& url) {
 
   const QString rest = url.mid(IfHTTP);
   const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-  const QString host = slash < 0 ? rest : rest.left(slash);
+  // A log-in before the host ends at the last "@" of the host part.
+  const QString authority = slash < 0 ? rest : rest.left(slash);
+  const QString host = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
   Domain = int(host.toUtf8().size());
   Location = slash < 0 ? QString() : rest.mid(slash);
 

@@ -8,9 +8,11 @@
 #include "platform/Fiber.h"
 #include "retrieval/IconSet.h"
 #include "retrieval/Manager.h"
+#include "retrieval/Sockets.h"
 #include "ui/chrome/ListBox.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 
@@ -36,6 +38,21 @@ QImage loadKnownPicture(const QByteArray& bytes) {
   // A favicon is small; a picture that claims a huge size is not decoded.
   if (size.isValid() && qint64(size.width()) * size.height() > qint64(4096) * 4096) return {};
   return reader.read();
+}
+
+// Row pictures of the favicons written back lately, by their stored bytes: the rows of one
+// site share one picture instead of holding a copy each.
+QHash<QByteArray, QImage> s_rowPictures;
+constexpr qsizetype kRowPictures = 64;
+
+QImage rowPicture(const QByteArray& favicon, const QByteArray& favimask) {
+  const QByteArray key = favicon + favimask;
+  const auto it = s_rowPictures.constFind(key);
+  if (it != s_rowPictures.constEnd()) return *it;
+  if (s_rowPictures.size() >= kRowPictures) s_rowPictures.clear();
+  const QImage picture = Additions::WithMask(FaviPicture, FaviMask);
+  s_rowPictures.insert(key, picture);
+  return picture;
 }
 
 void scaleInto(QImage& target, const QImage& source) {
@@ -97,14 +114,25 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
     found.favicon = PictureBytes::ToBytes(FaviPicture);
     found.favimask = PictureBytes::ToBytes(FaviMask);
   }
-  if (!Dataflow::WriteRetrieved(Box::Category[shelf], Box::Handle[shelf], found)) return;
+  QString kept;
+  const bool written = Dataflow::WriteRetrieved(Box::Category[shelf], Box::Handle[shelf], found, &kept);
+  // The item has come to its end: what its sockets hold goes now, not with the run.
+  ReleaseSockets(shelf);
+  if (!written) return;
 
   const int row = Getrow(shelf);
+  // A title the user saved while the page was fetched stays, in the record and in the list.
+  if (!kept.isEmpty()) {
+    Box::Title[shelf] = kept;
+    if (row != -1) MainView::get().Bookmarks->setCell(row, 0, kept);
+  }
   if (!Box::CustomIcon[s] || row == -1) return;
   ListBox* list = MainView::get().Bookmarks;
-  list->setRowPicture(row, Additions::WithMask(FaviPicture, FaviMask));
+  list->setRowPicture(row, rowPicture(found.favicon, found.favimask));
   if (list->cell(row, 0) != Box::Title[shelf]) list->setCell(row, 0, Box::Title[shelf]);
 }
+
+void ForgetRowPictures() { s_rowPictures.clear(); }
 
 int Getrow(int shelf) {
   if (shelf < 0 || shelf > Box::Count || !MainView::exists()) return -1;

@@ -11,6 +11,8 @@ namespace zol::Manager {
 void ExtractIcon(int shelf, const QByteArray& bytes);
 // Writes a retrieved shelf back into its record and row; favicon is the favicon answer's body.
 void UpdateEntry(int shelf, const QByteArray& favicon);
+// Forgets the row pictures kept for rows to share, for a fresh run.
+void ForgetRowPictures();
 // The row of the main list that shows the shelf's record, -1 when none.
 int Getrow(int shelf);
 

@@ -33,7 +33,9 @@ ZolTCP::ZolTCP(QObject* parent) : QTcpSocket(parent) {
   connect(this, &QIODevice::readyRead, this, [this] {
     const QByteArray bytes = readAll();
     if (bytes.isEmpty()) return;
-    pending_ += bytes;
+    // Copied to its size: what readAll gives keeps the capacity of a whole read buffer, which
+    // the answer would hold on to until it is handed over.
+    pending_.append(bytes.constData(), bytes.size());
     Post(Ev::Data);
   });
   connect(this, &QAbstractSocket::disconnected, this, [this] { Post(Ev::Closed); });

@@ -1,8 +1,12 @@
 #include "formats/plist/plist.h"
 
+#include "formats/plist/plistBinary.h"
+#include "platform/Fiber.h"
+#include "platform/Files.h"
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,12 +17,22 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <optional>
+
+#include <sys/resource.h>
 
 namespace zol {
 
 namespace {
 
-constexpr int kConvertMs = 60000;
+// plistutil is given this long, at the most, for one file.
+constexpr int kConvertMs = 15000;
+// What plistutil may write and take: the XML form of a list that passed the check, with room.
+constexpr rlim_t kConvertedBytes = rlim_t(kMaxExpandedPlist) * 2;
+constexpr rlim_t kToolMemory = rlim_t(2) * 1024 * 1024 * 1024;
+// The lines before the top-level dict of a property list are a handful; a file with many more
+// before any dict is none, however long it is.
+constexpr int kMaxHeaderLines = 256;
 
 // The lines before the entries of a new property-list file.
 QStringList newDocumentHeaders() {
@@ -30,35 +44,41 @@ QStringList newDocumentHeaders() {
 
 bool isBinaryStart(const QByteArray& bytes) { return bytes.startsWith("bplist"); }
 
-// The source bytes into a new file that only the owner can read and write.
-bool writePrivateCopy(const QString& source, const QString& copy) {
-  QFile in(source);
-  QFile out(copy);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-    return false;
-  char buffer[64 * 1024];
-  bool ok = true;
-  for (;;) {
-    const qint64 n = in.read(buffer, sizeof buffer);
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    if (out.write(buffer, n) != n) {
-      ok = false;
-      break;
-    }
-  }
-  ok = out.flush() && ok;
-  out.close();
-  if (!ok) out.remove();  // no half copy is left behind
-  return ok;
+QByteArray readPrefix(const QString& path, qint64 size) {
+  const std::optional<platform::FileBytes> read = platform::readRegularFile(path, size);
+  return read ? read->bytes : QByteArray();
 }
 
-QByteArray readPrefix(const QString& path, qint64 size) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
+// A private folder of the program's temporary folder for the converted copy: never beside the
+// user's file, and gone with everything in it when the folder object goes.
+std::unique_ptr<QTemporaryDir> newWorkFolder() {
+  auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zoltarnquill-plist-XXXXXX"));
+  if (!folder->isValid()) folder.reset();
+  return folder;
+}
+
+// The XML form of a binary list, made by plistutil in copy, a new file only the owner can read;
+// empty when the list is unsound or too large once expanded, or the conversion fails, and then
+// no copy is left.
+QByteArray convertedCopy(const QByteArray& bytes, const QString& copy) {
+  if (copy.isEmpty() || !binaryPlistFits(bytes)) return {};
+  {
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+      return {};
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+      out.close();
+      QFile::remove(copy);
+      return {};
+    }
+  }
+  std::optional<platform::FileBytes> xml;
+  if (plistConvert(copy, copy, QStringLiteral("xml"))) xml = platform::readRegularFile(copy, qint64(kConvertedBytes));
+  if (!xml || !xml->whole || isBinaryStart(xml->bytes)) {
+    QFile::remove(copy);
+    return {};
+  }
+  return xml->bytes;
 }
 
 }  // namespace
@@ -66,16 +86,30 @@ QByteArray readPrefix(const QString& path, qint64 size) {
 bool plistConvert(const QString& in, const QString& out, const QString& format) {
   QProcess tool;
   // Absolute paths, so that no file name can be taken for an option.
-  tool.start(QStringLiteral("plistutil"), {QStringLiteral("-i"), QFileInfo(in).absoluteFilePath(), QStringLiteral("-o"),
-                                           QFileInfo(out).absoluteFilePath(), QStringLiteral("-f"), format});
-  if (!tool.waitForStarted(kConvertMs)) return false;
-  tool.closeWriteChannel();
-  if (!tool.waitForFinished(kConvertMs)) {
+  tool.setProgram(QStringLiteral("plistutil"));
+  tool.setArguments({QStringLiteral("-i"), QFileInfo(in).absoluteFilePath(), QStringLiteral("-o"),
+                     QFileInfo(out).absoluteFilePath(), QStringLiteral("-f"), format});
+  // Its output goes nowhere, and what it writes and takes is bounded.
+  tool.setStandardInputFile(QProcess::nullDevice());
+  tool.setStandardOutputFile(QProcess::nullDevice());
+  tool.setStandardErrorFile(QProcess::nullDevice());
+  tool.setChildProcessModifier([] {
+    const rlimit size{kConvertedBytes, kConvertedBytes};
+    const rlimit memory{kToolMemory, kToolMemory};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    ::setrlimit(RLIMIT_AS, &memory);
+  });
+  tool.start();
+  const auto ended = [&tool] { return tool.state() == QProcess::NotRunning; };
+  // The event loop goes on serving the windows while it runs; without one (a tool of its own),
+  // the wait blocks.
+  const bool done = QCoreApplication::instance() ? Fiber::waitFor(ended, kConvertMs) : tool.waitForFinished(kConvertMs);
+  if (!done || !ended()) {
     tool.kill();
     tool.waitForFinished(1000);
     return false;
   }
-  return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+  return tool.error() != QProcess::FailedToStart && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 plist::plist() : root(std::make_shared<plistDict>()) {
@@ -92,6 +126,7 @@ plist::~plist() { Cleanup(); }
 // A document loaded anew starts afresh: no earlier copy, header lines or error remain.
 void plist::startAfresh() {
   Cleanup();
+  workFolder_.reset();
   isBinary = false;
   org.clear();
   copyPath_.clear();
@@ -102,10 +137,10 @@ void plist::startAfresh() {
   root = std::make_shared<plistDict>();
 }
 
-void plist::Load(const QString& file, const QString& alternative) {
+void plist::Load(const QString& path, const QString& alternative) {
   startAfresh();
-  savePath = file;
-  const QString source = QFileInfo::exists(file) ? file : alternative;
+  savePath = path;
+  const QString source = QFileInfo::exists(path) ? path : alternative;
   const QFileInfo info(source);
   if (source.isEmpty() || !info.exists()) {
     error = true;
@@ -115,44 +150,35 @@ void plist::Load(const QString& file, const QString& alternative) {
     return;
   }
 
-  QString readFrom = source;
-  if (info.isFile() && isBinaryStart(readPrefix(source, 6))) {
+  // Only a regular file of a size a property list can sensibly have is read: a folder, a FIFO
+  // or a device holds no property list, and is never waited on.
+  const std::optional<platform::FileBytes> file = platform::readRegularFile(source, platform::kMaxBrowserFile);
+  QByteArray bytes = file && file->whole ? file->bytes : QByteArray();
+  if (isBinaryStart(bytes)) {
     isBinary = true;
-    const QString copy = info.absolutePath() + u'/' + info.fileName() + QStringLiteral(" temp");
-    QFile::remove(copy);
-    if (writePrivateCopy(source, copy)) {
-      copyPath_ = copy;
-      plistConvert(copy, copy, QStringLiteral("xml"));
-    }
     org = source;
-    savePath = copy;
-    readFrom = copy;
+    workFolder_ = newWorkFolder();
+    savePath = workFolder_ ? workFolder_->filePath(info.fileName() + QStringLiteral(" temp")) : QString();
+    bytes = convertedCopy(bytes, savePath);
+    if (!bytes.isEmpty()) copyPath_ = savePath;
   }
-  // A folder, or a file that cannot be read, holds no property list.
-  QFile in(readFrom);
-  if (!QFileInfo(readFrom).isFile() || !in.open(QIODevice::ReadOnly)) {
+  if (bytes.isEmpty()) {
     error = true;
     errorMessage = QStringLiteral("Not a plist file");
     return;
   }
-  plistTextInput stream(in.readAll());
-  in.close();
+  plistTextInput stream(bytes);
   read(stream);
 }
 
 void plist::Load(QIODevice& device) {
   startAfresh();
-  QByteArray bytes = device.readAll();
+  const qint64 limit = device.isSequential() ? platform::kMaxBrowserFile
+                                             : qBound<qint64>(0, device.bytesAvailable(), platform::kMaxBrowserFile);
+  QByteArray bytes = device.read(limit);
   if (isBinaryStart(bytes)) {
-    QTemporaryDir folder;  // readable by the owner only
-    const QString copy = folder.filePath(QStringLiteral("plist"));
-    QFile out(copy);
-    if (folder.isValid() && out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush()) {
-      out.close();
-      plistConvert(copy, copy, QStringLiteral("xml"));
-      QFile in(copy);
-      if (in.open(QIODevice::ReadOnly)) bytes = in.readAll();
-    }
+    const std::unique_ptr<QTemporaryDir> folder = newWorkFolder();
+    bytes = folder ? convertedCopy(bytes, folder->filePath(QStringLiteral("plist"))) : QByteArray();
   }
   plistTextInput stream(bytes);
   read(stream);
@@ -167,7 +193,7 @@ void plist::LoadData(const QByteArray& bytes) {
 
 void plist::read(plistTextInput& stream) {
   bool found = false;
-  while (!stream.AtEnd()) {
+  while (!stream.AtEnd() && headers.size() <= kMaxHeaderLines) {
     const QString line = stream.ReadLine();
     headers.append(line);
     plistPause();
@@ -214,7 +240,8 @@ void plist::Save(bool cleanUp) {
     }
     QSaveFile file(savePath);
     if (file.open(QIODevice::WriteOnly)) {
-      if (Write(file)) saved = file.commit();
+      // A write that failed while the buffer was flushed (a full disk) is seen only here.
+      if (Write(file) && file.flush()) saved = file.commit();
       else file.cancelWriting();
     }
   }

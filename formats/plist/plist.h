@@ -9,14 +9,15 @@
 #include <memory>
 
 class QIODevice;
+class QTemporaryDir;
 
 namespace zol {
 
 // One property-list file: the lines before the top-level dict (`headers`, from index 1) and
-// the tree below it (`root`). A binary file is copied beside itself as its name + " temp"
-// (readable by the owner only) and the copy converted to XML by plistutil; the copy is
-// removed by Cleanup, at the latest when the document goes. Failures are recorded in `error`
-// and `errorMessage`, never thrown.
+// the tree below it (`root`). A binary file is checked, then copied as its name + " temp"
+// into a private folder of the program's temporary folder (never beside the user's file) and
+// the copy converted to XML by plistutil; the copy is removed by Cleanup, at the latest when
+// the document goes. Failures are recorded in `error` and `errorMessage`, never thrown.
 // A QObject only so that its nodes can refer to it through QPointer.
 class plist : public QObject {
  public:
@@ -69,9 +70,11 @@ class plist : public QObject {
   bool saveBinary();
 
   QString copyPath_;  // the converted copy this document made, removed by Cleanup
+  std::unique_ptr<QTemporaryDir> workFolder_;  // the private folder of a binary source's copy
 };
 
-// Runs plistutil on a file: format "xml" or "bin"; true when it ended well. Bounded in time.
+// Runs plistutil on a file: format "xml" or "bin"; true when it ended well. Bounded in time,
+// in what it writes and in its memory; the event loop goes on meanwhile.
 bool plistConvert(const QString& in, const QString& out, const QString& format);
 
 }  // namespace zol

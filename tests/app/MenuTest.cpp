@@ -1,29 +1,32 @@
 #include "app/App.h"
+#include "app/Dataflow.h"
+#include "platform/Browser.h"
+#include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MenuHandlers.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/Legends.h"
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
-#include "app/Dataflow.h"
-#include "prefs/Cache.h"
-#include "tests/support/Spin.h"
-#include "ui/chrome/Switchex.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
-
-#include <csignal>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace zol;
 
@@ -80,6 +83,29 @@ TEST_F(AppMenus, EveryApplicationHandlerIsRegisteredEvenWithoutAnItem) {
   EXPECT_TRUE(MenuHandlers::dispatch("keys"));
   EXPECT_FALSE(MenuHandlers::dispatch("FileAbout"));
   EXPECT_FALSE(MenuHandlers::dispatch("ExportBookmarksAsHTML"));  // nothing handles it
+}
+
+TEST_F(AppMenus, HelpForumOpensItsAddressThroughTheBrowserSeam) {
+  QStringList opened;
+  const platform::UrlOpener saved = platform::urlOpener();
+  platform::urlOpener() = [&](const QString& address) {
+    opened << address;
+    return true;
+  };
+  // Chosen as a user does: the menu bar's "Help", then the item in the menu that drops down.
+  Main& main = Main::get();
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  MUBookmark& bar = MUBookmark::get();
+  ASSERT_TRUE(bar.isVisible());
+  QMenu* help = bar.menu("HelpMenu");
+  ASSERT_NE(help, nullptr);
+  test::input::click(&bar, bar.actionGeometry(help->menuAction()).center());
+  ASSERT_TRUE(test::spinUntil([&] { return help->isVisible(); }));
+  test::input::click(help, help->actionGeometry(bar.item("HelpZolvaneForums")).center());
+  ASSERT_TRUE(test::spinUntil([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened, QStringList{App::forumAddress()});
+  platform::urlOpener() = saved;
 }
 
 TEST_F(AppMenus, QuitWithTheMainWindowInFrontRunsTheCloseRoutine) {

@@ -1,15 +1,16 @@
 #include "app/Additions.h"
 #include "app/App.h"
+#include "app/PictureBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <set>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 using namespace zol;
 
@@ -189,4 +190,28 @@ TEST(Colours, GrayAndTheTwoConstants) {
   EXPECT_EQ(Additions::Gray(155), QColor(155, 155, 155));
   EXPECT_EQ(Additions::Gray(0), Additions::Black);
   EXPECT_EQ(Additions::Gray(255), Additions::White);
+}
+
+TEST(PictureBytes, StoredPicturesReadBackUnchanged) {
+  // Favicons and their masks, with and without transparency, and one too large for the small
+  // encoder.
+  QImage translucent(16, 16, QImage::Format_ARGB32);
+  QImage opaque(16, 16, QImage::Format_RGB32);
+  QImage large(300, 20, QImage::Format_ARGB32);
+  for (QImage* image : {&translucent, &opaque, &large}) {
+    for (int y = 0; y < image->height(); ++y) {
+      for (int x = 0; x < image->width(); ++x)
+        image->setPixel(x, y, qRgba(x * 13 % 256, y * 17 % 256, (x ^ y) % 256, (x * y) % 256));
+    }
+  }
+  const QImage premultiplied = translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (const QImage& picture : {translucent, opaque, large, premultiplied}) {
+    const QByteArray bytes = PictureBytes::ToBytes(picture);
+    ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+    const QImage back = PictureBytes::FromBytes(bytes);
+    ASSERT_EQ(back.size(), picture.size());
+    EXPECT_EQ(back.hasAlphaChannel(), picture.hasAlphaChannel());
+    EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), picture.convertToFormat(QImage::Format_ARGB32));
+  }
+  EXPECT_TRUE(PictureBytes::FromBytes(PictureBytes::ToBytes(QImage())).isNull());
 }

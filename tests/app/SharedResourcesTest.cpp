@@ -8,6 +8,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -96,6 +97,23 @@ TEST(SharedResources, LoadsPicturesSoundAndAboutFileOnce) {
   EXPECT_EQ(Objects::Swish->volume(), 1.0);
   EXPECT_TRUE(Main::get().TabLink->isEnabled());
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
+}
+
+TEST(SharedResources, WithoutAnAudioDeviceStartUpDoesNotWaitForTheSound) {
+  if (Objects::CanPlaySound()) GTEST_SKIP() << "this machine has an audio device";
+  test::ModalAnswerer answers;
+  test::Program program;
+  writeBytes(program.resources() + "/The Others/Swish.wav", silentWave());
+  ASSERT_TRUE(program.start());
+  ASSERT_NE(Objects::Swish, nullptr);
+  // The start-up thread runs from here: a missing device would have it wait out the bound on
+  // the silent play.
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(loaderDone());
+  EXPECT_LT(clock.elapsed(), Objects::kSilentPlayLimitMs);
+  EXPECT_TRUE(Main::get().TabLink->isEnabled());
+  EXPECT_EQ(Objects::Swish->volume(), 1.0);
 }
 
 TEST(SharedResources, ActiveRowIconFollowsTheView) {

@@ -67,7 +67,7 @@ class RangeBlindServer : public QObject {
     if (!in.contains("\r\n\r\n") || in.isEmpty()) return;
     if (in.toLower().contains("\r\nrange:")) ++ranged;
     in.clear();
-    s->write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body_.size()) + "\r\n\r\n");
+    s->write("HTTP/1.0 200 OK\r\nETag: \"blind\"\r\nContent-Length: " + QByteArray::number(body_.size()) + "\r\n\r\n");
     auto* timer = new QTimer(s);
     auto sent = std::make_shared<qint64>(0);
     connect(timer, &QTimer::timeout, s, [this, s, timer, sent] {
@@ -288,6 +288,26 @@ TEST_F(Acceleration, ServerThatIgnoresRangesLeavesTheFirstProcessAlone) {
   EXPECT_EQ(files(), QStringList{folder + "/whole.bin"});
 }
 
+// A file that changes on a server that names no version of it: parts of two versions could
+// never be told apart, so the download is not split and ends with one version whole.
+TEST_F(Acceleration, WithoutAValidatorTheDownloadGoesOnInItsOneConnection) {
+  int asked = 0;
+  const QByteArray second = changed(body);
+  server.setHandler([&](const HttpRequest& r) {
+    // Every later request already gets the file as it is now; ranges are answered as asked.
+    HttpReply reply = throttled(asked++ == 0 ? body : second, kRate);
+    reply.throttleBytes = r.hasHeader("Range") ? 0 : 2400 * 1024;
+    return reply;
+  });
+  paste({QString::fromLatin1(server.url("/changing.bin"))});
+  ASSERT_TRUE(spinUntil(allEnded, 60000));
+  EXPECT_EQ(ranges(), QStringList());
+  EXPECT_EQ(readAll(folder + "/changing.bin"), body);
+  EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
+  EXPECT_EQ(curlOf(0)->Boosters.size(), 0u);
+  EXPECT_FALSE(Main::get().BoostInUse);
+}
+
 // A segment whose range fails: fetched once more; failing again, the download fails whole.
 class FailingSegment : public Acceleration, public ::testing::WithParamInterface<int> {};
 
@@ -296,7 +316,7 @@ TEST_P(FailingSegment, NeverYieldsACorruptedFile) {
   int failed = 0;
   QByteArray failingRange;
   server.setHandler([&](const HttpRequest& r) {
-    HttpReply reply = throttled(body, kRate);
+    HttpReply reply = throttled(body, kRate).header("ETag", "\"f\"");
     if (!r.hasHeader("Range")) return reply;
     // The third range asked for breaks off after a few bytes, as often as the case says.
     if (failingRange.isEmpty() && ranges().size() == 3) failingRange = r.header("Range");
@@ -330,7 +350,8 @@ TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
   // it still runs.
   server.setHandler([&](const HttpRequest& r) {
     const QByteArray range = r.header("Range");
-    return throttled(body, range.endsWith('-') ? kRate / 2 : kRate);
+    return throttled(body, range.endsWith('-') ? kRate / 2 : kRate)
+        .header("Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT");
   });
   const QString url = QString::fromLatin1(server.url("/joined.bin"));
   paste({url});

@@ -133,9 +133,24 @@ TEST(RangeAnswer, OnlyTheRangeAskedForOfTheFirstAnswersFile) {
   EXPECT_FALSE(Downloads::LastAnswer("HTTP/1.1 206 Partial\r\nContent-Range: bytes 100-199/1000\r\n").whole);
 
   EXPECT_EQ(Downloads::RangeValidator(first), "\"v1\"");
-  EXPECT_EQ(Downloads::RangeValidator(Downloads::LastAnswer("HTTP/1.1 200 OK\r\nETag: W/\"w\"\r\nLast-Modified: x\r\n\r\n")),
-            "x");
   EXPECT_EQ(Downloads::RangeValidator(bare), "");
+  // Only what If-Range can carry: a strong, quoted tag, else a date.
+  const struct {
+    QByteArray headers;
+    QByteArray validator;
+  } validators[] = {
+      {"ETag: W/\"w\"\r\nLast-Modified: Sun, 06 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 GMT"},
+      {"ETag: W/\"w\"", ""},
+      {"ETag: v1", ""},
+      {"ETag: \"", ""},
+      {"Last-Modified: x", ""},
+      {"Last-Modified: yesterday", ""},
+      {"ETag: \"t\"\r\nLast-Modified: x", "\"t\""},
+  };
+  for (const auto& v : validators) {
+    const Downloads::Answer answer = Downloads::LastAnswer("HTTP/1.1 200 OK\r\n" + v.headers + "\r\n\r\n");
+    EXPECT_EQ(Downloads::RangeValidator(answer), v.validator) << v.headers.toStdString();
+  }
 }
 
 TEST(SplitLogin, TakesOutWhatCurlWouldReadAsALogIn) {

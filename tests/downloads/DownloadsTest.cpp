@@ -1,10 +1,10 @@
 // Downloads end to end: links pasted into the "Downloads" view are fetched by the real curl
 // from a local server into the download folder.
-#include "tests/downloads/DownloadFixture.h"
-
 #include "app/Additions.h"
 #include "downloads/Statistics.h"
+#include "tests/downloads/DownloadFixture.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
@@ -191,8 +191,25 @@ TEST_F(Downloading, BracesAndBracketsReachTheServerAsWritten) {
     const QString name = QString::fromLatin1(paths[i].mid(1));
     EXPECT_EQ(statusCell(i), "Download complete - " + QString::number(paths[i].size()));
     EXPECT_EQ(readAll(folder + "/" + name), paths[i]);
-    EXPECT_EQ(curlOf(i)->arguments().value(0), "--globoff");
+    EXPECT_EQ(curlOf(i)->arguments().value(1), "--globoff");
   }
+}
+
+// A line in the user's ~/.curlrc could send every request, browser cookies included, to a file;
+// the program's curl never reads it.
+TEST_F(Downloading, TheUsersCurlConfigurationChangesNothing) {
+  const QString trace = program.home().path() + "/trace.txt";
+  {
+    QFile rc(program.home().path() + "/.curlrc");
+    ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+    rc.write("trace-ascii = \"" + QFile::encodeName(trace) + "\"\n");
+  }
+  server.route("/small.bin", HttpReply::Text(200, "small", "application/octet-stream"));
+  paste({QString::fromLatin1(server.url("/small.bin"))});
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  EXPECT_EQ(statusCell(0), "Download complete - 5");
+  EXPECT_EQ(curlOf(0)->arguments().value(0), "-q");
+  EXPECT_FALSE(QFileInfo::exists(trace));
 }
 
 TEST_F(Downloading, AddressesAreNeverReadByAShell) {

@@ -1,11 +1,14 @@
 // Downloads of listed file hosts: the browser's cookies go with them and to no other host, and
 // the pages of the two file-hosting services are resolved to the file behind them. Local
 // servers stand in for the services: their domains are mapped onto 127.0.0.1.
-#include "tests/downloads/DownloadFixture.h"
-
 #include "app/App.h"
 #include "retrieval/General.h"
+#include "tests/downloads/DownloadFixture.h"
 #include "tests/retrieval/CookieFixture.h"
+
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace zol;
 using namespace zol::test;
@@ -212,5 +215,56 @@ TEST_F(FileHosts, APageThatNeverComesEndsWithinItsTimeLimit) {
   EXPECT_EQ(commandLinesWith("premium-7"), QStringList());
   ASSERT_TRUE(spinUntil(allEnded, 15000));
   EXPECT_EQ(titleOf(address), kCannotRetrieve);
+  EXPECT_EQ(files(), QStringList());
+}
+
+// A second paste while a link is still being looked for starts a new batch; the link found
+// afterwards is still downloaded as a file, not fetched as a page once more.
+TEST_F(FileHosts, ALinkStillResolvingSurvivesAnotherPaste) {
+  HttpServer& service = other;
+  mapDomain("megaupload.com", local(service));
+  const QByteArray file = randomBytes(32 * 1024, 43);
+  HttpReply page = viewerPage("<a href=\"" + service.url("/files/7/real.zip") + "\">Download</a>");
+  page.delayMs = 1500;
+  service.route("/?d=LATE", page);
+  service.route("/files/7/real.zip", HttpReply::Text(200, file, "application/zip"));
+  server.route("/other.bin", HttpReply::Text(200, "other", "application/octet-stream"));
+  paste({QString::fromLatin1(service.url("/?d=LATE"))});
+  ASSERT_TRUE(service.waitForRequests(1, kTransferMs));
+  paste({QString::fromLatin1(server.url("/other.bin"))});
+  ASSERT_TRUE(spinUntil([] { return Box::Count >= 1; }, kTransferMs));
+
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  EXPECT_EQ(readAll(folder + "/real.zip"), file);
+  EXPECT_EQ(readAll(folder + "/other.bin"), "other");
+  EXPECT_EQ(statusCell(0), "Download complete - 32K");
+  EXPECT_NE(titleOf(QString::fromLatin1(service.url("/?d=LATE"))), kCannotRetrieve);
+  ASSERT_EQ(service.requests().size(), 2);
+  EXPECT_EQ(service.requests()[1].target, "/files/7/real.zip");
+}
+
+// A page that never ends is read no further than the 10 MB that is looked into, and it is
+// never written whole to the temporary folder.
+TEST_F(FileHosts, AnEndlessPageIsReadOnlyAsFarAsItIsLookedInto) {
+  HttpServer& service = other;
+  mapDomain("megaupload.com", local(service));
+  HttpReply endless = throttled(QByteArray(48 * 1024 * 1024, 'x'), 64 * 1024 * 1024);
+  endless.contentLength = false;
+  service.route("/?d=BIG", endless);
+  const QString address = QString::fromLatin1(service.url("/?d=BIG"));
+  qint64 largest = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&largest] {
+    for (const QFileInfo& f : QDir(QDir::tempPath()).entryInfoList({"zoltarnquill-page-*"}, QDir::Files)) {
+      largest = std::max(largest, f.size());
+    }
+  });
+  watch.start(5);
+  paste({address});
+  ASSERT_TRUE(spinUntil(allEnded, 30000));
+  watch.stop();
+  EXPECT_EQ(titleOf(address), kCannotRetrieve);
+  EXPECT_GT(largest, 0);
+  EXPECT_LE(largest, 10 * 1024 * 1024);
   EXPECT_EQ(files(), QStringList());
 }

@@ -1,11 +1,13 @@
 // The download engine's pieces: the acceleration rule, the progress figures, the clean-up of
 // records and the pause list.
-#include "tests/downloads/DownloadFixture.h"
-
 #include "app/App.h"
 #include "downloads/Statistics.h"
+#include "downloads/Unfinished.h"
+#include "tests/downloads/DownloadFixture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -229,6 +231,48 @@ TEST_F(PauseList, ListsTheRunningDownloadsForTheUserAlone) {
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(mode(file()), 0600);
   EXPECT_FALSE(curlOf(1)->Performed);  // the list stops nothing
+}
+
+// A full disk never empties a list the program rewrites: the one before stays whole, and the
+// next write after room is made takes everything in.
+TEST_F(PauseList, AFullDiskLeavesEveryRewrittenListWhole) {
+  QTemporaryDir place;
+  SmallDisk disk(place.path(), 128 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+  const QString support = App::get().MMSupportFolder;
+  App::get().MMSupportFolder = place.path();
+  const QString pause = place.path() + "/pause.data";
+  const QString list = place.path() + "/unfinished.data";
+  {
+    QFile old(pause);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old text");
+  }
+  Unfinished::Recover(place.path());
+  server.route("/slow.bin", throttled(randomBytes(300 * 1024, 9), 32 * 1024));
+  paste({QString::fromLatin1(server.url("/slow.bin"))});
+  ASSERT_TRUE(
+      spinUntil([] { return curlOf(0) && curlOf(0)->Stats && curlOf(0)->Stats->Totalreceived > 0; }, kTransferMs));
+  QTemporaryDir other;
+  const QString first = Unfinished::NewFile(other.path(), "zoltarnquill-", true);
+  ASSERT_FALSE(first.isEmpty());
+  const QByteArray listed = readAll(list);
+  ASSERT_TRUE(listed.contains("zoltarnquill-"));
+
+  disk.fill();
+  Main::get().PauseAll();
+  EXPECT_EQ(readAll(pause), "old text");
+  const QString second = Unfinished::NewFile(other.path(), "zoltarnquill-", true);
+  EXPECT_EQ(readAll(list), listed);
+  EXPECT_EQ(QDir(place.path()).entryList(QDir::Files | QDir::Hidden).size(), 3)
+      << QDir(place.path()).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString();
+
+  disk.makeRoom();
+  Unfinished::Remove(first);
+  EXPECT_TRUE(readAll(list).contains(QFile::encodeName(QFileInfo(second).fileName())));
+  Unfinished::Remove(second);
+  Unfinished::Recover(QString());
+  App::get().MMSupportFolder = support;
 }
 
 }  // namespace

@@ -1,20 +1,21 @@
 // The catalog and the preferences file, through the real start-up in
 // a temporary home.
 
-#include "tests/prefs/PrefsTestSupport.h"
-
 #include "app/Objects.h"
 #include "platform/Fiber.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
+#include "tests/support/SmallDisk.h"
 #include "ui/chrome/ListBox.h"
-#include "ui/chrome/Undertab.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/chrome/Undertab.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,9 +23,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#include <sys/xattr.h>
-
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 using namespace zol;
 using test::Pairs;
@@ -470,4 +472,56 @@ TEST(PrefsFile, StoredFrameIsClampedOntoTheScreen) {
   ASSERT_TRUE(test::loaderDone());
   EXPECT_TRUE(screen.contains(Main::get().frameGeometry())) << frameText().toStdString();
   EXPECT_EQ(answers.count(), 0);
+}
+
+TEST(PrefsFile, QuitOnAFullDiskLeavesTheOldFileWhole) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  test::SmallDisk disk(program.home().configFolder(), 256 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(test::loaderDone());
+  if (Settings::exists()) Settings::get().close();
+  Main::get().Dryswitch->setValue(false);
+  Cache::Save();
+  const QByteArray before = test::readBytes(test::prefsPath());
+  ASSERT_EQ(test::readPairs(test::prefsPath()).size(), 39u);
+
+  // The save that quitting makes (the close routine itself would end the test's event loops).
+  disk.fill();
+  Main::get().Dryswitch->setValue(true);
+  Cache::Save();
+  EXPECT_EQ(test::readBytes(test::prefsPath()), before);
+  EXPECT_EQ(QDir(program.home().configFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+      << "only the file and the filler: "
+      << QDir(program.home().configFolder()).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString();
+
+  // With room again the next save goes through.
+  disk.makeRoom();
+  Cache::Save();
+  EXPECT_EQ(test::valueIn(test::readPairs(test::prefsPath()), "QVManualBookmarkEntry"), "False");
+  program.stop();
+}
+
+TEST(PrefsFile, AFifoOrADeviceAtItsPathIsRefusedAsCorruptAtOnce) {
+  for (const char* kind : {"fifo", "device"}) {
+    SCOPED_TRACE(kind);
+    test::ModalAnswerer answers;
+    test::PrefsProgram program;
+    QDir().mkpath(program.home().configFolder());
+    if (QByteArray(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(test::prefsPath()).constData(), 0600), 0);
+    } else {
+      ASSERT_TRUE(QFile::link("/dev/zero", test::prefsPath()));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(program.start());
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_EQ(answers.texts().first(), kCorruptText);
+    EXPECT_TRUE(Cache::Newbie);
+    EXPECT_TRUE(QFileInfo(test::prefsPath()).isFile());
+    ASSERT_TRUE(test::loaderDone());
+  }
 }

@@ -58,29 +58,56 @@ TEST(CookieFile, TakesItsTextUnescapedAndLeavesOutWhatCannotGoIntoARequest) {
     int n;
     QStringList entries;
   } cases[] = {
-      {"references", oneDict(dictWith("<string>a.com</string>", "<string>n</string>", "<string>a&amp;b&lt;&#65;&#x42;&quot;</string>")),
-       1, {"<string>n</string>\r<string>a&b<AB\"</string>"}},
-      {"quotes, blanks and a command", cookieFile({{"a.com", "q", "say \"$(rm -rf ~)\" `x` 'y'"}}), 1,
+      {"references",
+       oneDict(
+           dictWith("<string>a.com</string>", "<string>n</string>", "<string>a&amp;b&lt;&#65;&#x42;&quot;</string>")),
+       1,
+       {"<string>n</string>\r<string>a&b<AB\"</string>"}},
+      {"quotes, blanks and a command",
+       cookieFile({{"a.com", "q", "say \"$(rm -rf ~)\" `x` 'y'"}}),
+       1,
        {"<string>q</string>\r<string>say \"$(rm -rf ~)\" `x` 'y'</string>"}},
-      {"cdata", oneDict(dictWith("<string>a.com</string>", "<string>n</string>", "<string><![CDATA[v&w]]></string>")), 1,
+      {"cdata",
+       oneDict(dictWith("<string>a.com</string>", "<string>n</string>", "<string><![CDATA[v&w]]></string>")),
+       1,
        {"<string>n</string>\r<string>v&w</string>"}},
       {"semicolon in a value", cookieFile({{"a.com", "n", "x;Cookie2=evil"}}), 1, {""}},
       {"semicolon in a name", cookieFile({{"a.com", "n;m", "x"}}), 1, {""}},
       {"equals sign in a name", cookieFile({{"a.com", "n=m", "x"}}), 1, {""}},
-      {"equals sign in a value", cookieFile({{"a.com", "n", "YWJj=="}}), 1, {"<string>n</string>\r<string>YWJj==</string>"}},
-      {"CR LF in a value", oneDict(dictWith("<string>a.com</string>", "<string>n</string>", "<string>x&#13;&#10;Host: evil</string>")),
-       1, {""}},
+      {"equals sign in a value",
+       cookieFile({{"a.com", "n", "YWJj=="}}),
+       1,
+       {"<string>n</string>\r<string>YWJj==</string>"}},
+      {"CR LF in a value",
+       oneDict(dictWith("<string>a.com</string>", "<string>n</string>", "<string>x&#13;&#10;Host: evil</string>")),
+       1,
+       {""}},
       {"raw line break in a value", cookieFile({{"a.com", "n", "x\nHost: evil"}}), 1, {""}},
-      {"control character in a name", oneDict(dictWith("<string>a.com</string>", "<string>n&#9;</string>", "<string>x</string>")),
-       1, {""}},
+      {"control character in a name",
+       oneDict(dictWith("<string>a.com</string>", "<string>n&#9;</string>", "<string>x</string>")),
+       1,
+       {""}},
       {"empty domain", cookieFile({{"", "n", "x"}}), 1, {""}},
-      {"no string in the value's place", oneDict(dictWith("<string>a.com</string>", "<string>n</string>", "<integer>5</integer>")),
-       1, {""}},
-      {"an element inside the value", oneDict(dictWith("<string>a.com</string>", "<string>n</string>", "<string>x<b>y</b></string>")),
-       1, {""}},
-      {"fewer than eight children", oneDict("<dict><key>Domain</key><string>a.com</string><key>Name</key><string>n</string></dict>"),
-       1, {""}},
+      {"no string in the value's place",
+       oneDict(dictWith("<string>a.com</string>", "<string>n</string>", "<integer>5</integer>")),
+       1,
+       {""}},
+      {"an element inside the value",
+       oneDict(dictWith("<string>a.com</string>", "<string>n</string>", "<string>x<b>y</b></string>")),
+       1,
+       {""}},
+      {"fewer than eight children",
+       oneDict("<dict><key>Domain</key><string>a.com</string><key>Name</key><string>n</string></dict>"),
+       1,
+       {""}},
       {"a list child that is no dictionary", oneDict("<string>stray</string>"), 1, {""}},
+      {"name and value of 4096 bytes",
+       cookieFile({{"a.com", "n", QString(4095, 'v')}}),
+       1,
+       {"<string>n</string>\r<string>" + QString(4095, 'v') + "</string>"}},
+      {"name and value of 4097 bytes", cookieFile({{"a.com", "n", QString(4096, 'v')}}), 1, {""}},
+      {"a name of 4097 bytes", cookieFile({{"a.com", QString(4097, 'n'), "v"}}), 1, {""}},
+      {"a value of 4095 two-byte letters", cookieFile({{"a.com", "n", QString(4095, QChar(0xe9))}}), 1, {""}},
   };
   for (const Case& c : cases) {
     const Jar jar = read(c.bytes);
@@ -122,4 +149,16 @@ TEST(CookieFile, ABrokenFileGivesTheCookiesBeforeItsFault) {
     EXPECT_EQ(jar.entries.size(), c.n) << c.what;
     for (const QString& slot : jar.entries) EXPECT_LT(slot.size(), 1000) << c.what;
   }
+}
+
+// One cookie of many megabytes is skipped, and its reading gives way along the way rather than
+// only once it is through.
+TEST(CookieFile, AHugeCookieIsSkippedAndItsReadingGivesWay) {
+  const QByteArray bytes = cookieFile({{"a.com", "big", QString(8 * 1024 * 1024, 'x')}, {"a.com", "n", "v"}});
+  Jar jar;
+  int steps = 0;
+  jar.n = CookieFile::Read(bytes, jar.entries, jar.diction, [&steps] { ++steps; });
+  EXPECT_EQ(jar.n, 2);
+  EXPECT_EQ(jar.entries, QStringList({"", "<string>n</string>\r<string>v</string>"}));
+  EXPECT_GT(steps, 100);
 }

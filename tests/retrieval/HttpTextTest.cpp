@@ -25,6 +25,10 @@ TEST(URLParser, SplitsHostPortAndLocation) {
       {"http://h:70000/x", "h", "/x", 80, 7},
       // "://" ending after the ninth character is no scheme: the whole text is the host part.
       {"verylongscheme://h/x", "verylongscheme", "//h/x", 80, 0},
+      // A log-in before the host ends at the last "@".
+      {"http://bob:pw@host.org/", "host.org", "/", 80, 7},
+      {"http://bob:p@w@host.org:81/x@y", "host.org", "/x@y", 81, 7},
+      {"bob@host.org", "host.org", "", 80, 0},
   };
   for (const Case& c : cases) {
     URLParser p;

@@ -7,8 +7,8 @@
 #include "tests/retrieval/TickWatch.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
-#include "ui/dialogs/Processing.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/dialogs/Processing.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
@@ -22,6 +22,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zol;
 using test::selectedRecords;
@@ -62,14 +64,21 @@ TEST(FileNames, DownloadsAreNamedAfterTheirLastPathStep) {
   for (const Case& c : cases) EXPECT_EQ(Processor::FileNameOf(c.url), QString(c.name)) << c.url;
 }
 
+namespace {
+
+// A file of the test's own in folder; its path.
+QString writeIn(const QString& folder, const QString& name, const QByteArray& data) {
+  QFile f(folder + "/" + name);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+  return f.fileName();
+}
+
+}  // namespace
+
 TEST(Extract, ReadsTheUrlOfEachKindOfFile) {
   test::TempHome home;
-  const auto write = [&](const QString& name, const QByteArray& data) {
-    QFile f(home.path() + "/" + name);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-    return f.fileName();
-  };
+  const auto write = [&](const QString& name, const QByteArray& data) { return writeIn(home.path(), name, data); };
   struct Case {
     QString name;
     QByteArray data;
@@ -88,6 +97,46 @@ TEST(Extract, ReadsTheUrlOfEachKindOfFile) {
   };
   for (const Case& c : cases) EXPECT_EQ(Processor::Extract(write(c.name, c.data)), c.url) << c.name.toStdString();
   EXPECT_EQ(Processor::Extract(home.path() + "/missing.txt"), QString());
+}
+
+// An address longer than any address can be is refused where it comes in, from every kind of
+// file as from pasted text, before it is copied around; one just within the bound is taken.
+TEST(Extract, AnAddressLongerThanTheBoundIsRefusedAtIntake) {
+  test::TempHome home;
+  const auto write = [&](const QString& name, const QByteArray& data) { return writeIn(home.path(), name, data); };
+  const QByteArray longest = "http://a.com/" + QByteArray(Processor::kMaxAddress - 13, 'x');
+  const QByteArray tooLong = longest + "x";
+  const auto shortcut = [](const QByteArray& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; };
+  const auto webloc = [](const QByteArray& url) { return "<plist><dict><string>" + url + "</string></dict></plist>"; };
+  EXPECT_EQ(Processor::Extract(write("longest.url", shortcut(longest))), QString::fromLatin1(longest));
+  EXPECT_EQ(Processor::Extract(write("long.url", shortcut(tooLong))), QString());
+  EXPECT_EQ(Processor::Extract(write("longest.webloc", webloc(longest))), QString::fromLatin1(longest));
+  EXPECT_EQ(Processor::Extract(write("long.webloc", webloc(tooLong))), QString());
+  // Far past the bound, the file is not even read whole.
+  EXPECT_EQ(Processor::Extract(write("huge.url", shortcut(QByteArray(8 * 1024 * 1024, 'x')))), QString());
+  EXPECT_EQ(Processor::Extract(write("huge.webloc", webloc(QByteArray(8 * 1024 * 1024, 'x')))), QString());
+
+  const QString text = "http://b.org\n" + QString::fromLatin1(tooLong) + "\r\n" + QString::fromLatin1(longest);
+  EXPECT_EQ(Processor::SplitLines(text), (QStringList{"http://b.org", QString::fromLatin1(longest)}));
+}
+
+// A FIFO or a device opened or dropped as an address file gives no address, at once.
+TEST(Extract, AFifoOrADeviceGivesNoAddressAndIsNeverWaitedOn) {
+  test::TempHome home;
+  const QString fifo = home.path() + "/links.txt";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString fifoUrl = home.path() + "/site.url";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifoUrl).constData(), 0600), 0);
+  const QString device = home.path() + "/zero.txt";
+  ASSERT_TRUE(QFile::link("/dev/zero", device));
+  const QString deviceWebloc = home.path() + "/zero.webloc";
+  ASSERT_TRUE(QFile::link("/dev/zero", deviceWebloc));
+  for (const QString& file : {fifo, fifoUrl, device, deviceWebloc}) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Processor::Extract(file), QString()) << file.toStdString();
+    EXPECT_LT(clock.elapsed(), 1000) << file.toStdString();
+  }
 }
 
 namespace {

@@ -146,6 +146,22 @@ TEST_F(Jobs, AHundredThousandCookiesLoadWhileTheWindowGoesOn) {
       << "load " << ms << " ms, " << watch.ticks << " ticks";
 }
 
+// One cookie of 50 MB: the load gives way inside it as between cookies, and the cookie, longer
+// than any browser keeps, is left out.
+TEST_F(Jobs, AHugeCookieIsSkippedWhileTheWindowGoesOn) {
+  ASSERT_TRUE(writeCookieFile(
+      home(), cookieFile({{"www.a.com", "big", QString(50 * 1024 * 1024, 'v')}, {"www.a.com", "n", "v"}})));
+  TickWatch watch(20);
+  Manager::RunGeneral("Cookies");
+  ASSERT_TRUE(spinUntil(loaded, 60000));
+  const qint64 ms = watch.stop();
+  EXPECT_EQ(App::get().AllCookieCount, 2);
+  EXPECT_TRUE(Manager::Kukis2Req("http://www.a.com/").startsWith("n=v"));
+  EXPECT_FALSE(Manager::Kukis2Req("http://www.a.com/").contains("big"));
+  EXPECT_LT(watch.longestGap, std::max<qint64>(ms / 3, TickWatch::kHeldMs))
+      << "load " << ms << " ms, " << watch.ticks << " ticks";
+}
+
 TEST_F(Jobs, AJobWithoutAJobTableEntryIsReported) {
   Manager::RunGeneral("Binary");
   Manager::RunGeneral("Merge");

@@ -6,14 +6,16 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QImage>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zol;
 
@@ -41,9 +43,9 @@ QList<QStringList> records(const QString& support) {
   return out;
 }
 
-}  // namespace
-
-TEST(OpenedFile, EveryAddressBecomesACompleteRecord) {
+// The built program started with the list of two addresses, after a FIFO when withFifo: both
+// addresses become complete records.
+void openAndCheck(bool withFifo) {
   // Automatic retrieval asks before it goes on without a network connection.
   if (!platform::networkAvailable()) GTEST_SKIP() << "no network interface: the program would ask first";
   test::HttpServer server;
@@ -65,7 +67,12 @@ TEST(OpenedFile, EveryAddressBecomesACompleteRecord) {
         .header("X-Powered-By", "Tests");
   });
   test::TempHome home;
-  QFile list(home.path() + "/links.txt");
+  // A FIFO opened before the list gives no address, and never holds the program.
+  const QString fifo = home.path() + "/links.txt";
+  if (withFifo) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  }
+  QFile list(home.path() + "/more links.txt");
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));
   list.write(server.url("/a") + "\n" + server.url("/b") + "\n");
   list.close();
@@ -77,7 +84,8 @@ TEST(OpenedFile, EveryAddressBecomesACompleteRecord) {
   env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
   env.insert("QT_QPA_PLATFORM", "offscreen");
   program.setProcessEnvironment(env);
-  program.start(test::builtProgram("zol-tarnquill"), {list.fileName()});
+  program.start(test::builtProgram("zol-tarnquill"),
+                withFifo ? QStringList{fifo, list.fileName()} : QStringList{list.fileName()});
   ASSERT_TRUE(program.waitForStarted(10000));
 
   QList<QStringList> rows;
@@ -104,3 +112,9 @@ TEST(OpenedFile, EveryAddressBecomesACompleteRecord) {
     EXPECT_EQ(rows[i][9], "1") << "the favicon was decoded";
   }
 }
+
+}  // namespace
+
+TEST(OpenedFile, EveryAddressBecomesACompleteRecord) { openAndCheck(false); }
+
+TEST(OpenedFile, AFifoOpenedFirstGivesNothingAndHoldsNothing) { openAndCheck(true); }

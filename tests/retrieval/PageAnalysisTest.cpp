@@ -4,6 +4,7 @@
 #include "tests/retrieval/ReferenceReading.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -54,7 +55,9 @@ TEST(PageAnalysis, TitleIsTrimmedDecodedAndItsBlanksFolded) {
       {"<title>a    b</title>", "a  b"},
       {"<TITLE>Upper</TITLE>", "Upper"},
       {"<title>Tom &amp; Jerry</title>", "Tom & Jerry"},
-      {"<title>Tom & Jerry &amp; Co</title>", "Tom & Jerry &amp; Co"},
+      // The table's pass runs from the first "&" to the next ";" and misses "&amp;"; the
+      // reading of every remaining reference after it decodes it.
+      {"<title>Tom & Jerry &amp; Co</title>", "Tom & Jerry & Co"},
       {"<title>First</title><title>Second</title>", "First"},
       {"<title></title><meta name=\"title\" content=\"Meta one\">", "Meta one"},
       {"<title></title>", "Untitled"},
@@ -192,6 +195,60 @@ TEST(PageAnalysis, CharacterReferencesOfAHugeTextTakeLinearTime) {
   const QString out = PageAnalysis::ParseHTML(text);
   EXPECT_LT(t.elapsed(), 20000);
   EXPECT_TRUE(out.startsWith(QLatin1String("&lt;x'&lt;x'")));
+}
+
+TEST(PageAnalysis, TitlesAndDescriptionsDecodeEveryReferenceLeftByTheTable) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"IDLE &#8212; Python 3.11 documentation", "IDLE \u2014 Python 3.11 documentation"},
+      {"&eacute;t&eacute; &Eacute;&szlig; &hellip;", "\u00e9t\u00e9 \u00c9\u00df \u2026"},
+      {"&#x27;quoted&#X27; &#38; &#x1F600;", "'quoted' & \U0001F600"},
+      {"&#8212 no semicolon", "\u2014 no semicolon"},
+      // Windows Latin-1 numbers, none, out of range and surrogates, as HTML reads them.
+      {"&#150;&#0;&#1114112;&#xD800;&#99999999999;", "\u2013\ufffd\ufffd\ufffd\ufffd"},
+      // Two characters for one name; letter case counts in names.
+      {"&NotEqualTilde; &EAcute;", "\u2242\u0338 &EAcute;"},
+      // What the table makes stays as it made it.
+      {"&amp;eacute; &amp;#8212; &nbsp;x &#8211;", "&eacute; &#8212;  x \u2014"},
+      {"&nosuchname; &#; &#x; & ; &", "&nosuchname; &#; &#x; & ; &"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PageAnalysis::DecodeText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_EQ(title("<title>" + QByteArray(c.in) + "</title>"), QString::fromUtf8(c.out).simplified()) << c.in;
+    EXPECT_EQ(analyse("<meta name=\"description\" content=\"" + QByteArray(c.in) + "\">").Description,
+              QString::fromUtf8(c.out))
+        << c.in;
+  }
+  // Keywords keep their references.
+  EXPECT_EQ(analyse("<meta name=\"keywords\" content=\"a &#8212; b &eacute;\">").Keywords, "a &#8212; b &eacute;");
+}
+
+TEST(PageAnalysis, RealPagesHeadsGiveTheirTitles) {
+  // Heads of documentation pages as packages install them, with their titles as a standard
+  // HTML parser reads them (blanks folded).
+  struct Case {
+    const char* file;
+    const char* title;
+    const char* description;
+  } cases[] = {
+      {"gcc-12-news.html", "GCC 12 Release Series \u2014 Changes, New Features, and Fixes - GNU Project", ""},
+      {"python-policy.html", "Debian Python Policy 0.12.0.0 documentation", ""},
+      {"zlib-how.html", "zlib Usage Example", ""},
+      {"libffi-introduction.html", "Introduction (libffi: the portable foreign function interface library)",
+       "Introduction (libffi: the portable foreign function interface library)"},
+      {"nodejs-assert.html", "Assert | Node.js v20.20.2 Documentation", ""},
+      {"fpc-faq.html", "Free Pascal - Knowledge base", ""},
+      {"xsltproc.html", "xsltproc", ""},
+  };
+  for (const Case& c : cases) {
+    QFile file(QStringLiteral(ZOL_HEADS_DIR "/") + c.file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+    const PageFields f = analyse(file.readAll());
+    EXPECT_EQ(f.Title, QString::fromUtf8(c.title)) << c.file;
+    EXPECT_EQ(f.Description, QString::fromUtf8(c.description)) << c.file;
+  }
 }
 
 TEST(PageAnalysis, RegistrableDomain) {

@@ -4,7 +4,9 @@
 #include "app/Dataflow.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
+#include "retrieval/DNSLookup.h"
 #include "retrieval/Manager.h"
+#include "retrieval/NetSocket.h"
 #include "retrieval/Processor.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
@@ -23,6 +25,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zol;
 using test::spinUntil;
@@ -111,6 +115,26 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   EXPECT_FALSE(Main::get().Submitter->isActive());
 }
 
+TEST_F(Retrieval, FinishedItemsLeaveNoSocketsOrLookUpsBehind) {
+  server.setHandler([](const test::HttpRequest& r) {
+    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+    return test::HttpReply::Text(200, page(r.target.mid(2).toInt()));
+  });
+  QStringList urls;
+  for (int i = 0; i < 12; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
+  urls << "http://no-such-host..invalid/";
+  const auto lookUps = Main::get().findChildren<DNSLookup1*>().size();
+  paste(urls);
+  ASSERT_TRUE(spinUntil(runEnded, 30000));
+  QPointer<QObject> first = Manager::NetSockets.front();
+  ASSERT_TRUE(spinUntil([&] { return first.isNull(); }, 5000));
+  EXPECT_TRUE(std::all_of(Manager::NetSockets.begin(), Manager::NetSockets.end(), [](auto* s) { return !s; }));
+  EXPECT_TRUE(std::all_of(Manager::FaviconSockets.begin(), Manager::FaviconSockets.end(), [](auto* s) { return !s; }));
+  EXPECT_TRUE(Main::get().Lookups.empty());
+  ASSERT_TRUE(spinUntil([&] { return Main::get().findChildren<DNSLookup1*>().size() == lookUps; }, 5000));
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(record(urls[i])["fTitle"], QString("Page %1").arg(i));
+}
+
 TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
   Cache::Maxbookmarks->Value = 2;
   server.setHandler([](const test::HttpRequest& r) {
@@ -131,6 +155,30 @@ TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
   EXPECT_EQ(most, 2);
   EXPECT_EQ(Manager::Sockets, 0);
   for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
+}
+
+TEST_F(Retrieval, ALogInInABookmarksAddressGoesNowhere) {
+  server.setHandler([](const test::HttpRequest& r) {
+    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+    return test::HttpReply::Text(200, page(7));
+  });
+  const QString plain = QString::fromLatin1(server.url("/p7"));
+  QString withLogin = plain;
+  withLogin.insert(withLogin.indexOf("://") + 3, "bob:pw@");
+  paste({withLogin});
+  ASSERT_TRUE(spinUntil(runEnded, 20000));
+  // The host is the one after the "@"; the address is stored and shown without the log-in.
+  const auto r = record(plain);
+  EXPECT_EQ(r["fTitle"], "Page 7");
+  EXPECT_EQ(r["fHostname"], "127.0.0.1");
+  EXPECT_EQ(test::selectedRecords("fAddress"), QStringList{plain});
+  EXPECT_FALSE(Box::URL.contains(withLogin));
+  ASSERT_EQ(Main::get().Bookmarks->rowCount(), 1);
+  EXPECT_FALSE(Main::get().Bookmarks->cell(0, 1).contains("bob"));
+  for (const test::HttpRequest& request : server.requests()) {
+    EXPECT_FALSE(request.raw.contains("bob")) << request.raw.toStdString();
+    EXPECT_FALSE(request.hasHeader("Authorization"));
+  }
 }
 
 TEST_F(Retrieval, FailuresEndTheirItemsWithTheirTitles) {

@@ -15,7 +15,7 @@ namespace zol::test {
 namespace input {
 
 // The top-level window that holds the control, made native and shown if it is not.
-inline QWindow* windowOf(QWidget* control) {
+inline ::QWindow* windowOf(QWidget* control) {
   QWidget* top = control->window();
   if (!top->windowHandle()) top->winId();
   return top->windowHandle();
@@ -46,7 +46,7 @@ inline void click(QWidget* control, QPoint local, Qt::MouseButton button = Qt::L
 inline void click(QWidget* control) { click(control, centreOf(control)); }
 
 inline void doubleClick(QWidget* control, QPoint local, Qt::MouseButton button = Qt::LeftButton) {
-  QWindow* w = windowOf(control);
+  ::QWindow* w = windowOf(control);
   const QPoint at = toWindow(control, local);
   QTest::mousePress(w, button, {}, at);
   QTest::mouseRelease(w, button, {}, at);

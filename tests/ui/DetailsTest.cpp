@@ -13,6 +13,8 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
+#include "tests/ui/PrefsInFront.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Iconbox.h"
 #include "ui/chrome/ListBox.h"
@@ -30,10 +32,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,6 +49,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -344,9 +349,10 @@ TEST_F(DetailsWindow, SaveStoresTheEditsAndCancelWritesNothing) {
   ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
   EXPECT_EQ(w.BMTitle->text(), "One");
 
-  // A note left empty is saved as the placeholder the field shows, as the window shows it.
+  // Saved unedited, nothing is written: an empty note does not become the placeholder it shows.
   QTest::mouseClick(w.PushButton1, Qt::LeftButton);
-  EXPECT_EQ(stored("h1", "fNote").toString(), "Enter Notes here...");
+  EXPECT_EQ(stored("h1", "fNote").toString(), "");
+  EXPECT_EQ(stored("h1", "fModified").toString(), "2008-01-02 03:04:05");
 }
 
 TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {
@@ -435,9 +441,10 @@ class FakeWhois : public QObject {
     server_.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* s = server_.nextPendingConnection()) {
-        QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] {
+        const bool quiet = silent_ || silentFirst_-- > 0;
+        QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, quiet] {
           query_ += s->readAll();
-          if (!query_.endsWith("\n") || silent_) return;
+          if (!query_.endsWith("\n") || quiet) return;
           s->write(answer_);
           s->disconnectFromHost();
         });
@@ -447,6 +454,8 @@ class FakeWhois : public QObject {
   }
   ~FakeWhois() override { qunsetenv("WHOIS_OPTIONS"); }
   QByteArray query() const { return query_; }
+  // The first this many look-ups get no answer.
+  int silentFirst_ = 0;
 
  private:
   QTcpServer server_;
@@ -560,6 +569,80 @@ TEST_F(DetailsWindow, AResultForAnEarlierBookmarkIsNotShownForTheNext) {
   EXPECT_EQ(w.Taghand->text(), "h2");
   EXPECT_EQ(w.EditField4->toPlainText(), "Whois lookup can take up to 30 seconds depending on server.");
   EXPECT_TRUE(w.wait_lookup->isHidden());
+}
+
+TEST_F(DetailsWindow, LookupNowWorksAtOnceAfterAStepDuringASlowLookup) {
+  FakeWhois server("Second record\n");
+  server.silentFirst_ = 1;
+  three(0);
+  Main::get().show();
+  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
+  Details& w = Details::get();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.TabPanel1->setValue(2);  // "Domain"
+  test::input::click(w.StaticText211, QPoint(5, 5));
+  ASSERT_TRUE(spinUntil([&] { return w.Jell->isRunning() && !server.query().isEmpty(); }, 5000));
+  // "Next" while the first look-up waits for its silent server.
+  test::input::click(w.Toolbar(2), QPoint(5, 5));
+  ASSERT_EQ(w.Taghand->text(), "h2");
+  test::input::click(w.StaticText211, QPoint(5, 5));
+  EXPECT_TRUE(spinUntil([&] { return w.EditField4->toPlainText() == "Second record\n"; }, 10000))
+      << w.EditField4->toPlainText().toStdString();
+  EXPECT_TRUE(w.wait_lookup->isHidden());
+}
+
+TEST_F(DetailsWindow, TheWhoisWaitSleepsUntilTheProcessEnds) {
+  // The wake-ups of the waiting thread (its resumptions and its sleep timers) while a look-up
+  // waits on a server that never answers.
+  struct Counter : QObject {
+    int events = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      const QByteArray kind = o->metaObject()->className();
+      if ((e->type() == QEvent::Timer && kind == "QSingleShotTimer") || kind == "zol::Fiber") ++events;
+      return false;
+    }
+  } counter;
+  FakeWhois silent("", true);
+  ASSERT_TRUE(add({"h1", "One"}));
+  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
+  Details& w = Details::get();
+  Details::WhoisLimitMs = 1000;
+  QEventLoop waiting;
+  QObject::connect(w.Jell, &Fiber::finished, &waiting, &QEventLoop::quit);
+  QTimer::singleShot(10000, &waiting, &QEventLoop::quit);
+  w.StaticText211_Clicked();
+  qApp->installEventFilter(&counter);
+  waiting.exec();
+  qApp->removeEventFilter(&counter);
+  Details::WhoisLimitMs = 30000;
+  EXPECT_FALSE(w.Jell->isRunning());
+  EXPECT_EQ(w.EditField4->toPlainText(), "No address associated with nodename...");
+  // A wait that polls wakes hundreds of times in this second; one that sleeps, a few times.
+  EXPECT_LT(counter.events, 100);
+}
+
+TEST_F(DetailsWindow, AMillionLineAnswerDoesNotHoldTheWindow) {
+  QByteArray flood;
+  flood.reserve(2'000'000);
+  for (int i = 0; i < 1'000'000; ++i) flood += "a\n";
+  FakeWhois server(flood);
+  ASSERT_TRUE(add({"h1", "One"}));
+  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
+  Details& w = Details::get();
+  // The longest time the event loop went without a turn while the answer came and was shown.
+  QElapsedTimer since;
+  since.start();
+  qint64 longest = 0;
+  QTimer beat;
+  QObject::connect(&beat, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
+  beat.start(10);
+  w.StaticText211_Clicked();
+  ASSERT_TRUE(spinUntil(lookedUp, 30000));
+  QCoreApplication::processEvents();
+  beat.stop();
+  EXPECT_TRUE(w.EditField4->toPlainText().startsWith("a\na\n"));
+  EXPECT_LE(w.EditField4->blockCount(), Details::kWhoisLineLimit + 1);
+  EXPECT_LT(longest, 1000) << "the window held for " << longest << " ms";
 }
 
 TEST_F(DetailsWindow, WhoisLineCutting) {
@@ -725,14 +808,18 @@ TEST_F(DetailsWindow, TheLinksOpenCopyAndSplit) {
     opened << address;
     return true;
   };
-  w.StaticText21_Clicked();
+  // "Visit Website now" opens the address as the main list's Launch does: a scheme in any
+  // letter case is kept, "http://" goes before an address without one.
+  QWidget* visit = findControl(&w, "StaticText21");
+  ASSERT_NE(visit, nullptr);
+  test::input::click(visit);
   for (const char* address : {"https://secure.example.com/", "http://plain.example.com/", "ftp://files.example.com/",
-                              ""}) {
+                              "HTTP://UPPER.example/", "", "javascript:alert(1)"}) {
     w.BMAddress->setPlainText(address);
-    w.StaticText21_Clicked();
+    test::input::click(visit);
   }
-  EXPECT_EQ(opened, QStringList({"http://www.example.com/a b", "https://secure.example.com/", "http://plain.example.com/",
-                                 "http://ftp://files.example.com/", "http://"}))
+  EXPECT_EQ(opened, QStringList({"http://www.example.com/a b", "https://secure.example.com/",
+                                 "http://plain.example.com/", "ftp://files.example.com/", "HTTP://UPPER.example/"}))
       << "only http, https and ftp reach the browser";
 
   w.StaticText21211_Clicked();
@@ -750,6 +837,25 @@ TEST_F(DetailsWindow, TheLinksOpenCopyAndSplit) {
   EXPECT_EQ(Settings::get().TBItem, "ToolInterface");
   EXPECT_EQ(Settings::get().AppearanceRow, "Favicons");
   Settings::get().hide();
+}
+
+TEST_F(DetailsWindow, FaviconPreferencesOpensThePreferencesInFrontAndUsable) {
+  three(0);
+  Main::get().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main::get()));
+  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
+  Details& w = Details::get();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.TabPanel1->setValue(5);  // "Options"
+  QWidget* link = findControl(&w, "StaticText56");
+  ASSERT_NE(link, nullptr);
+  test::input::click(link, QPoint(5, 5));
+  EXPECT_EQ(Settings::get().AppearanceRow, "Favicons");
+  // In front, and usable while the details window is up; the details stay.
+  EXPECT_TRUE(test::prefsInFrontAndUsable());
+  EXPECT_TRUE(w.isVisible());
+  // The main window stays blocked while the details window is up.
+  EXPECT_TRUE(QApplication::activeModalWidget() == &w);
 }
 
 TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {

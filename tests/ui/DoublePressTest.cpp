@@ -242,7 +242,9 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
       if (Collections::exists()) Collections::get().close();
     }
     // The click sent at once meets a handler that waits still running.
-    if (c.waits) EXPECT_GE(inside, 1) << c.what;
+    if (c.waits) {
+      EXPECT_GE(inside, 1) << c.what;
+    }
     std::printf("%s: %d of 4 second clicks came inside the first\n", c.what, inside);
   }
 }

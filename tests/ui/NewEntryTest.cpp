@@ -10,8 +10,10 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
-#include "ui/chrome/Pressable.h"
+#include "tests/support/WindowInput.h"
+#include "tests/ui/PrefsInFront.h"
 #include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/dialogs/Bookmark.h"
@@ -243,4 +245,20 @@ TEST_F(NewEntry, TheTitleLinkShowsTheTitleSettingsAndLeavesTheSheetOpen) {
   QTest::mouseClick(sheet->CanCaption, Qt::LeftButton);
   ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 2000));
   EXPECT_TRUE(selectedRecords("fAddress").isEmpty());
+}
+
+TEST_F(NewEntry, TheTitleLinkBringsAnOpenPreferencesWindowForward) {
+  Tabs::Swap("Bookmarks");
+  Main::get().Dryswitch->setValue(false);
+  // The preferences window is open already, behind the main window.
+  Settings& settings = Settings::get();
+  settings.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+  Bookmark* sheet = pressCtrlN();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(QApplication::activeWindow(), &settings);
+  test::input::click(sheet->StaticText1, QPoint(5, 5));
+  EXPECT_EQ(settings.AppearanceRow, "Titles");
+  // The window the link opens comes to the front and takes input.
+  EXPECT_TRUE(test::prefsInFrontAndUsable());
 }

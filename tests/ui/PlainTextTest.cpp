@@ -5,12 +5,12 @@
 #include "tests/support/Spin.h"
 #include "ui/dialogs/Messages.h"
 #include "ui/dialogs/Messenger.h"
+#include "ui/dialogs/PlainAlert.h"
 #include "ui/dialogs/Processing.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -101,9 +101,9 @@ TEST_F(PlainText, OutsideTextInLabelsAndMessagesStaysText) {
   // The plain alert.
   whileOpen([] { Additions::Alert("Could not read " + kMarkup); }, [] { return QApplication::activeModalWidget(); },
             [](QWidget* w) {
-              auto* box = qobject_cast<QMessageBox*>(w);
-              ASSERT_NE(box, nullptr);
-              EXPECT_TRUE(box->text().contains(kMarkup));
-              EXPECT_EQ(box->textFormat(), Qt::PlainText);
+              auto* alert = qobject_cast<PlainAlert*>(w);
+              ASSERT_NE(alert, nullptr);
+              EXPECT_TRUE(alert->Message->text().contains(kMarkup));
+              EXPECT_EQ(alert->Message->textFormat(), Qt::PlainText);
             });
 }

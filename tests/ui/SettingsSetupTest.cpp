@@ -3,10 +3,9 @@
 // sample list, restoring the default preferences and the master reset with the restart
 // replaced, and the cookie-policy sheet.
 
-#include "tests/prefs/PrefsTestSupport.h"
-
 #include "app/Dataflow.h"
 #include "platform/Restart.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
 #include "tests/ui/SettingsControls.h"
@@ -32,6 +31,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zol;
 using test::ctrl;
@@ -285,6 +286,51 @@ TEST_F(SetupPages, BadBookmarksFilesOpenAPickerWithoutMessage) {
     EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
     Collections::get().close();
     EXPECT_TRUE(categories().isEmpty());
+  }
+}
+
+// A binary file of a few bytes whose arrays each name the one before twice, a FIFO or a device:
+// the picker opens empty at once, and nothing is left in the browser's folder.
+TEST_F(SetupPages, AFileThatWouldHoldTheImportOpensAnEmptyPickerAtOnce) {
+  QByteArray doubling = "bplist00";
+  QByteArray offsets;
+  offsets += char(doubling.size());
+  doubling += char(0xa0);
+  for (int i = 1; i < 40; ++i) {
+    offsets += char(doubling.size());
+    doubling += char(0xa2);
+    doubling += char(i - 1);
+    doubling += char(i - 1);
+  }
+  QByteArray trailer(32, '\0');
+  trailer[6] = 1;
+  trailer[7] = 1;
+  trailer[15] = 40;
+  trailer[23] = 39;
+  trailer[31] = char(doubling.size());
+  doubling += offsets + trailer;
+  const QString file = safariFolder() + "/Bookmarks.plist";
+  for (const char* kind : {"doubling arrays", "fifo", "device"}) {
+    SCOPED_TRACE(kind);
+    QFile::remove(file);
+    QDir().mkpath(safariFolder());
+    if (QByteArray(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (QByteArray(kind) == "device") {
+      ASSERT_TRUE(QFile::link("/dev/zero", file));
+    } else {
+      putBookmarks(doubling);
+    }
+    test::ModalAnswerer answers;
+    QElapsedTimer clock;
+    clock.start();
+    pressImport();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(pickerRows(), QStringList());
+    EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
+    Collections::get().close();
+    EXPECT_EQ(QDir(safariFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{"Bookmarks.plist"});
   }
 }
 

@@ -2,13 +2,13 @@
 // toolbar, the links, Save and Cancel with a real preferences file, the About page and the
 // help balloon.
 
-#include "tests/prefs/PrefsTestSupport.h"
-
 #include "app/Additions.h"
 #include "app/Objects.h"
+#include "formats/rtf/RtfEditField.h"
 #include "platform/Browser.h"
 #include "platform/System.h"
 #include "retrieval/Manager.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
 #include "tests/ui/SettingsControls.h"
@@ -17,7 +17,6 @@
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/TabPanel.h"
-#include "formats/rtf/RtfEditField.h"
 #include "ui/main/Main.h"
 #include "ui/prefs/Dontrename.h"
 #include "ui/prefs/Help.h"
@@ -26,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -41,6 +41,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zol;
 using test::ctrl;
@@ -594,6 +596,37 @@ TEST_F(SettingsWindow, AboutPageShowsTheDocumentFromItsTop) {
     ASSERT_NE(ctrl<RtfEditField>("RtfEditField1"), nullptr);
     if (!path.isEmpty() && path != rtf) {
       EXPECT_TRUE(ctrl<RtfEditField>("RtfEditField1")->toPlainText().isEmpty());
+    }
+  }
+}
+
+// The About document is the program's own small file: a FIFO or a device in its place, or a
+// document of a million paragraphs, never holds the window for long.
+TEST_F(SettingsWindow, AnOddAboutDocumentNeverHoldsTheWindow) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo.rtf");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = dir.filePath("zero.rtf");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  const QString huge = dir.filePath("huge.rtf");
+  {
+    QByteArray doc = "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\fs24 First.\\par ";
+    doc.reserve(8 * 1000 * 1000);
+    for (int i = 0; i < 1000000; ++i) doc += "x\\par ";
+    test::writeBytes(huge, doc + "}");
+  }
+  for (const QString& path : {fifo, zero, huge}) {
+    SCOPED_TRACE(path.toStdString());
+    Objects::Aboutrtf = path;
+    Settings::destroy();
+    QElapsedTimer clock;
+    clock.start();
+    auto* field = ctrl<RtfEditField>("RtfEditField1");
+    ASSERT_NE(field, nullptr);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(field->document()->blockCount(), 100000);
+    if (path == huge) {
+      EXPECT_TRUE(field->toPlainText().startsWith("First.\n"));
     }
   }
 }

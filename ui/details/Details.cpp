@@ -44,6 +44,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace zol {
 
@@ -137,7 +138,9 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   setWindowTitle("Edit Bookmark");
   // A movable modal window: a title bar without close, minimise or zoom box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowModality(Qt::ApplicationModal);
+  // Modal to the main window only: the list it steps through stays as it is, and a window that
+  // one of its links opens (the preferences) can be used while it is up.
+  setWindowModality(Qt::WindowModal);
 
   const Kinds kinds = chromeKinds();
   WindowBuilder build(this, {kWidth, kHeight}, kinds);
@@ -549,6 +552,8 @@ bool Details::LoadMark(const QString& table, const QString& handle) {
   QPointer<Details> self = &get();
   Details& w = *self;
   const quint64 load = ++w.loads_;
+  // A look-up for the bookmark shown before ends here: "Lookup now" works at once for this one.
+  if (w.Jell->isRunning() && Fiber::current() != w.Jell) w.Jell->killNow();
   w.ClearControls();
   if (field("fProcessed").toBool()) {
     w.Date_Created->setText(longDate(field("fCreated")));
@@ -576,6 +581,11 @@ bool Details::LoadMark(const QString& table, const QString& handle) {
     if (row == 0) w.Toolbar(1)->setEnabled(false);
     if (row == list->rowCount() - 1) w.Toolbar(2)->setEnabled(false);
   }
+  // What a save compares with: the fields as this load shows them.
+  w.loadedTitle_ = w.BMTitle->text();
+  w.loadedAddress_ = w.BMAddress->toPlainText();
+  w.loadedNote_ = field("fNote").toString().isEmpty() ? kNotePlaceholder : w.BMNote->toPlainText();
+  w.loadedCustom_ = custom;
   w.FillKeywords(keywords, load);
   if (!self || self->loads_ != load) return true;  // closed, or another load took over meanwhile
   for (std::size_t i = 0; i < 4; ++i) w.BMIP[i]->setText(ip.size() == 4 ? ip[static_cast<qsizetype>(i)] : "0");
@@ -617,11 +627,24 @@ void Details::ClearControls() {
 
 // --- Save, Cancel, Previous and Next ---------------------------------------------------------
 
-namespace {
-Dataflow::MarkEdits editsOf(const Details& w) {
-  return {w.BMTitle->text(), w.BMAddress->toPlainText(), w.BMNote->toPlainText(), w.UseFavicon->isChecked()};
+bool Details::SaveShown() {
+  Dataflow::MarkEdits edits;
+  if (BMTitle->text() != loadedTitle_) edits.title = BMTitle->text();
+  if (BMAddress->toPlainText() != loadedAddress_) edits.address = BMAddress->toPlainText();
+  if (BMNote->toPlainText() != loadedNote_) edits.note = BMNote->toPlainText();
+  if (UseFavicon->isChecked() != loadedCustom_) edits.useFavicon = UseFavicon->isChecked();
+  QPointer<Details> self = this;
+  if (!Dataflow::SaveMark(Tagcat->text(), Taghand->text(), edits)) {
+    Manager::MaxError(2023, false);
+    return false;
+  }
+  if (!self) return false;
+  loadedTitle_ = BMTitle->text();
+  loadedAddress_ = BMAddress->toPlainText();
+  loadedNote_ = BMNote->toPlainText();
+  loadedCustom_ = UseFavicon->isChecked();
+  return true;
 }
-}  // namespace
 
 // Save, Previous and Next write the shown record and wait; none runs inside another, where it would
 // write one record's fields over another's.
@@ -630,8 +653,8 @@ constexpr char kSaving[] = "Save, Previous or Next";
 void Details::PushButton1_Action() {
   const Reentry once(this, kSaving);
   if (!once) return;
-  Dataflow::SaveMark(Tagcat->text(), Taghand->text(), editsOf(*this));
-  hide();
+  // A save that fails keeps the window and its edits.
+  if (SaveShown()) hide();
 }
 
 void Details::PushButton2_Action() {
@@ -717,8 +740,7 @@ void Details::ToolRelay(int index) {
       if (previous ? cur < 1 : cur == list->rowCount() - 1) {
         Toolbar(index)->setEnabled(false);
       } else {
-        Dataflow::SaveMark(Tagcat->text(), Taghand->text(), editsOf(*this));
-        if (!self) return;
+        if (!SaveShown() || !self) return;
         // The refill keeps the row at the first selected position as the one selection.
         if (cur >= 0 && cur < list->rowCount()) {
           list->clearSelection();
@@ -763,8 +785,14 @@ QString Details::WhoisText(const QByteArray& output) {
   QStringList lines = text.split('\n');
   // A line end at the very end closes the last line; it starts none.
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  // A record is a few hundred lines; a flood of them is cut, so that the field is filled at once.
+  if (lines.size() > kWhoisLineLimit) lines.resize(kWhoisLineLimit);
   QString result;
-  for (const QString& line : lines) result += line.left(kWhoisLineLength) + '\n';
+  result.reserve(lines.size() * (kWhoisLineLength + 1));
+  for (const QString& line : lines) {
+    result += QStringView(line).left(kWhoisLineLength);
+    result += QLatin1Char('\n');
+  }
   return result;
 }
 
@@ -786,9 +814,17 @@ void Details::Jell_Run() {
       const QByteArray more = whois.readAllStandardOutput();
       output += more.left(kWhoisOutputLimit - output.size());
     });
+    // The thread sleeps until the process ends or the time limit passes: no polling.
+    QTimer limit;
+    limit.setSingleShot(true);
+    Fiber* thread = Jell;
+    QObject::connect(&whois, &QProcess::finished, thread, [thread] { thread->resume(); });
+    QObject::connect(&whois, &QProcess::errorOccurred, thread, [thread] { thread->resume(); });
+    QObject::connect(&limit, &QTimer::timeout, thread, [thread] { thread->resume(); });
     whois.start();
-    const bool ended = Fiber::waitFor([&] { return whois.state() == QProcess::NotRunning; }, WhoisLimitMs);
-    if (!ended) {
+    limit.start(WhoisLimitMs);
+    while (whois.state() != QProcess::NotRunning && limit.isActive()) thread->suspend();
+    if (whois.state() != QProcess::NotRunning) {
       whois.kill();
       whois.waitForFinished(2000);
     } else {
@@ -917,18 +953,12 @@ void Details::StaticText56_Clicked() {
   Settings& settings = Settings::get();
   settings.Director("ToolInterface");
   settings.Selection("Favicons");
-  settings.show();
-  settings.raise();
-  settings.activateWindow();
+  settings.ShowInFront();
 }
 
 // --- Links -----------------------------------------------------------------------------------
 
-void Details::StaticText21_Clicked() {
-  QString address = BMAddress->toPlainText();
-  if (!address.startsWith(QLatin1String("http"))) address.prepend("http://");
-  platform::OpenURL(address);
-}
+void Details::StaticText21_Clicked() { platform::OpenAddress(BMAddress->toPlainText()); }
 
 void Details::StaticText21211_Clicked() {
   QStringList parts;

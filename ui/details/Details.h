@@ -121,6 +121,8 @@ class Details : public SingleWindow<Details, QWindow> {
   static constexpr qsizetype kWhoisOutputLimit = 1 << 20;
   // The longest record line shown whole.
   static constexpr int kWhoisLineLength = 68;
+  // The most record lines shown.
+  static constexpr qsizetype kWhoisLineLimit = 10000;
   // The whois text: lines cut to kWhoisLineLength, each followed by a line end.
   static QString WhoisText(const QByteArray& output);
 
@@ -136,6 +138,15 @@ class Details : public SingleWindow<Details, QWindow> {
   void Toolbary_Paint(Toolbary* tool, QPainter& p);
   void FillKeywords(const QString& keywords, quint64 load);
 
+  // Saves the fields changed since the load; false, after telling the user, when the record
+  // could not be written.
+  bool SaveShown();
+
+  // What the load put into the saved fields, as the fields showed it.
+  QString loadedTitle_;
+  QString loadedAddress_;
+  QString loadedNote_;
+  bool loadedCustom_ = false;
   // Counts the loads: work that lets events run stops when another load has begun.
   quint64 loads_ = 0;
   quint64 cookieFills_ = 0;

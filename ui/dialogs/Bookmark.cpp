@@ -102,7 +102,7 @@ void Bookmark::StaticText1_Clicked() {
   Settings& settings = Settings::get();
   settings.Director("ToolInterface");
   settings.Selection("Titles");
-  settings.show();
+  settings.ShowInFront();
 }
 
 void Bookmark::Event_KeyDown(const QString& key) { answerKey(this, key, [this] { Submit(); }); }

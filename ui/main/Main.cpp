@@ -92,8 +92,9 @@ void Main::OpenRoutine() {
 }
 
 void Main::Loader_Run() {
-  // One silent play readies the click sound; the wait is bounded for machines without audio.
-  if (QSoundEffect* swish = Objects::Swish) {
+  // One silent play readies the click sound; the wait is bounded for machines without audio,
+  // and a machine without any audio device does not wait at all.
+  if (QSoundEffect* swish = Objects::Swish; swish && Objects::CanPlaySound()) {
     swish->setVolume(0);
     swish->play();
     Fiber::waitFor([] { return !Objects::Swish || !Objects::Swish->isPlaying() ||

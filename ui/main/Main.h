@@ -97,6 +97,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void LookupPage(int shelf, URLParser& parser);
   void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);
   void NSLookup_Error(DNSLookup1* lookup);
+  // Takes an answered page look-up out of Lookups and deletes it.
+  void DropPageLookup(DNSLookup1* lookup);
   void GotIPError(int shelf);
   void Resub_Action();
   void Favsub_Action();

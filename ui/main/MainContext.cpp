@@ -1,14 +1,12 @@
 // The bookmark list's context menu: launch, copy the address, paste, delete and properties,
 // acting on the list's first selected row.
-#include "ui/main/Main.h"
-
 #include "app/Dataflow.h"
 #include "platform/Browser.h"
 #include "ui/chrome/NewMenu.h"
+#include "ui/main/Main.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QUrl>
 
 namespace zol {
 
@@ -59,13 +57,6 @@ void Main::Context_Action(NewMenu* menu, int item) {
   }
 }
 
-bool Main::Launch(QString address) {
-  if (!address.contains(QLatin1String("://"))) address.prepend("http://");
-  // An address that only looks like one once "http://" stands before it ("http://",
-  // "http://javascript:…") names no place the browser could go to.
-  const QUrl url(address);
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  return platform::OpenURL(address);
-}
+bool Main::Launch(QString address) { return platform::OpenAddress(address); }
 
 }  // namespace zol

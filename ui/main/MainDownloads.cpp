@@ -1,7 +1,5 @@
 // The main window's part in downloads: the launcher, the split of a slow download into
 // segments, the total speed, the clean-up of finished records and the pause list.
-#include "ui/main/Main.h"
-
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Box.h"
@@ -11,10 +9,12 @@
 #include "downloads/Sharing.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
+#include "platform/Files.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Writeback.h"
 #include "ui/dialogs/Messenger.h"
+#include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
 #include <QDir>
@@ -247,11 +247,9 @@ void Main::PauseAll() {
     text += Box::URL.value(shelf).toUtf8() + '\r' + QByteArray::number(curl->Stats->Totalreceived) + '\r' +
             Box::Handle.value(shelf).toUtf8() + '\r';
   }
-  QFile::remove(file);
-  QFile out(file);
-  // Only the user reads what was being downloaded.
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return;
-  out.write(text);
+  // Only the user reads what was being downloaded; a list that cannot be written whole leaves
+  // the one before it as it was.
+  platform::replaceFile(file, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace zol

@@ -65,7 +65,7 @@ void Main::Favorite_MouseUp(int index) {
   QLabel* face = Favorite[static_cast<std::size_t>(index)];
   setTextColour(face, 0xD0D0D0);
   // The release opens the site wherever it happens; the heart opens nothing.
-  if (index != kHeart) platform::OpenURL("http://" + face->text() + ".com");
+  if (index != kHeart) platform::OpenAddress("http://" + face->text() + ".com");
 }
 
 void Main::CreateFavourites() {

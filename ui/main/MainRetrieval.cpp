@@ -17,6 +17,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zol {
 
 namespace {
@@ -118,16 +120,30 @@ void Main::LookupPage(int shelf, URLParser& parser) {
 
 void Main::NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int) {
   if (index != 0) return;
+  lookup->Close();
+  DropPageLookup(lookup);
   NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(lookup->Shelf)];
+  if (!socket) return;
   socket->Address = address;
   socket->Aquire();
-  lookup->Close();
 }
 
-void Main::NSLookup_Error(DNSLookup1* lookup) { GotIPError(lookup->Shelf); }
+void Main::NSLookup_Error(DNSLookup1* lookup) {
+  DropPageLookup(lookup);
+  GotIPError(lookup->Shelf);
+}
+
+void Main::DropPageLookup(DNSLookup1* lookup) {
+  // A page look-up serves one look-up: it goes once it has answered.
+  const auto it = std::find(Lookups.begin(), Lookups.end(), lookup);
+  if (it == Lookups.end()) return;
+  Lookups.erase(it);
+  lookup->deleteLater();
+}
 
 void Main::GotIPError(int shelf) {
   NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
+  if (!socket) return;
   Box::Title[shelf] = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(1130);
   Box::Hostname[shelf] = socket->Hostname;
   socket->UpdateVisible();
@@ -143,15 +159,16 @@ void Main::Resub_Action() {
   if (Relookups.size() == 1) Resub->stop();
   const int shelf = Relookups.back();
   Relookups.pop_back();
-  const QString host = Manager::NetSockets[static_cast<std::size_t>(shelf)]->Hostname;
-  DNSLookup1* lookup = NewPageLookup(shelf);
+  NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
+  if (!socket) return;
+  const QString host = socket->Hostname;
   if (host.isEmpty()) {
     Additions::Alert("A URL you entered has caused an error, you do not have to quit.");
     // The item cannot go on: it ends with the look-up error instead of holding its place.
     GotIPError(shelf);
     return;
   }
-  lookup->LookupName(host);
+  NewPageLookup(shelf)->LookupName(host);
 }
 
 void Main::Favsub_Action() {
@@ -193,6 +210,7 @@ void Main::FavLookup_Error(int slot) {
 
 void Main::GotIP4Favi(const QString& address, int shelf) {
   FaviconSocket* socket = Manager::FaviconSockets[static_cast<std::size_t>(shelf)];
+  if (!socket) return;
   socket->Address = address;
   socket->Aquire();
 }

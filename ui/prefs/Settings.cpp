@@ -6,6 +6,7 @@
 #include "formats/rtf/RtfEditField.h"
 #include "formats/rtf/RtfParser.h"
 #include "platform/Browser.h"
+#include "platform/Files.h"
 #include "platform/System.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
@@ -30,6 +31,7 @@
 #include "ui/prefs/SettingsPanes.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -309,6 +311,13 @@ void Settings::ListBox1_Change() {
   }
 }
 
+void Settings::ShowInFront() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
 void Settings::Selection(const QString& row) {
   auto* list = panes::named<ListBox>(this, "ListBox1");
   if (!list) return;
@@ -393,8 +402,17 @@ void Settings::RtfEditField1_Open() {
   // that is missing or cannot be opened leaves the page empty.
   QPointer<RtfEditField> shown = field;
   auto reading = std::make_unique<RtfEditField>();
+  // Only a regular file is read, and no more of it than such a document needs: a FIFO or a
+  // device there must not hold the start, nor a huge file cost its time and memory.
+  const std::optional<platform::FileBytes> about =
+      platform::readRegularFile(Objects::Aboutrtf, platform::kMaxAboutDocument);
+  if (!about) return;
+  QBuffer buffer;
+  buffer.setData(about->bytes);
+  buffer.open(QIODevice::ReadOnly);
   RtfParser parser;
-  if (!parser.ParseFile(Objects::Aboutrtf, *reading) || !shown) return;
+  parser.Parse(buffer, *reading);
+  if (!shown) return;
   shown->setDocument(reading->document()->clone(shown));
   shown->verticalScrollBar()->setValue(0);
 }
@@ -407,9 +425,7 @@ QString Settings::donationAddress() {
          QStringLiteral("&lc=US&bn=PP%2dDonationsBF&charset=UTF%2d8");
 }
 
-void Settings::BevelButton1_Action() {
-  platform::OpenURL(donationAddress());
-}
+void Settings::BevelButton1_Action() { platform::OpenAddress(donationAddress()); }
 
 void Settings::ListCollections(std::vector<BrowserCollection> collections) {
   Collection = std::move(collections);

@@ -57,6 +57,9 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   QString BackTo;
   // Selects the Appearance category row of that text; the list shows its page.
   void Selection(const QString& row);
+  // Shows the window in front of the others, ready for input: a link that opens it from
+  // another window brings it forward also when it is open already.
+  void ShowInFront();
   // The text of the Appearance category row selected; empty when none.
   QString AppearanceRow;
   // Row text of the Appearance category list to its row.

@@ -79,13 +79,17 @@ TEST_F(BookmarksFile, XmlIsReadIntoTheTreeWithItsCollectionsInFileOrder) {
 
 TEST_F(BookmarksFile, BinaryIsReadThroughAPrivateConvertedCopyRemovedWithTheDocument) {
   const QString xmlTree = treeText(*plist(xml_).root);
-  const QString copy = copyOf(binary_);
+  QString copy;
   {
     plist document(binary_);
     EXPECT_FALSE(document.error) << document.errorMessage.toStdString();
     EXPECT_TRUE(document.isBinary);
     EXPECT_EQ(document.org, binary_);
-    EXPECT_EQ(document.savePath, copy);
+    copy = document.savePath;
+    // In a private folder of the program's temporary folder, never beside the user's file.
+    EXPECT_EQ(QFileInfo(copy).fileName(), QFileInfo(binary_).fileName() + QStringLiteral(" temp"));
+    EXPECT_TRUE(copy.startsWith(QDir::tempPath() + QStringLiteral("/zoltarnquill-plist-"))) << copy.toStdString();
+    EXPECT_FALSE(QFile::exists(copyOf(binary_)));
     EXPECT_EQ(treeText(*document.root), xmlTree);
     EXPECT_EQ(test::bookmarkWalk(document), kBookmarkWalk);
 
@@ -94,12 +98,16 @@ TEST_F(BookmarksFile, BinaryIsReadThroughAPrivateConvertedCopyRemovedWithTheDocu
     EXPECT_EQ(QFile::permissions(copy) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions()) << "the copy is the owner's alone";
 
-    // A second document on the same file makes its copy anew.
-    ASSERT_TRUE(test::writeFile(copy, "stale"));
+    // A second document on the same file makes a copy of its own.
     plist second(binary_);
+    EXPECT_NE(second.savePath, copy);
     EXPECT_EQ(treeText(*second.root), xmlTree);
   }
   EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
+  EXPECT_EQ(
+      QDir(QFileInfo(binary_).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("temp")),
+      QStringList());
   EXPECT_TRUE(test::readFile(binary_).startsWith("bplist"));
 }
 
@@ -109,7 +117,7 @@ TEST_F(BookmarksFile, CleanupRemovesOnlyTheConvertedCopy) {
   EXPECT_TRUE(QFile::exists(xml_));
 
   plist fromBinary(binary_);
-  const QString copy = copyOf(binary_);
+  const QString copy = fromBinary.savePath;
   ASSERT_TRUE(QFile::exists(copy));
   fromBinary.Cleanup();
   EXPECT_FALSE(QFile::exists(copy));

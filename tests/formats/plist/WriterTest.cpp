@@ -119,6 +119,7 @@ TEST_F(SavedFile, ABinarySourceIsSavedBinaryAndReadsBackAsTheSameTree) {
     tree = treeText(*document.root);
     document.Save(true);
     EXPECT_FALSE(document.error) << document.errorMessage.toStdString();
+    EXPECT_FALSE(QFile::exists(document.savePath));
     EXPECT_FALSE(QFile::exists(binary_ + QStringLiteral(" temp")));
   }
   EXPECT_TRUE(test::readFile(binary_).startsWith("bplist"));
@@ -126,10 +127,11 @@ TEST_F(SavedFile, ABinarySourceIsSavedBinaryAndReadsBackAsTheSameTree) {
   plist again(binary_);
   EXPECT_EQ(treeText(*again.root), tree);
 
-  // Saved without clean-up, the copy stays beside the source, until the document goes.
+  // Saved without clean-up, the copy stays in its private folder until the document goes.
   again.Save(false);
   EXPECT_FALSE(again.error);
-  EXPECT_TRUE(QFile::exists(binary_ + QStringLiteral(" temp")));
+  EXPECT_TRUE(QFile::exists(again.savePath));
+  EXPECT_FALSE(QFile::exists(binary_ + QStringLiteral(" temp")));
 }
 
 TEST_F(SavedFile, AFailedWriteLeavesTheOriginalAsItWas) {

@@ -206,7 +206,7 @@ TEST_F(RtfDocument, TheProgramsAboutDocument) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 100;
   EXPECT_GT(dark, 50);
-  EXPECT_EQ(field->document()->begin().begin().fragment().charFormat().font().family(), "DejaVu Sans");
+  EXPECT_EQ(field->document()->begin().begin().fragment().charFormat().font().family(), "Liberation Sans");
 }
 
 TEST_F(RtfDocument, TheAboutDocumentReadOnAFiber) {

@@ -142,7 +142,7 @@ TEST_F(RtfField, WhatItDraws) {
   field->Write("x");
   field->Postprocess();
   const QTextCharFormat format = field->document()->begin().begin().fragment().charFormat();
-  EXPECT_EQ(format.font().family(), "DejaVu Sans");
+  EXPECT_EQ(format.font().family(), "Liberation Sans");
   EXPECT_EQ(format.font().pixelSize(), RtfEditField::kMaxShownSize);
   EXPECT_GT(format.fontLetterSpacing(), 0);
 }

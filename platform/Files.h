@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+#include <optional>
+
+class QFile;
+
+namespace zol::platform {
+
+// Size bounds of the files the program reads, each fit for its kind.
+constexpr qint64 kMaxDocument = 16 * 1024 * 1024;      // an opened or dropped address file
+constexpr qint64 kMaxShortcut = 1024 * 1024;           // a .url or .webloc file
+constexpr qint64 kMaxBrowserFile = 128 * 1024 * 1024;  // the browser's cookie or bookmarks file
+constexpr qint64 kMaxOwnFile = 16 * 1024 * 1024;       // the preferences file, the program's lists
+constexpr qint64 kMaxAboutDocument = 64 * 1024;        // the About document (a few KB as shipped)
+
+// What a bounded read found.
+struct FileBytes {
+  QByteArray bytes;   // at most the bound
+  bool whole = true;  // false: the file held more than the bound
+};
+
+// Reads a file only when it is a regular file (a link to one counts), at most limit bytes. A
+// FIFO, a device, a socket or a folder is refused without waiting on it, as is a file that
+// cannot be opened: no value.
+std::optional<FileBytes> readRegularFile(const QString& path, qint64 limit);
+
+// Opens file for reading at path only when it is a regular file, as readRegularFile judges it.
+bool openRegularFile(QFile& file, const QString& path);
+
+// Whether path names a regular file, or a link to one.
+bool isRegularFile(const QString& path);
+
+// Replaces the file in one step with bytes: the old file stays whole unless the new one was
+// written and flushed completely. Permissions, when given, are the new file's.
+bool replaceFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {});
+
+}  // namespace zol::platform

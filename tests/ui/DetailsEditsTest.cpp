@@ -1,0 +1,174 @@
+// The details window's edits against a retrieval that runs meanwhile: each side keeps what it
+// wrote, and a save that fails says so and keeps the window.
+#include "app/Box.h"
+#include "app/Dataflow.h"
+#include "platform/NetworkStatus.h"
+#include "retrieval/Manager.h"
+#include "retrieval/Processor.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
+#include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
+#include "ui/chrome/ListBox.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/TabPanel.h"
+#include "ui/details/Details.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zol;
+using test::spinUntil;
+namespace input = test::input;
+
+namespace {
+
+QByteArray page(const QByteArray& name) {
+  return "<html><head><title>Page " + name + "</title><meta name=\"description\" content=\"About " + name +
+         "\"><meta name=\"keywords\" content=\"k" + name + "\"></head><body>x</body></html>";
+}
+
+class DetailsEdits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.start());
+    Tabs::Swap("Bookmarks");
+    platform::setNetworkAvailableForTesting(true);
+    ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+    Main::get().Dryswitch->setValue(true);
+    table = Main::get().selectedTable();
+    // Every page stalls until the test lets them through.
+    server.setHandler([this](const test::HttpRequest& r) {
+      if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+      test::HttpReply reply = test::HttpReply::Text(200, page(r.target.mid(1)));
+      reply.stall = stalling;
+      return reply;
+    });
+  }
+
+  // The stalled pages are answered: their fetch is tried again and this time gets the page.
+  void letThrough() {
+    stalling = false;
+    server.closeAll();
+  }
+  bool processed(const QString& handle) { return stored(handle, "fProcessed").toInt() == 1; }
+  QVariant stored(const QString& handle, const QString& column) {
+    auto rs = Dataflow::MaxDB->select("SELECT " + column + " FROM " + table + " WHERE fHandle = ?", {handle});
+    return rs && !rs->eof() ? rs->idxField(0) : QVariant();
+  }
+  // Opens row r of the main list in the details window, as the list's loader does.
+  Details& open(int r) {
+    ListBox* list = Main::get().Bookmarks;
+    list->clearSelection();
+    list->setListIndex(r);
+    EXPECT_TRUE(Details::LoadMark(table, handle(r)));
+    return Details::get();
+  }
+  static QString handle(int r) { return Main::get().Bookmarks->cellTag(r, 0).toString(); }
+  // Replaces the title as a user does: a click into it, all selected, the new text typed.
+  static void typeTitle(Details& w, const QString& text) {
+    input::click(w.BMTitle);
+    input::key(w.BMTitle, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) QTest::keyClick(input::windowOf(w.BMTitle), c.toLatin1());
+  }
+
+  test::ModalAnswerer answers;
+  test::Program program;
+  test::HttpServer server;
+  QString table;
+  bool stalling = true;
+};
+
+}  // namespace
+
+TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
+  auto* batch = new Processor();
+  batch->Nondrop = QString::fromLatin1(server.url("/a") + "\r" + server.url("/b"));
+  batch->Category = table;
+  batch->Run();
+  ASSERT_TRUE(server.waitForRequests(2, 10000));
+  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 2; }, 10000));
+  const QString a = handle(0);
+  const QString b = handle(1);
+
+  // A title typed and saved while the page of "a" is still being fetched.
+  Details& w = open(0);
+  EXPECT_EQ(w.BMTitle->text(), "Data not retrieved...");
+  typeTitle(w, "Mine");
+  input::click(w.PushButton1);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(stored(a, "fTitle").toString(), "Mine");
+
+  // "b" opened during the fetch and left as it is.
+  open(1);
+  ASSERT_TRUE(w.isVisible());
+  letThrough();
+  ASSERT_TRUE(spinUntil([&] { return processed(a) && processed(b); }, 20000));
+  EXPECT_EQ(stored(a, "fTitle").toString(), "Mine") << "the title saved during the fetch stays";
+  EXPECT_EQ(Main::get().Bookmarks->cell(0, 0), "Mine") << "the list shows the title the record keeps";
+  EXPECT_EQ(stored(a, "fDescription").toString(), "About a") << "what the user did not touch is retrieved";
+  EXPECT_EQ(stored(b, "fTitle").toString(), "Page b");
+
+  // "Previous" saves "b", unedited since it was opened: the retrieved data stays.
+  input::click(w.Toolbar(1));
+  EXPECT_EQ(w.Taghand->text(), a);
+  for (const auto& [column, value] :
+       {std::pair{"fTitle", "Page b"}, {"fDescription", "About b"}, {"fKeywords", "kb"}}) {
+    EXPECT_EQ(stored(b, column).toString(), QString(value)) << column;
+  }
+  // Save on "a", opened after the fetch: nothing changed, nothing written.
+  EXPECT_EQ(w.BMTitle->text(), "Mine");
+  input::click(w.PushButton1);
+  EXPECT_EQ(stored(a, "fTitle").toString(), "Mine");
+  EXPECT_EQ(stored(a, "fKeywords").toString(), "ka");
+  EXPECT_EQ(answers.count(), 0) << answers.texts().join('|').toStdString();
+
+  // The same for "b" through Save: opened during a fetch, saved unedited after it.
+  Main::get().Dryswitch->setValue(true);
+  stalling = true;
+  const int before = static_cast<int>(server.requests().size());
+  batch = new Processor();
+  batch->Nondrop = QString::fromLatin1(server.url("/c"));
+  batch->Category = table;
+  batch->Run();
+  ASSERT_TRUE(server.waitForRequests(before + 1, 10000));
+  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 3; }, 10000));
+  const QString c = handle(2);
+  open(2);
+  letThrough();
+  ASSERT_TRUE(spinUntil([&] { return processed(c); }, 20000));
+  input::click(w.PushButton1);
+  EXPECT_FALSE(w.isVisible());
+  for (const auto& [column, value] :
+       {std::pair{"fTitle", "Page c"}, {"fDescription", "About c"}, {"fKeywords", "kc"}}) {
+    EXPECT_EQ(stored(c, column).toString(), QString(value)) << column;
+  }
+}
+
+TEST_F(DetailsEdits, ASaveThatFailsKeepsTheWindowAndSaysSo) {
+  // A category table that lacks the note column: the record loads, its save cannot be written.
+  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table +
+                                       " (fHandle, fTitle, fAddress, fProcessed)"
+                                       " VALUES ('h1', 'One', 'http://127.0.0.1/', 1)"));
+  ASSERT_TRUE(Dataflow::MaxDB->execute("ALTER TABLE " + table + " DROP COLUMN fNote"));
+  Main::get().DebriefList();
+  Details& w = open(0);
+  ASSERT_TRUE(w.isVisible());
+  w.TabPanel1->setValue(6);  // "Notes"
+  input::click(w.BMNote, QPoint(20, 10));
+  QTest::keyClick(input::windowOf(w.BMNote), 'n');
+  input::click(w.PushButton1);
+  EXPECT_TRUE(w.isVisible()) << "a failed save keeps the window open";
+  ASSERT_EQ(answers.count(), 1);
+  EXPECT_TRUE(answers.texts().front().contains("Error MX2023")) << answers.texts().front().toStdString();
+  EXPECT_TRUE(answers.texts().front().contains("Can't write file.")) << answers.texts().front().toStdString();
+  EXPECT_EQ(w.BMNote->toPlainText(), "n") << "the edit is kept";
+}
