@@ -2,6 +2,7 @@
 // with, and a close or minimise that the window manager still delivers is the window's own
 // Cancel, never a loss of its state.
 
+#include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
@@ -12,6 +13,7 @@
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/Collections.h"
 #include "ui/dialogs/Legends.h"
+#include "ui/dialogs/Messages.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
@@ -24,7 +26,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QSpontaneKeyEvent>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -184,19 +185,13 @@ TEST_F(WindowFrames, SheetsOfThePreferencesWindowLeaveItsToolbarFree) {
   Collections::get().close();
 
   // A message asked while the preferences window is in front is a sheet of it.
-  int messageTop = -1;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* sheet = qobject_cast<zol::QWindow*>(QApplication::activeModalWidget());
-    if (!sheet || !sheet->isVisible()) return;
-    poll.stop();
-    messageTop = sheet->sheetParent() == &w ? topOf(*sheet) : -2;
-    sheet->close();
-  });
   w.activateWindow();
   QCoreApplication::processEvents();
-  poll.start();
-  Messenger::Display("Choose Speed");
+  int messageTop = -1;
+  EXPECT_TRUE(test::whileModal<Messages>([] { Messenger::Display("Choose Speed"); },
+                                         [&](Messages& sheet) {
+                                           messageTop = sheet.sheetParent() == &w ? topOf(sheet) : -2;
+                                           sheet.close();
+                                         }));
   EXPECT_EQ(messageTop, contentTop) << "message";
 }
