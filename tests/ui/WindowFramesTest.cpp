@@ -71,12 +71,12 @@ TEST_F(WindowFrames, EachWindowAsksForOnlyTheButtonsItIsLaidOutWith) {
     bool close, minimise, zoom;
   };
   const Case cases[] = {
-      {"Settings", [] -> QWidget& { return Settings::get(); }, false, false, false},
-      {"Details", [] -> QWidget& { return details(); }, false, false, false},
-      {"Help", [] -> QWidget& { return Help::get(); }, false, true, false},
-      {"About", [] -> QWidget& { return About::get(); }, true, false, false},
-      {"Legends", [] -> QWidget& { return Legends::get(); }, true, false, false},
-      {"Service", [] -> QWidget& { return Service::get(); }, true, true, false},
+      {"Settings", []() -> QWidget& { return Settings::get(); }, false, false, false},
+      {"Details", []() -> QWidget& { return details(); }, false, false, false},
+      {"Help", []() -> QWidget& { return Help::get(); }, false, true, false},
+      {"About", []() -> QWidget& { return About::get(); }, true, false, false},
+      {"Legends", []() -> QWidget& { return Legends::get(); }, true, false, false},
+      {"Service", []() -> QWidget& { return Service::get(); }, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
