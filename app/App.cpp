@@ -28,6 +28,7 @@
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +49,11 @@ bool exists(const QString& path) { return QFileInfo::exists(path); }
 App& App::get() {
   if (!instance()) instance().reset(new App());
   return *instance();
+}
+
+void App::Identify() {
+  QCoreApplication::setApplicationName("Zol Tarnquill");
+  QCoreApplication::setOrganizationDomain("zolvane.com");
 }
 
 void App::reset() { instance().reset(); }

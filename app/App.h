@@ -18,6 +18,9 @@ class App : public QObject {
 
  public:
   static App& get();
+  // Names the program to the system. It sets no display name: the window system would
+  // append that to every window's title.
+  static void Identify();
   // Tests start the program again in a fresh home folder.
   static void reset();
   // Ends the run: stops every job, deletes the sockets and the windows, closes the

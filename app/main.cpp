@@ -12,9 +12,7 @@
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
-  QApplication::setApplicationName("Zol Tarnquill");
-  QApplication::setApplicationDisplayName("Zol Tarnquill");
-  QApplication::setOrganizationDomain("zolvane.com");
+  zol::App::Identify();
   // The close routine decides when the program ends.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -155,7 +155,9 @@ TEST_F(Looks, LightSheetsStandApartFromTheirWindowByAnEdgeAndAShadow) {
     EXPECT_LT(grey(r.left() - 1, middleY), 0xA0) << name << ": the left edge";
     EXPECT_LT(grey(r.right() + 1, middleY), 0xA0) << name << ": the right edge";
     // The shadow darkens what lies just below the sheet, and fades out further down.
-    EXPECT_LT(grey(middleX + 30, r.bottom() + 3) + 6, grey(middleX + 30, r.bottom() + 16)) << name;
+    // A sheet that hangs below a toolbar may end close to its window's bottom.
+    const int further = std::min(r.bottom() + 16, shot.height() - 1);
+    EXPECT_LT(grey(middleX + 30, r.bottom() + 3) + 6, grey(middleX + 30, further)) << name;
   };
 
   Columns::get().ShowWithin(&Main::get());

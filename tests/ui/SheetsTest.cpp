@@ -288,11 +288,13 @@ TEST_F(KeyedMessages, EachMessageShowsItsTextsButtonsAndIconOnItsWindowAndAnswer
                  [&](Messages& s) {
                    seen = true;
                    EXPECT_EQ(s.sheetParent() ? s.sheetParent()->objectName() : QString(), m.parent) << name;
-                   // Over its window: at the top centre of the window's content.
+                   // Over its window: at the top centre of the window's content, below its toolbar.
                    const QWidget* parent = s.sheetParent();
                    const QPoint origin = parent->mapToGlobal(QPoint());
+                   const auto* settings = qobject_cast<const Settings*>(parent);
+                   const int contentTop = settings ? settings->content()->mapToGlobal(QPoint()).y() : origin.y();
                    EXPECT_EQ(s.x(), origin.x() + (parent->width() - 400) / 2) << name;
-                   EXPECT_EQ(s.y(), parent == &Main::get() ? topCentre(&s).y() : origin.y()) << name;
+                   EXPECT_EQ(s.y(), parent == &Main::get() ? topCentre(&s).y() : contentTop) << name;
                    EXPECT_EQ(s.MainText->text(), m.heading) << name;
                    EXPECT_EQ(s.Explanatory->text(), m.text) << name;
                    EXPECT_EQ(s.CanRound->isVisibleTo(&s), m.cancel) << name;

@@ -5,9 +5,12 @@
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Tablet.h"
+#include "ui/chrome/UpDownArrows.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace zol {
 
@@ -25,6 +28,9 @@ class ChromeAccessible : public QAccessibleWidget {
     } else if (auto* tab = qobject_cast<Tablet*>(widget())) {
       s.selectable = true;
       s.selected = tab->Selected;
+    } else if (auto* tool = qobject_cast<QToolButton*>(widget()); tool && tool->isCheckable()) {
+      s.checkable = true;
+      s.checked = tool->isChecked();
     }
     return s;
   }
@@ -38,7 +44,14 @@ class ChromeAccessible : public QAccessibleWidget {
 
   QStringList actionNames() const override {
     QStringList names = QAccessibleWidget::actionNames();
-    if (widget()->isEnabled()) names << (qobject_cast<Switchex*>(widget()) ? toggleAction() : pressAction());
+    if (!widget()->isEnabled()) return names;
+    if (qobject_cast<UpDownArrows*>(widget())) {
+      names << increaseAction() << decreaseAction();
+    } else if (auto* tool = qobject_cast<QToolButton*>(widget()); tool && tool->isCheckable()) {
+      names << pressAction() << toggleAction();
+    } else {
+      names << (qobject_cast<Switchex*>(widget()) ? toggleAction() : pressAction());
+    }
     return names;
   }
 
@@ -46,6 +59,14 @@ class ChromeAccessible : public QAccessibleWidget {
     if (!widget()->isEnabled()) return;
     if (auto* toggle = qobject_cast<Switchex*>(widget()); toggle && name == toggleAction()) {
       toggle->click();
+    } else if (auto* arrows = qobject_cast<UpDownArrows*>(widget()); arrows && name == increaseAction()) {
+      emit arrows->Up();
+    } else if (arrows && name == decreaseAction()) {
+      emit arrows->Down();
+    } else if (auto* tool = qobject_cast<QToolButton*>(widget());
+               tool && (name == pressAction() || name == toggleAction())) {
+      // A toolbar item's press and toggle both run what its click runs, not a bare state flip.
+      tool->click();
     } else if (name == pressAction()) {
       if (auto* tab = qobject_cast<Tablet*>(widget())) tab->press();
       if (auto* arrow = qobject_cast<Revertlet*>(widget())) emit arrow->Clicked();
@@ -64,6 +85,10 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
   if (qobject_cast<Tablet*>(w)) return new ChromeAccessible(w, QAccessible::PageTab);
   if (qobject_cast<Revertlet*>(w)) return new ChromeAccessible(w, QAccessible::Button);
   if (qobject_cast<PrefsLink*>(w)) return new ChromeAccessible(w, QAccessible::Link);
+  if (qobject_cast<UpDownArrows*>(w)) return new ChromeAccessible(w, QAccessible::SpinBox);
+  if (auto* tool = qobject_cast<QToolButton*>(w); tool && qobject_cast<QToolBar*>(tool->parentWidget())) {
+    return new ChromeAccessible(w, tool->isCheckable() ? QAccessible::CheckBox : QAccessible::Button);
+  }
   if (hasPress(w)) return new ChromeAccessible(w, QAccessible::Button);
   return nullptr;
 }

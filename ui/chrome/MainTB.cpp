@@ -1,6 +1,7 @@
 #include "ui/chrome/MainTB.h"
 
 #include "platform/Fonts.h"
+#include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/Pictures.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@ class TightToolbar : public QProxyStyle {
 }  // namespace
 
 MainTB::MainTB(QWidget* parent) : QToolBar(parent) {
+  installAccessibleControls();
   setObjectName("MainTB1");
   setAccessibleName("Toolbar");
   setMovable(false);

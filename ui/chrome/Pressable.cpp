@@ -74,6 +74,14 @@ void handleContextualPress(QWidget* control, std::function<void()> down, std::fu
   new PressHandler(control, std::move(down), std::move(up), Qt::RightButton, kContextualPressName);
 }
 
+void handleScreenReaderPress(QWidget* control, std::function<void()> click) {
+  installAccessibleControls();
+  delete handlerOf(control);
+  // No mouse button matches: the control's own handling keeps every press and release.
+  new PressHandler(control, {}, std::move(click), Qt::NoButton, kPressName);
+  forgetAccessible(control);
+}
+
 bool press(QWidget* control) {
   PressHandler* handler = handlerOf(control);
   if (!handler) return false;

@@ -15,6 +15,10 @@ void handlePress(QWidget* control, std::function<void()> down, std::function<voi
 // screen readers or press() run.
 void handleContextualPress(QWidget* control, std::function<void()> down, std::function<void()> up);
 
+// The press of a control that handles its mouse itself (a picture button whose look follows
+// the point pressed): screen readers see it as a button whose press runs what a click runs.
+void handleScreenReaderPress(QWidget* control, std::function<void()> click);
+
 // Runs the control's press as a click would; false for a control without one.
 bool press(QWidget* control);
 bool hasPress(QWidget* control);

@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
 
+#include <algorithm>
 #include <vector>
 
 namespace zol {
@@ -136,6 +139,17 @@ void QWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
 }
 
+void QWindow::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  const Qt::WindowFlags flags = windowFlags();
+  const bool noMinimiseBox = flags.testFlag(Qt::CustomizeWindowHint) && !flags.testFlag(Qt::WindowMinimizeButtonHint);
+  if (e->type() != QEvent::WindowStateChange || !noMinimiseBox || !isMinimized()) return;
+  // Restored once the window system has finished minimising.
+  QTimer::singleShot(0, this, [this] {
+    if (isMinimized()) showNormal();
+  });
+}
+
 void QWindow::becomeSheetOf(QWidget* parent) {
   QWidget* host = parent ? parent->window() : nullptr;
   if (host_ && host_ != host) host_->removeEventFilter(this);
@@ -162,10 +176,15 @@ int QWindow::ShowModalWithin(QWidget* parent) {
 
 void QWindow::placeSheet() {
   if (!host_) return;
-  // The top of the content: below the menu bar and the toolbar of a main window.
+  // The top of the content: below the menu bar and the toolbar of a main window, below the
+  // toolbar of any other window that has one.
   int top = 0;
   if (auto* main = qobject_cast<QMainWindow*>(host_.data()); main && main->centralWidget()) {
     top = main->centralWidget()->mapTo(main, QPoint()).y();
+  } else {
+    for (QToolBar* bar : host_->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+      if (bar->isVisibleTo(host_)) top = std::max(top, bar->geometry().bottom() + 1);
+    }
   }
   const QPoint origin = host_->mapToGlobal(QPoint((host_->width() - width()) / 2, top));
   move(origin);

@@ -41,6 +41,9 @@ class QWindow : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  // A window laid out without a minimise box is never left minimised: a window manager that
+  // still minimises it would hide the window it belongs to with it.
+  void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -1,5 +1,7 @@
 #include "ui/chrome/UpDownArrows.h"
 
+#include "ui/chrome/AccessibleControls.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,6 +9,7 @@
 namespace zol {
 
 UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent) {
+  installAccessibleControls();
   setFocusPolicy(Qt::NoFocus);
   setAccessibleName("Step up or down");
 }

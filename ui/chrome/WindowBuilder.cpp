@@ -4,6 +4,7 @@
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Locks.h"
+#include "ui/chrome/MarkAndText.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/ProgressWheel.h"
@@ -34,8 +35,12 @@ QWidget* standardKind(const QString& kind, const Row& row, QWidget* parent) {
     button->setAutoDefault(false);
     return button;
   }
-  if (kind == "checkbox") return new QCheckBox(parent);
-  if (kind == "radiobutton") return new QRadioButton(parent);
+  if (kind == "checkbox" || kind == "radiobutton") {
+    QAbstractButton* button =
+        kind == "checkbox" ? static_cast<QAbstractButton*>(new QCheckBox(parent)) : new QRadioButton(parent);
+    pressOnlyOnMarkAndText(button);
+    return button;
+  }
   if (kind == "statictext") return new QLabel(parent);
   if (kind == "editfield" && !row.multiline) return new QLineEdit(parent);
   if (kind == "editfield" || kind == "textarea") return new QPlainTextEdit(parent);

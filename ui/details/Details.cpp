@@ -462,6 +462,10 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   });
   BMNote->viewport()->installEventFilter(this);
   Iconbox2->installEventFilter(this);
+  handleScreenReaderPress(Iconbox2, [this] {
+    BMTitle->setFocus();
+    BMTitle->selectAll();
+  });
   Canvas12->installEventFilter(this);
   Canvas12->setCursor(Qt::SplitHCursor);
 
@@ -481,6 +485,12 @@ void Details::Event_Open() { CreateTools(); }
 
 bool Details::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) Manager::WindowFront = "Details";
+  // A close that the window system still delivers (Alt+F4) is Cancel: the window stays for the run.
+  if (e->type() == QEvent::Close && e->spontaneous()) {
+    e->ignore();
+    PushButton2_Action();
+    return true;
+  }
   return SingleWindow::event(e);
 }
 

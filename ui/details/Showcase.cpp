@@ -9,6 +9,7 @@
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/WindowBuilder.h"
 
@@ -286,6 +287,7 @@ void Showcase::Boxify() {
     cell->setBackdrop(Additions::WithMask(row[0], row[1]));
     cell->move(4 + 22 * (i % cols), 2 + 22 * (i / cols));
     cell->installEventFilter(this);
+    handleScreenReaderPress(cell, [this, cell] { Choose(cell, cell->mapTo(this, cell->rect().center()).x(), true); });
     cell->show();
   }
   // The edge strips lie over the cells.

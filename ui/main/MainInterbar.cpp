@@ -1,11 +1,11 @@
 // The list-options button at the right end of the tab row: it turns white under the pointer
 // and opens the column chooser.
-#include "ui/main/Main.h"
-
 #include "app/Additions.h"
 #include "ui/chrome/Canvas.h"
-#include "ui/dialogs/Columns.h"
 #include "ui/chrome/EventHook.h"
+#include "ui/chrome/Pressable.h"
+#include "ui/dialogs/Columns.h"
+#include "ui/main/Main.h"
 
 #include <QMouseEvent>
 
@@ -35,6 +35,9 @@ void Main::CreateInterbar() {
       default:
         return false;
     }
+  });
+  handleScreenReaderPress(Canvas7, [this] {
+    if (Canvas7_MouseDown(1, 1)) Canvas7_MouseUp(1, 1);
   });
   Canvas7_Open();
 }

@@ -1,6 +1,7 @@
 #include "ui/prefs/Dontrename.h"
 
 #include "platform/Fonts.h"
+#include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/Pictures.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 namespace zol {
 
 Dontrename::Dontrename(QWidget* parent) : QToolBar(parent) {
+  installAccessibleControls();
   setObjectName("MyToolbar");
   setAccessibleName("Sections");
   setMovable(false);

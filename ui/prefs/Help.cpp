@@ -1,13 +1,17 @@
 #include "ui/prefs/Help.h"
 
+#include "app/MainView.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/WindowBuilder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 
 namespace zol {
 
@@ -43,8 +47,11 @@ QString Help::retrievalBody() {
                      "of bookmarks very quickly."});
 }
 
-Help::Help() : SingleWindow(nullptr, Qt::Tool | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint) {
+// A floating window: it stays above the program's other windows while the program is the
+// active one.
+Help::Help()
+    : SingleWindow(nullptr, Qt::Tool | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowStaysOnTopHint) {
   setObjectName("Help");
   setWindowTitle(QStringLiteral("\u00A0\u00A0\u00A0"));
   setAccessibleName("Help");
@@ -100,12 +107,20 @@ Help::Help() : SingleWindow(nullptr, Qt::Tool | Qt::WindowMinimizeButtonHint | Q
   close->setShortcutContext(Qt::WindowShortcut);
   connect(close, &QAction::triggered, this, &QWidget::hide);
   addAction(close);
+
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (auto* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, state == Qt::ApplicationActive);
+  });
 }
 
 void Help::Explain(const QString& title, const QString& text) {
   Help& help = get();
   help.StaticText2->setText(title);
   help.StaticText1->setText(text);
+  // The main window owns the balloon for the window system, which keeps it above that window;
+  // its keys stay its own.
+  help.winId();
+  if (MainView::exists()) help.windowHandle()->setTransientParent(MainView::get().asWidget().window()->windowHandle());
   help.show();
   help.raise();
 }
@@ -126,13 +141,23 @@ void Help::mousePressEvent(QMouseEvent* e) {
 
 void Help::mouseMoveEvent(QMouseEvent* e) {
   if (!dragging_) return QWindow::mouseMoveEvent(e);
-  move(e->globalPosition().toPoint() - grab_);
+  // The point grabbed stays under the pointer: the window moves by how far the pointer is from
+  // it, whatever the frame around the content.
+  move(pos() + (e->globalPosition().toPoint() - mapToGlobal(grab_)));
   e->accept();
 }
 
 void Help::mouseReleaseEvent(QMouseEvent* e) {
   dragging_ = false;
   e->accept();
+}
+
+// A close that the window system still delivers only hides the balloon, as Dismiss does: it
+// keeps its texts, place and size for the run.
+void Help::closeEvent(QCloseEvent* e) {
+  if (!e->spontaneous()) return QWindow::closeEvent(e);
+  e->ignore();
+  hide();
 }
 
 void Help::moveEvent(QMoveEvent* e) {

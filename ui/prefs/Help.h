@@ -36,6 +36,7 @@ class Help : public SingleWindow<Help, QWindow> {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   Help();

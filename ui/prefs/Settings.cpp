@@ -17,6 +17,7 @@
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Reentry.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/TabPanel.h"
@@ -109,10 +110,8 @@ void Settings::Layout() {
   content_ = area;
   setFixedSize(500, band + 350);
   setSizeGripEnabled(false);
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-  setWindowFlag(Qt::WindowCloseButtonHint, false);
+  // A title bar without close, minimise or zoom box.
+  setWindowFlags(windowType() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
 void Settings::CreateControls() {
@@ -175,11 +174,33 @@ void Settings::pictureButtons() {
     if (auto* c = panes::named<Canvas>(this, name)) {
       c->setBackdrop(help);
       c->installEventFilter(this);
+      handleScreenReaderPress(c, [this, c] { pictureButtonReleased(c); });
     }
   }
   if (auto* stepper = panes::named<Canvas>(this, "Canvas22")) {
     stepper->setBackdrop(Additions::DrawPNG("stepper.png"));
     stepper->installEventFilter(this);
+    handleScreenReaderPress(stepper, [this, stepper] { pictureButtonReleased(stepper); });
+  }
+}
+
+// The release of a help button or the stepper, wherever it is.
+void Settings::pictureButtonReleased(Canvas* canvas) {
+  const QString name = canvas->objectName();
+  if (name == "Canvas22") {
+    // Either half flips the pop-up; the pop-up's change shows the matching page.
+    if (auto* menu = panes::named<QComboBox>(this, "PopupMenu38"))
+      menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
+    canvas->setBackdrop(Additions::DrawPNG("stepper.png"));
+    canvas->repaint();
+    return;
+  }
+  canvas->setBackdrop(Additions::DrawPNG("helpbutton.png"));
+  canvas->repaint();
+  if (name == "Canvas18") {
+    Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
+  } else {
+    Help::Explain(Help::retrievalTitle(), Help::retrievalBody());
   }
 }
 
@@ -194,30 +215,16 @@ bool Settings::eventFilter(QObject* watched, QEvent* event) {
   }
   auto* mouse = static_cast<QMouseEvent*>(event);
   if (mouse->button() != Qt::LeftButton || !canvas->isEnabled()) return QWindow::eventFilter(watched, event);
-  const bool press = event->type() == QEvent::MouseButtonPress;
+  if (event->type() == QEvent::MouseButtonRelease) {
+    pictureButtonReleased(canvas);
+    return true;
+  }
   if (name == "Canvas22") {
-    if (press) {
-      canvas->setBackdrop(Additions::DrawPNG(mouse->position().x() > 25 ? "stepper_right.png" : "stepper_left.png"));
-    } else {
-      // Either half flips the pop-up; the pop-up's change shows the matching page.
-      if (auto* menu = panes::named<QComboBox>(this, "PopupMenu38")) menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
-      canvas->setBackdrop(Additions::DrawPNG("stepper.png"));
-    }
-    canvas->repaint();
-    return true;
-  }
-  if (press) {
-    canvas->setBackdrop(Additions::DrawPNG("helpbuttonpushed.png"));
-    canvas->repaint();
-    return true;
-  }
-  canvas->setBackdrop(Additions::DrawPNG("helpbutton.png"));
-  canvas->repaint();
-  if (name == "Canvas18") {
-    Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
+    canvas->setBackdrop(Additions::DrawPNG(mouse->position().x() > 25 ? "stepper_right.png" : "stepper_left.png"));
   } else {
-    Help::Explain(Help::retrievalTitle(), Help::retrievalBody());
+    canvas->setBackdrop(Additions::DrawPNG("helpbuttonpushed.png"));
   }
+  canvas->repaint();
   return true;
 }
 
@@ -478,6 +485,13 @@ void Settings::Event_Activate() {
 void Settings::Event_Close() { leaveFront(); }
 
 void Settings::closeEvent(QCloseEvent* e) {
+  // A close that the window system still delivers (a close box, Alt+F4) is Cancel; the
+  // program's own closes (Command-Q, the close routine) end the window.
+  if (e->spontaneous()) {
+    e->ignore();
+    Cancel();
+    return;
+  }
   Event_Close();
   e->accept();
 }

@@ -273,6 +273,7 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   void AddMenuHandlers() {}
   void attachHandlers();
   void pictureButtons();
+  void pictureButtonReleased(Canvas* canvas);
   // A cross-section link: from the section it lies in to another section.
   void crossLink(const QString& from, const QString& to);
   void linkToBookmarkTab(const QString& from, int tab);

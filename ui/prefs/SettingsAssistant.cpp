@@ -2,8 +2,6 @@
 // drawn Previous and Next buttons, the bookmark entry mode, and the connection speed test
 // that walks the download-speed slider to the measured rate.
 
-#include "ui/prefs/Settings.h"
-
 #include "app/Additions.h"
 #include "platform/Fiber.h"
 #include "platform/Fonts.h"
@@ -11,9 +9,11 @@
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/main/Main.h"
+#include "ui/prefs/Settings.h"
 #include "ui/prefs/SettingsPanes.h"
 #include "ui/prefs/SpeedTest.h"
 
@@ -131,6 +131,13 @@ void Settings::AssistantOpen() {
   for (const bool previous : {true, false}) {
     if (QWidget* canvas = control(QString::fromLatin1(previous ? "Canvas19" : "Canvas20"))) {
       panes::hook(canvas, [this, canvas, previous](QEvent* e) { return stepButtonEvent(this, canvas, previous, e); });
+      // A screen reader's press is a press and release in the button's middle.
+      handleScreenReaderPress(canvas, [this, canvas, previous] {
+        const QPoint at = canvas->rect().center();
+        if (previous ? Canvas19_MouseDown(at.x(), at.y()) : Canvas20_MouseDown(at.x(), at.y())) {
+          previous ? Canvas19_MouseUp(at.x(), at.y()) : Canvas20_MouseUp(at.x(), at.y());
+        }
+      });
     }
   }
   panes::hook(control(QStringLiteral("Slider1")), [this](QEvent* e) {

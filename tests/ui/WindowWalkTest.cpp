@@ -1,0 +1,354 @@
+// Walks over every window, section, tab and sheet of the program as the user sees them: the
+// widget under each shown, enabled control is that control; each control that a user presses
+// answers a screen reader's press, and does what a click does.
+
+#include "app/App.h"
+#include "tests/support/Program.h"
+#include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
+#include "tests/support/WindowTour.h"
+#include "ui/chrome/PagePanel.h"
+#include "ui/chrome/Pressable.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/chrome/WindowBuilder.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/Dontrename.h"
+#include "ui/prefs/Help.h"
+#include "ui/prefs/Settings.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+using namespace zol;
+
+namespace {
+
+// The name a finding gives a control: its name and, for a member of an array, its index.
+QString nameOf(const QWidget* w) {
+  if (!w) return QStringLiteral("(window)");
+  QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+  const QVariant index = w->property("controlIndex");
+  if (index.isValid()) name += QLatin1Char('(') + index.toString() + QLatin1Char(')');
+  return name;
+}
+
+// A control of the window: a widget the program made and named, not one of Qt's own parts.
+bool isControl(const QWidget* w) {
+  return !w->isWindow() && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+// A control that takes no press of its own: a container (its pages, tabs and controls are
+// looked at instead), a decoration or a plain text.
+bool passive(QWidget* w) {
+  static const std::set<QByteArray> kinds = {
+      "zol::Canvas",     "zol::Rectangle", "zol::Undertab", "zol::Note",       "zol::Lock",       "zol::PagePanel",
+      "zol::TabPanel",   "zol::Iconbox",   "zol::MainTB",   "zol::Dontrename", "zol::Subcatblob", "zol::ProgressWheel",
+      "zol::MUBookmark", "QLabel",         "QGroupBox",     "QProgressBar",    "QWidget",         "QFrame",
+  };
+  return !hasPress(w) && kinds.count(QByteArray(w->metaObject()->className()));
+}
+
+// The program's own controls, whose presses screen readers reach only through the program.
+bool ownPressed(QWidget* w) {
+  return !passive(w) && QByteArray(w->metaObject()->className()).startsWith("zol::") &&
+         !qobject_cast<QAbstractItemView*>(w);
+}
+
+// The point a press aims at: the middle of the control, or of the largest piece of its mask.
+QPoint aimOf(const QWidget* w) {
+  QRect largest = w->rect();
+  if (!w->mask().isEmpty()) {
+    largest = {};
+    for (const QRect& piece : w->mask()) {
+      if (piece.width() * piece.height() > largest.width() * largest.height()) largest = piece;
+    }
+  }
+  return largest.center();
+}
+
+// Shown to the user: visible, its aim inside every parent up to the window, none of them
+// letting presses through to what lies below.
+bool shownAt(QWidget* w, QWidget* top) {
+  if (!w->isVisibleTo(top)) return false;
+  QPoint p = aimOf(w);
+  for (QWidget* c = w; c && c != top; c = c->parentWidget()) {
+    if (!c->rect().contains(p) || c->testAttribute(Qt::WA_TransparentForMouseEvents)) return false;
+    p = c->mapToParent(p);
+  }
+  return top->rect().contains(p);
+}
+
+// The page panels that the user switches by their tabs, lists or buttons; the preferences
+// window's sections and the Sections pop-up are opened by the tour itself.
+bool walkable(const PagePanel* panel) {
+  return panel->objectName() != QLatin1String("PrefPanel") && panel->objectName() != QLatin1String("Sectionpanel");
+}
+
+// Runs the check on the window as it is, then again with every page of every page or tab panel
+// shown in turn, the panels revealed on a page included.
+void overPages(QWidget* top, const QString& where, const std::function<void(const QString&)>& check,
+               std::set<const PagePanel*> done = {}) {
+  check(where);
+  for (PagePanel* panel : top->findChildren<PagePanel*>()) {
+    if (done.count(panel) || !walkable(panel) || !shownAt(panel, top)) continue;
+    done.insert(panel);
+    const int original = panel->Value();
+    for (int page = 0; page < panel->pageCount(); ++page) {
+      if (page == original) continue;
+      panel->setValue(page);
+      QCoreApplication::processEvents();
+      overPages(top, where + QLatin1Char('/') + nameOf(panel) + QLatin1Char(':') + QString::number(page), check, done);
+    }
+    panel->setValue(original);
+    QCoreApplication::processEvents();
+  }
+}
+
+// Opens every window of the tour and hands each to `shown` while it is up, with the name of its stop.
+void tourWindows(const std::function<void(const QString&, QWidget&)>& shown) {
+  QString stopName;
+  test::setWindowVisit([&](QWidget& window) { shown(stopName, window); });
+  for (const test::WindowStop& stop : test::windowStops()) {
+    stopName = QString::fromLatin1(stop.file);
+    stop.picture();
+  }
+  test::setWindowVisit(nullptr);
+}
+
+// Every control that a press does not reach: "place: control under other".
+std::set<QString> coveredControls(const QString& where, QWidget* top) {
+  std::set<QString> found;
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!isControl(w) || passive(w) || !w->isEnabled() || !shownAt(w, top)) continue;
+    QWidget* hit = top->childAt(w->mapTo(top, aimOf(w)));
+    if (hit == w || (hit && w->isAncestorOf(hit))) continue;
+    QWidget* named = hit;
+    while (named && named != top && !isControl(named)) named = named->parentWidget();
+    found.insert(where + QStringLiteral(": ") + nameOf(w) + QStringLiteral(" under ") +
+                 (named == top ? QStringLiteral("(window)") : nameOf(named)));
+  }
+  return found;
+}
+
+// The program's own pressed or toggled controls that tell a screen reader no action.
+std::set<QString> silentControls(const QString& where, QWidget* top) {
+  std::set<QString> found;
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!isControl(w) || !ownPressed(w) || !w->isEnabled() || !shownAt(w, top)) continue;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;
+    if (actions && !actions->actionNames().isEmpty()) continue;
+    found.insert(where + QStringLiteral(": ") + nameOf(w) + QStringLiteral(" (") +
+                 QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(')'));
+  }
+  return found;
+}
+
+std::string listed(const std::set<QString>& items) {
+  std::string text;
+  for (const QString& item : items) text += "  " + item.toStdString() + "\n";
+  return text;
+}
+
+class WindowWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program_.start());
+    ASSERT_TRUE(test::loaderDone());
+    ASSERT_TRUE(test::addWindowFixture());
+  }
+
+  test::Program program_{QCoreApplication::applicationDirPath() + "/Resources"};
+};
+
+}  // namespace
+
+TEST_F(WindowWalk, EveryShownEnabledControlIsTheWidgetUnderItsMiddle) {
+  std::set<QString> covered;
+  int windows = 0;
+  tourWindows([&](const QString& name, QWidget& shown) {
+    ++windows;
+    overPages(&shown, name, [&](const QString& where) { covered.merge(coveredControls(where, &shown)); });
+  });
+  EXPECT_GT(windows, 30);
+  EXPECT_TRUE(covered.empty()) << "covered controls:\n" << listed(covered);
+}
+
+TEST_F(WindowWalk, EveryPressedControlAnswersAScreenReadersPress) {
+  QAccessible::setActive(true);
+  std::set<QString> silent;
+  tourWindows([&](const QString& name, QWidget& shown) {
+    overPages(&shown, name, [&](const QString& where) { silent.merge(silentControls(where, &shown)); });
+  });
+  EXPECT_TRUE(silent.empty()) << "controls without an accessible action:\n" << listed(silent);
+}
+
+namespace {
+
+// Runs a control's accessible action as a screen reader does; false when it offers none of that name.
+bool act(QWidget* control, const QString& action) {
+  QAccessibleInterface* a = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+  QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;
+  if (!actions || !actions->actionNames().contains(action)) return false;
+  actions->doAction(action);
+  return true;
+}
+
+QWidget* settingsControl(const char* name) {
+  Settings& w = Settings::get();
+  QWidget* control = w.control(QString::fromLatin1(name));
+  return control ? control : w.MyToolbar->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+QString fieldText(const char* name) {
+  auto* field = qobject_cast<QLineEdit*>(settingsControl(name));
+  return field ? field->text() : QString();
+}
+
+// One control pressed by a screen reader: where it is shown, what it is, which action, and the
+// effect a click has.
+struct AccessiblePress {
+  const char* what;
+  std::function<QWidget*()> open;  // shows the control's window and gives the control
+  QString action;
+  std::function<bool()> done;  // the click's effect is there
+};
+
+}  // namespace
+
+TEST_F(WindowWalk, AScreenReadersPressDoesWhatAClickDoes) {
+  QAccessible::setActive(true);
+  const auto section = [](const char* item, const char* control) {
+    return [item, control] {
+      Settings::get().show();
+      Settings::get().Director(QString::fromLatin1(item));
+      return settingsControl(control);
+    };
+  };
+  const auto mainControl = [](const char* name, int index = -1) {
+    return [name, index] {
+      Main::get().show();
+      return findControl(&Main::get(), QString::fromLatin1(name), index);
+    };
+  };
+  const QString press = QAccessibleActionInterface::pressAction();
+  const QString toggle = QAccessibleActionInterface::toggleAction();
+  const AccessiblePress cases[] = {
+      {"a section button of the preferences toolbar, toggled", section("ToolGeneral", "ToolNetwork"), toggle,
+       [] { return Settings::get().TBItem == "ToolNetwork" && Settings::get().windowTitle() == "Network Options"; }},
+      {"a section button of the preferences toolbar, pressed", section("ToolGeneral", "ToolAbout"), press,
+       [] {
+         return Settings::get().TBItem == "ToolAbout" && Dontrename::pushed(Settings::get().MyToolbar->ToolAbout);
+       }},
+      {"the help button of the connections", section("ToolNetwork", "Canvas18"), press,
+       [] { return Help::exists() && Help::get().isVisible(); }},
+      {"the Sections stepper", section("ToolSections", "Canvas22"), press,
+       [] { return qobject_cast<QComboBox*>(settingsControl("PopupMenu38"))->currentIndex() == 1; }},
+      {"the assistant's Next", section("ToolInitial", "Canvas20"), press,
+       [] { return qobject_cast<PagePanel*>(settingsControl("InitialPanel"))->Value() == 1; }},
+      {"the link to the speed test", section("ToolNetwork", "PrefsLink4"), press,
+       [] { return Settings::get().TBItem == "ToolInitial"; }},
+      {"the segments' arrows", section("ToolNetwork", "UpDownArrows16"), QAccessibleActionInterface::increaseAction(),
+       [] { return fieldText("textfield") == "7"; }},
+      {"the main toolbar's Settings", mainControl("TBSettings"), press,
+       [] { return Settings::exists() && Settings::get().isVisible(); }},
+      {"the Downloads tab", mainControl("Tabbed", 2), press, [] { return Tabs::isDownloads(Tabs::Active); }},
+      {"the retrieval switch", mainControl("Dryswitch"), toggle, [] { return !Main::get().Dryswitch->Value(); }},
+  };
+  for (const AccessiblePress& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tabs::Swap("Bookmarks");
+    Main::get().Dryswitch->setValue(true);
+    Settings::get().Cancel();
+    if (Help::exists()) Help::get().hide();
+    QWidget* control = c.open();
+    ASSERT_NE(control, nullptr);
+    ASSERT_FALSE(c.done());
+    EXPECT_TRUE(act(control, c.action));
+    EXPECT_TRUE(test::spinUntil(c.done, 2000));
+  }
+}
+
+// A press through the window on a control laid under a check box or radio button reaches it.
+TEST_F(WindowWalk, PressesReachTheControlsLaidUnderCheckBoxesAndRadioButtons) {
+  const auto field = [](const char* name) { return [name] { return fieldText(name); }; };
+  const auto oneMore = [](const QString& before) { return QString::number(before.toInt() + 1); };
+  struct Case {
+    const char* control;
+    int tab;    // of the Network section's tab panel
+    QPoint at;  // in the control
+    std::function<QString()> observe;
+    std::function<QString(const QString&)> after;  // what a press makes of what was observed before
+  };
+  const Case cases[] = {
+      {"UpDownArrows16", 0, {6, 4}, field("textfield"), oneMore},
+      {"UpDownArrows9", 1, {6, 4}, field("BConnections"), oneMore},
+      {"PrefsLink4", 0, {10, 10}, [] { return Settings::get().TBItem; }, [](const QString&) { return "ToolInitial"; }},
+      {"Revertlet18", 0, {7, 7}, field("Percentage"), [](const QString&) { return "70"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    Settings::get().Cancel();
+    Settings::get().show();
+    Settings::get().Director("ToolNetwork");
+    qobject_cast<PagePanel*>(settingsControl("Connections"))->setValue(c.tab);
+    qobject_cast<QLineEdit*>(settingsControl("Percentage"))->setText("50");
+    QCoreApplication::processEvents();
+    QWidget* control = settingsControl(c.control);
+    ASSERT_NE(control, nullptr);
+    const QString expected = c.after(c.observe());
+    test::input::click(control, c.at);
+    EXPECT_TRUE(test::spinUntil([&] { return c.observe() == expected; }, 2000)) << c.observe().toStdString();
+  }
+}
+
+// Each window's title is its own, with no name of the program after it.
+TEST_F(WindowWalk, EveryWindowShowsExactlyItsOwnTitle) {
+  App::Identify();
+  // The window system appends a display name, when one is set, to every title; unset, it follows the name.
+  QCoreApplication::setApplicationName("Probe");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Probe");
+  App::Identify();
+
+  const QString blank(3, QChar(0x00A0));
+  const std::map<QString, QString> expected = {
+      {"About", ""},
+      {"Legends", "Icon Legends"},
+      {"Service", "Service Codes"},
+      {"Settings-General", "General Settings"},
+      {"Settings-Network", "Network Options"},
+      {"Settings-Sections", "Sections"},
+      {"Settings-Sections-Downloads", "Sections"},
+      {"Settings-Appearance", "Appearance Preferences"},
+      {"Settings-Advanced", "Advanced Options"},
+      {"Settings-Initial", "Initial Setup"},
+      {"Settings-Initial-Speed", "Initial Setup"},
+      {"Settings-Initial-Import", "Initial Setup"},
+      {"Settings-About", "About Zol Tarnquill"},
+      {"Help", blank},
+      {"Details-General", "Edit Bookmark"},
+  };
+  std::map<QString, QString> seen;
+  tourWindows([&](const QString& name, QWidget& shown) {
+    if (!shown.windowFlags().testFlag(Qt::FramelessWindowHint)) seen[name] = shown.windowTitle();
+  });
+  for (const auto& [name, title] : expected) {
+    ASSERT_TRUE(seen.count(name)) << name.toStdString();
+    EXPECT_EQ(seen[name], title) << name.toStdString();
+  }
+}
