@@ -19,6 +19,7 @@ class QCheckBox;
 class QKeyEvent;
 class QLabel;
 class QMimeData;
+class QMouseEvent;
 class QPainter;
 class QPushButton;
 class QTimer;
@@ -156,6 +157,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Bookmarks_DoubleClick();
   bool Bookmarks_MouseDown(const QPoint& at, bool contextual = false);
   void Bookmarks_MouseUp(const QPoint& at);
+  // Whether a mouse event of the list falls inside an info icon's press, and is kept from it.
+  bool InfoPressHolds(const QMouseEvent& mouse);
   // Opens one record of the selected category in the details window.
   void Editmark(const QString& handle);
   bool _BookmarksNewCategory_Action();

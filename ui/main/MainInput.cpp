@@ -54,6 +54,10 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
     Bookmarks->setColumnWidth(0, Bookmarks->viewport()->width() / 2);
   }
   const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  const bool mouse = press || event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease;
+  if (watched == Bookmarks->viewport() && mouse && infoPressed_ && InfoPressHolds(*static_cast<QMouseEvent*>(event))) {
+    return true;
+  }
   if (watched == Bookmarks->viewport() && press) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const bool contextual = mouse->button() == Qt::RightButton;
@@ -138,6 +142,28 @@ bool Main::Bookmarks_MouseDown(const QPoint& at, bool contextual) {
     const QPoint pointer = Bookmarks->viewport()->mapTo(content(), at);
     Context->Show(pointer.x(), pointer.y() - 10);
   }
+  return false;
+}
+
+// From a press on an info icon to its release the list sees nothing of the mouse: a move of a
+// pixel or two would drag a selection from the row clicked before. A release that never came
+// (the press's button is up again) lets the next event through, so no click is lost.
+bool Main::InfoPressHolds(const QMouseEvent& mouse) {
+  switch (mouse.type()) {
+    case QEvent::MouseMove:
+      if (mouse.buttons() & Qt::LeftButton) return true;
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      // Another button pressed while the icon is held changes nothing either.
+      if (mouse.button() != Qt::LeftButton && (mouse.buttons() & Qt::LeftButton)) return true;
+      break;
+    case QEvent::MouseButtonRelease:
+      return mouse.button() != Qt::LeftButton;
+    default:
+      break;
+  }
+  infoPressed_ = false;
   return false;
 }
 
