@@ -3,10 +3,11 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/chrome/MUBookmark.h"
-#include "ui/chrome/Switchex.h"
 #include "ui/chrome/MenuHandlers.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -63,6 +64,50 @@ TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
   EXPECT_EQ(categories->cell(0, 1), "One");
   EXPECT_FALSE(Dataflow::MaxDB->tables().contains(table));
   EXPECT_EQ(answers.count(), 0) << "no question is asked";
+}
+
+TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable) {
+  Main& main = Main::get();
+  ListBox* categories = main.Categories;
+  ASSERT_EQ(categories->listIndex(), 1);
+  const QPoint one = categories->visualItemRect(categories->topLevelItem(0)).center();
+  const QPoint two = categories->visualItemRect(categories->topLevelItem(1)).center();
+  const QPoint below = two + QPoint(0, 3 * categories->rowHeight());
+  ASSERT_FALSE(categories->indexAt(below).isValid());
+  struct Case {
+    const char* what;
+    QPoint at;
+    Qt::KeyboardModifiers mods;
+    int selected;
+  };
+  const Case cases[] = {
+      {"Ctrl+click on the selected row", two, Qt::ControlModifier, 1},
+      {"click beside the rows", below, {}, 1},
+      {"Ctrl+click beside the rows", below, Qt::ControlModifier, 1},
+      {"click on another row", one, {}, 0},
+      {"Ctrl+click on the newly selected row", one, Qt::ControlModifier, 0},
+      {"Ctrl+click on another row", two, Qt::ControlModifier, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::input::click(categories->viewport(), c.at, Qt::LeftButton, c.mods);
+    EXPECT_EQ(categories->listIndex(), c.selected);
+    EXPECT_EQ(main.Nowcatz, c.selected);
+  }
+  // A paste goes into the selected category.
+  main.Dryswitch->setValue(false);
+  QApplication::clipboard()->setText("http://pasted.example.com/");
+  main.Receptacle();
+  ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 4; }, 10000));
+  // A list left without a selection by code takes in no batch: nothing is stored, no row added,
+  // no error shown.
+  categories->clearSelection();
+  main.Receptacle();
+  main.ProcessMe({{"http://dropped.example.com/", QString()}});
+  EXPECT_FALSE(test::spinUntil([&] { return answers.count() > 0 || main.Bookmarks->rowCount() != 4; }, 500))
+      << answers.texts().join("; ").toStdString();
+  auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
+  EXPECT_EQ(rs->idxField(0).toInt(), 4);
 }
 
 TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {

@@ -73,6 +73,17 @@ ListBox::ListBox(int columns, QWidget* parent) : QTreeWidget(parent) {
   setItemDelegate(new RowHeightDelegate(this));
 }
 
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+  const QItemSelectionModel::SelectionFlags command = QTreeWidget::selectionCommand(index, event);
+  if (!requiresSelection_ || !selectionModel() || !selectionModel()->hasSelection()) return command;
+  // Nothing outside the rows replaces the selection, and the selected row stays selected.
+  if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+  const bool takesAway =
+      command.testFlag(QItemSelectionModel::Deselect) || command.testFlag(QItemSelectionModel::Toggle);
+  if (takesAway && selectionModel()->isSelected(index)) return QItemSelectionModel::NoUpdate;
+  return command;
+}
+
 void ListBox::setTextSize(int points) {
   textSize_ = points;
   applyFont();

@@ -275,9 +275,12 @@ void Main::Receptacle() {
     Manager::MaxError(1021, false);
     return;
   }
+  // A batch needs a table to go into.
+  const QString category = selectedTable();
+  if (category.isEmpty()) return;
   auto* processor = new Processor();
   processor->Nondrop = text;
-  processor->Category = selectedTable();
+  processor->Category = category;
   processor->Run();
 }
 
@@ -300,10 +303,11 @@ void Main::Bookmarks_DropObject(const QMimeData* data) {
 void Main::ProcessMe(const std::vector<DropItem>& items) {
   App::Activate();
   if (Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
-  if (Categories->rowCount() == 0) return;
+  const QString category = selectedTable();
+  if (category.isEmpty()) return;
   auto* processor = new Processor();
   processor->Dropped = items;
-  processor->Category = selectedTable();
+  processor->Category = category;
   processor->Run();
 }
 
