@@ -55,15 +55,31 @@ TEST_F(MainInput, TheEraseKeyDeletesTheSelectedRowsWithTheirRecords) {
 }
 
 TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
-  ListBox* categories = Main::get().Categories;
-  ASSERT_EQ(categories->listIndex(), 1);
-  QTest::keyClick(categories, Qt::Key_Backspace);  // without Command: left to the list
-  EXPECT_EQ(categories->rowCount(), 2);
-  QTest::keyClick(categories, Qt::Key_Backspace, Qt::ControlModifier);
-  ASSERT_EQ(categories->rowCount(), 1);
+  Main& main = Main::get();
+  ListBox* categories = main.Categories;
+  ASSERT_TRUE(Dataflow::AddTable("Three", "Bookmarks"));
+  categories->setListIndex(1);
+  main.activateWindow();
+  QApplication::setActiveWindow(&main);
+  categories->setFocus();
+  test::input::key(categories, Qt::Key_Backspace);  // without Command: left to the list
+  EXPECT_EQ(categories->rowCount(), 3);
+  // Through the shortcut map, where the menu's "Delete" owns the keys.
+  test::input::key(categories, Qt::Key_Backspace, Qt::ControlModifier);
+  ASSERT_EQ(categories->rowCount(), 2);
   EXPECT_EQ(categories->cell(0, 1), "One");
+  EXPECT_EQ(categories->cell(1, 1), "Three");
+  EXPECT_EQ(categories->listIndex(), 1) << "the row that takes the deleted one's place";
   EXPECT_FALSE(Dataflow::MaxDB->tables().contains(table));
   EXPECT_EQ(answers.count(), 0) << "no question is asked";
+  // The key named Delete does the same.
+  test::input::key(categories, Qt::Key_Delete, Qt::ControlModifier);
+  ASSERT_EQ(categories->rowCount(), 1);
+  EXPECT_EQ(categories->cell(0, 1), "One");
+  // The keys in the bookmark list delete no category.
+  main.Bookmarks->setFocus();
+  test::input::key(categories, Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(categories->rowCount(), 1);
 }
 
 TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable) {

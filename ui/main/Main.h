@@ -163,6 +163,9 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Editmark(const QString& handle);
   bool _BookmarksNewCategory_Action();
   static bool _WindowView_Action(const QString& view);
+  // Command-Delete on the category list, which reaches it as the menu's "Delete".
+  bool _BookmarksDelete_Action();
+  void Categories_Delete();
   // "Add Bookmark": the new-entry sheet; "Show Columns…": the column chooser. Both shown
   // within this window without waiting.
   bool _FileNewBookmark_Action();

@@ -39,7 +39,21 @@ void Main::CreateInput() {
   MenuHandlers::registerWindow(this, "WindowBookmarks", [] { return _WindowView_Action("Bookmarks"); });
   MenuHandlers::registerWindow(this, "WindowDownloads", [] { return _WindowView_Action("Downloads"); });
   MenuHandlers::registerWindow(this, "FileNewBookmark", [this] { return _FileNewBookmark_Action(); });
+  // Listbox > Delete owns Ctrl+Backspace, so the category list's Command-Delete comes through it.
+  MenuHandlers::registerWindow(this, "BookmarksDelete", [this] { return _BookmarksDelete_Action(); });
   MenuHandlers::registerWindow(this, "ViewOptions", [this] { return _ViewOptions_Action(); });
+}
+
+bool Main::_BookmarksDelete_Action() {
+  if (!Categories->hasFocus()) return false;
+  Categories_Delete();
+  return true;
+}
+
+// The selected category goes at once, with its table, and asks nothing.
+void Main::Categories_Delete() {
+  const int row = Categories->listIndex();
+  if (row >= 0) Dataflow::DeleteTable(Categories->cellTag(row, 1).toString());
 }
 
 bool Main::_WindowView_Action(const QString& view) {
@@ -79,8 +93,7 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Bookmarks) return Bookmarks_KeyDown(*key);
     const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
     if (watched == Categories && erase && key->modifiers().testFlag(Qt::ControlModifier)) {
-      const int row = Categories->listIndex();
-      if (row >= 0) Dataflow::DeleteTable(Categories->cellTag(row, 1).toString());
+      Categories_Delete();
       return true;
     }
   }
