@@ -64,6 +64,10 @@ Main::Main() {
   setAutoFillBackground(true);
   CreateControls();
   CreateCommands();
+  // The lists stretch with the window's height from the first show on, also when a stored
+  // frame is put on the window before it shows.
+  setLocks(Bookmarks, LockLeft | LockTop | LockRight | LockBottom);
+  setLocks(Categories, LockLeft | LockTop | LockBottom);
   // The designed size is the content's, below the menu bar and the toolbar.
   resize(494, 359 + 200);
   layout()->activate();
@@ -145,11 +149,6 @@ void Main::resizeEvent(QResizeEvent* e) {
   const int w = e->size().width();
   if (w < CriticalMass && !Minimized) Shorten(true);
   if (w > CriticalMass && Minimized) Shorten(false);
-  // After a resize the lists stretch with the window's height too; the first show is none.
-  if (e->oldSize().isValid() && e->oldSize() != e->size()) {
-    setLocks(Bookmarks, LockLeft | LockTop | LockRight | LockBottom);
-    setLocks(Categories, LockLeft | LockTop | LockBottom);
-  }
 }
 
 void Main::closeEvent(QCloseEvent* e) {

@@ -63,8 +63,9 @@ bool Main::_WindowView_Action(const QString& view) {
 }
 
 bool Main::eventFilter(QObject* watched, QEvent* event) {
-  // The first column takes half the main list's width.
-  if (watched == Bookmarks && event->type() == QEvent::Resize) {
+  // The first column takes half the main list's visible width, read once the viewport has taken
+  // its new size; the last column takes the rest.
+  if (watched == Bookmarks->viewport() && event->type() == QEvent::Resize) {
     Bookmarks->setColumnWidth(0, Bookmarks->viewport()->width() / 2);
   }
   const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
