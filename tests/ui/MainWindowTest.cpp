@@ -741,6 +741,13 @@ TEST(MainWindowResizing, TheListsFollowEveryResizeFromTheFirstOnAndTheColumnsSpl
       expectColumnsSplitTheList();
     }
   }
+  // The window manager learns the largest size from the window, bounded as its content is, so a
+  // maximised window leaves no empty band beside or below the content.
+  const QSize chrome = main.size() - main.content()->size();
+  EXPECT_EQ(main.windowHandle()->maximumSize(), QSize(1200, 800) + chrome);
+  ASSERT_TRUE(resizeWindow(QSize(1200, 800) + chrome));
+  EXPECT_EQ(main.content()->size(), QSize(1200, 800));
+  expectColumnsSplitTheList();
 }
 
 // Every control a user acts on in either view can be told apart by assistive technology.

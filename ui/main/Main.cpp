@@ -73,6 +73,14 @@ Main::Main() {
   layout()->activate();
   resize(QSize(494, 359) + (size() - content()->size()));
   layout()->activate();
+  BoundFrame();
+}
+
+void Main::BoundFrame() {
+  // The content's largest size bounds the window too, so that a maximised window leaves no
+  // empty band beside or below the content. The bars above the content may change height.
+  const QSize bound = content()->maximumSize() + (size() - content()->size());
+  if (maximumSize() != bound) setMaximumSize(bound);
 }
 
 void Main::OpenRoutine() {
@@ -145,6 +153,7 @@ bool Main::event(QEvent* e) {
 
 void Main::resizeEvent(QResizeEvent* e) {
   UnifiedWindow::resizeEvent(e);
+  BoundFrame();
   // Both tests are strict: at exactly the threshold nothing changes.
   const int w = e->size().width();
   if (w < CriticalMass && !Minimized) Shorten(true);

@@ -234,6 +234,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
  private:
   Main();
   void CreateControls();
+  void BoundFrame();
   void CreatePainters();
   void Categories_Change();
   bool Categories_CellClick(int row, const QPoint& global);
