@@ -9,6 +9,7 @@
 #include "ui/chrome/MenuHandlers.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/dialogs/Catwindow.h"
+#include "ui/dialogs/Processing.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
@@ -124,6 +125,41 @@ TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable)
       << answers.texts().join("; ").toStdString();
   auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
   EXPECT_EQ(rs->idxField(0).toInt(), 4);
+}
+
+namespace {
+
+// Counts the times the processing sheet is shown and hidden.
+class SheetWatch : public QObject {
+ public:
+  SheetWatch() { qApp->installEventFilter(this); }
+  ~SheetWatch() override { qApp->removeEventFilter(this); }
+  int shows = 0;
+  int hides = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched->objectName() == "Processing" && watched->isWidgetType()) {
+      if (event->type() == QEvent::Show) ++shows;
+      if (event->type() == QEvent::Hide) ++hides;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(MainInput, TheProcessingSheetShowsOncePerBatchAndStaysToItsEnd) {
+  Main& main = Main::get();
+  main.Dryswitch->setValue(false);  // stored at once, no page is fetched
+  std::vector<DropItem> items;
+  for (int i = 0; i < 200; ++i) items.push_back({QString("http://drop%1.example.com/").arg(i), QString()});
+  SheetWatch watch;
+  main.ProcessMe(items);
+  ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 203; }, 20000));
+  ASSERT_TRUE(test::spinUntil([&] { return !Processing::exists(); }, 5000));
+  EXPECT_EQ(watch.shows, 1);
+  EXPECT_EQ(watch.hides, 1);
 }
 
 TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {
