@@ -436,6 +436,33 @@ TEST_F(MainLists, SelectingACategoryFillsTheListWithItsRecordsAndFavicons) {
   EXPECT_TRUE(Dataflow::BrokenHandle.empty());
 }
 
+// A long category costs one picture per favicon, not one per row; an undecodable favicon is
+// still noted for every record that holds it.
+TEST_F(MainLists, RowsWithTheSameFaviconShareOnePicture) {
+  const QByteArray red = PictureBytes::ToBytes(solid(Qt::red));
+  const QByteArray green = PictureBytes::ToBytes(solid(Qt::green));
+  const QByteArray black = PictureBytes::ToBytes(solid(Qt::black));
+  addRecord("Table_3", "31", 1, red, black);
+  addRecord("Table_3", "32", 1, green, black);
+  addRecord("Table_3", "33", 1, red, black);
+  addRecord("Table_3", "34", 1, red, black);
+  addRecord("Table_3", "35", 1, QByteArray("not a picture"), black);
+  addRecord("Table_3", "36", 1, QByteArray("not a picture"), black);
+  Tabs::Swap("Bookmarks");
+  Main& m = main();
+  m.Categories->setListIndex(1);
+  ASSERT_EQ(m.Bookmarks->rowCount(), 6);
+  const auto key = [&](int row) { return m.Bookmarks->topLevelItem(row)->icon(0).cacheKey(); };
+  EXPECT_EQ(key(0), key(2));
+  EXPECT_EQ(key(0), key(3));
+  EXPECT_NE(key(0), key(1));
+  EXPECT_EQ(QColor(m.Bookmarks->rowPicture(3).pixel(8, 8)), QColor(Qt::red));
+  EXPECT_EQ(QColor(m.Bookmarks->rowPicture(1).pixel(8, 8)), QColor(Qt::green));
+  ASSERT_EQ(Dataflow::BrokenHandle.size(), 2u);
+  EXPECT_EQ(Dataflow::BrokenHandle[0][0], "35");
+  EXPECT_EQ(Dataflow::BrokenHandle[1][0], "36");
+}
+
 TEST_F(MainLists, AFaviconThatDoesNotDecodeShowsTheLinkIconAndIsRepaired) {
   addRecord("Table_2", "21", 1, QByteArray("not a picture"), QByteArray("nor this"));
   addRecord("Table_2", "22", 1, QByteArray(), QByteArray());

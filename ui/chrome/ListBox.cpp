@@ -126,11 +126,9 @@ void ListBox::appendRows(const QList<QTreeWidgetItem*>& rows) {
 }
 
 QIcon ListBox::iconOf(const QImage& picture) {
-  if (picture.cacheKey() != iconKey_ || icon_.isNull()) {
-    iconKey_ = picture.cacheKey();
-    icon_ = QIcon(QPixmap::fromImage(picture));
-  }
-  return icon_;
+  auto known = icons_.find(picture.cacheKey());
+  if (known == icons_.end()) known = icons_.insert(picture.cacheKey(), QIcon(QPixmap::fromImage(picture)));
+  return *known;
 }
 
 void ListBox::removeRow(int row) {
@@ -143,6 +141,7 @@ void ListBox::deleteAllRows() {
   blockSignals(true);
   const bool hadSelection = listIndex() >= 0;
   clear();
+  icons_.clear();
   blockSignals(false);
   if (hadSelection) emit change();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QTreeWidget>
@@ -103,8 +104,9 @@ class ListBox : public QTreeWidget {
   int rowHeight_ = 0;
   bool requiresSelection_ = false;
   quint64 fills_ = 0;
-  qint64 iconKey_ = 0;
-  QIcon icon_;
+  // The icons of the pictures the rows show, by the picture's key: rows with the same picture
+  // share one icon until the list is emptied.
+  QHash<qint64, QIcon> icons_;
 };
 
 }  // namespace zol

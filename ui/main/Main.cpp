@@ -229,13 +229,18 @@ void Main::DebriefList() {
     // between two rows may select through the shared cursor. They join the list together,
     // which costs it one layout instead of one per row.
     RecordSet rs = Dataflow::DBRecord;
+    pictures_.clear();  // decoded afresh by every refill
     QList<QTreeWidgetItem*> rows;
     QElapsedTimer slice;
     slice.start();
+    const int title = rs.column("fTitle");
+    const int hostname = rs.column("fHostname");
+    const FaviconColumns at{rs.column("fCustomIcon"), rs.column("fFavicon"), rs.column("fFavimask"),
+                            rs.column("fHandle")};
     while (!rs.eof()) {
-      rows.append(Bookmarks->makeRow(showFavicons ? Favicon(rs) : QImage(),
-                                     {rs.field("fTitle").toString(), rs.field("fHostname").toString()},
-                                     {rs.field("fHandle")}));
+      rows.append(Bookmarks->makeRow(showFavicons ? Favicon(rs, at) : QImage(),
+                                     {rs.idxField(title).toString(), rs.idxField(hostname).toString()},
+                                     {rs.idxField(at.handle)}));
       rs.moveNext();
       // Other cooperative threads get their turns while a long category is read.
       if (Fiber::current()) {
@@ -250,6 +255,7 @@ void Main::DebriefList() {
     } else {
       qDeleteAll(rows);  // a newer refill has shown the list meanwhile
     }
+    pictures_.clear();
   }
   RBScroller(-1);
   if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->setListIndex(current);
@@ -257,14 +263,19 @@ void Main::DebriefList() {
   if (!Dataflow::BrokenHandle.empty()) Manager::RunGeneral("Repairmarks");
 }
 
-QImage Main::Favicon(const RecordSet& record) {
+QImage Main::Favicon(const RecordSet& record, const FaviconColumns& at) {
   const bool generic = Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons");
   if (generic) return Objects::Icon4Now;
-  if (!record.field("fCustomIcon").toBool()) return Objects::Icon4Now;
-  const QImage picture = PictureBytes::FromBytes(record.field("fFavicon").toByteArray());
-  if (picture.isNull()) return FixRecord(record.field("fHandle").toString());
-  const QImage mask = PictureBytes::FromBytes(record.field("fFavimask").toByteArray());
-  return mask.isNull() ? picture : Additions::WithMask(picture, mask);
+  if (!record.idxField(at.custom).toBool()) return Objects::Icon4Now;
+  const QByteArray iconBytes = record.idxField(at.favicon).toByteArray();
+  const QByteArray maskBytes = record.idxField(at.mask).toByteArray();
+  // Rows with the same favicon share one decoded picture (and so one icon in the list).
+  const QByteArray key = QByteArray::number(iconBytes.size()) + ':' + iconBytes + maskBytes;
+  if (const auto known = pictures_.constFind(key); known != pictures_.constEnd()) return *known;
+  const QImage picture = PictureBytes::FromBytes(iconBytes);
+  if (picture.isNull()) return FixRecord(record.idxField(at.handle).toString());
+  const QImage mask = PictureBytes::FromBytes(maskBytes);
+  return pictures_.insert(key, mask.isNull() ? picture : Additions::WithMask(picture, mask)).value();
 }
 
 QImage Main::FixRecord(const QString& handle) {

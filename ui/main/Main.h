@@ -153,7 +153,11 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Receptacle() override;
   void ProcessMe(const std::vector<DropItem>& items);
   void Bookmarks_DropObject(const QMimeData* data);
-  QImage Favicon(const RecordSet& record);
+  // Where the refill finds a record's favicon fields.
+  struct FaviconColumns {
+    int custom, favicon, mask, handle;
+  };
+  QImage Favicon(const RecordSet& record, const FaviconColumns& at);
   void Bookmarks_DoubleClick();
   bool Bookmarks_MouseDown(const QPoint& at, bool contextual = false);
   void Bookmarks_MouseUp(const QPoint& at);
@@ -243,6 +247,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void CreateInput();
   DNSLookup1* NewPageLookup(int shelf);
   bool admitting_ = false;
+  QHash<QByteArray, QImage> pictures_;  // the favicons decoded by the refill under way, by their bytes
   QImage FolderIcon(const QString& view) const;
 };
 
