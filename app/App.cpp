@@ -166,9 +166,11 @@ void App::Event_OpenDocument(const QString& file) {
   Tabs::Swap("Bookmarks");
   MainView& main = MainView::get();
   if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
+  const QString category = main.selectedTable();
+  if (category.isEmpty()) return;  // a batch needs a table to go into
   auto* processor = new Processor();
   processor->Dragged = file;
-  processor->Category = main.selectedTable();
+  processor->Category = category;
   processor->Run();
 }
 

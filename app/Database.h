@@ -28,6 +28,9 @@ class RecordSet {
   int recordCount() const { return static_cast<int>(rows_.size()); }
   QVariant field(const QString& name) const;
   QVariant idxField(int index) const;  // by position from 0
+  // The position of a column in the rows, -1 when they have none of that name (or no rows): a
+  // long walk reads its fields by position instead of looking each name up in every row.
+  int column(const QString& name) const { return rows_.isEmpty() ? -1 : rows_.front().indexOf(name); }
   const QSqlRecord& record() const { return rows_.at(pos_); }
 
  private:

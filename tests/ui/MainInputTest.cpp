@@ -3,11 +3,13 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/chrome/MUBookmark.h"
-#include "ui/chrome/Switchex.h"
 #include "ui/chrome/MenuHandlers.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/dialogs/Catwindow.h"
+#include "ui/dialogs/Processing.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
@@ -54,15 +56,110 @@ TEST_F(MainInput, TheEraseKeyDeletesTheSelectedRowsWithTheirRecords) {
 }
 
 TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
-  ListBox* categories = Main::get().Categories;
-  ASSERT_EQ(categories->listIndex(), 1);
-  QTest::keyClick(categories, Qt::Key_Backspace);  // without Command: left to the list
-  EXPECT_EQ(categories->rowCount(), 2);
-  QTest::keyClick(categories, Qt::Key_Backspace, Qt::ControlModifier);
-  ASSERT_EQ(categories->rowCount(), 1);
+  Main& main = Main::get();
+  ListBox* categories = main.Categories;
+  ASSERT_TRUE(Dataflow::AddTable("Three", "Bookmarks"));
+  categories->setListIndex(1);
+  main.activateWindow();
+  QApplication::setActiveWindow(&main);
+  categories->setFocus();
+  test::input::key(categories, Qt::Key_Backspace);  // without Command: left to the list
+  EXPECT_EQ(categories->rowCount(), 3);
+  // Through the shortcut map, where the menu's "Delete" owns the keys.
+  test::input::key(categories, Qt::Key_Backspace, Qt::ControlModifier);
+  ASSERT_EQ(categories->rowCount(), 2);
   EXPECT_EQ(categories->cell(0, 1), "One");
+  EXPECT_EQ(categories->cell(1, 1), "Three");
+  EXPECT_EQ(categories->listIndex(), 1) << "the row that takes the deleted one's place";
   EXPECT_FALSE(Dataflow::MaxDB->tables().contains(table));
   EXPECT_EQ(answers.count(), 0) << "no question is asked";
+  // The key named Delete does the same.
+  test::input::key(categories, Qt::Key_Delete, Qt::ControlModifier);
+  ASSERT_EQ(categories->rowCount(), 1);
+  EXPECT_EQ(categories->cell(0, 1), "One");
+  // The keys in the bookmark list delete no category.
+  main.Bookmarks->setFocus();
+  test::input::key(categories, Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(categories->rowCount(), 1);
+}
+
+TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable) {
+  Main& main = Main::get();
+  ListBox* categories = main.Categories;
+  ASSERT_EQ(categories->listIndex(), 1);
+  const QPoint one = categories->visualItemRect(categories->topLevelItem(0)).center();
+  const QPoint two = categories->visualItemRect(categories->topLevelItem(1)).center();
+  const QPoint below = two + QPoint(0, 3 * categories->rowHeight());
+  ASSERT_FALSE(categories->indexAt(below).isValid());
+  struct Case {
+    const char* what;
+    QPoint at;
+    Qt::KeyboardModifiers mods;
+    int selected;
+  };
+  const Case cases[] = {
+      {"Ctrl+click on the selected row", two, Qt::ControlModifier, 1},
+      {"click beside the rows", below, {}, 1},
+      {"Ctrl+click beside the rows", below, Qt::ControlModifier, 1},
+      {"click on another row", one, {}, 0},
+      {"Ctrl+click on the newly selected row", one, Qt::ControlModifier, 0},
+      {"Ctrl+click on another row", two, Qt::ControlModifier, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::input::click(categories->viewport(), c.at, Qt::LeftButton, c.mods);
+    EXPECT_EQ(categories->listIndex(), c.selected);
+    EXPECT_EQ(main.Nowcatz, c.selected);
+  }
+  // A paste goes into the selected category.
+  main.Dryswitch->setValue(false);
+  QApplication::clipboard()->setText("http://pasted.example.com/");
+  main.Receptacle();
+  ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 4; }, 10000));
+  // A list left without a selection by code takes in no batch: nothing is stored, no row added,
+  // no error shown.
+  categories->clearSelection();
+  main.Receptacle();
+  main.ProcessMe({{"http://dropped.example.com/", QString()}});
+  EXPECT_FALSE(test::spinUntil([&] { return answers.count() > 0 || main.Bookmarks->rowCount() != 4; }, 500))
+      << answers.texts().join("; ").toStdString();
+  auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
+  EXPECT_EQ(rs->idxField(0).toInt(), 4);
+}
+
+namespace {
+
+// Counts the times the processing sheet is shown and hidden.
+class SheetWatch : public QObject {
+ public:
+  SheetWatch() { qApp->installEventFilter(this); }
+  ~SheetWatch() override { qApp->removeEventFilter(this); }
+  int shows = 0;
+  int hides = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched->objectName() == "Processing" && watched->isWidgetType()) {
+      if (event->type() == QEvent::Show) ++shows;
+      if (event->type() == QEvent::Hide) ++hides;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(MainInput, TheProcessingSheetShowsOncePerBatchAndStaysToItsEnd) {
+  Main& main = Main::get();
+  main.Dryswitch->setValue(false);  // stored at once, no page is fetched
+  std::vector<DropItem> items;
+  for (int i = 0; i < 200; ++i) items.push_back({QString("http://drop%1.example.com/").arg(i), QString()});
+  SheetWatch watch;
+  main.ProcessMe(items);
+  ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 203; }, 20000));
+  ASSERT_TRUE(test::spinUntil([&] { return !Processing::exists(); }, 5000));
+  EXPECT_EQ(watch.shows, 1);
+  EXPECT_EQ(watch.hides, 1);
 }
 
 TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {

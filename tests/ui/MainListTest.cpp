@@ -6,6 +6,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/chrome/NewMenu.h"
 #include "ui/chrome/Switchex.h"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,10 @@ class MainList : public test::TwoCategories {
     return out;
   }
   static QPoint rowPoint(int row) { return list()->visualItemRect(list()->topLevelItem(row)).center(); }
+  // A point of the row's info icon, in the viewport's coordinates.
+  static QPoint infoPoint(int row) {
+    return {list()->viewport()->mapFrom(list(), QPoint(list()->width() - 25, 0)).x(), rowPoint(row).y()};
+  }
   void contextualClick(int row, const QString& item = QString()) {
     choose = item;
     QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, rowPoint(row));
@@ -433,18 +439,62 @@ TEST_F(MainList, TheRecordOpensFromTheCategoryTheListShows) {
 }
 
 TEST_F(MainList, TheInfoIconOpensTheRowUnderTheRelease) {
-  const int zoneX = list()->viewport()->mapFrom(list(), QPoint(list()->width() - 25, 0)).x();
-  const QPoint press(zoneX, rowPoint(1).y());
-  const QPoint release(zoneX, rowPoint(3).y());
+  const QPoint press = infoPoint(1);
+  const QPoint release = infoPoint(3);
   select({0});
-  QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, press);
+  test::input::press(list()->viewport(), press);
   EXPECT_EQ(selectedRows(), QList<int>{0}) << "the press alone selects nothing";
-  QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, release);
+  test::input::moveTo(list()->viewport(), release);
+  test::input::release(list()->viewport(), release);
   EXPECT_EQ(selectedRows(), QList<int>{3});
   EXPECT_EQ(shownHandle(), "14");
+  Details::get().PushButton2->click();
   // A double click on the icon opens the record again, not the browser.
-  doubleClick(Qt::LeftButton, press);
+  test::input::doubleClick(list()->viewport(), press);
   EXPECT_TRUE(handed.isEmpty());
+  EXPECT_EQ(shownHandle(), "12");
+}
+
+// A hand that presses the info icon moves a pixel or two before it lets go: those moves must not
+// drag a selection from the row clicked before, which the erase key would then delete.
+TEST_F(MainList, AnInfoIconPressThatMovesSelectsOnlyTheRowUnderTheRelease) {
+  for (int n = 16; n <= 25; ++n) {
+    const QByteArray handle = QByteArray::number(n);
+    insert(table, {handle.constData(), "Page", "http://more.example.com/"});
+  }
+  test::resizeContent(700, 600);
+  main().DebriefList();
+  ASSERT_EQ(list()->rowCount(), 15);
+  ASSERT_TRUE(list()->viewport()->rect().contains(rowPoint(14)));
+  QWidget* viewport = list()->viewport();
+  test::input::click(viewport, rowPoint(11));
+  ASSERT_EQ(selectedRows(), QList<int>{11});
+  const QPoint icon = infoPoint(2);
+  test::input::press(viewport, icon);
+  test::input::moveTo(viewport, icon + QPoint(1, 1));
+  test::input::moveTo(viewport, icon + QPoint(2, 1));
+  test::input::moveTo(viewport, icon + QPoint(3, 2));
+  EXPECT_EQ(selectedRows(), QList<int>{11}) << "the moves of the press reach no row";
+  test::input::release(viewport, icon + QPoint(3, 2));
+  EXPECT_EQ(selectedRows(), QList<int>{2});
+  ASSERT_EQ(shownHandle(), "13");
+  test::input::click(Details::get().PushButton2);
+  ASSERT_TRUE(test::spinUntil([] { return !Details::get().isVisible(); }));
+  test::input::key(list(), Qt::Key_Backspace);
+  EXPECT_EQ(list()->rowCount(), 14);
+  EXPECT_EQ(handles(table).size(), 14);
+  EXPECT_FALSE(handles(table).contains("13"));
+  // The first click after the icon's press selects its row as any click does.
+  test::input::click(viewport, rowPoint(6));
+  EXPECT_EQ(selectedRows(), QList<int>{6});
+  // A release that never reached the list (the window system lost it) costs no click either.
+  test::input::press(viewport, infoPoint(1));
+  QTest::mouseMove(test::input::windowOf(viewport), test::input::toWindow(viewport, rowPoint(8)));
+  test::input::click(viewport, rowPoint(3));
+  EXPECT_EQ(selectedRows(), QList<int>{3});
+  // A drag that starts on a row still selects a range.
+  test::input::drag(viewport, {rowPoint(4), rowPoint(5), rowPoint(7)});
+  EXPECT_EQ(selectedRows(), (QList<int>{4, 5, 6, 7}));
 }
 
 TEST_F(MainList, PasteFromTheMenuAddsTheClipboardsAddresses) {

@@ -8,6 +8,7 @@
 #include "retrieval/DNSLookup.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/MainTB.h"
@@ -26,8 +27,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -435,6 +436,33 @@ TEST_F(MainLists, SelectingACategoryFillsTheListWithItsRecordsAndFavicons) {
   EXPECT_TRUE(Dataflow::BrokenHandle.empty());
 }
 
+// A long category costs one picture per favicon, not one per row; an undecodable favicon is
+// still noted for every record that holds it.
+TEST_F(MainLists, RowsWithTheSameFaviconShareOnePicture) {
+  const QByteArray red = PictureBytes::ToBytes(solid(Qt::red));
+  const QByteArray green = PictureBytes::ToBytes(solid(Qt::green));
+  const QByteArray black = PictureBytes::ToBytes(solid(Qt::black));
+  addRecord("Table_3", "31", 1, red, black);
+  addRecord("Table_3", "32", 1, green, black);
+  addRecord("Table_3", "33", 1, red, black);
+  addRecord("Table_3", "34", 1, red, black);
+  addRecord("Table_3", "35", 1, QByteArray("not a picture"), black);
+  addRecord("Table_3", "36", 1, QByteArray("not a picture"), black);
+  Tabs::Swap("Bookmarks");
+  Main& m = main();
+  m.Categories->setListIndex(1);
+  ASSERT_EQ(m.Bookmarks->rowCount(), 6);
+  const auto key = [&](int row) { return m.Bookmarks->topLevelItem(row)->icon(0).cacheKey(); };
+  EXPECT_EQ(key(0), key(2));
+  EXPECT_EQ(key(0), key(3));
+  EXPECT_NE(key(0), key(1));
+  EXPECT_EQ(QColor(m.Bookmarks->rowPicture(3).pixel(8, 8)), QColor(Qt::red));
+  EXPECT_EQ(QColor(m.Bookmarks->rowPicture(1).pixel(8, 8)), QColor(Qt::green));
+  ASSERT_EQ(Dataflow::BrokenHandle.size(), 2u);
+  EXPECT_EQ(Dataflow::BrokenHandle[0][0], "35");
+  EXPECT_EQ(Dataflow::BrokenHandle[1][0], "36");
+}
+
 TEST_F(MainLists, AFaviconThatDoesNotDecodeShowsTheLinkIconAndIsRepaired) {
   addRecord("Table_2", "21", 1, QByteArray("not a picture"), QByteArray("nor this"));
   addRecord("Table_2", "22", 1, QByteArray(), QByteArray());
@@ -573,6 +601,37 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   delete running;
 }
 
+// The bar is as wide as its Status cell leaves room for, up to its own 245 pixels.
+TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
+  addRecord("Table_2", "52", 0);
+  Tabs::Swap("Downloads");
+  Main& m = main();
+  ListBox* list = m.Bookmarks;
+  ASSERT_EQ(list->rowCount(), 1);
+  list->setCell(0, 1, QString());  // a running download's status is its bar
+  QImage bar(245, 15, QImage::Format_RGB32);
+  bar.fill(QColor(0x00AA00));
+  m.Bar.insert("52", bar);
+  auto* running = new Curl(&m);
+  m.Curls.push_back(running);
+  const QColor green(0x00AA00);
+  for (const int width : {494, 700, 1200}) {
+    SCOPED_TRACE(width);
+    resizeContent(width, 359);
+    QCoreApplication::processEvents();
+    const int c0 = list->columnWidth(0);
+    const int c1 = list->columnWidth(1);
+    const int wide = std::min(245, c1 - 8);
+    const QImage image = list->viewport()->grab().toImage();
+    const int y = 1 + 7;
+    EXPECT_EQ(pixel(image, c0 + 4, y), green);
+    EXPECT_EQ(pixel(image, c0 + 4 + wide - 1, y), green);
+    EXPECT_NE(pixel(image, c0 + 4 + wide, y), green) << "column " << c1;
+  }
+  std::erase(m.Curls, running);
+  delete running;
+}
+
 TEST_F(MainLists, TheCategoryListIsPaintedAsDesigned) {
   Tabs::Swap("Bookmarks");
   Main& m = main();
@@ -657,6 +716,65 @@ TEST(MainWindowOpening, TheListsReachDownToTheBarsOfTheStoredFrame) {
     const QRect place(list->mapTo(main.content(), QPoint()), list->size());
     EXPECT_EQ(place.bottom() + 1, height - 46) << list->objectName().toStdString();
   }
+}
+
+namespace {
+
+// Resizes the main window as the window system does: its platform window takes the size and the
+// widgets hear of it afterwards.
+bool resizeWindow(QSize size) {
+  Main& main = Main::get();
+  main.windowHandle()->resize(size);
+  return test::spinUntil([&] { return main.size() == size; }, 2000);
+}
+
+// The list's columns split its visible width half and half and fill it.
+void expectColumnsSplitTheList() {
+  ListBox* list = Main::get().Bookmarks;
+  const int visible = list->viewport()->width();
+  EXPECT_EQ(list->columnWidth(0), visible / 2);
+  EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), visible);
+  EXPECT_EQ(list->header()->length(), visible);
+}
+
+}  // namespace
+
+// From the first show on, with the stored frame of a first start, every resize of the window
+// moves the lists' bottom edges by what the window grew, and the columns follow at once.
+TEST(MainWindowResizing, TheListsFollowEveryResizeFromTheFirstOnAndTheColumnsSplitTheirWidth) {
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(test::loaderDone());
+  Main& main = Main::get();
+  ASSERT_TRUE(main.isVisible());
+  QCoreApplication::processEvents();
+  for (const char* view : {"Bookmarks", "Downloads"}) {
+    SCOPED_TRACE(view);
+    Tabs::Swap(view);
+    QCoreApplication::processEvents();
+    expectColumnsSplitTheList();
+    for (const QSize size : {QSize(900, 650), QSize(1200, 820), QSize(700, 480), QSize(560, 420), QSize(1000, 700)}) {
+      SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+      const QSize window = main.size();
+      const QSize bookmarks = main.Bookmarks->size();
+      const int categories = main.Categories->height();
+      ASSERT_TRUE(resizeWindow(size));
+      const QSize grown = main.size() - window;
+      EXPECT_EQ(main.Bookmarks->size() - bookmarks, grown);
+      EXPECT_EQ(main.Categories->height() - categories, grown.height());
+      // Down to the bars below them.
+      const QRect list(main.Bookmarks->mapTo(main.content(), QPoint()), main.Bookmarks->size());
+      EXPECT_EQ(list.bottom() + 1, main.content()->height() - 46);
+      expectColumnsSplitTheList();
+    }
+  }
+  // The window manager learns the largest size from the window, bounded as its content is, so a
+  // maximised window leaves no empty band beside or below the content.
+  const QSize chrome = main.size() - main.content()->size();
+  EXPECT_EQ(main.windowHandle()->maximumSize(), QSize(1200, 800) + chrome);
+  ASSERT_TRUE(resizeWindow(QSize(1200, 800) + chrome));
+  EXPECT_EQ(main.content()->size(), QSize(1200, 800));
+  expectColumnsSplitTheList();
 }
 
 // Every control a user acts on in either view can be told apart by assistive technology.

@@ -73,6 +73,17 @@ ListBox::ListBox(int columns, QWidget* parent) : QTreeWidget(parent) {
   setItemDelegate(new RowHeightDelegate(this));
 }
 
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+  const QItemSelectionModel::SelectionFlags command = QTreeWidget::selectionCommand(index, event);
+  if (!requiresSelection_ || !selectionModel() || !selectionModel()->hasSelection()) return command;
+  // Nothing outside the rows replaces the selection, and the selected row stays selected.
+  if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+  const bool takesAway =
+      command.testFlag(QItemSelectionModel::Deselect) || command.testFlag(QItemSelectionModel::Toggle);
+  if (takesAway && selectionModel()->isSelected(index)) return QItemSelectionModel::NoUpdate;
+  return command;
+}
+
 void ListBox::setTextSize(int points) {
   textSize_ = points;
   applyFont();
@@ -115,11 +126,9 @@ void ListBox::appendRows(const QList<QTreeWidgetItem*>& rows) {
 }
 
 QIcon ListBox::iconOf(const QImage& picture) {
-  if (picture.cacheKey() != iconKey_ || icon_.isNull()) {
-    iconKey_ = picture.cacheKey();
-    icon_ = QIcon(QPixmap::fromImage(picture));
-  }
-  return icon_;
+  auto known = icons_.find(picture.cacheKey());
+  if (known == icons_.end()) known = icons_.insert(picture.cacheKey(), QIcon(QPixmap::fromImage(picture)));
+  return *known;
 }
 
 void ListBox::removeRow(int row) {
@@ -132,6 +141,7 @@ void ListBox::deleteAllRows() {
   blockSignals(true);
   const bool hadSelection = listIndex() >= 0;
   clear();
+  icons_.clear();
   blockSignals(false);
   if (hadSelection) emit change();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QTreeWidget>
@@ -47,6 +48,11 @@ class ListBox : public QTreeWidget {
   QImage rowPicture(int row) const;
   void setHeading(int column, const QString& text);
 
+  // Whether the user can take the selection away (a click beside the rows, Ctrl+click on the
+  // selected row); code can still clear it.
+  bool RequiresSelection() const { return requiresSelection_; }
+  void setRequiresSelection(bool required) { requiresSelection_ = required; }
+
   // The first selected row from the top, -1 when none; a row outside the list selects nothing.
   int listIndex() const;
   void setListIndex(int row);
@@ -84,6 +90,8 @@ class ListBox : public QTreeWidget {
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
 
  private:
   static constexpr int kTagRole = Qt::UserRole + 1;
@@ -94,9 +102,11 @@ class ListBox : public QTreeWidget {
   int textSize_ = 0;
   QString textFont_;
   int rowHeight_ = 0;
+  bool requiresSelection_ = false;
   quint64 fills_ = 0;
-  qint64 iconKey_ = 0;
-  QIcon icon_;
+  // The icons of the pictures the rows show, by the picture's key: rows with the same picture
+  // share one icon until the list is emptied.
+  QHash<qint64, QIcon> icons_;
 };
 
 }  // namespace zol

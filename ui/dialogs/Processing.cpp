@@ -13,6 +13,9 @@
 namespace zol {
 
 void Processing::showWithin() {
+  // Shown already (a later pass of the same batch): showing it again would take it off its
+  // window and put it back, a flicker on every dropped item.
+  if (exists() && get().isVisible()) return;
   Processing& sheet = get();
   sheet.ShowWithin(sheet.parentWidget());
 }

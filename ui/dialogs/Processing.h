@@ -17,7 +17,7 @@ class Processing : public SingleWindow<Processing, Blackwidow> {
   friend SingleWindow;
 
  public:
-  // Shows the sheet on the main window without waiting.
+  // Shows the sheet on the main window without waiting; a sheet on show stays as it is.
   static void showWithin();
   // Closes the sheet; the next use makes a fresh one.
   static void closeSheet();

@@ -66,11 +66,23 @@ Main::Main() {
   setAutoFillBackground(true);
   CreateControls();
   CreateCommands();
+  // The lists stretch with the window's height from the first show on, also when a stored
+  // frame is put on the window before it shows.
+  setLocks(Bookmarks, LockLeft | LockTop | LockRight | LockBottom);
+  setLocks(Categories, LockLeft | LockTop | LockBottom);
   // The designed size is the content's, below the menu bar and the toolbar.
   resize(494, 359 + 200);
   layout()->activate();
   resize(QSize(494, 359) + (size() - content()->size()));
   layout()->activate();
+  BoundFrame();
+}
+
+void Main::BoundFrame() {
+  // The content's largest size bounds the window too, so that a maximised window leaves no
+  // empty band beside or below the content. The bars above the content may change height.
+  const QSize bound = content()->maximumSize() + (size() - content()->size());
+  if (maximumSize() != bound) setMaximumSize(bound);
 }
 
 void Main::OpenRoutine() {
@@ -146,15 +158,11 @@ bool Main::event(QEvent* e) {
 
 void Main::resizeEvent(QResizeEvent* e) {
   UnifiedWindow::resizeEvent(e);
+  BoundFrame();
   // Both tests are strict: at exactly the threshold nothing changes.
   const int w = e->size().width();
   if (w < CriticalMass && !Minimized) Shorten(true);
   if (w > CriticalMass && Minimized) Shorten(false);
-  // After a resize the lists stretch with the window's height too; the first show is none.
-  if (e->oldSize().isValid() && e->oldSize() != e->size()) {
-    setLocks(Bookmarks, LockLeft | LockTop | LockRight | LockBottom);
-    setLocks(Categories, LockLeft | LockTop | LockBottom);
-  }
 }
 
 void Main::closeEvent(QCloseEvent* e) {
@@ -226,13 +234,18 @@ void Main::DebriefList() {
     // between two rows may select through the shared cursor. They join the list together,
     // which costs it one layout instead of one per row.
     RecordSet rs = Dataflow::DBRecord;
+    pictures_.clear();  // decoded afresh by every refill
     QList<QTreeWidgetItem*> rows;
     QElapsedTimer slice;
     slice.start();
+    const int title = rs.column("fTitle");
+    const int hostname = rs.column("fHostname");
+    const FaviconColumns at{rs.column("fCustomIcon"), rs.column("fFavicon"), rs.column("fFavimask"),
+                            rs.column("fHandle")};
     while (!rs.eof()) {
-      rows.append(Bookmarks->makeRow(showFavicons ? Favicon(rs) : QImage(),
-                                     {rs.field("fTitle").toString(), rs.field("fHostname").toString()},
-                                     {rs.field("fHandle")}));
+      rows.append(Bookmarks->makeRow(showFavicons ? Favicon(rs, at) : QImage(),
+                                     {rs.idxField(title).toString(), rs.idxField(hostname).toString()},
+                                     {rs.idxField(at.handle)}));
       rs.moveNext();
       // Other cooperative threads get their turns while a long category is read.
       if (Fiber::current()) {
@@ -247,6 +260,7 @@ void Main::DebriefList() {
     } else {
       qDeleteAll(rows);  // a newer refill has shown the list meanwhile
     }
+    pictures_.clear();
   }
   RBScroller(-1);
   if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->setListIndex(current);
@@ -254,14 +268,19 @@ void Main::DebriefList() {
   if (!Dataflow::BrokenHandle.empty()) Manager::RunGeneral("Repairmarks");
 }
 
-QImage Main::Favicon(const RecordSet& record) {
+QImage Main::Favicon(const RecordSet& record, const FaviconColumns& at) {
   const bool generic = Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons");
   if (generic) return Objects::Icon4Now;
-  if (!record.field("fCustomIcon").toBool()) return Objects::Icon4Now;
-  const QImage picture = PictureBytes::FromBytes(record.field("fFavicon").toByteArray());
-  if (picture.isNull()) return FixRecord(record.field("fHandle").toString());
-  const QImage mask = PictureBytes::FromBytes(record.field("fFavimask").toByteArray());
-  return mask.isNull() ? picture : Additions::WithMask(picture, mask);
+  if (!record.idxField(at.custom).toBool()) return Objects::Icon4Now;
+  const QByteArray iconBytes = record.idxField(at.favicon).toByteArray();
+  const QByteArray maskBytes = record.idxField(at.mask).toByteArray();
+  // Rows with the same favicon share one decoded picture (and so one icon in the list).
+  const QByteArray key = QByteArray::number(iconBytes.size()) + ':' + iconBytes + maskBytes;
+  if (const auto known = pictures_.constFind(key); known != pictures_.constEnd()) return *known;
+  const QImage picture = PictureBytes::FromBytes(iconBytes);
+  if (picture.isNull()) return FixRecord(record.idxField(at.handle).toString());
+  const QImage mask = PictureBytes::FromBytes(maskBytes);
+  return pictures_.insert(key, mask.isNull() ? picture : Additions::WithMask(picture, mask)).value();
 }
 
 QImage Main::FixRecord(const QString& handle) {
@@ -280,9 +299,12 @@ void Main::Receptacle() {
     Manager::MaxError(1021, false);
     return;
   }
+  // A batch needs a table to go into.
+  const QString category = selectedTable();
+  if (category.isEmpty()) return;
   auto* processor = new Processor();
   processor->Nondrop = text;
-  processor->Category = selectedTable();
+  processor->Category = category;
   processor->Run();
 }
 
@@ -305,10 +327,11 @@ void Main::Bookmarks_DropObject(const QMimeData* data) {
 void Main::ProcessMe(const std::vector<DropItem>& items) {
   App::Activate();
   if (Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
-  if (Categories->rowCount() == 0) return;
+  const QString category = selectedTable();
+  if (category.isEmpty()) return;
   auto* processor = new Processor();
   processor->Dropped = items;
-  processor->Category = selectedTable();
+  processor->Category = category;
   processor->Run();
 }
 

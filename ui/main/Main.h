@@ -19,6 +19,7 @@ class QCheckBox;
 class QKeyEvent;
 class QLabel;
 class QMimeData;
+class QMouseEvent;
 class QPainter;
 class QPushButton;
 class QTimer;
@@ -154,14 +155,23 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Receptacle() override;
   void ProcessMe(const std::vector<DropItem>& items);
   void Bookmarks_DropObject(const QMimeData* data);
-  QImage Favicon(const RecordSet& record);
+  // Where the refill finds a record's favicon fields.
+  struct FaviconColumns {
+    int custom, favicon, mask, handle;
+  };
+  QImage Favicon(const RecordSet& record, const FaviconColumns& at);
   void Bookmarks_DoubleClick();
   bool Bookmarks_MouseDown(const QPoint& at, bool contextual = false);
   void Bookmarks_MouseUp(const QPoint& at);
+  // Whether a mouse event of the list falls inside an info icon's press, and is kept from it.
+  bool InfoPressHolds(const QMouseEvent& mouse);
   // Opens one record of the selected category in the details window.
   void Editmark(const QString& handle);
   bool _BookmarksNewCategory_Action();
   static bool _WindowView_Action(const QString& view);
+  // Command-Delete on the category list, which reaches it as the menu's "Delete".
+  bool _BookmarksDelete_Action();
+  void Categories_Delete();
   // "Add Bookmark": the new-entry sheet; "Show Columns…": the column chooser. Both shown
   // within this window without waiting.
   bool _FileNewBookmark_Action();
@@ -230,6 +240,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
  private:
   Main();
   void CreateControls();
+  void BoundFrame();
   void CreatePainters();
   void Categories_Change();
   bool Categories_CellClick(int row, const QPoint& global);
@@ -238,6 +249,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void CreateInput();
   DNSLookup1* NewPageLookup(int shelf);
   bool admitting_ = false;
+  QHash<QByteArray, QImage> pictures_;  // the favicons decoded by the refill under way, by their bytes
   QImage FolderIcon(const QString& view) const;
 };
 

@@ -39,7 +39,21 @@ void Main::CreateInput() {
   MenuHandlers::registerWindow(this, "WindowBookmarks", [] { return _WindowView_Action("Bookmarks"); });
   MenuHandlers::registerWindow(this, "WindowDownloads", [] { return _WindowView_Action("Downloads"); });
   MenuHandlers::registerWindow(this, "FileNewBookmark", [this] { return _FileNewBookmark_Action(); });
+  // Listbox > Delete owns Ctrl+Backspace, so the category list's Command-Delete comes through it.
+  MenuHandlers::registerWindow(this, "BookmarksDelete", [this] { return _BookmarksDelete_Action(); });
   MenuHandlers::registerWindow(this, "ViewOptions", [this] { return _ViewOptions_Action(); });
+}
+
+bool Main::_BookmarksDelete_Action() {
+  if (!Categories->hasFocus()) return false;
+  Categories_Delete();
+  return true;
+}
+
+// The selected category goes at once, with its table, and asks nothing.
+void Main::Categories_Delete() {
+  const int row = Categories->listIndex();
+  if (row >= 0) Dataflow::DeleteTable(Categories->cellTag(row, 1).toString());
 }
 
 bool Main::_WindowView_Action(const QString& view) {
@@ -49,11 +63,16 @@ bool Main::_WindowView_Action(const QString& view) {
 }
 
 bool Main::eventFilter(QObject* watched, QEvent* event) {
-  // The first column takes half the main list's width.
-  if (watched == Bookmarks && event->type() == QEvent::Resize) {
+  // The first column takes half the main list's visible width, read once the viewport has taken
+  // its new size; the last column takes the rest.
+  if (watched == Bookmarks->viewport() && event->type() == QEvent::Resize) {
     Bookmarks->setColumnWidth(0, Bookmarks->viewport()->width() / 2);
   }
   const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  const bool mouse = press || event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease;
+  if (watched == Bookmarks->viewport() && mouse && infoPressed_ && InfoPressHolds(*static_cast<QMouseEvent*>(event))) {
+    return true;
+  }
   if (watched == Bookmarks->viewport() && press) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const bool contextual = mouse->button() == Qt::RightButton;
@@ -75,8 +94,7 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Bookmarks) return Bookmarks_KeyDown(*key);
     const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
     if (watched == Categories && erase && key->modifiers().testFlag(Qt::ControlModifier)) {
-      const int row = Categories->listIndex();
-      if (row >= 0) Dataflow::DeleteTable(Categories->cellTag(row, 1).toString());
+      Categories_Delete();
       return true;
     }
   }
@@ -138,6 +156,28 @@ bool Main::Bookmarks_MouseDown(const QPoint& at, bool contextual) {
     const QPoint pointer = Bookmarks->viewport()->mapTo(content(), at);
     Context->Show(pointer.x(), pointer.y() - 10);
   }
+  return false;
+}
+
+// From a press on an info icon to its release the list sees nothing of the mouse: a move of a
+// pixel or two would drag a selection from the row clicked before. A release that never came
+// (the press's button is up again) lets the next event through, so no click is lost.
+bool Main::InfoPressHolds(const QMouseEvent& mouse) {
+  switch (mouse.type()) {
+    case QEvent::MouseMove:
+      if (mouse.buttons() & Qt::LeftButton) return true;
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      // Another button pressed while the icon is held changes nothing either.
+      if (mouse.button() != Qt::LeftButton && (mouse.buttons() & Qt::LeftButton)) return true;
+      break;
+    case QEvent::MouseButtonRelease:
+      return mouse.button() != Qt::LeftButton;
+    default:
+      break;
+  }
+  infoPressed_ = false;
   return false;
 }
 

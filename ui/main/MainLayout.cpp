@@ -188,6 +188,7 @@ void Main::CreateControls() {
   Categories->setColumnWidth(0, 20);
   Categories->header()->setStretchLastSection(true);
   Categories->setSelectionMode(QAbstractItemView::SingleSelection);
+  Categories->setRequiresSelection(true);
   Categories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Categories->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Bookmarks->setSelectionMode(QAbstractItemView::ExtendedSelection);

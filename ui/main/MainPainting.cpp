@@ -1,15 +1,16 @@
 // The painting of the main window's two lists: the rows' backgrounds, edge lines and the
 // pictures the rows do not carry, and the colours of their texts.
-#include "ui/main/Main.h"
-
 #include "app/Additions.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/EventHook.h"
 #include "ui/chrome/Pictures.h"
+#include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
 #include <QEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace zol {
 
@@ -90,7 +91,14 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
     if (column == 0 && Boostrow == handle) g.drawImage(w - 15, 3, Boosticon);
     if (column == 1) {
       const auto bar = Bar.constFind(handle);
-      if (bar != Bar.constEnd()) g.drawImage(4, 1, *bar);
+      // The bar fits its cell: narrower than its picture while the column is.
+      const int room = std::min<int>(bar != Bar.constEnd() ? bar->width() : 0, w - 8);
+      if (room > 0) {
+        g.save();
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.drawImage(QRect(4, 1, room, bar->height()), *bar);
+        g.restore();
+      }
     }
   }
   if (Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks") && Tabs::isBookmarks(Tabs::Active) &&

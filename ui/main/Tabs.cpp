@@ -2,6 +2,7 @@
 
 #include "app/Objects.h"
 #include "platform/Fiber.h"
+#include "ui/chrome/Locks.h"
 #include "ui/chrome/NewMenu.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/Rectangle.h"
@@ -46,6 +47,9 @@ void apply(Main& main, const View& v) {
   Populate(v.longLabels, 0);
   Populate(v.shortLabels, 1);
   Temp(v.icons, 2);
+  // The locked controls catch up with a size whose resize event is still pending (a hidden
+  // window given its stored frame), so that the places below are not moved by it again.
+  applyLocks(main.content());
   const int h = main.content()->height();
   const auto place = [](QWidget* w, int top, int height) { w->setGeometry(w->x(), top, w->width(), height); };
   place(main.Categories, 42 - v.shift, h - 88 + v.shift);
