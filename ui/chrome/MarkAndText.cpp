@@ -19,6 +19,7 @@ class MarkAndText : public QObject {
   explicit MarkAndText(QAbstractButton* button) : QObject(button), button_(button) { button->installEventFilter(this); }
 
   void update() {
+    text_ = button_->text();
     QStyleOptionButton option;
     option.initFrom(button_);
     option.text = button_->text();
@@ -58,8 +59,11 @@ class MarkAndText : public QObject {
       case QEvent::Polish:
       case QEvent::ChildAdded:
       case QEvent::ChildRemoved:
-      case QEvent::Paint:  // the text may have changed since: setText sends no event of its own
         update();
+        break;
+      case QEvent::Paint:
+        // setText sends no event of its own: a paint shows whether the text changed since.
+        if (button_->text() != text_) update();
         break;
       default:
         break;
@@ -69,6 +73,7 @@ class MarkAndText : public QObject {
 
  private:
   QAbstractButton* button_;
+  QString text_;  // the text the mask was made for
 };
 
 }  // namespace
