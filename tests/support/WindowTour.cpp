@@ -428,4 +428,12 @@ bool addWindowFixture() {
 
 void setWindowVisit(WindowVisit visit) { visitor() = std::move(visit); }
 
+QString controlName(const QWidget* w) {
+  if (!w) return QStringLiteral("(window)");
+  QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+  const QVariant index = w->property("controlIndex");
+  if (index.isValid()) name += QLatin1Char('(') + index.toString() + QLatin1Char(')');
+  return name;
+}
+
 }  // namespace zol::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 #include <functional>
 #include <span>
@@ -26,5 +27,9 @@ bool addWindowFixture();
 // handed over itself, not its parent window.
 using WindowVisit = std::function<void(QWidget& window)>;
 void setWindowVisit(WindowVisit visit);
+
+// The name a walk's finding gives a control: its name (its class where it has none) and, for a
+// member of an array, its index.
+QString controlName(const QWidget* w);
 
 }  // namespace zol::test

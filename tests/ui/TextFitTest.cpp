@@ -141,13 +141,6 @@ QString misfit(QWidget* w) {
   return QStringLiteral("\"%1\" (%2 %3px): %4").arg(text, face.family()).arg(w->font().pixelSize()).arg(outside);
 }
 
-QString nameOf(const QWidget* w) {
-  QString name = w->objectName();
-  if (const QVariant index = w->property("controlIndex"); index.isValid())
-    name += QStringLiteral("(%1)").arg(index.toInt());
-  return name;
-}
-
 class TextFit : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -171,7 +164,7 @@ TEST_F(TextFit, EveryMessageFitsTheMessageSheet) {
       const auto look = [&](Messages& sheet) {
         for (QWidget* w : sheet.findChildren<QWidget*>()) {
           if (!w->isVisibleTo(&sheet)) continue;
-          if (const QString wrong = misfit(w); !wrong.isEmpty()) misfits.insert(m.key + " " + nameOf(w) + ": " + wrong);
+          if (const QString wrong = misfit(w); !wrong.isEmpty()) misfits.insert(m.key + " " + test::controlName(w) + ": " + wrong);
         }
         sheet.OKCaption_MouseUp();
       };
@@ -220,7 +213,7 @@ TEST_F(TextFit, EveryTextOfEveryWindowFitsItsBoxInItsFace) {
       if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
       if (!showsOnAPage(w, &window)) continue;
       const QString wrong = misfit(w);
-      if (!wrong.isEmpty()) misfits.insert(window.objectName() + " " + nameOf(w) + ": " + wrong);
+      if (!wrong.isEmpty()) misfits.insert(window.objectName() + " " + test::controlName(w) + ": " + wrong);
     }
   });
   for (const test::WindowStop& stop : test::windowStops()) {

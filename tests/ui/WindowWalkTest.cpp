@@ -38,15 +38,6 @@ using namespace zol;
 
 namespace {
 
-// The name a finding gives a control: its name and, for a member of an array, its index.
-QString nameOf(const QWidget* w) {
-  if (!w) return QStringLiteral("(window)");
-  QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-  const QVariant index = w->property("controlIndex");
-  if (index.isValid()) name += QLatin1Char('(') + index.toString() + QLatin1Char(')');
-  return name;
-}
-
 // A control of the window: a widget the program made and named, not one of Qt's own parts.
 bool isControl(const QWidget* w) {
   return !w->isWindow() && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
@@ -112,7 +103,7 @@ void overPages(QWidget* top, const QString& where, const std::function<void(cons
       if (page == original) continue;
       panel->setValue(page);
       QCoreApplication::processEvents();
-      overPages(top, where + QLatin1Char('/') + nameOf(panel) + QLatin1Char(':') + QString::number(page), check, done);
+      overPages(top, where + QLatin1Char('/') + test::controlName(panel) + QLatin1Char(':') + QString::number(page), check, done);
     }
     panel->setValue(original);
     QCoreApplication::processEvents();
@@ -139,8 +130,8 @@ std::set<QString> coveredControls(const QString& where, QWidget* top) {
     if (hit == w || (hit && w->isAncestorOf(hit))) continue;
     QWidget* named = hit;
     while (named && named != top && !isControl(named)) named = named->parentWidget();
-    found.insert(where + QStringLiteral(": ") + nameOf(w) + QStringLiteral(" under ") +
-                 (named == top ? QStringLiteral("(window)") : nameOf(named)));
+    found.insert(where + QStringLiteral(": ") + test::controlName(w) + QStringLiteral(" under ") +
+                 (named == top ? QStringLiteral("(window)") : test::controlName(named)));
   }
   return found;
 }
@@ -153,7 +144,7 @@ std::set<QString> silentControls(const QString& where, QWidget* top) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
     QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;
     if (actions && !actions->actionNames().isEmpty()) continue;
-    found.insert(where + QStringLiteral(": ") + nameOf(w) + QStringLiteral(" (") +
+    found.insert(where + QStringLiteral(": ") + test::controlName(w) + QStringLiteral(" (") +
                  QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(')'));
   }
   return found;
