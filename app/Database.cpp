@@ -217,6 +217,14 @@ std::optional<RecordSet> Database::select(const QString& sql, const QVariantList
   return RecordSet(std::move(rows));
 }
 
+bool Database::forEach(const QString& sql, const QVariantList& values,
+                       const std::function<void(const QSqlQuery&)>& row) {
+  QSqlQuery q;
+  if (!query(q, sql, values)) return false;
+  while (q.next()) row(q);
+  return true;
+}
+
 std::optional<QVariantList> Database::selectColumn(const QString& sql, const QVariantList& values) {
   QSqlQuery q;
   if (!query(q, sql, values)) return std::nullopt;
@@ -228,6 +236,14 @@ std::optional<QVariantList> Database::selectColumn(const QString& sql, const QVa
 QStringList Database::tables() {
   if (!isConnected()) return {};
   return db().tables(QSql::Tables);
+}
+
+QStringList Database::columns(const QString& table) {
+  QStringList names;
+  if (!isConnected()) return names;
+  const QSqlRecord record = db().record(table);
+  for (int i = 0; i < record.count(); ++i) names.append(record.fieldName(i));
+  return names;
 }
 
 bool Database::retryDue() const { return !failed_.isValid() || failed_.elapsed() >= kRetryGapMs; }

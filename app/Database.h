@@ -62,9 +62,14 @@ class Database {
   bool execute(const QString& sql, const QVariantList& values = {});
   // No value when the statement fails.
   std::optional<RecordSet> select(const QString& sql, const QVariantList& values = {});
+  // Hands every row to `row` as it is read, keeping none of them; the statement is finished
+  // before this returns. False when the statement fails.
+  bool forEach(const QString& sql, const QVariantList& values, const std::function<void(const QSqlQuery&)>& row);
   // The first column of every row, for long results that need no whole records.
   std::optional<QVariantList> selectColumn(const QString& sql, const QVariantList& values = {});
   QStringList tables();
+  // The names of a table's columns; none when it has no such table.
+  QStringList columns(const QString& table);
   // Starts a transaction that commit() ends; without one every statement is durable at once.
   bool begin();
   // False when the transaction could not be stored: its statements are kept.

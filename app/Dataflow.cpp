@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <limits>
+
 namespace zol::Dataflow {
 
 std::unique_ptr<Database> MaxDB;
@@ -293,7 +295,7 @@ void DeleteMark(int n) {
   if (n == -1 && list->listIndex() == -1) return;
   std::vector<std::pair<int, QString>> chosen;
   for (int row = 0; row < list->rowCount(); ++row) {
-    if (list->topLevelItem(row)->isSelected()) chosen.emplace_back(row, list->cellTag(row, 0).toString());
+    if (list->isRowSelected(row)) chosen.emplace_back(row, list->cellTag(row, 0).toString());
   }
   // Every chosen item is marked before the first yield, so no admission in between starts
   // an item that is about to go.
@@ -348,6 +350,60 @@ std::optional<RecordSet> Categories() {
 std::optional<RecordSet> Records(const QString& table) {
   if (!records(table)) return std::nullopt;
   return MaxDB->select("SELECT * FROM " + table);
+}
+
+namespace {
+// The favicon columns of each table listed, as its last fill found them.
+QHash<QString, QString> faviconColumns;
+}  // namespace
+
+bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&)>& record,
+                   const std::function<void()>& between) {
+  if (!records(table)) return false;
+  // Slices by row number keep no statement open while other threads run, and the last row
+  // at the start bounds what is read.
+  const auto last = MaxDB->selectColumn("SELECT max(rowid) FROM " + table);
+  if (!last) return false;
+  if (last->isEmpty() || last->front().isNull()) return true;
+  const qint64 end = last->front().toLongLong();
+  // A table made by an older version may lack a column: its cells stay empty.
+  const QStringList present = MaxDB->columns(table);
+  const auto column = [&](const char* name) { return present.contains(name) ? QString(name) : QString("NULL"); };
+  const QString listed = "SELECT rowid, " + column("fTitle") + ", " + column("fHostname") + ", " + column("fHandle") +
+                         " FROM " + table;
+  faviconColumns[table] = column("fCustomIcon") + ", " + column("fFavicon") + ", " + column("fFavimask");
+  constexpr int kSlice = 4096;
+  qint64 after = std::numeric_limits<qint64>::min();
+  for (;;) {
+    int read = 0;
+    const bool ok = MaxDB->forEach(listed + " WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT " +
+                                       QString::number(kSlice),
+                                   {after, end}, [&](const QSqlQuery& q) {
+                                     after = q.value(0).toLongLong();
+                                     ++read;
+                                     record({after, q.value(1).toString(), q.value(2).toString(), q.value(3)});
+                                   });
+    if (!ok) return false;
+    if (read < kSlice || after >= end) return true;
+    between();
+  }
+}
+
+std::optional<StoredFavicon> ListedFavicon(const QString& table, qint64 row, const QString& handle) {
+  if (!records(table)) return std::nullopt;
+  const auto columns = faviconColumns.constFind(table);
+  if (columns == faviconColumns.constEnd()) return std::nullopt;
+  std::optional<StoredFavicon> found;
+  const auto take = [&](const QSqlQuery& q) {
+    if (!found) found = StoredFavicon{q.value(0).toBool(), q.value(1).toByteArray(), q.value(2).toByteArray()};
+  };
+  MaxDB->forEach("SELECT " + *columns + " FROM " + table + " WHERE rowid = ? AND fHandle IS ?", {row, handle},
+                 take);
+  // A record that moved to another row is found by its handle.
+  if (!found) {
+    MaxDB->forEach("SELECT " + *columns + " FROM " + table + byHandle(table), {handle}, take);
+  }
+  return found;
 }
 
 std::optional<RecordSet> RecordsByHandle(const QString& table, const QString& handle) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -88,6 +89,26 @@ void ClearCustomIcon(const QString& table, const QString& handle);
 std::optional<RecordSet> Categories();
 // Every record of a category table; no value when the table cannot be read.
 std::optional<RecordSet> Records(const QString& table);
+// What the main list shows of a record, and where its favicon is read when its row is drawn.
+struct ListedRecord {
+  qint64 row = 0;
+  QString title;
+  QString hostname;
+  QVariant handle;
+};
+// The listed fields of a category table's records in stored order, a slice at a time:
+// `between` runs between two slices, where other threads may take their turns. Records stored
+// after the reading began are left out. False when the table cannot be read.
+bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&)>& record,
+                   const std::function<void()>& between);
+// The favicon fields of a listed record: its custom-icon flag, favicon and mask; found by its
+// row and checked by its handle. No value when the record is gone.
+struct StoredFavicon {
+  bool custom = false;
+  QByteArray favicon;
+  QByteArray favimask;
+};
+std::optional<StoredFavicon> ListedFavicon(const QString& table, qint64 row, const QString& handle);
 // The records of a category table with that handle.
 std::optional<RecordSet> RecordsByHandle(const QString& table, const QString& handle);
 // Every record of a category table by its row: "zolRow", "fHandle" and "fProcessed".

@@ -1,7 +1,8 @@
 // Filling the main list from a category of N records that all have favicons of their own:
-// the window's refill (one query, two picture decodings per record, one row each) against
-// SQLite reading the same rows, every column, through a forward-only query of its own in the
-// same run. Then the time from start-up to the window shown with that category selected.
+// the window's refill against SQLite reading the same rows through a forward-only query of its
+// own in the same run, once the columns the list shows and once every column. Then, in a
+// process of its own, the time from start-up to the window shown with that category selected
+// and all its rows listed, and that process's peak memory.
 //
 //   bench_listfill [N records]     (default 10000)
 #include "app/Dataflow.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -60,7 +63,7 @@ bool fillCategory(const QString& table, int n) {
 }
 
 // SQLite's own read of the same rows, through a connection of its own.
-double sqliteRead(const QString& file, const QString& table, int& rows) {
+double sqliteRead(const QString& file, const QString& table, const QString& columns, int& rows) {
   double ms = 0;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-reference");
@@ -70,12 +73,12 @@ double sqliteRead(const QString& file, const QString& table, int& rows) {
     clock.start();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.exec("SELECT * FROM " + table);
+    q.exec("SELECT " + columns + " FROM " + table);
     rows = 0;
     qint64 bytes = 0;
+    const int count = q.record().count();
     while (q.next()) {
-      const QSqlRecord r = q.record();
-      for (int c = 0; c < r.count(); ++c) bytes += r.value(c).toByteArray().size();
+      for (int c = 0; c < count; ++c) bytes += q.value(c).toByteArray().size();
       ++rows;
     }
     ms = clock.nsecsElapsed() / 1e6;
@@ -90,11 +93,50 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// A figure of this process from /proc, in megabytes: "VmRSS" now, "VmHWM" its peak.
+double memoryMB(const char* name) {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(name)) return line.mid(qstrlen(name) + 1).trimmed().split(' ').front().toDouble() / 1024;
+  }
+  return -1;
+}
+
+// The start-up case, in the home folder the parent left: the program starts, and the time runs
+// until the window shows with the category selected and all of its rows listed.
+int startUp(int n) {
+  test::ModalAnswerer answers;
+  const double before = memoryMB("VmRSS");
+  test::Program program(test::builtProgram("Resources"), test::Program::Home::Current);
+  QElapsedTimer clock;
+  clock.start();
+  if (!program.start()) return 1;
+  double shownMs = -1;
+  const bool listed = Fiber::waitFor(
+      [&] {
+        if (shownMs < 0 && Main::exists() && Main::get().isVisible()) shownMs = clock.nsecsElapsed() / 1e6;
+        return shownMs >= 0 && Main::get().Bookmarks->rowCount() == n && Main::get().Categories->listIndex() == 0;
+      },
+      60000);
+  const double listedMs = clock.nsecsElapsed() / 1e6;
+  if (!listed) {
+    std::fprintf(stderr, "the window did not list the category\n");
+    return 1;
+  }
+  std::printf("start-up with %d records: window shown at %.1f ms, all rows listed at %.1f ms\n", n, shownMs,
+              listedMs);
+  std::printf("memory of that process: %.1f MB at its peak, %.1f MB before start-up\n", memoryMB("VmHWM"), before);
+  program.stop();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  if (argc > 2 && qstrcmp(argv[1], "--start-up") == 0) return startUp(std::atoi(argv[2]));
   const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
   test::ModalAnswerer answers;
   test::Program program(test::builtProgram("Resources"));
@@ -114,9 +156,11 @@ int main(int argc, char** argv) {
 
   std::vector<double> fills;
   std::vector<double> reads;
+  std::vector<double> wholeReads;
   int rows = 0;
   for (int round = 0; round < 5; ++round) {
-    reads.push_back(sqliteRead(file, table, rows));
+    wholeReads.push_back(sqliteRead(file, table, "*", rows));
+    reads.push_back(sqliteRead(file, table, "fTitle, fHostname, fHandle, fCustomIcon, fFavicon, fFavimask", rows));
     QElapsedTimer clock;
     clock.start();
     main.DebriefList();
@@ -129,27 +173,19 @@ int main(int argc, char** argv) {
   }
   const double fill = median(fills);
   const double read = median(reads);
-  std::printf("list fill of %d records with favicons: %.1f ms; SQLite's own read: %.1f ms; ratio %.2f\n", n, fill,
-              read, fill / read);
+  const double wholeRead = median(wholeReads);
+  std::printf(
+      "list fill of %d records with favicons: %.1f ms; SQLite's own read of the columns listed: %.1f ms "
+      "(ratio %.2f), of every column: %.1f ms (ratio %.2f)\n",
+      n, fill, read, fill / read, wholeRead, fill / wholeRead);
 
   // From start-up to the window shown with the category selected (the last view, its first
-  // category: the bench's).
+  // category: the bench's), in a process of its own so that its memory is the program's alone.
   program.stop();
-  QElapsedTimer clock;
-  clock.start();
-  if (!program.start()) return 1;
-  const bool shown = Fiber::waitFor(
-      [&] {
-        return Main::exists() && Main::get().isVisible() && Main::get().Bookmarks->rowCount() == n &&
-               Main::get().Categories->listIndex() == 0;
-      },
-      60000);
-  const double startMs = clock.nsecsElapsed() / 1e6;
-  if (!shown) {
-    std::fprintf(stderr, "the window did not show the category\n");
-    return 1;
-  }
-  std::printf("start to window shown with the category selected: %.1f ms\n", startMs);
-  program.stop();
-  return 0;
+  std::fflush(stdout);
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {"--start-up", QString::number(n)});
+  if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit) return 1;
+  return child.exitCode();
 }

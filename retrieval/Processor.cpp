@@ -293,8 +293,8 @@ QString Processor::UniqueHandle(int number) {
 
 int Processor::AddRow(const QImage& picture, const QStringList& cells, const QVariantList& tags) {
   ListBox* list = MainView::get().Bookmarks;
-  if (rows_.isEmpty()) fills_ = list->fills();
-  rows_.append(list->makeRow(picture, cells, tags));
+  if (rows_.empty()) fills_ = list->fills();
+  rows_.push_back(list->makeRow(picture, cells, tags));
   return list->rowCount() + static_cast<int>(rows_.size()) - 1;
 }
 
@@ -310,13 +310,11 @@ void Processor::FlushRows(bool batchDone) {
   // The rows go on show only with their records stored.
   CommitRecords();
   flushed_.start();
-  if (!rows_.isEmpty()) {
+  if (!rows_.empty()) {
     // A list filled afresh meanwhile (another category or view shown) already holds these
     // records if they belong there, and must not get them if they do not.
     if (MainView::exists() && MainView::get().Bookmarks->fills() == fills_) {
-      MainView::get().Bookmarks->appendRows(rows_);
-    } else {
-      qDeleteAll(rows_);
+      MainView::get().Bookmarks->appendRows(std::move(rows_));
     }
     rows_.clear();
   }

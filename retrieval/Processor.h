@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Fiber.h"
+#include "ui/chrome/ListBox.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -10,8 +11,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-class QTreeWidgetItem;
 
 #include <vector>
 
@@ -102,7 +101,7 @@ class Processor : public Fiber {
   QString stem_;
   bool handlesRead_ = false;
   QSet<QString> taken_;     // handles the receiving table holds, and those given out since
-  QList<QTreeWidgetItem*> rows_;  // rows made and not yet in the list
+  std::vector<ListRow> rows_;  // rows made and not yet in the list
   int rowsUpTo_ = -1;       // the shelf of the last of those rows
   quint64 fills_ = 0;       // the list's filling they were made for
   QElapsedTimer flushed_;

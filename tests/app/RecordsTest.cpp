@@ -185,7 +185,7 @@ TEST_F(Records, DeletingSelectedRowsRemovesTheirRecordsAndMovesTheSelection) {
   for (int i = 0; i < 8; ++i) shelf(QString::number(500 + i));
   Box::Count = -1;  // an earlier batch: nothing to mark
   ListBox* list = Main::get().Bookmarks;
-  for (int r : {2, 5, 6}) list->topLevelItem(r)->setSelected(true);
+  for (int r : {2, 5, 6}) list->setRowSelected(r, true);
   Dataflow::DeleteMark(-1);
   QStringList left;
   for (int r = 0; r < list->rowCount(); ++r) left << list->cellTag(r, 0).toString();
@@ -197,7 +197,7 @@ TEST_F(Records, DeletingSelectedRowsRemovesTheirRecordsAndMovesTheSelection) {
   EXPECT_EQ(stored, left);
   // Deleting the last row leaves nothing selected.
   list->clearSelection();
-  list->topLevelItem(list->lastIndex())->setSelected(true);
+  list->setRowSelected(list->lastIndex(), true);
   Dataflow::DeleteMark(-1);
   EXPECT_EQ(list->listIndex(), -1);
   // Nothing selected: nothing happens.
@@ -211,13 +211,13 @@ TEST_F(Records, DeletingAQueuedItemTakesItOutOfTheRun) {
   Manager::Toprocess = 2;
   Main::get().Statusbkg->setVisible(true);
   ListBox* list = Main::get().Bookmarks;
-  list->topLevelItem(0)->setSelected(true);
+  list->setRowSelected(0, true);
   Dataflow::DeleteMark(-1);
   EXPECT_TRUE(Box::Deleted[static_cast<std::size_t>(a)]);
   EXPECT_EQ(Manager::Toprocess, 1);
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 0 of 1");
   // The last one going ends the run and hides the status line.
-  list->topLevelItem(0)->setSelected(true);
+  list->setRowSelected(0, true);
   Dataflow::DeleteMark(-1);
   EXPECT_TRUE(Box::Deleted[static_cast<std::size_t>(b)]);
   EXPECT_EQ(Manager::Toprocess, 0);

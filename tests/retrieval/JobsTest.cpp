@@ -212,12 +212,14 @@ TEST_F(Repair, RecordsWhoseFaviconDoesNotDecodeLoseTheirCustomIcon) {
   record("14", true, QByteArray());
   Main& main = Main::get();
   main.DebriefList();
-  // The fill shows the default bookmark icon for them and notes them for the repair.
+  // Drawn, the rows show the default bookmark icon for them and note them for the repair,
+  // which runs once the drawing is done.
+  main.Bookmarks->viewport()->grab();
   ASSERT_EQ(Dataflow::BrokenHandle.size(), 2u);
   EXPECT_EQ(Dataflow::BrokenHandle[0], (std::array<QString, 3>{"11", table, "fCustomIcon"}));
   EXPECT_EQ(Dataflow::BrokenHandle[1], (std::array<QString, 3>{"14", table, "fCustomIcon"}));
-  EXPECT_EQ(Manager::RunWhat, "Repairmarks");
   ASSERT_TRUE(spinUntil([] { return Dataflow::BrokenHandle.empty(); }));
+  EXPECT_EQ(Manager::RunWhat, "Repairmarks");
   EXPECT_EQ(customIcon("11"), 0);
   EXPECT_EQ(customIcon("12"), 1);
   EXPECT_EQ(customIcon("13"), 0);
@@ -226,7 +228,9 @@ TEST_F(Repair, RecordsWhoseFaviconDoesNotDecodeLoseTheirCustomIcon) {
   // The next fill shows the generic icon and notes nothing.
   Manager::RunWhat.clear();
   main.DebriefList();
+  main.Bookmarks->viewport()->grab();
   EXPECT_TRUE(Dataflow::BrokenHandle.empty());
+  QCoreApplication::processEvents();
   EXPECT_TRUE(Manager::RunWhat.isEmpty());
   ASSERT_EQ(main.Bookmarks->rowCount(), 4);
   EXPECT_EQ(main.Bookmarks->rowPicture(0).pixel(8, 8), Objects::Icon4Now.pixel(8, 8));

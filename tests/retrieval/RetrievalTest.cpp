@@ -207,7 +207,7 @@ TEST_F(Retrieval, DeletingRowsMidBatchStillEndsTheRun) {
   ASSERT_TRUE(server.waitForRequests(2, 10000));
   ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 6; }, 20000));
   ListBox* list = Main::get().Bookmarks;
-  for (int r = 0; r < list->rowCount(); ++r) list->topLevelItem(r)->setSelected(true);
+  for (int r = 0; r < list->rowCount(); ++r) list->setRowSelected(r, true);
   Dataflow::DeleteMark(-1);
   EXPECT_EQ(list->rowCount(), 0);
   ASSERT_TRUE(spinUntil([] { return Manager::Toprocess == 0 && !Main::get().Statusbkg->isVisible(); }, 5000));

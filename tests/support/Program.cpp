@@ -14,11 +14,15 @@
 
 namespace zol::test {
 
-Program::Program(const ResourcesLayout& resources) {
-  resources_ = makeResources(home_.path() + "/bundle", resources);
+Program::Program(const ResourcesLayout& resources) : home_(std::in_place) {
+  resources_ = makeResources(home_->path() + "/bundle", resources);
 }
 
-Program::Program(const QString& resourcesFolder) : resources_(resourcesFolder) {}
+Program::Program(const QString& resourcesFolder) : Program(resourcesFolder, Home::Fresh) {}
+
+Program::Program(const QString& resourcesFolder, Home home) : resources_(resourcesFolder) {
+  if (home == Home::Fresh) home_.emplace();
+}
 
 Program::~Program() { stop(); }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace zol::test {
 
@@ -17,17 +18,20 @@ class Program {
   explicit Program(const ResourcesLayout& resources = {});
   // With a resources folder that exists already, such as the one the build lays out.
   explicit Program(const QString& resourcesFolder);
+  // In the home folder the process has already, such as one a parent process made.
+  enum class Home { Fresh, Current };
+  Program(const QString& resourcesFolder, Home home);
   ~Program();
 
   // Runs the open handler and builds the main window; false when start-up ended early.
   bool start();
   void stop();
 
-  TempHome& home() { return home_; }
+  TempHome& home() { return *home_; }
   QString resources() const { return resources_; }
 
  private:
-  TempHome home_;
+  std::optional<TempHome> home_;
   QString resources_;
   bool started_ = false;
 };

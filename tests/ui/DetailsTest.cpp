@@ -335,7 +335,7 @@ TEST_F(DetailsWindow, SaveStoresTheEditsAndCancelWritesNothing) {
   EXPECT_GE(stored("h2", "fModified").toString(), before);
   ListBox* list = Main::get().Bookmarks;
   EXPECT_EQ(list->cell(1, 0), "Two, renamed");
-  EXPECT_EQ(list->selectedItems().size(), 1);
+  EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
   EXPECT_EQ(list->listIndex(), 1);
 
   // Cancel: nothing written, and the stored values show again on the next load.
@@ -395,11 +395,11 @@ TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {
   // Several rows selected: the step starts from the first of them, and only the next stays.
   ListBox* list = Main::get().Bookmarks;
   list->clearSelection();
-  list->topLevelItem(2)->setSelected(true);
-  list->topLevelItem(0)->setSelected(true);
+  list->setRowSelected(2, true);
+  list->setRowSelected(0, true);
   w.ToolRelay(2);
   EXPECT_EQ(w.Taghand->text(), "h2");
-  EXPECT_EQ(list->selectedItems().size(), 1);
+  EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
 
   // Nothing selected: "Next" opens the first row.
   list->clearSelection();
@@ -689,8 +689,8 @@ TEST_F(DetailsWindow, TheCookiesTabListsAndCopiesTheSitesCookies) {
   w.CopyCookie();
   EXPECT_EQ(answers.texts().value(0), "Please Select a Cookie to Copy.");
   EXPECT_EQ(QApplication::clipboard()->text(), "before");
-  w.ListBox1->topLevelItem(1)->setSelected(true);
-  w.ListBox1->topLevelItem(0)->setSelected(true);
+  w.ListBox1->setRowSelected(1, true);
+  w.ListBox1->setRowSelected(0, true);
   w.CopyCookie();
   EXPECT_EQ(QApplication::clipboard()->text(), "a=1");
 
@@ -699,7 +699,7 @@ TEST_F(DetailsWindow, TheCookiesTabListsAndCopiesTheSitesCookies) {
   EXPECT_FALSE(w.CookieMenu->Enabled(1));
   EXPECT_TRUE(w.CookieMenu->Enabled(2));
   w.ListBox1->clearSelection();
-  w.ListBox1->topLevelItem(1)->setSelected(true);
+  w.ListBox1->setRowSelected(1, true);
   w.CookieMenu_Action(2);
   EXPECT_EQ(QApplication::clipboard()->text(), "b=x");
 
@@ -864,7 +864,7 @@ TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {
   Main::get().resize(600, 400);
   Main::get().show();
   QWidget* area = list->viewport();
-  const int rowY = list->visualItemRect(list->topLevelItem(1)).center().y();
+  const int rowY = list->rowRect(1).center().y();
   const QPoint info(area->mapFrom(list, QPoint(list->width() - 25, 0)).x(), rowY);
 
   // The press in the info icon's zone waits for the release, which opens the row under it.
@@ -878,7 +878,7 @@ TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {
 
   // A click elsewhere on a row only selects it; Return opens the current row.
   Details::get().hide();
-  QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, list->visualItemRect(list->topLevelItem(0)).center().y()));
+  QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, list->rowRect(0).center().y()));
   EXPECT_FALSE(Details::get().isVisible());
   EXPECT_EQ(list->listIndex(), 0);
   QTest::keyClick(list, Qt::Key_Return);

@@ -280,7 +280,7 @@ TEST_F(DialogWindows, ATableThatExistsIsReportedAndTheSheetThatAskedCloses) {
 TEST_F(DialogWindows, TheColumnChooserShowsSeventeenFixedBoxes) {
   Tabs::Swap("Bookmarks");
   ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-  const QString headings = Main::get().Bookmarks->headerItem()->text(0) + Main::get().Bookmarks->headerItem()->text(1);
+  const QString headings = Main::get().Bookmarks->heading(0) + Main::get().Bookmarks->heading(1);
   struct Box {
     const char* caption;
     int left;
@@ -326,7 +326,7 @@ TEST_F(DialogWindows, TheColumnChooserShowsSeventeenFixedBoxes) {
     QTest::keyClick(&sheet, round == 0 ? Qt::Key_Return : Qt::Key_Escape);
     EXPECT_FALSE(Columns::exists());
   }
-  EXPECT_EQ(Main::get().Bookmarks->headerItem()->text(0) + Main::get().Bookmarks->headerItem()->text(1), headings);
+  EXPECT_EQ(Main::get().Bookmarks->heading(0) + Main::get().Bookmarks->heading(1), headings);
 }
 
 TEST_F(DialogWindows, TheCollectionPickerTogglesBeepsAndImportsIntoSafari) {
@@ -367,7 +367,7 @@ TEST_F(DialogWindows, TheCollectionPickerTogglesBeepsAndImportsIntoSafari) {
   list->setListIndex(2);
   QCoreApplication::processEvents();
   const QImage shot = list->viewport()->grab().toImage();
-  const int rowHeight = list->visualItemRect(list->topLevelItem(0)).height();
+  const int rowHeight = list->rowRect(0).height();
   EXPECT_EQ(rowHeight, 18);
   EXPECT_EQ(QColor(shot.pixel(shot.width() - 5, 9)), Cache::OddColor);
   EXPECT_NE(QColor(shot.pixel(shot.width() - 5, 18 + 9)), Cache::OddColor);

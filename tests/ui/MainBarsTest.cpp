@@ -77,7 +77,7 @@ class MainBars : public ::testing::Test {
   }
   static void select(std::initializer_list<int> rows) {
     main().Bookmarks->clearSelection();
-    for (int r : rows) main().Bookmarks->topLevelItem(r)->setSelected(true);
+    for (int r : rows) main().Bookmarks->setRowSelected(r, true);
   }
   static int records() {
     auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM Table_2");

@@ -510,7 +510,7 @@ TEST_F(WindowCommands, GetInfoOpensTheFirstSelectedBookmark) {
     if (Details::exists()) Details::get().hide();
     ListBox* list = Main::get().Bookmarks;
     list->clearSelection();
-    for (int row : c.selected) list->topLevelItem(row)->setSelected(true);
+    for (int row : c.selected) list->setRowSelected(row, true);
     Main::get()._Info_Action();
     if (*c.shown) {
       ASSERT_TRUE(Details::exists());

@@ -44,7 +44,7 @@ class MainInput : public test::TwoCategories {
 TEST_F(MainInput, TheEraseKeyDeletesTheSelectedRowsWithTheirRecords) {
   ListBox* list = Main::get().Bookmarks;
   ASSERT_EQ(list->rowCount(), 3);
-  list->topLevelItem(1)->setSelected(true);
+  list->setRowSelected(1, true);
   QTest::keyClick(list, Qt::Key_Backspace);
   ASSERT_EQ(list->rowCount(), 2);
   EXPECT_EQ(list->cell(1, 0), "Page 13");
@@ -87,8 +87,8 @@ TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable)
   Main& main = Main::get();
   ListBox* categories = main.Categories;
   ASSERT_EQ(categories->listIndex(), 1);
-  const QPoint one = categories->visualItemRect(categories->topLevelItem(0)).center();
-  const QPoint two = categories->visualItemRect(categories->topLevelItem(1)).center();
+  const QPoint one = categories->rowRect(0).center();
+  const QPoint two = categories->rowRect(1).center();
   const QPoint below = two + QPoint(0, 3 * categories->rowHeight());
   ASSERT_FALSE(categories->indexAt(below).isValid());
   struct Case {
@@ -193,11 +193,11 @@ TEST_F(MainInput, TheWindowMenuSwitchesTheView) {
   EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
   ASSERT_EQ(main.Categories->rowCount(), 1);
   EXPECT_EQ(main.Categories->cell(0, 1), "Files");
-  EXPECT_EQ(main.Bookmarks->headerItem()->text(0), "Filename");
+  EXPECT_EQ(main.Bookmarks->heading(0), "Filename");
   QTest::keyClick(&main, Qt::Key_1, Qt::ControlModifier);
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
   EXPECT_EQ(main.Categories->rowCount(), 2);
-  EXPECT_EQ(main.Bookmarks->headerItem()->text(0), "Title");
+  EXPECT_EQ(main.Bookmarks->heading(0), "Title");
   // By the menu items.
   MUBookmark::get().item("WindowDownloads")->trigger();
   EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));

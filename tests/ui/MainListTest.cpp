@@ -93,13 +93,13 @@ class MainList : public test::TwoCategories {
   static QList<int> selectedRows() {
     QList<int> rows;
     for (int r = 0; r < list()->rowCount(); ++r) {
-      if (list()->topLevelItem(r)->isSelected()) rows << r;
+      if (list()->isRowSelected(r)) rows << r;
     }
     return rows;
   }
   static void select(const QList<int>& rows) {
     list()->clearSelection();
-    for (int r : rows) list()->topLevelItem(r)->setSelected(true);
+    for (int r : rows) list()->setRowSelected(r, true);
   }
   static QStringList handles(const QString& of) {
     QStringList out;
@@ -107,7 +107,7 @@ class MainList : public test::TwoCategories {
     for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
     return out;
   }
-  static QPoint rowPoint(int row) { return list()->visualItemRect(list()->topLevelItem(row)).center(); }
+  static QPoint rowPoint(int row) { return list()->rowRect(row).center(); }
   // A point of the row's info icon, in the viewport's coordinates.
   static QPoint infoPoint(int row) {
     return {list()->viewport()->mapFrom(list(), QPoint(list()->width() - 25, 0)).x(), rowPoint(row).y()};
@@ -228,7 +228,7 @@ TEST_F(MainList, AContextualClickSelectsItsRowBesideTheOthersButTheFirst) {
 
 TEST_F(MainList, AContextualClickBelowTheLastRowShowsNothingAndKeepsTheSelection) {
   select({1, 3});
-  const QPoint below(20, list()->visualItemRect(list()->topLevelItem(4)).bottom() + 30);
+  const QPoint below(20, list()->rowRect(4).bottom() + 30);
   ASSERT_LT(below.y(), list()->viewport()->height());
   QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, below);
   EXPECT_EQ(shown, 0);
@@ -237,9 +237,9 @@ TEST_F(MainList, AContextualClickBelowTheLastRowShowsNothingAndKeepsTheSelection
 
 TEST_F(MainList, TheFirstSelectedRowIsTheLowestWhateverTheOrderOfSelecting) {
   list()->clearSelection();
-  list()->topLevelItem(4)->setSelected(true);
-  list()->topLevelItem(2)->setSelected(true);
-  list()->topLevelItem(3)->setSelected(true);
+  list()->setRowSelected(4, true);
+  list()->setRowSelected(2, true);
+  list()->setRowSelected(3, true);
   EXPECT_EQ(list()->listIndex(), 2);
   // What the menu acts on is that row.
   choose = "Copy Address";

@@ -228,7 +228,7 @@ TEST_F(MainWindow, AllSixtyEightMembersExistInTheirOrderWithTheirDesignedStates)
   EXPECT_EQ(qobject_cast<QLabel*>(control("Favorite", 16))->text(), qobject_cast<QLabel*>(control("Favorite", 17))->text());
   EXPECT_EQ(control("Favorite", 1)->palette().color(QPalette::WindowText), QColor(0xD0D0D0));
   EXPECT_EQ(control("Favorite", 0)->palette().color(QPalette::WindowText), QColor(0x262626));
-  EXPECT_EQ(main().Bookmarks->headerItem()->text(0), "Title");
+  EXPECT_EQ(main().Bookmarks->heading(0), "Title");
   EXPECT_EQ(main().Bookmarks->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(main().Categories->selectionMode(), QAbstractItemView::SingleSelection);
 }
@@ -278,8 +278,8 @@ TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {
   ASSERT_NE(tab("DOWNLOADS"), nullptr);
   EXPECT_TRUE(tab("DOWNLOADS")->Selected);
   EXPECT_EQ(m.content()->childAt(w1 + 5, 10), tab("DOWNLOADS"));
-  EXPECT_EQ(m.Bookmarks->headerItem()->text(0), "Filename");
-  EXPECT_EQ(m.Bookmarks->headerItem()->text(1), "Status");
+  EXPECT_EQ(m.Bookmarks->heading(0), "Filename");
+  EXPECT_EQ(m.Bookmarks->heading(1), "Status");
   EXPECT_FALSE(m.Dryswitch->isVisible());
   EXPECT_FALSE(m.StaticText12->isVisible());
   EXPECT_EQ(placeOf("Categories"), QRect(-1, 32, 125, 281));
@@ -304,7 +304,7 @@ TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {
 
   QTest::mouseClick(tab("BOOKMARKS"), Qt::LeftButton);
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
-  EXPECT_EQ(m.Bookmarks->headerItem()->text(0), "Title");
+  EXPECT_EQ(m.Bookmarks->heading(0), "Title");
   EXPECT_TRUE(m.Dryswitch->isVisible());
   EXPECT_EQ(placeOf("Bookmarks"), QRect(123, 65, 372, 248));
   EXPECT_EQ(placeOf("RoundBKG").height(), 22);
@@ -337,7 +337,7 @@ TEST_F(MainWindow, AViewNameThatIsNeitherViewLeavesBothTabsUnselected) {
   for (Tablet* t : tabs()) EXPECT_FALSE(t->Selected);
   EXPECT_EQ(main().Categories->rowCount(), 0);
   // The settings of the last view stay.
-  EXPECT_EQ(main().Bookmarks->headerItem()->text(0), "Filename");
+  EXPECT_EQ(main().Bookmarks->heading(0), "Filename");
 }
 
 TEST_F(MainWindow, TheChosenViewSurvivesARestart) {
@@ -349,7 +349,7 @@ TEST_F(MainWindow, TheChosenViewSurvivesARestart) {
   EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
   ASSERT_NE(tab("DOWNLOADS"), nullptr);
   EXPECT_TRUE(tab("DOWNLOADS")->Selected);
-  EXPECT_EQ(main().Bookmarks->headerItem()->text(0), "Filename");
+  EXPECT_EQ(main().Bookmarks->heading(0), "Filename");
 }
 
 namespace {
@@ -452,7 +452,7 @@ TEST_F(MainLists, RowsWithTheSameFaviconShareOnePicture) {
   Main& m = main();
   m.Categories->setListIndex(1);
   ASSERT_EQ(m.Bookmarks->rowCount(), 6);
-  const auto key = [&](int row) { return m.Bookmarks->topLevelItem(row)->icon(0).cacheKey(); };
+  const auto key = [&](int row) { return m.Bookmarks->rowIcon(row).cacheKey(); };
   EXPECT_EQ(key(0), key(2));
   EXPECT_EQ(key(0), key(3));
   EXPECT_NE(key(0), key(1));

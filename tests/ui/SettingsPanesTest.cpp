@@ -79,7 +79,7 @@ void choose(const char* swatch, QColor colour) {
 // A pixel of a row of the main list, to the right of its icon and text.
 QColor listPixel(int row) {
   ListBox* list = Main::get().Bookmarks;
-  const QRect r = list->visualItemRect(list->topLevelItem(row));
+  const QRect r = list->rowRect(row);
   const QImage shot = list->viewport()->grab().toImage();
   return shot.pixelColor(r.left() + list->columnWidth(0) - 8, r.center().y());
 }
@@ -323,7 +323,7 @@ TEST_F(Panes, ListColourTextSizeAndRowHeightChangeTheMainListAtOnceAndCancelRest
   main.show();
   ASSERT_EQ(listPixel(0), QColor(0xF1F5FA));
   ASSERT_EQ(listPixel(1), QColor(0xFFFFFF));
-  const int height = list->visualItemRect(list->topLevelItem(0)).height();
+  const int height = list->rowRect(0).height();
   ASSERT_EQ(list->TextSize(), 11);
   ASSERT_EQ(list->DefaultRowHeight(), 18);
 
@@ -340,7 +340,7 @@ TEST_F(Panes, ListColourTextSizeAndRowHeightChangeTheMainListAtOnceAndCancelRest
   EXPECT_EQ(list->TextSize(), 20);
   EXPECT_EQ(list->font().pixelSize(), 20);
   EXPECT_EQ(list->DefaultRowHeight(), 31);
-  EXPECT_EQ(list->visualItemRect(list->topLevelItem(0)).height(), 31);
+  EXPECT_EQ(list->rowRect(0).height(), 31);
   EXPECT_EQ(Cache::CategoriesBKG->Value.value<QColor>(), QColor(0x303030));
 
   S().PushButton6_Action();
@@ -350,7 +350,7 @@ TEST_F(Panes, ListColourTextSizeAndRowHeightChangeTheMainListAtOnceAndCancelRest
   EXPECT_EQ(listPixel(1), QColor(0xFFFFFF));
   EXPECT_EQ(list->TextSize(), 11);
   EXPECT_EQ(list->DefaultRowHeight(), 18);
-  EXPECT_EQ(list->visualItemRect(list->topLevelItem(0)).height(), height);
+  EXPECT_EQ(list->rowRect(0).height(), height);
   EXPECT_EQ(Cache::GetColor("QVCategoriesBackroundColor"), QColor(0xD1D7E2));
   EXPECT_EQ(ctrl<Swatch>("Swatch2")->Hue(), QColor(0xFFFFFF));
   EXPECT_EQ(text("BookmarkSize"), "11");
@@ -567,9 +567,9 @@ TEST_F(Panes, TabColoursAndTheTabLinkActAtOnce) {
   EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x555F70));
   // The tab editor: its headings, empty and disabled.
   ListBox* tabs = ctrl<ListBox>("Tablist");
-  EXPECT_EQ(tabs->headerItem()->text(0), "Kind");
-  EXPECT_EQ(tabs->headerItem()->text(1), "Display Name");
-  EXPECT_EQ(tabs->headerItem()->text(2), "Color");
+  EXPECT_EQ(tabs->heading(0), "Kind");
+  EXPECT_EQ(tabs->heading(1), "Display Name");
+  EXPECT_EQ(tabs->heading(2), "Color");
   EXPECT_EQ(tabs->rowCount(), 0);
 }
 
@@ -735,9 +735,9 @@ TEST_F(Panes, RevertingTheLinkIconPutsTheShippedIconBack) {
 TEST_F(Panes, SpecialIconListShowsSevenShadedRows) {
   ListBox* list = ctrl<ListBox>("ListBox2");
   ASSERT_EQ(list->rowCount(), 7);
-  EXPECT_EQ(list->headerItem()->text(0), "Icon");
-  EXPECT_EQ(list->headerItem()->text(1), "Protocol");
-  EXPECT_EQ(list->headerItem()->text(2), "Description");
+  EXPECT_EQ(list->heading(0), "Icon");
+  EXPECT_EQ(list->heading(1), "Protocol");
+  EXPECT_EQ(list->heading(2), "Description");
   const QStringList protocols{"http", "rtsp", "ftp", "feed", "mms", "mailto", "itpc"};
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(list->cell(i, 1), protocols[i]);
@@ -747,7 +747,7 @@ TEST_F(Panes, SpecialIconListShowsSevenShadedRows) {
   EXPECT_FALSE(list->isEnabled());
   const QImage shot = list->viewport()->grab().toImage();
   const auto at = [&](int row) {
-    const QRect r = list->visualItemRect(list->topLevelItem(row));
+    const QRect r = list->rowRect(row);
     return shot.pixelColor(list->columnViewportPosition(2) + list->columnWidth(2) - 4, r.center().y());
   };
   EXPECT_EQ(at(0), Cache::OddColor);

@@ -66,7 +66,7 @@ constexpr unsigned kMoves = LockLeft | LockBottom;
 // The lowest selected row of a list, -1 when none.
 int firstSelected(const ListBox* list) {
   for (int r = 0; r < list->rowCount(); ++r) {
-    if (list->topLevelItem(r)->isSelected()) return r;
+    if (list->isRowSelected(r)) return r;
   }
   return -1;
 }
@@ -749,9 +749,9 @@ void Details::ToolRelay(int index) {
         const int now = firstSelected(list);
         const int next = previous ? now - 1 : now + 1;
         if (next >= 0 && next < list->rowCount()) {
-          list->topLevelItem(next)->setSelected(true);
-          if (now >= 0) list->topLevelItem(now)->setSelected(false);
-          list->setCurrentItem(list->topLevelItem(next), 0, QItemSelectionModel::NoUpdate);
+          list->setRowSelected(next, true);
+          if (now >= 0) list->setRowSelected(now, false);
+          list->setCurrentRow(next);
           Main::get().update();
           Toolbar(previous ? 2 : 1)->setEnabled(true);
           const int row = firstSelected(list);
@@ -897,11 +897,11 @@ void Details::CookieMenu_Action(int item) {
 }
 
 void Details::ListBox1_CellClick(const QPoint& at) {
-  QTreeWidgetItem* clicked = ListBox1->itemAt(at);
-  if (!clicked) return;
+  const int clicked = ListBox1->rowAt(at);
+  if (clicked < 0) return;
   const int first = firstSelected(ListBox1);
-  if (first >= 0) ListBox1->topLevelItem(first)->setSelected(false);
-  clicked->setSelected(true);
+  if (first >= 0) ListBox1->setRowSelected(first, false);
+  ListBox1->setRowSelected(clicked, true);
   const QPoint point = mapFromGlobal(QCursor::pos());
   CookieMenu->Show(point.x(), point.y() - 10);
 }

@@ -225,66 +225,66 @@ void Main::DebriefList() {
   const int current = Bookmarks->listIndex();
   Bookmarks->deleteAllRows();
   const quint64 fill = Bookmarks->fills();
+  pictures_.clear();  // read afresh after every refill
+  listedTable_.clear();
   if (Categories->rowCount() > 0 && Dataflow::MaxDB) {
     const QString table = Categories->cellTag(Nowcatz, 1).toString();
-    auto found = Dataflow::Records(table);
-    Dataflow::DBRecord = found ? *found : RecordSet();
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
-    // The rows are built from a record set of their own: a cooperative thread that runs
-    // between two rows may select through the shared cursor. They join the list together,
-    // which costs it one layout instead of one per row.
-    RecordSet rs = Dataflow::DBRecord;
-    pictures_.clear();  // decoded afresh by every refill
-    QList<QTreeWidgetItem*> rows;
+    // A row keeps what it shows; its favicon is read from the record when the row is drawn.
+    // The rows join the list together, which costs it one layout instead of one per row.
+    std::vector<ListRow> rows;
     QElapsedTimer slice;
     slice.start();
-    const int title = rs.column("fTitle");
-    const int hostname = rs.column("fHostname");
-    const FaviconColumns at{rs.column("fCustomIcon"), rs.column("fFavicon"), rs.column("fFavimask"),
-                            rs.column("fHandle")};
-    while (!rs.eof()) {
-      rows.append(Bookmarks->makeRow(showFavicons ? Favicon(rs, at) : QImage(),
-                                     {rs.idxField(title).toString(), rs.idxField(hostname).toString()},
-                                     {rs.idxField(at.handle)}));
-      rs.moveNext();
-      // Other cooperative threads get their turns while a long category is read.
-      if (Fiber::current()) {
-        Fiber::pause();
-      } else if (slice.elapsed() >= kFillSliceMs) {
-        Fiber::yield();
-        slice.restart();
-      }
-    }
+    Dataflow::ListedRecords(
+        table,
+        [&](Dataflow::ListedRecord&& record) {
+          QStringList cells{std::move(record.title), std::move(record.hostname)};
+          QVariantList tags{std::move(record.handle)};
+          ListRow row = showFavicons ? Bookmarks->makeRow(ListBox::PictureWhenDrawn{}, cells, tags)
+                                     : Bookmarks->makeRow(QImage(), cells, tags);
+          row.key = record.row;
+          rows.push_back(std::move(row));
+        },
+        [&] {
+          // Other cooperative threads get their turns while a long category is read.
+          if (Fiber::current()) {
+            Fiber::pause();
+          } else if (slice.elapsed() >= kFillSliceMs) {
+            Fiber::yield();
+            slice.restart();
+          }
+        });
     if (Bookmarks->fills() == fill) {
-      Bookmarks->appendRows(rows);
-    } else {
-      qDeleteAll(rows);  // a newer refill has shown the list meanwhile
+      listedTable_ = table;
+      Bookmarks->appendRows(std::move(rows));
     }
-    pictures_.clear();
   }
   RBScroller(-1);
   if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->setListIndex(current);
-  // Records whose favicon would not decode lose their custom-icon flag in the background.
-  if (!Dataflow::BrokenHandle.empty()) Manager::RunGeneral("Repairmarks");
 }
 
-QImage Main::Favicon(const RecordSet& record, const FaviconColumns& at) {
-  const bool generic = Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons");
-  if (generic) return Objects::Icon4Now;
-  if (!record.idxField(at.custom).toBool()) return Objects::Icon4Now;
-  const QByteArray iconBytes = record.idxField(at.favicon).toByteArray();
-  const QByteArray maskBytes = record.idxField(at.mask).toByteArray();
+QImage Main::ListedFavicon(int row) {
+  if (Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons")) return Objects::Icon4Now;
+  const QString handle = Bookmarks->cellTag(row, 0).toString();
+  const auto stored = Dataflow::ListedFavicon(listedTable_, Bookmarks->rowKey(row), handle);
+  if (!stored || !stored->custom) return Objects::Icon4Now;
   // Rows with the same favicon share one decoded picture (and so one icon in the list).
-  const QByteArray key = QByteArray::number(iconBytes.size()) + ':' + iconBytes + maskBytes;
-  if (const auto known = pictures_.constFind(key); known != pictures_.constEnd()) return *known;
-  const QImage picture = PictureBytes::FromBytes(iconBytes);
-  if (picture.isNull()) return FixRecord(record.idxField(at.handle).toString());
-  const QImage mask = PictureBytes::FromBytes(maskBytes);
-  return pictures_.insert(key, mask.isNull() ? picture : Additions::WithMask(picture, mask)).value();
+  const QByteArray key = QByteArray::number(stored->favicon.size()) + ':' + stored->favicon + stored->favimask;
+  if (const QImage* known = pictures_.object(key)) return *known;
+  const QImage picture = PictureBytes::FromBytes(stored->favicon);
+  if (picture.isNull()) return FixRecord(handle);
+  const QImage mask = PictureBytes::FromBytes(stored->favimask);
+  const QImage shown = mask.isNull() ? picture : Additions::WithMask(picture, mask);
+  pictures_.insert(key, new QImage(shown));
+  return shown;
 }
 
 QImage Main::FixRecord(const QString& handle) {
-  Dataflow::BrokenHandle.push_back({handle, Categories->cellTag(Nowcatz, 1).toString(), "fCustomIcon"});
+  // Found while a row is drawn: the repair runs after the drawing, once for all found by then.
+  if (Dataflow::BrokenHandle.empty()) QTimer::singleShot(0, this, [] {
+    if (!Dataflow::BrokenHandle.empty()) Manager::RunGeneral("Repairmarks");
+  });
+  Dataflow::BrokenHandle.push_back({handle, listedTable_, "fCustomIcon"});
   return Objects::Icon4Links;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/chrome/SingleWindow.h"
 #include "ui/chrome/UnifiedWindow.h"
 
+#include <QCache>
 #include <QHash>
 #include <QImage>
 
@@ -155,11 +156,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Receptacle() override;
   void ProcessMe(const std::vector<DropItem>& items);
   void Bookmarks_DropObject(const QMimeData* data);
-  // Where the refill finds a record's favicon fields.
-  struct FaviconColumns {
-    int custom, favicon, mask, handle;
-  };
-  QImage Favicon(const RecordSet& record, const FaviconColumns& at);
+  // The favicon a row of the list shows, read from its record when the row is drawn.
+  QImage ListedFavicon(int row);
   void Bookmarks_DoubleClick();
   bool Bookmarks_MouseDown(const QPoint& at, bool contextual = false);
   void Bookmarks_MouseUp(const QPoint& at);
@@ -249,7 +247,10 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void CreateInput();
   DNSLookup1* NewPageLookup(int shelf);
   bool admitting_ = false;
-  QHash<QByteArray, QImage> pictures_;  // the favicons decoded by the refill under way, by their bytes
+  // The favicons decoded for the rows drawn since the last refill, by their bytes, and the
+  // category table those rows come from.
+  QCache<QByteArray, QImage> pictures_{512};
+  QString listedTable_;
   QImage FolderIcon(const QString& view) const;
 };
 

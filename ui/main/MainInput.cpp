@@ -22,7 +22,7 @@ void Main::CreateInput() {
   Bookmarks->installEventFilter(this);
   Bookmarks->viewport()->installEventFilter(this);
   Categories->installEventFilter(this);
-  connect(Bookmarks, &QTreeWidget::itemDoubleClicked, this, [this] { Bookmarks_DoubleClick(); });
+  connect(Bookmarks, &QAbstractItemView::doubleClicked, this, [this] { Bookmarks_DoubleClick(); });
   // The contextual click is the list's press; no context-menu event follows it.
   Bookmarks->setContextMenuPolicy(Qt::PreventContextMenu);
   Subcontext_Open();
@@ -30,8 +30,9 @@ void Main::CreateInput() {
   connect(Context, &NewMenu::Action, this, &Main::Context_Action);
   Categories->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Categories, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    QTreeWidgetItem* item = Categories->itemAt(pos);
-    if (item) Categories_CellClick(Categories->indexOfTopLevelItem(item), Categories->viewport()->mapToGlobal(pos));
+    if (const int row = Categories->rowAt(pos); row >= 0) {
+      Categories_CellClick(row, Categories->viewport()->mapToGlobal(pos));
+    }
   });
   MenuHandlers::registerWindow(this, "BookmarksNewCategory", [this] { return _BookmarksNewCategory_Action(); });
   // Window > Bookmarks (Ctrl+1) and Window > Downloads (Ctrl+2) switch the view, as a click on
@@ -150,9 +151,9 @@ bool Main::Bookmarks_MouseDown(const QPoint& at, bool contextual) {
   }
   if (contextual && row >= 0) {
     const int current = Bookmarks->listIndex();
-    if (current >= 0) Bookmarks->topLevelItem(current)->setSelected(false);
-    Bookmarks->topLevelItem(row)->setSelected(true);
-    Bookmarks->setCurrentItem(Bookmarks->topLevelItem(row), 0, QItemSelectionModel::NoUpdate);
+    if (current >= 0) Bookmarks->setRowSelected(current, false);
+    Bookmarks->setRowSelected(row, true);
+    Bookmarks->setCurrentRow(row);
     const QPoint pointer = Bookmarks->viewport()->mapTo(content(), at);
     Context->Show(pointer.x(), pointer.y() - 10);
   }
@@ -183,12 +184,9 @@ bool Main::InfoPressHolds(const QMouseEvent& mouse) {
 
 void Main::Bookmarks_MouseUp(const QPoint& at) {
   // Only the current row (the first selected) is deselected; other selected rows stay.
-  if (const int current = Bookmarks->listIndex(); current >= 0) Bookmarks->topLevelItem(current)->setSelected(false);
+  if (const int current = Bookmarks->listIndex(); current >= 0) Bookmarks->setRowSelected(current, false);
   const QModelIndex under = Bookmarks->indexAt(at);
-  if (under.isValid()) {
-    Bookmarks->setCurrentItem(Bookmarks->topLevelItem(under.row()), 0,
-                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
+  if (under.isValid()) Bookmarks->setCurrentRow(under.row(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   Bookmarks->setFocus();
   if (under.isValid() && Bookmarks->listIndex() >= 0) Editmark(Bookmarks->cellTag(under.row(), 0).toString());
 }

@@ -23,10 +23,7 @@ QColor heldColor(const Holder& holder, const QString& key) {
   return ok ? value : Cache::GetColor(key);
 }
 
-bool rowSelected(const ListBox* list, int row) {
-  const QTreeWidgetItem* item = list->topLevelItem(row);
-  return item && item->isSelected();
-}
+bool rowSelected(const ListBox* list, int row) { return list->isRowSelected(row); }
 
 // The focused selected category: one line per pixel row, darkening downwards.
 constexpr QRgb kGradient[21] = {0x3D7BDA, 0x5899E5, 0x5696E4, 0x5393E3, 0x508FE2, 0x4C8BE0, 0x4787DF,
@@ -47,6 +44,7 @@ void watchFocus(ListBox* list, bool& flag) {
 }  // namespace
 
 void Main::CreatePainters() {
+  Bookmarks->RowPictureSupply = [this](int row) { return ListedFavicon(row); };
   Bookmarks->CellBackgroundPaint = [this](QPainter& g, QSize cell, int row, int column) {
     return Bookmarks_CellBackgroundPaint(g, cell, row, column);
   };

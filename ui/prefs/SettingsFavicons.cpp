@@ -161,7 +161,7 @@ void Settings::ListBox2_Open() {
   }
   // Even rows shaded, unless selected.
   list->CellBackgroundPaint = [list](QPainter& g, QSize cell, int row, int) {
-    const bool selected = row < list->rowCount() && list->topLevelItem(row)->isSelected();
+    const bool selected = list->isRowSelected(row);
     if (row % 2 == 0 && !selected) g.fillRect(QRect(QPoint(), cell), Cache::OddColor);
     return false;
   };
