@@ -295,3 +295,79 @@ TEST_F(Records, ATransparentPngFaviconIsMadeOpaqueOnWhite) {
   EXPECT_EQ(QColor(picture.pixel(8, 8)), QColor(Qt::white));
   EXPECT_EQ(qGray(mask.pixel(8, 8)), 0) << "opaque";
 }
+
+// The list reads a long category in slices, letting other work run in between: what is stored
+// meanwhile is not read twice or out of order, and a change to a record not yet read shows.
+TEST_F(Records, TheListReadsEachRecordOnceWhileOthersWriteBetweenItsSlices) {
+  constexpr int kRecords = 9000;  // more than two slices
+  ASSERT_TRUE(Dataflow::MaxDB->begin());
+  for (int i = 0; i < kRecords; ++i) {
+    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle, fHostname) VALUES (?, ?, ?)",
+                                         {QString::number(i), QString("Page %1").arg(i), "host.test"}));
+  }
+  ASSERT_TRUE(Dataflow::MaxDB->commit());
+  std::vector<Dataflow::ListedRecord> read;
+  int slices = 0;
+  const bool done = Dataflow::ListedRecords(
+      table, [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); },
+      [&] {
+        ++slices;
+        Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle) VALUES (?, 'Stored later')",
+                                 {QString("new%1").arg(slices)});
+        Dataflow::MaxDB->execute("UPDATE " + table + " SET fTitle = 'Renamed' WHERE fHandle = ?",
+                                 {QString::number(kRecords - 1)});
+      });
+  ASSERT_TRUE(done);
+  EXPECT_GE(slices, 2);
+  ASSERT_EQ(read.size(), std::size_t{kRecords});
+  for (int i = 0; i < kRecords; ++i) {
+    ASSERT_EQ(read[static_cast<std::size_t>(i)].handle.toString(), QString::number(i)) << "at " << i;
+  }
+  EXPECT_EQ(read[0].title, "Page 0");
+  EXPECT_EQ(read[0].hostname, "host.test");
+  EXPECT_EQ(read.back().title, "Renamed");
+}
+
+// A row finds its favicon by its row number, checked by its handle: a record in another row
+// is found by its handle, a record gone gives nothing, and a table without the favicon
+// columns gives empty pictures.
+TEST_F(Records, ARowFindsTheFaviconOfItsOwnRecord) {
+  QImage solid(16, 16, QImage::Format_RGB32);
+  solid.fill(Qt::red);
+  const QByteArray red = PictureBytes::ToBytes(solid);
+  ASSERT_TRUE(Dataflow::MaxDB->execute(
+      "INSERT INTO " + table + " (fHandle, fTitle, fCustomIcon, fFavicon, fFavimask) VALUES ('a', 'A', 1, ?, ?)",
+      {red, red}));
+  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle, fCustomIcon) VALUES ('b', 'B', 0)"));
+  std::vector<Dataflow::ListedRecord> read;
+  ASSERT_TRUE(Dataflow::ListedRecords(
+      table, [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); }, [] {}));
+  ASSERT_EQ(read.size(), 2u);
+  const qint64 rowA = read[0].row;
+  const qint64 rowB = read[1].row;
+
+  auto found = Dataflow::ListedFavicon(table, rowA, "a");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->custom);
+  EXPECT_EQ(found->favicon, red);
+  found = Dataflow::ListedFavicon(table, rowB, "a");
+  ASSERT_TRUE(found) << "a row that now holds another record";
+  EXPECT_EQ(found->favicon, red);
+  found = Dataflow::ListedFavicon(table, rowB, "b");
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(found->custom);
+  EXPECT_FALSE(Dataflow::ListedFavicon(table, rowA, "gone"));
+
+  ASSERT_TRUE(Dataflow::MaxDB->execute("CREATE TABLE Table_77 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
+  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_77 VALUES ('Bare', 'c', 1)"));
+  read.clear();
+  ASSERT_TRUE(Dataflow::ListedRecords(
+      "Table_77", [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); }, [] {}));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].title, "Bare");
+  EXPECT_TRUE(read[0].hostname.isEmpty());
+  found = Dataflow::ListedFavicon("Table_77", read[0].row, "c");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->custom);
+  EXPECT_TRUE(found->favicon.isEmpty());
+}
