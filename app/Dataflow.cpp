@@ -358,7 +358,7 @@ QHash<QString, QString> faviconColumns;
 }  // namespace
 
 bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&)>& record,
-                   const std::function<void()>& between) {
+                   const std::function<bool()>& between) {
   if (!records(table)) return false;
   // Slices by row number keep no statement open while other threads run, and the last row
   // at the start bounds what is read.
@@ -384,8 +384,7 @@ bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&
                                      record({after, q.value(1).toString(), q.value(2).toString(), q.value(3)});
                                    });
     if (!ok) return false;
-    if (read < kSlice || after >= end) return true;
-    between();
+    if (read < kSlice || after >= end || !between()) return true;
   }
 }
 

@@ -97,10 +97,11 @@ struct ListedRecord {
   QVariant handle;
 };
 // The listed fields of a category table's records in stored order, a slice at a time:
-// `between` runs between two slices, where other threads may take their turns. Records stored
-// after the reading began are left out. False when the table cannot be read.
+// `between` runs between two slices, where other threads may take their turns, and stops the
+// reading by answering false. Records stored after the reading began are left out. False
+// when the table cannot be read.
 bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&)>& record,
-                   const std::function<void()>& between);
+                   const std::function<bool()>& between);
 // The favicon fields of a listed record: its custom-icon flag, favicon and mask; found by its
 // row and checked by its handle. No value when the record is gone.
 struct StoredFavicon {

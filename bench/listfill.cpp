@@ -103,6 +103,26 @@ double memoryMB(const char* name) {
   return -1;
 }
 
+// Notes when the main window first shows, and how many rows its list has then.
+class ShowSeen : public QObject {
+ public:
+  explicit ShowSeen(const QElapsedTimer& clock) : clock_(clock) {}
+  double shownMs = -1;
+  int rowsShown = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (shownMs < 0 && e->type() == QEvent::Show && watched->objectName() == "Main") {
+      shownMs = clock_.nsecsElapsed() / 1e6;
+      rowsShown = static_cast<Main*>(watched)->Bookmarks->rowCount();
+    }
+    return false;
+  }
+
+ private:
+  const QElapsedTimer& clock_;
+};
+
 // The start-up case, in the home folder the parent left: the program starts, and the time runs
 // until the window shows with the category selected and all of its rows listed.
 int startUp(int n) {
@@ -111,21 +131,25 @@ int startUp(int n) {
   test::Program program(test::builtProgram("Resources"), test::Program::Home::Current);
   QElapsedTimer clock;
   clock.start();
+  // The window may show while start-up is still filling its list.
+  ShowSeen seen(clock);
+  qApp->installEventFilter(&seen);
   if (!program.start()) return 1;
-  double shownMs = -1;
   const bool listed = Fiber::waitFor(
       [&] {
-        if (shownMs < 0 && Main::exists() && Main::get().isVisible()) shownMs = clock.nsecsElapsed() / 1e6;
-        return shownMs >= 0 && Main::get().Bookmarks->rowCount() == n && Main::get().Categories->listIndex() == 0;
+        return seen.shownMs >= 0 && Main::get().Bookmarks->rowCount() == n &&
+               Main::get().Categories->listIndex() == 0;
       },
       60000);
+  qApp->removeEventFilter(&seen);
+  const double shownMs = seen.shownMs;
   const double listedMs = clock.nsecsElapsed() / 1e6;
   if (!listed) {
     std::fprintf(stderr, "the window did not list the category\n");
     return 1;
   }
-  std::printf("start-up with %d records: window shown at %.1f ms, all rows listed at %.1f ms\n", n, shownMs,
-              listedMs);
+  std::printf("start-up with %d records: window shown at %.1f ms with %d rows, all rows listed at %.1f ms\n", n,
+              shownMs, seen.rowsShown, listedMs);
   std::printf("memory of that process: %.1f MB at its peak, %.1f MB before start-up\n", memoryMB("VmHWM"), before);
   program.stop();
   return 0;

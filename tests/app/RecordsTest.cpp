@@ -316,6 +316,7 @@ TEST_F(Records, TheListReadsEachRecordOnceWhileOthersWriteBetweenItsSlices) {
                                  {QString("new%1").arg(slices)});
         Dataflow::MaxDB->execute("UPDATE " + table + " SET fTitle = 'Renamed' WHERE fHandle = ?",
                                  {QString::number(kRecords - 1)});
+        return true;
       });
   ASSERT_TRUE(done);
   EXPECT_GE(slices, 2);
@@ -341,7 +342,7 @@ TEST_F(Records, ARowFindsTheFaviconOfItsOwnRecord) {
   ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle, fCustomIcon) VALUES ('b', 'B', 0)"));
   std::vector<Dataflow::ListedRecord> read;
   ASSERT_TRUE(Dataflow::ListedRecords(
-      table, [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); }, [] {}));
+      table, [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); }, [] { return true; }));
   ASSERT_EQ(read.size(), 2u);
   const qint64 rowA = read[0].row;
   const qint64 rowB = read[1].row;
@@ -362,7 +363,7 @@ TEST_F(Records, ARowFindsTheFaviconOfItsOwnRecord) {
   ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_77 VALUES ('Bare', 'c', 1)"));
   read.clear();
   ASSERT_TRUE(Dataflow::ListedRecords(
-      "Table_77", [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); }, [] {}));
+      "Table_77", [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); }, [] { return true; }));
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].title, "Bare");
   EXPECT_TRUE(read[0].hostname.isEmpty());

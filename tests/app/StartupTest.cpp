@@ -11,6 +11,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -189,6 +190,47 @@ TEST(Startup, ABookmarksFileThatIsNotADatabaseIsReportedAndKept) {
   EXPECT_EQ(answers.texts(), QStringList{"Error: Cannot retreive bookmark data."});
   EXPECT_TRUE(Main::exists());
   EXPECT_EQ(readAll(file), garbage);
+}
+
+// A long category selected at start-up shows the window with its first rows, and the rest
+// follow in stored order, each once.
+TEST(Startup, ALongCategoryShowsTheWindowBeforeItsListIsFull) {
+  constexpr int kRecords = 9000;
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  ASSERT_TRUE(Dataflow::AddTable("Long", "Bookmarks"));
+  const QString table = Main::get().selectedTable();
+  ASSERT_TRUE(Dataflow::MaxDB->begin());
+  for (int i = 0; i < kRecords; ++i) {
+    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle) VALUES (?, ?)",
+                                         {QString::number(i), QString("Page %1").arg(i)}));
+  }
+  ASSERT_TRUE(Dataflow::MaxDB->commit());
+  program.stop();
+
+  struct ShowSeen : QObject {
+    int rows = -1;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (rows < 0 && e->type() == QEvent::Show && watched->objectName() == "Main") {
+        rows = static_cast<Main*>(watched)->Bookmarks->rowCount();
+      }
+      return false;
+    }
+  } seen;
+  qApp->installEventFilter(&seen);
+  ASSERT_TRUE(program.start());
+  qApp->removeEventFilter(&seen);
+  EXPECT_GT(seen.rows, 0);
+  EXPECT_LT(seen.rows, kRecords);
+  Main& main = Main::get();
+  ASSERT_EQ(main.selectedTable(), table);
+  ASSERT_EQ(main.Bookmarks->rowCount(), kRecords);
+  for (int r = 0; r < kRecords; ++r) {
+    ASSERT_EQ(main.Bookmarks->cellTag(r, 0).toString(), QString::number(r)) << "row " << r;
+  }
+  EXPECT_EQ(main.Bookmarks->cell(kRecords - 1, 0), QString("Page %1").arg(kRecords - 1));
 }
 
 // Damage that leaves no readable structure database ends in data error 1001, which ends

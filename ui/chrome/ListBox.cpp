@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace zol {
 
 namespace {
@@ -209,7 +211,10 @@ void ListBox::appendRows(std::vector<ListRow>&& rows) {
   if (rows.empty()) return;
   const int first = rowCount();
   model_->beginInsert(first, first + static_cast<int>(rows.size()) - 1);
-  rows_.reserve(rows_.size() + rows.size());
+  // Room grows by halves at least, so that a list filled in slices is not moved per slice.
+  if (const std::size_t needed = rows_.size() + rows.size(); needed > rows_.capacity()) {
+    rows_.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
+  }
   for (ListRow& row : rows) {
     row.serial = ++serials_;
     rows_.push_back(std::move(row));

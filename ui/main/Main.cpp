@@ -52,7 +52,9 @@ void registerView() {
 }  // namespace
 
 void Main::Event_Open() {
+  opening_ = true;
   OpenRoutine();
+  opening_ = false;
   show();
 }
 
@@ -96,9 +98,10 @@ void Main::OpenRoutine() {
   // and a stored value outside the slider's range (50 to 100 %) is brought into it.
   const float opacity = Cache::GetSingle("QVTransperancyValue");
   setWindowOpacity(opacity >= 0.5f ? std::min(opacity, 1.0f) : 0.5f);
-  Tabs::Swap(Cache::Getprefs("QVLastSelectedTab").toString());
-  Dryswitch->setValue(!Cache::GetBoolean("QVManualBookmarkEntry"));
+  // Known before the list is filled: a long fill shows the window before it ends.
   Minimized = width() < CriticalMass;
+  Dryswitch->setValue(!Cache::GetBoolean("QVManualBookmarkEntry"));
+  Tabs::Swap(Cache::Getprefs("QVLastSelectedTab").toString());
   Actionbar();
   Loader->run();
 }
@@ -231,8 +234,17 @@ void Main::DebriefList() {
     const QString table = Categories->cellTag(Nowcatz, 1).toString();
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
     // A row keeps what it shows; its favicon is read from the record when the row is drawn.
-    // The rows join the list together, which costs it one layout instead of one per row.
+    // The rows of a slice join the list together, which costs it one layout per slice.
     std::vector<ListRow> rows;
+    const auto join = [&] {
+      if (Bookmarks->fills() != fill) return false;  // a newer refill has shown the list meanwhile
+      if (!rows.empty()) {
+        listedTable_ = table;
+        Bookmarks->appendRows(std::move(rows));
+        rows.clear();
+      }
+      return true;
+    };
     QElapsedTimer slice;
     slice.start();
     Dataflow::ListedRecords(
@@ -246,18 +258,20 @@ void Main::DebriefList() {
           rows.push_back(std::move(row));
         },
         [&] {
+          if (!join()) return false;
+          // A long category read at start-up shows the window with its first rows.
+          const bool showNow = opening_ && !isVisible();
+          if (showNow) show();
           // Other cooperative threads get their turns while a long category is read.
           if (Fiber::current()) {
             Fiber::pause();
-          } else if (slice.elapsed() >= kFillSliceMs) {
+          } else if (showNow || slice.elapsed() >= kFillSliceMs) {
             Fiber::yield();
             slice.restart();
           }
+          return true;
         });
-    if (Bookmarks->fills() == fill) {
-      listedTable_ = table;
-      Bookmarks->appendRows(std::move(rows));
-    }
+    join();
   }
   RBScroller(-1);
   if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->setListIndex(current);

@@ -251,6 +251,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // category table those rows come from.
   QCache<QByteArray, QImage> pictures_{512};
   QString listedTable_;
+  bool opening_ = false;  // the window is being made, not shown yet
   QImage FolderIcon(const QString& view) const;
 };
 

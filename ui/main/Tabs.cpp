@@ -74,10 +74,11 @@ void Swap(const QString& name) {
     apply(main, {Objects::Icon4Files, "Filename", "Status", false, {"Add Download", "Delete"}, {"Add", "Delete"},
                  {Pictures::bookmark1(), Pictures::action_delete()}, 10, 12});
   }
+  // The bar first: a long fill may show the window before it ends.
+  main.Actionbar();
   main.DisplayTables(0);
   main.Bookmarks->verticalScrollBar()->setValue(0);
   main.DebriefList();
-  main.Actionbar();
 }
 
 void Populate(const QStringList& labels, int column) {
