@@ -2,6 +2,7 @@
 // double-click into the browser, and opening a record in the details window.
 #include "app/Dataflow.h"
 #include "platform/Browser.h"
+#include "platform/Fiber.h"
 #include "platform/System.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -509,3 +511,31 @@ TEST_F(MainList, PasteFromTheMenuAddsTheClipboardsAddresses) {
   EXPECT_TRUE(handed.isEmpty());
 }
 
+
+// A refill that lets other work run between its slices keeps the place the user scrolled to:
+// the list laid out with only its first rows must not pull the position back.
+TEST_F(MainList, ALongRefillThatYieldsKeepsTheScrollPositionAndTheRow) {
+  main().show();
+  ASSERT_TRUE(Dataflow::MaxDB->begin());
+  for (int i = 0; i < 9000; ++i) insert(table, {"", "Long row", "http://long.example.com/"});
+  ASSERT_TRUE(Dataflow::MaxDB->commit());
+  main().DebriefList();
+  ASSERT_EQ(list()->rowCount(), 9005);
+  list()->verticalScrollBar()->setValue(8000);
+  list()->setListIndex(8005);
+  const int scrolled = list()->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 4096);
+  // In a thread of its own whose time slice is used up, the refill yields after its first slice.
+  bool done = false;
+  Fiber refill([&] {
+    while (!Fiber::sliceOver()) {
+    }
+    main().DebriefList();
+    done = true;
+  });
+  refill.run();
+  ASSERT_TRUE(test::spinUntil([&] { return done; }));
+  EXPECT_EQ(list()->rowCount(), 9005);
+  EXPECT_EQ(list()->verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(list()->listIndex(), 8005);
+}

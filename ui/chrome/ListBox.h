@@ -93,6 +93,9 @@ class ListBox : public QTreeView {
   // The row at a point of the viewport, -1 when there is none.
   int rowAt(const QPoint& at) const;
   QRect rowRect(int row) const;
+  // Lays the rows out now rather than on the next pass of the event loop, so that the scroll
+  // range fits the rows the list has.
+  void layOutNow() { executeDelayedItemsLayout(); }
 
   // The text size in points of the rows; 0 is the platform's default size.
   int TextSize() const { return textSize_; }

@@ -226,6 +226,9 @@ bool Main::Categories_CellClick(int row, const QPoint& global) {
 
 void Main::DebriefList() {
   const int current = Bookmarks->listIndex();
+  // Read now: a long refill lays the list out with its first rows meanwhile, which would pull
+  // the position back.
+  const int scrolled = Bookmarks->verticalScrollBar()->value();
   Bookmarks->deleteAllRows();
   const quint64 fill = Bookmarks->fills();
   pictures_.clear();  // read afresh after every refill
@@ -273,7 +276,7 @@ void Main::DebriefList() {
         });
     join();
   }
-  RBScroller(-1);
+  RBScroller(scrolled);
   if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->setListIndex(current);
 }
 
@@ -350,6 +353,7 @@ void Main::ProcessMe(const std::vector<DropItem>& items) {
 }
 
 void Main::RBScroller(int position) {
+  Bookmarks->layOutNow();
   const int h = Bookmarks->sizeHintForRow(0) > 0 ? Bookmarks->sizeHintForRow(0) : 18;
   int target = position == -1 ? Bookmarks->verticalScrollBar()->value() : position;
   if (Bookmarks->rowCount() * h < Bookmarks->height() - 16) target = 0;
