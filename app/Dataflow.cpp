@@ -347,11 +347,6 @@ std::optional<RecordSet> Categories() {
   return MAXDBTables->select("SELECT * FROM Categories");
 }
 
-std::optional<RecordSet> Records(const QString& table) {
-  if (!records(table)) return std::nullopt;
-  return MaxDB->select("SELECT * FROM " + table);
-}
-
 namespace {
 // The favicon columns of each table listed, as its last fill found them.
 QHash<QString, QString> faviconColumns;

@@ -87,8 +87,6 @@ void ClearCustomIcon(const QString& table, const QString& handle);
 
 // Every row of table "Categories"; no value when it cannot be read.
 std::optional<RecordSet> Categories();
-// Every record of a category table; no value when the table cannot be read.
-std::optional<RecordSet> Records(const QString& table);
 // What the main list shows of a record, and where its favicon is read when its row is drawn.
 struct ListedRecord {
   qint64 row = 0;
