@@ -288,12 +288,12 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
 TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
   Main::get().Dryswitch->setValue(false);
   QStringList lines;
-  for (int i = 0; i < 3000; ++i) lines << QString("http://host%1.example.com/page").arg(i);
+  for (int i = 0; i < 30000; ++i) lines << QString("http://host%1.example.com/page").arg(i);
   test::TickWatch watch(10);
   run(paste(lines.join('\r')));
   const qint64 ms = watch.stop();
-  EXPECT_EQ(selectedRecords("fTitle").size(), 3000);
-  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3000);
+  EXPECT_EQ(selectedRecords("fTitle").size(), 30000);
+  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 30000);
   EXPECT_GE(watch.ticks, 3);
   EXPECT_LT(watch.longestGap, std::max<qint64>(ms / 3, test::TickWatch::kHeldMs))
       << "run " << ms << " ms, " << watch.ticks << " ticks";
