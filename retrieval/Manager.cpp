@@ -79,6 +79,7 @@ void Reset() {
   Distributing = false;
   ResetSockets();
   ForgetRowPictures();
+  DropWaitingEntries();
 }
 
 void Socketflow(int delta) {
