@@ -79,6 +79,8 @@ class MainView {
   // Takes in what the clipboard holds.
   virtual void Receptacle() = 0;
   virtual void CloseRoutine() = 0;
+  // A pass of the admission timer, run now.
+  virtual void Submitter_Action() = 0;
   // The download launcher, and the start of an accelerated download's extra parts.
   virtual void Download(const QString& url, int shelf) = 0;
   virtual void Downranges(Curl* download) = 0;

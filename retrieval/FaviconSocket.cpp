@@ -18,6 +18,10 @@ void FaviconSocket::AwaitLookup() {
   main.Favsub->start();
 }
 
-void FaviconSocket::Event_GotSource(const QByteArray& source, int, int) { Manager::UpdateEntry(Shelf, Body(source)); }
+void FaviconSocket::Event_GotSource(const QByteArray& source, int, int) {
+  // The decoding, the two pictures and the record's UPDATE need not hold up the answers of
+  // other items waiting behind this one.
+  Manager::UpdateEntryWhenIdle(Shelf, Body(source));
+}
 
 }  // namespace zol

@@ -16,7 +16,6 @@
 
 #include <QHash>
 #include <QLabel>
-#include <QTimer>
 
 #include <optional>
 
@@ -39,16 +38,11 @@ std::vector<Flow> Flows;
 
 void ResizeFlows(int upperBound) { Flows.resize(static_cast<std::size_t>(qMax(0, upperBound + 1)), Flow::Queued); }
 
-namespace {
-// A place freed while shelves wait is filled at once, not at the next half-second pass.
 void Refill() {
   if (Box::Done >= Box::Count || !MainView::exists()) return;
-  QTimer* submitter = MainView::get().Submitter;
-  submitter->setInterval(1);
-  submitter->setSingleShot(true);
-  submitter->start();
+  QMetaObject::invokeMethod(
+      &MainView::get().asWidget(), [] { MainView::get().Submitter_Action(); }, Qt::QueuedConnection);
 }
-}  // namespace
 
 void EndItem(int shelf) {
   if (shelf < 0 || static_cast<std::size_t>(shelf) >= Flows.size()) return;
@@ -85,6 +79,7 @@ void Reset() {
   Distributing = false;
   ResetSockets();
   ForgetRowPictures();
+  DropWaitingEntries();
 }
 
 void Socketflow(int delta) {

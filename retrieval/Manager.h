@@ -50,6 +50,10 @@ void EndItem(int shelf);
 // An item leaves its batch before it could end: lowers the total (and gives its place back
 // when it was admitted), once.
 void DropItem(int shelf);
+// A place has been freed while shelves wait: admission runs on the next pass of the event
+// loop, ahead of the repaints and of the timers, which the loop serves when nothing else is
+// pending.
+void Refill();
 
 // The one entry for the counters: ends (negative), admits (positive) or drops (0) items,
 // refreshes "Retrieved x of y" and closes the run when every item has ended.

@@ -12,9 +12,15 @@
 #include "ui/chrome/ListBox.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
 
 namespace zol::Manager {
 
@@ -130,6 +136,52 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
   ListBox* list = MainView::get().Bookmarks;
   list->setRowPicture(row, rowPicture(found.favicon, found.favimask));
   if (list->cell(row, 0) != Box::Title[shelf]) list->setCell(row, 0, Box::Title[shelf]);
+}
+
+namespace {
+struct Waiting {
+  int shelf;
+  QByteArray favicon;
+};
+std::deque<Waiting> s_waiting;
+QPointer<QTimer> s_idle;
+
+// Those waiting go together, so that the list is repainted once for them, but for a few
+// milliseconds at most before the loop gets its turn again.
+constexpr int kIdleSliceMs = 3;
+
+void writeWaiting(bool bounded) {
+  QElapsedTimer slice;
+  slice.start();
+  while (!s_waiting.empty()) {
+    if (bounded && slice.elapsed() >= kIdleSliceMs) {
+      s_idle->start();
+      return;
+    }
+    const Waiting next = std::move(s_waiting.front());
+    s_waiting.pop_front();
+    UpdateEntry(next.shelf, next.favicon);
+  }
+}
+}  // namespace
+
+void UpdateEntryWhenIdle(int shelf, const QByteArray& favicon) {
+  if (!s_idle) {
+    // A timer of no time fires once the events already waiting have been handled.
+    s_idle = new QTimer(QCoreApplication::instance());
+    s_idle->setSingleShot(true);
+    s_idle->setInterval(0);
+    QObject::connect(s_idle, &QTimer::timeout, [] { writeWaiting(true); });
+    // Quitting leaves none unwritten.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, s_idle, [] { writeWaiting(false); });
+  }
+  s_waiting.push_back({shelf, favicon});
+  if (!s_idle->isActive()) s_idle->start();
+}
+
+void DropWaitingEntries() {
+  s_waiting.clear();
+  if (s_idle) s_idle->stop();
 }
 
 void ForgetRowPictures() { s_rowPictures.clear(); }

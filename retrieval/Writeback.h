@@ -11,6 +11,11 @@ namespace zol::Manager {
 void ExtractIcon(int shelf, const QByteArray& bytes);
 // Writes a retrieved shelf back into its record and row; favicon is the favicon answer's body.
 void UpdateEntry(int shelf, const QByteArray& favicon);
+// UpdateEntry once the event loop has nothing more urgent to do, in the order they came:
+// answers already waiting, and the requests they lead to, go first.
+void UpdateEntryWhenIdle(int shelf, const QByteArray& favicon);
+// Drops the write-backs still waiting, for a fresh run.
+void DropWaitingEntries();
 // Forgets the row pictures kept for rows to share, for a fresh run.
 void ForgetRowPictures();
 // The row of the main list that shows the shelf's record, -1 when none.

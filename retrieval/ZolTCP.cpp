@@ -190,7 +190,11 @@ void ZolTCP::Answer() {
   // Every answer is counted and handed over on its own.
   Reader.Clear();
   Hand200 = false;
-  if (state() == ConnectedState) write(request);
+  if (state() == ConnectedState) {
+    write(request);
+    // The request leaves now, not on a later pass of the event loop.
+    flush();
+  }
 }
 
 void ZolTCP::Event_DataAvailable() {

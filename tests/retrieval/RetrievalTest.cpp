@@ -157,6 +157,24 @@ TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
   for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
 }
 
+TEST_F(Retrieval, AFreedPlaceIsFilledWithoutWaitingForTheAdmissionTimer) {
+  Cache::Maxbookmarks->Value = 1;
+  server.setHandler([](const test::HttpRequest& r) {
+    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+    return test::HttpReply::Text(200, page(1));
+  });
+  QStringList urls;
+  for (int i = 0; i < 3; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
+  paste(urls);
+  ASSERT_TRUE(server.waitForRequests(1, 10000));
+  // From here on the timer's passes admit nothing: each item that ends starts the next itself.
+  Main::get().Submitter->blockSignals(true);
+  const bool ended = spinUntil(runEnded, 5000);
+  Main::get().Submitter->blockSignals(false);
+  ASSERT_TRUE(ended);
+  for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
+}
+
 TEST_F(Retrieval, ALogInInABookmarksAddressGoesNowhere) {
   server.setHandler([](const test::HttpRequest& r) {
     if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");

@@ -94,7 +94,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   std::array<DNSLookup*, 9> FavLookups{};
 
   // Admission and host look-ups.
-  void Submitter_Action();
+  void Submitter_Action() override;
   bool Restart(QTimer* timer);
   void LookupPage(int shelf, URLParser& parser);
   void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);

@@ -90,10 +90,15 @@ void Main::Submitter_Action() {
     } else {
       LookupPage(i, parser);
     }
-    Fiber::yield();
+    // Other threads get their turn before the next shelf; after the last one the pass ends.
+    if (i != starting.back()) Fiber::yield();
   }
   Box::Done = last;
-  if (last < Box::Count) Restart(Submitter);
+  if (last >= Box::Count) return;
+  // Places freed while this pass yielded are filled at once: their own call to admit came
+  // while the pass was still running.
+  if (last < end && Manager::Sockets < connectionLimit()) Manager::Refill();
+  else Restart(Submitter);
 }
 
 DNSLookup1* Main::NewPageLookup(int shelf) {
