@@ -63,14 +63,6 @@ const QString kReadOnly = QStringLiteral("This property is read-only");
 constexpr unsigned kGrows = LockLeft | LockTop | LockBottom;
 constexpr unsigned kMoves = LockLeft | LockBottom;
 
-// The lowest selected row of a list, -1 when none.
-int firstSelected(const ListBox* list) {
-  for (int r = 0; r < list->rowCount(); ++r) {
-    if (list->isRowSelected(r)) return r;
-  }
-  return -1;
-}
-
 void noBorder(QWidget* w) {
   if (auto* line = qobject_cast<QLineEdit*>(w)) line->setFrame(false);
 }
@@ -577,7 +569,7 @@ bool Details::LoadMark(const QString& table, const QString& handle) {
   w.Taghand->setText(handle);
   if (Main::exists()) {
     const ListBox* list = Main::get().Bookmarks;
-    const int row = firstSelected(list);
+    const int row = list->listIndex();
     if (row == 0) w.Toolbar(1)->setEnabled(false);
     if (row == list->rowCount() - 1) w.Toolbar(2)->setEnabled(false);
   }
@@ -733,7 +725,7 @@ void Details::ToolRelay(int index) {
   QPointer<Details> self = this;
   if (Main::exists() && index >= 1 && index <= ToolbarText.size()) {
     ListBox* list = Main::get().Bookmarks;
-    const int cur = firstSelected(list);
+    const int cur = list->listIndex();
     const QString name = ToolbarText[index - 1];
     const bool previous = name == QLatin1String("Previous");
     if (previous || name == QLatin1String("Next")) {
@@ -746,7 +738,7 @@ void Details::ToolRelay(int index) {
           list->clearSelection();
           list->setListIndex(cur);
         }
-        const int now = firstSelected(list);
+        const int now = list->listIndex();
         const int next = previous ? now - 1 : now + 1;
         if (next >= 0 && next < list->rowCount()) {
           list->setRowSelected(next, true);
@@ -754,7 +746,7 @@ void Details::ToolRelay(int index) {
           list->setCurrentRow(next);
           Main::get().update();
           Toolbar(previous ? 2 : 1)->setEnabled(true);
-          const int row = firstSelected(list);
+          const int row = list->listIndex();
           LoadMark(Main::get().selectedTable(), list->cellTag(row, 0).toString());
           if (!self) return;
         }
@@ -884,7 +876,7 @@ void Details::CookiesLoaded(int count) {
 }
 
 void Details::CopyCookie() {
-  const int row = firstSelected(ListBox1);
+  const int row = ListBox1->listIndex();
   if (row < 0) {
     Messenger::Display("Select Cookie");
     return;
@@ -899,7 +891,7 @@ void Details::CookieMenu_Action(int item) {
 void Details::ListBox1_CellClick(const QPoint& at) {
   const int clicked = ListBox1->rowAt(at);
   if (clicked < 0) return;
-  const int first = firstSelected(ListBox1);
+  const int first = ListBox1->listIndex();
   if (first >= 0) ListBox1->setRowSelected(first, false);
   ListBox1->setRowSelected(clicked, true);
   const QPoint point = mapFromGlobal(QCursor::pos());

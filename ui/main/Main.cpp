@@ -235,6 +235,7 @@ void Main::DebriefList() {
   listedTable_.clear();
   if (Categories->rowCount() > 0 && Dataflow::MaxDB) {
     const QString table = Categories->cellTag(Nowcatz, 1).toString();
+    listedTable_ = table;  // a newer refill puts its own
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
     // A row keeps what it shows; its favicon is read from the record when the row is drawn.
     // The rows of a slice join the list together, which costs it one layout per slice.
@@ -242,7 +243,6 @@ void Main::DebriefList() {
     const auto join = [&] {
       if (Bookmarks->fills() != fill) return false;  // a newer refill has shown the list meanwhile
       if (!rows.empty()) {
-        listedTable_ = table;
         Bookmarks->appendRows(std::move(rows));
         rows.clear();
       }
