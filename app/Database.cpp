@@ -1,11 +1,134 @@
 #include "app/Database.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QStringDecoder>
+
+#include <sqlite3.h>
+
+#include <limits>
 
 namespace zol {
+
+namespace {
+
+// A text as SQLite keeps it: UTF-8. Bound as UTF-16, SQLite would take a leading U+FEFF or
+// U+FFFE for a byte-order mark and drop it or swap every byte after it.
+QByteArray storedText(const QString& text) {
+  QString clean;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
+    const bool paired = c.isHighSurrogate() ? i + 1 < n && text.at(i + 1).isLowSurrogate()
+                                            : !c.isLowSurrogate() || (i > 0 && text.at(i - 1).isHighSurrogate());
+    if (paired) continue;
+    // A lone surrogate has no UTF-8 form: the replacement character, as a page reader gives.
+    if (clean.isNull()) clean = text;
+    clean[i] = QChar::ReplacementCharacter;
+  }
+  return (clean.isNull() ? text : clean).toUtf8();
+}
+
+// The text of UTF-8 bytes, every character kept: a leading U+FEFF too, and noncharacters.
+QString readText(const char* bytes, int size) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  return utf8.decode(QByteArrayView(bytes, size));
+}
+
+// The values the Qt driver binds as NULL.
+bool isNullValue(const QVariant& value) {
+  if (value.isNull()) return true;
+  switch (value.typeId()) {
+    case QMetaType::QString:
+      return value.toString().isNull();
+    case QMetaType::QByteArray:
+      return value.toByteArray().isNull();
+    case QMetaType::QDateTime:
+      return value.toDateTime().isNull();
+    case QMetaType::QDate:
+      return value.toDate().isNull();
+    case QMetaType::QTime:
+      return value.toTime().isNull();
+    default:
+      return false;
+  }
+}
+
+int bindValue(sqlite3_stmt* statement, int at, const QVariant& value) {
+  if (isNullValue(value)) return sqlite3_bind_null(statement, at);
+  switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+      const QByteArray bytes = value.toByteArray();
+      return sqlite3_bind_blob64(statement, at, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+      return sqlite3_bind_int64(statement, at, value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+      const qulonglong n = value.toULongLong();
+      if (n <= qulonglong(std::numeric_limits<qint64>::max())) return sqlite3_bind_int64(statement, at, qint64(n));
+      break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return sqlite3_bind_double(statement, at, value.toDouble());
+    case QMetaType::QDateTime: {
+      const QByteArray text = value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+      return sqlite3_bind_text64(statement, at, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    }
+    default:
+      break;
+  }
+  const QByteArray text = storedText(value.toString());
+  return sqlite3_bind_text64(statement, at, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                             SQLITE_UTF8);
+}
+
+// SQLite's result codes that tell of the file, not of the statement: busy, locked, out of
+// memory, read-only, I/O error, full, cannot open.
+bool noRoom(int result) {
+  const int code = result & 0xff;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_NOMEM || code == SQLITE_READONLY ||
+         code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN;
+}
+
+}  // namespace
+
+QVariant StatementRow::value(int column) const {
+  if (!statement_ || column < 0 || column >= sqlite3_column_count(statement_)) return {};
+  switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER:
+      return QVariant(qlonglong(sqlite3_column_int64(statement_, column)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(statement_, column));
+    case SQLITE_BLOB:
+      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement_, column)),
+                                 sqlite3_column_bytes(statement_, column)));
+    case SQLITE_NULL:
+      return QVariant(QMetaType::fromType<QString>());
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+      return readText(text, sqlite3_column_bytes(statement_, column));
+    }
+  }
+}
+
+void Database::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 QVariant RecordSet::field(const QString& name) const {
   if (eof()) return {};
@@ -102,43 +225,92 @@ void Database::close() {
   QSqlDatabase::removeDatabase(name_);
 }
 
-namespace {
-// SQLite's result codes that tell of the file, not of the statement: busy, locked, out of
-// memory, read-only, I/O error, full, cannot open.
-bool noRoom(const QSqlError& error) {
-  bool ok = false;
-  const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-  return ok && (code == 5 || code == 6 || code == 7 || code == 8 || code == 10 || code == 13 || code == 14);
+sqlite3* Database::handle() const {
+  if (!isConnected()) return nullptr;
+  const QVariant h = db().driver()->handle();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(h.constData());
 }
-}  // namespace
+
+void Database::keepError(int code) {
+  errorCode_ = code;
+  sqlite3* h = handle();
+  error_ = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("database not connected");
+}
+
+Database::Prepared Database::prepare(const QString& sql) {
+  sqlite3* h = handle();
+  if (!h) {
+    errorCode_ = SQLITE_MISUSE;
+    error_ = QStringLiteral("database not connected");
+    return {};
+  }
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, &tail);
+  Prepared statement(raw);
+  if (rc != SQLITE_OK) {
+    keepError(rc);
+    return {};
+  }
+  // One statement at a time, never a second one hidden after the first.
+  const QByteArray rest = tail ? QByteArray(tail, text.constData() + text.size() - tail).trimmed() : QByteArray();
+  if (!statement || !rest.isEmpty()) {
+    errorCode_ = SQLITE_MISUSE;
+    error_ = statement ? QStringLiteral("Unable to execute multiple statements at a time")
+                       : QStringLiteral("No query");
+    return {};
+  }
+  return statement;
+}
+
+bool Database::bind(sqlite3_stmt* statement, const QVariantList& values) {
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (sqlite3_bind_parameter_count(statement) != values.size()) {
+    errorCode_ = SQLITE_RANGE;
+    error_ = QStringLiteral("Parameter count mismatch");
+    return false;
+  }
+  for (int i = 0; i < values.size(); ++i) {
+    const int rc = bindValue(statement, i + 1, values[i]);
+    if (rc != SQLITE_OK) {
+      keepError(rc);
+      return false;
+    }
+  }
+  return true;
+}
 
 Database::Ran Database::run(const QString& sql, const QVariantList& values) {
-  QSqlQuery once(db());
-  QSqlQuery* q = &once;
+  Prepared once;
+  sqlite3_stmt* statement = nullptr;
   if (values.isEmpty()) {
-    if (!once.prepare(sql)) {
-      error_ = once.lastError().databaseText();
-      return noRoom(once.lastError()) ? Ran::NoRoom : Ran::Refused;
-    }
+    once = prepare(sql);
+    statement = once.get();
   } else {
     auto it = prepared_.find(sql);
     if (it == prepared_.end()) {
       if (prepared_.size() >= 32) prepared_.clear();
-      auto fresh = std::make_unique<QSqlQuery>(db());
-      if (!fresh->prepare(sql)) {
-        error_ = fresh->lastError().databaseText();
-        return noRoom(fresh->lastError()) ? Ran::NoRoom : Ran::Refused;
-      }
-      it = prepared_.emplace(sql, std::move(fresh)).first;
+      Prepared fresh = prepare(sql);
+      if (fresh) it = prepared_.emplace(sql, std::move(fresh)).first;
     }
-    q = it->second.get();
-    for (int i = 0; i < values.size(); ++i) q->bindValue(i, values[i]);
+    if (it != prepared_.end()) statement = it->second.get();
   }
-  if (!q->exec()) {
-    error_ = q->lastError().databaseText();
-    return noRoom(q->lastError()) ? Ran::NoRoom : Ran::Refused;
+  if (!statement) return noRoom(errorCode_) ? Ran::NoRoom : Ran::Refused;
+  if (!bind(statement, values)) return Ran::Refused;
+  int rc = SQLITE_ROW;
+  while (rc == SQLITE_ROW) rc = sqlite3_step(statement);
+  if (rc != SQLITE_DONE) {
+    keepError(rc);
+    sqlite3_reset(statement);
+    return noRoom(rc) ? Ran::NoRoom : Ran::Refused;
   }
+  // Reset at once: a statement left running would hold the file's read lock.
+  sqlite3_reset(statement);
   error_.clear();
+  errorCode_ = 0;
   return Ran::Done;
 }
 
@@ -189,47 +361,51 @@ bool Database::execute(const QString& sql, const QVariantList& values) {
   return false;
 }
 
-bool Database::query(QSqlQuery& q, const QString& sql, const QVariantList& values) {
+bool Database::query(const QString& sql, const QVariantList& values,
+                     const std::function<void(sqlite3_stmt*)>& row) {
   if (!isConnected()) {
     error_ = "database not connected";
     return false;
   }
-  q = QSqlQuery(db());
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) {
-    error_ = q.lastError().databaseText();
-    return false;
-  }
-  for (const QVariant& v : values) q.addBindValue(v);
-  if (!q.exec()) {
-    error_ = q.lastError().databaseText();
+  const Prepared statement = prepare(sql);
+  if (!statement || !bind(statement.get(), values)) return false;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) row(statement.get());
+  if (rc != SQLITE_DONE) {
+    keepError(rc);
     return false;
   }
   error_.clear();
+  errorCode_ = 0;
   return true;
 }
 
 std::optional<RecordSet> Database::select(const QString& sql, const QVariantList& values) {
-  QSqlQuery q;
-  if (!query(q, sql, values)) return std::nullopt;
   QList<QSqlRecord> rows;
-  while (q.next()) rows.append(q.record());
+  QSqlRecord blank;
+  const bool ok = query(sql, values, [&](sqlite3_stmt* statement) {
+    const int columns = sqlite3_column_count(statement);
+    if (blank.isEmpty()) {
+      for (int i = 0; i < columns; ++i) blank.append(QSqlField(QString::fromUtf8(sqlite3_column_name(statement, i))));
+    }
+    QSqlRecord record = blank;
+    const StatementRow row(statement);
+    for (int i = 0; i < columns; ++i) record.setValue(i, row.value(i));
+    rows.append(std::move(record));
+  });
+  if (!ok) return std::nullopt;
   return RecordSet(std::move(rows));
 }
 
 bool Database::forEach(const QString& sql, const QVariantList& values,
-                       const std::function<void(const QSqlQuery&)>& row) {
-  QSqlQuery q;
-  if (!query(q, sql, values)) return false;
-  while (q.next()) row(q);
-  return true;
+                       const std::function<void(const StatementRow&)>& row) {
+  return query(sql, values, [&](sqlite3_stmt* statement) { row(StatementRow(statement)); });
 }
 
 std::optional<QVariantList> Database::selectColumn(const QString& sql, const QVariantList& values) {
-  QSqlQuery q;
-  if (!query(q, sql, values)) return std::nullopt;
   QVariantList column;
-  while (q.next()) column.append(q.value(0));
+  if (!query(sql, values, [&](sqlite3_stmt* statement) { column.append(StatementRow(statement).value(0)); }))
+    return std::nullopt;
   return column;
 }
 

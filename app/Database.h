@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -15,7 +14,20 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace zol {
+
+// One row of a statement as it is read: its values by column position.
+class StatementRow {
+ public:
+  explicit StatementRow(sqlite3_stmt* statement) : statement_(statement) {}
+  QVariant value(int column) const;
+
+ private:
+  sqlite3_stmt* statement_;
+};
 
 // A selected set of rows, read in full: walking it never holds the database.
 class RecordSet {
@@ -38,7 +50,11 @@ class RecordSet {
   qsizetype pos_ = 0;
 };
 
-// One embedded SQLite database file. Values always travel as bound parameters.
+// One embedded SQLite database file. Values always travel as bound parameters. Texts go in and
+// come out as UTF-8, exactly as written: a leading U+FEFF or U+FFFE is no byte-order mark and
+// a noncharacter stays itself; a lone surrogate, which no Unicode text can hold, becomes
+// U+FFFD. Rows come back as the Qt driver gives them: integers as qlonglong, reals as double,
+// blobs as QByteArray, NULL as a null QString.
 class Database {
  public:
   explicit Database(QString connectionName);
@@ -64,7 +80,7 @@ class Database {
   std::optional<RecordSet> select(const QString& sql, const QVariantList& values = {});
   // Hands every row to `row` as it is read, keeping none of them; the statement is finished
   // before this returns. False when the statement fails.
-  bool forEach(const QString& sql, const QVariantList& values, const std::function<void(const QSqlQuery&)>& row);
+  bool forEach(const QString& sql, const QVariantList& values, const std::function<void(const StatementRow&)>& row);
   // The first column of every row, for long results that need no whole records.
   std::optional<QVariantList> selectColumn(const QString& sql, const QVariantList& values = {});
   QStringList tables();
@@ -83,10 +99,24 @@ class Database {
   QString errorMessage() const { return error_; }
 
  private:
+  struct Finalize {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  using Prepared = std::unique_ptr<sqlite3_stmt, Finalize>;
+
   bool open(bool mustExist);
-  // Runs a statement that gives rows; false, with the error kept, when it fails.
-  bool query(QSqlQuery& q, const QString& sql, const QVariantList& values);
+  // Runs a statement that gives rows, handing each to row; false, with the error kept, when
+  // it fails.
+  bool query(const QString& sql, const QVariantList& values, const std::function<void(sqlite3_stmt*)>& row);
   QSqlDatabase db() const;
+  // The connection beneath the Qt driver; nullptr when none is open.
+  sqlite3* handle() const;
+  // A statement made ready to run; none, with the error and its code kept, when it is refused.
+  Prepared prepare(const QString& sql);
+  // Binds values to a prepared statement; false, with the error kept, when they do not fit.
+  bool bind(sqlite3_stmt* statement, const QVariantList& values);
+  // Keeps the connection's error and its result code.
+  void keepError(int code);
   struct Statement {
     QString sql;
     QVariantList values;
@@ -105,7 +135,8 @@ class Database {
   bool inTransaction_ = false;
   // Statements with values, prepared once: a long batch runs the same few statements
   // thousands of times. Emptied when the file is closed.
-  std::map<QString, std::unique_ptr<QSqlQuery>> prepared_;
+  std::map<QString, Prepared> prepared_;
+  int errorCode_ = 0;  // SQLite's result code of the last failure
   std::vector<Statement> journal_;  // run in the open transaction
   std::vector<Statement> unsaved_;  // not in the file yet: they run again first
   bool broken_ = false;             // a statement of the open transaction found no room

@@ -373,7 +373,7 @@ bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&
     int read = 0;
     const bool ok = MaxDB->forEach(listed + " WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT " +
                                        QString::number(kSlice),
-                                   {after, end}, [&](const QSqlQuery& q) {
+                                   {after, end}, [&](const StatementRow& q) {
                                      after = q.value(0).toLongLong();
                                      ++read;
                                      record({after, q.value(1).toString(), q.value(2).toString(), q.value(3)});
@@ -388,7 +388,7 @@ std::optional<StoredFavicon> ListedFavicon(const QString& table, qint64 row, con
   const auto columns = faviconColumns.constFind(table);
   if (columns == faviconColumns.constEnd()) return std::nullopt;
   std::optional<StoredFavicon> found;
-  const auto take = [&](const QSqlQuery& q) {
+  const auto take = [&](const StatementRow& q) {
     if (!found) found = StoredFavicon{q.value(0).toBool(), q.value(1).toByteArray(), q.value(2).toByteArray()};
   };
   MaxDB->forEach("SELECT " + *columns + " FROM " + table + " WHERE rowid = ? AND fHandle IS ?", {row, handle},

@@ -3,6 +3,8 @@
 // name in byte order.
 #include "retrieval/HtmlEntities.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -2156,6 +2158,27 @@ QString NamedEntity(const QByteArray& name) {
   QString out = QString::fromUcs4(&it->first, 1);
   if (it->second) out += QString::fromUcs4(&it->second, 1);
   return out;
+}
+
+bool IsLegacyEntity(QByteArrayView name) {
+  // clang-format off
+  static const QSet<QByteArrayView> kLegacy = {
+      "AMP", "COPY", "GT", "LT", "QUOT", "REG", "amp", "gt", "lt", "quot",
+      "nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect",
+      "uml", "copy", "ordf", "laquo", "not", "shy", "reg", "macr",
+      "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para", "middot",
+      "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest",
+      "Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig", "Ccedil",
+      "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc", "Iuml",
+      "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times",
+      "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN", "szlig",
+      "agrave", "aacute", "acirc", "atilde", "auml", "aring", "aelig", "ccedil",
+      "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml",
+      "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide",
+      "oslash", "ugrave", "uacute", "ucirc", "uuml", "yacute", "thorn", "yuml",
+  };
+  // clang-format on
+  return kLegacy.contains(name);
 }
 
 }  // namespace zol::http

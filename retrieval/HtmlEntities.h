@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace zol::http {
@@ -11,5 +12,11 @@ QString NamedEntity(const QByteArray& name);
 
 // Longest name of a named reference, in bytes.
 constexpr int kLongestEntityName = 32;
+
+// Whether HTML also reads the name without its ";" (the old names of HTML 2 and 3.2: the
+// Latin-1 characters and amp, lt, gt, quot, some also in capitals).
+bool IsLegacyEntity(QByteArrayView name);
+// The longest of those names.
+constexpr int kLongestLegacyName = 6;
 
 }  // namespace zol::http

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -28,6 +29,46 @@ QByteArray tagName(const QByteArray& tag) {
   const QByteArray t = tag.trimmed();
   const qsizetype blank = t.indexOf(' ');
   return (blank < 0 ? t : t.left(blank)).trimmed();
+}
+
+bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The value of a tag's attribute, its name compared ignoring case, read as HTML reads
+// attributes: quoted with either quote or bare up to a blank, so that a name inside another
+// attribute's value is never taken for one. No value when the tag has no such attribute.
+std::optional<QByteArray> attributeValue(const QByteArray& tag, QByteArrayView wanted) {
+  const qsizetype n = tag.size();
+  qsizetype i = 0;
+  while (i < n && !isHtmlSpace(tag[i]) && tag[i] != '/') ++i;  // the tag's name
+  while (i < n) {
+    while (i < n && (isHtmlSpace(tag[i]) || tag[i] == '/')) ++i;
+    const qsizetype nameFrom = i;
+    // A name may begin with "=", as HTML allows.
+    if (i < n && tag[i] == '=') ++i;
+    while (i < n && !isHtmlSpace(tag[i]) && tag[i] != '/' && tag[i] != '=') ++i;
+    const QByteArray name = tag.mid(nameFrom, i - nameFrom);
+    if (name.isEmpty()) break;
+    qsizetype at = i;
+    while (at < n && isHtmlSpace(tag[at])) ++at;
+    QByteArray value;
+    if (at < n && tag[at] == '=') {
+      ++at;
+      while (at < n && isHtmlSpace(tag[at])) ++at;
+      if (at < n && (tag[at] == '"' || tag[at] == '\'')) {
+        const qsizetype close = tag.indexOf(tag[at], at + 1);
+        const qsizetype end = close < 0 ? n : close;
+        value = tag.mid(at + 1, end - at - 1);
+        at = close < 0 ? n : close + 1;
+      } else {
+        const qsizetype from = at;
+        while (at < n && !isHtmlSpace(tag[at])) ++at;
+        value = tag.mid(from, at - from);
+      }
+      i = at;
+    }
+    if (Equal(name, wanted)) return value;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -99,11 +140,13 @@ bool PageAnalysis::GetTags(const QByteArray& text, bool got404) {
     if (KnownCharset(name)) Encoder = name;
   }
   QString text1 = Decode(title);
-  if (text1.isEmpty()) text1 = Fields.Metatitle;
+  // The meta title was an attribute's value, whose references HTML reads as such.
+  const bool fromAttribute = text1.isEmpty();
+  if (fromAttribute) text1 = Fields.Metatitle;
   if (got404 && (text1.contains(QLatin1String("404")) || text1.contains(QLatin1String("File not found"), Qt::CaseInsensitive)))
     text1 = QString::fromUtf8("\u2716 Error 404 - File Not Found");
   if (text1.trimmed().isEmpty()) return false;
-  if (text1.contains(QLatin1Char('&'))) text1 = DecodeText(text1);
+  if (text1.contains(QLatin1Char('&'))) text1 = DecodeText(text1, fromAttribute);
   text1.replace(QLatin1Char('\n'), QLatin1Char(' '));
   text1.replace(QLatin1String("  "), QLatin1String(" "));
   text1.truncate(kTitleLength);
@@ -112,6 +155,12 @@ bool PageAnalysis::GetTags(const QByteArray& text, bool got404) {
 }
 
 void PageAnalysis::GetMeta(const QByteArray& tag) {
+  // HTML's short form of the "Content-Type" declaration, read under the same rules.
+  if (const std::optional<QByteArray> declared = attributeValue(tag, "charset")) {
+    const QByteArray charset = declared->trimmed();
+    Encoder = KnownCharset(charset) ? charset : QByteArray("windows-1252");
+    return;
+  }
   const char q = tag.contains('"') ? '"' : '\'';
   const QByteArray name = NthField(tag, q, 2).trimmed();
   if (Equal(name, "Keywords")) {
@@ -120,7 +169,7 @@ void PageAnalysis::GetMeta(const QByteArray& tag) {
     // Keywords are read between double quotes only.
     Fields.Keywords = Decode(NthField(part, '"', 2).trimmed());
   } else if (Equal(name, "Description")) {
-    Fields.Description = DecodeText(Decode(NthField(tag, q, 4).trimmed()));
+    Fields.Description = DecodeText(Decode(NthField(tag, q, 4).trimmed()), true);
   } else if (Equal(name, "Title")) {
     Fields.Metatitle = Decode(NthField(tag, q, 4).trimmed().left(kTitleBytes));
   } else if (Equal(name, "Content-Type")) {
@@ -192,7 +241,7 @@ bool isAsciiAlnum(char16_t c) {
 
 }  // namespace
 
-QString PageAnalysis::DecodeText(const QString& text) {
+QString PageAnalysis::DecodeText(const QString& text, bool inAttribute) {
   std::vector<bool> produced;
   const QString in = tablePass(text, &produced);
   QString out;
@@ -233,13 +282,25 @@ QString PageAnalysis::DecodeText(const QString& text) {
     }
     qsizetype k = i + 1;
     while (k < n && k - i - 1 < http::kLongestEntityName && isAsciiAlnum(in[k].unicode())) ++k;
-    if (k < n && k > i + 1 && in[k] == QLatin1Char(';')) {
-      const QString found = http::NamedEntity(in.mid(i + 1, k - i - 1).toLatin1());
+    const QByteArray run = in.mid(i + 1, k - i - 1).toLatin1();
+    if (k < n && !run.isEmpty() && in[k] == QLatin1Char(';')) {
+      const QString found = http::NamedEntity(run);
       if (!found.isNull()) {
         out += found;
         i = k + 1;
         continue;
       }
+    }
+    // The old names need no ";": the longest one that begins the run counts, except in an
+    // attribute value where letters, digits or "=" go on after it ("?a=1&copy2=x" is a link).
+    qsizetype legacy = qMin<qsizetype>(run.size(), http::kLongestLegacyName);
+    while (legacy > 0 && !http::IsLegacyEntity(QByteArrayView(run).first(legacy))) --legacy;
+    const qsizetype after = i + 1 + legacy;
+    const bool goesOn = after < n && (isAsciiAlnum(in[after].unicode()) || in[after] == QLatin1Char('='));
+    if (legacy > 0 && !(inAttribute && goesOn)) {
+      out += http::NamedEntity(run.left(legacy));
+      i = after;
+      continue;
     }
     out += in[i++];
   }

@@ -47,8 +47,9 @@ class PageAnalysis {
   // Replaces the character references of its table, one occurrence per "&".
   static QString ParseHTML(const QString& text);
   // Titles and descriptions: the table's pass, then every other numeric and named character
-  // reference of HTML; what the table made stays as it is.
-  static QString DecodeText(const QString& text);
+  // reference of HTML, as HTML reads them in text or, with inAttribute, in an attribute
+  // value; what the table made stays as it is.
+  static QString DecodeText(const QString& text, bool inAttribute = false);
   // The registrable domain of a host name.
   static QString Domain(const QString& host);
 

@@ -7,6 +7,7 @@
 #include "app/Objects.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
+#include "formats/plist/plist.h"
 #include "platform/Files.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
@@ -41,6 +42,29 @@ QList<QPointer<Processor>> s_live;
 QByteArray readBounded(const QString& file, qint64 limit) {
   const std::optional<platform::FileBytes> read = platform::readRegularFile(file, limit);
   return read ? read->bytes : QByteArray();
+}
+
+// The "URL" key of the "[InternetShortcut]" section, read as Windows reads such files: lines
+// end with CR LF, LF or CR, other keys and sections may come first, names ignore letter case
+// and blanks around a key or its value do not count. Empty when there is none.
+QByteArray shortcutURL(const QByteArray& data) {
+  const qsizetype n = data.size();
+  qsizetype from = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  bool inSection = false;
+  while (from < n) {
+    qsizetype end = from;
+    while (end < n && data[end] != '\r' && data[end] != '\n') ++end;
+    const QByteArray line = data.mid(from, end - from).trimmed();
+    from = end + 1;
+    if (line.startsWith('[')) {
+      inSection = line.compare("[InternetShortcut]", Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    const qsizetype equals = line.indexOf('=');
+    if (!inSection || equals < 0) continue;
+    if (line.left(equals).trimmed().compare("URL", Qt::CaseInsensitive) == 0) return line.mid(equals + 1).trimmed();
+  }
+  return {};
 }
 
 QString unescapeXml(QString s) {
@@ -213,13 +237,8 @@ QString Processor::Extract(const QString& file) {
   const int dot = name.lastIndexOf('.');
   const QString kind = dot < 0 ? name : name.mid(dot + 1);
   if (kind.compare("url", Qt::CaseInsensitive) == 0) {
-    const QByteArray data = readBounded(file, platform::kMaxShortcut);
-    const qsizetype marker = data.indexOf("[InternetShortcut]");
-    if (marker < 0) return {};
-    const qsizetype start = marker + 24;
-    const qsizetype end = data.indexOf('\r', start);
-    if (start > data.size() || end < 0 || end - start > kMaxAddress) return {};
-    return QString::fromUtf8(data.mid(start, end - start));
+    const QByteArray url = shortcutURL(readBounded(file, platform::kMaxShortcut));
+    return url.size() > kMaxAddress ? QString() : QString::fromUtf8(url);
   }
   if (kind.compare("webloc", Qt::CaseInsensitive) == 0) return GetWebloc(file);
   if (kind.compare("txt", Qt::CaseInsensitive) == 0) {
@@ -230,7 +249,23 @@ QString Processor::Extract(const QString& file) {
 }
 
 QString Processor::GetWebloc(const QString& file) {
-  const QString text = QString::fromUtf8(readBounded(file, platform::kMaxShortcut));
+  const QByteArray data = readBounded(file, platform::kMaxShortcut);
+  // A web location is a property list, XML or binary, that keeps its address under "URL".
+  plist document;
+  document.LoadData(data);
+  if (!document.error && document.root) {
+    plistDict& root = *document.root;
+    for (int i = 0; i < root.types.count(); ++i) {
+      const QString key = root.types.keyAt(i);
+      if (key.compare(QLatin1String("URL"), Qt::CaseInsensitive) != 0 || root.GetType(key) != QLatin1String("string"))
+        continue;
+      const QString url = root.GetValue(key);
+      return url.size() > kMaxAddress ? QString() : url;
+    }
+    return {};
+  }
+  // Anything else the property-list reader cannot read: the first string in it.
+  const QString text = QString::fromUtf8(data);
   const qsizetype open = text.indexOf("<string>", 0, Qt::CaseInsensitive);
   if (open < 0) return {};
   const qsizetype start = open + 8;

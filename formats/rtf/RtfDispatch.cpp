@@ -50,6 +50,7 @@ enum class Action {
   Symbol,
   HexCharacter,
   Unicode,
+  UnicodeSkip,
   SkipGroup,
 };
 
@@ -113,6 +114,7 @@ const QHash<QByteArray, Entry>& vocabulary() {
     add({"{", "}", "\\"}, Action::Symbol);
     add({"'"}, Action::HexCharacter);
     add({"u"}, Action::Unicode);
+    add({"uc"}, Action::UnicodeSkip);
     // Destinations whose whole group is skipped: pictures, headers and footers, fields,
     // index and contents entries, objects, and whatever follows "*". A picture is skipped
     // from "pict" on, so that picture data of every kind (PNG and JPEG too) stays out of
@@ -126,6 +128,30 @@ const QHash<QByteArray, Entry>& vocabulary() {
 }
 
 }  // namespace
+
+void RtfParser::SkipFallback(qint32 count) {
+  // Readers that know Unicode leave out the characters written for those that do not: a
+  // plain byte, a control word or symbol, a hexadecimal escape or a whole group each count as
+  // one. The fallback never reaches past the end of its group, and line ends are no text.
+  QByteArray word;
+  qint32 param = 0;
+  while (count > 0 && !input->EndOfFile()) {
+    const int c = input->Read();
+    if (c == '}') {
+      input->SetPosition(input->Position() - 1);
+      return;
+    }
+    if (c == '\r' || c == '\n') continue;
+    if (c == '{') {
+      RtfModule::RtfIgnoreGroup(*input);
+    } else if (c == '\\') {
+      RtfModule::RtfParseCommand(*input, word, param);
+      if (RtfModule::SameWord(word, "bin")) RtfModule::SkipBinary(*input, param);
+    }
+    --count;
+    RtfModule::Yield();
+  }
+}
 
 void RtfParser::DoCommand(const QByteArray& word, qint32 parameter) {
   const auto found = vocabulary().constFind(word.toLower());
@@ -255,21 +281,13 @@ void RtfParser::DoCommand(const QByteArray& word, qint32 parameter) {
     case Action::HexCharacter:
       Write(Current().Decode(parameter));
       break;
-    case Action::Unicode: {
+    case Action::Unicode:
       Write(Current().DecodeUnicode(parameter));
-      // The fallback that follows: a control word or symbol (a hexadecimal escape as a rule)
-      // is dropped, a plain character is left for the reader to write.
-      if (!input->EndOfFile()) {
-        if (input->Read() == '\\') {
-          QByteArray fallback;
-          qint32 fallbackParam = 0;
-          RtfModule::RtfParseCommand(*input, fallback, fallbackParam);
-        } else {
-          input->SetPosition(input->Position() - 1);
-        }
-      }
+      SkipFallback(Current().unicodeskip);
       break;
-    }
+    case Action::UnicodeSkip:
+      Current().unicodeskip = qMax(0, parameter);
+      break;
     case Action::SkipGroup:
       RtfModule::RtfIgnoreGroup(*input);
       break;

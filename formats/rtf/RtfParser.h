@@ -37,6 +37,8 @@ class RtfParser {
   void ParseInfo();
   // Gives a control word or symbol its meaning, then hands the target the current state.
   void DoCommand(const QByteArray& word, qint32 parameter);
+  // Skips the fallback of a "u" word: count characters after it.
+  void SkipFallback(qint32 count);
   // Applies the first style with that number, after its base styles.
   void ApplyStyle(qint32 styleId);
   // Hands text to the target; without one it goes nowhere.

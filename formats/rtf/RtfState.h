@@ -69,6 +69,8 @@ class RtfState {
   bool smallcapitals = false;
   qint32 alignment = 1;
   qint32 nativeencoding = kMacRoman;
+  // How many fallback characters follow a "u" word in this group ("uc"); never negative.
+  qint32 unicodeskip = 1;
 };
 
 // Text in the native encoding (Mac OS Roman) as the program's text: the bytes the reader

@@ -1,5 +1,6 @@
-// Writes that the file cannot take: kept, told once, and stored once there is room. A full
-// disk is stood in for by the database's own page limit, which fails a write the same way.
+// The database access layer. Writes that the file cannot take: kept, told once, and stored
+// once there is room. A full disk is stood in for by the database's own page limit, which
+// fails a write the same way. Texts: stored and read back exactly as written.
 #include "app/Database.h"
 
 #include <QElapsedTimer>
@@ -108,4 +109,145 @@ TEST_F(FullDatabase, ClosingWritesWhatIsKeptWhenThereIsRoom) {
   makeRoom();
   db.close();
   EXPECT_EQ(stored(), (QList<int>{1, 2}));
+}
+
+namespace {
+
+// What another program finds in the file: the value's storage class and its bytes in hex.
+QStringList storedForm(const QString& file, const QString& sql) {
+  QStringList out;
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "inspector");
+    other.setDatabaseName(file);
+    if (other.open()) {
+      QSqlQuery q(other);
+      q.exec(sql);
+      while (q.next()) out << q.value(0).toString() + " " + q.value(1).toString();
+    }
+  }
+  QSqlDatabase::removeDatabase("inspector");
+  return out;
+}
+
+}  // namespace
+
+// Every text reads back exactly as it was written, and the file holds it as UTF-8 text: a
+// leading U+FEFF or U+FFFE is no byte-order mark, noncharacters and astral characters stay.
+// A lone surrogate has no UTF-8 form; it is stored as U+FFFD, as a page reader reads it.
+TEST(DatabaseTexts, EveryTextReadsBackAsItWasWritten) {
+  QTemporaryDir dir;
+  Database db("DatabaseTexts");
+  db.setFile(dir.path() + "/texts.data");
+  ASSERT_TRUE(db.createFile());
+  ASSERT_TRUE(db.execute("CREATE TABLE t (k INTEGER, v VarChar)"));
+  const auto u = [](std::initializer_list<char32_t> points) {
+    return QString::fromUcs4(std::data(points), qsizetype(points.size()));
+  };
+  const struct Case {
+    const char* what;
+    QString text;
+    QString read;  // what comes back, when not the text itself
+  } cases[] = {
+      {"U+FFFE first", u({0xFFFE, 'H', 'o', 'm', 'e'}), {}},
+      {"U+FEFF first", u({0xFEFF, 'H', 'o', 'm', 'e'}), {}},
+      {"two marks first", u({0xFEFF, 0xFFFE, 'x'}), {}},
+      {"only U+FFFE", u({0xFFFE}), {}},
+      {"noncharacters", u({'a', 0xFFFE, 0xFFFF, 0xFDD0, 0xFDEF, 0x1FFFE, 0x10FFFF, 'b'}), {}},
+      {"astral characters", u({0x1F600, ' ', 0x10000, 0x2A6D6}), {}},
+      {"U+0000 inside", u({'a', 0, 'b'}), {}},
+      {"plain", "Caf\u00e9 \u2014 \u65e5\u672c", {}},
+      {"empty", "", {}},
+      {"lone high surrogate", QString("x") + QChar(0xD800) + "y", QString::fromUtf8("x\uFFFDy")},
+      {"lone low surrogate first", QString(QChar(0xDC00)) + "y", QString::fromUtf8("\uFFFDy")},
+      {"halves swapped", QString(QChar(0xDE00)) + QChar(0xD83D), QString::fromUtf8("\uFFFD\uFFFD")},
+  };
+  int k = 0;
+  for (const Case& c : cases) ASSERT_TRUE(db.execute("INSERT INTO t VALUES (?, ?)", {k++, c.text})) << c.what;
+  // Written again by an update, and with a text as the condition.
+  ASSERT_TRUE(db.execute("UPDATE t SET v = ? WHERE v = ?", {cases[0].text, cases[0].text}));
+
+  const auto rows = db.select("SELECT v FROM t ORDER BY k");
+  ASSERT_TRUE(rows.has_value());
+  const auto column = db.selectColumn("SELECT v FROM t ORDER BY k");
+  ASSERT_TRUE(column.has_value());
+  QStringList walked;
+  ASSERT_TRUE(db.forEach("SELECT v FROM t ORDER BY k", {}, [&](const StatementRow& row) {
+    walked << row.value(0).toString();
+  }));
+  const QStringList stored = storedForm(db.file(), "SELECT typeof(v), hex(v) FROM t ORDER BY k");
+  ASSERT_EQ(stored.size(), int(std::size(cases)));
+  RecordSet set = *rows;
+  k = 0;
+  for (const Case& c : cases) {
+    const QString want = c.read.isNull() ? c.text : c.read;
+    EXPECT_EQ(set.field("v").toString(), want) << c.what;
+    EXPECT_EQ(column->at(k).toString(), want) << c.what;
+    EXPECT_EQ(walked.at(k), want) << c.what;
+    EXPECT_EQ(stored.at(k), "text " + QString::fromLatin1(want.toUtf8().toHex().toUpper())) << c.what;
+    // Found by the text it holds.
+    const auto found = db.select("SELECT k FROM t WHERE v = ?", {c.text});
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->idxField(0).toInt(), k) << c.what;
+    set.moveNext();
+    ++k;
+  }
+}
+
+// A file written by the Qt driver, as older versions wrote every file, reads as that driver
+// reads it: the same values of the same types.
+TEST(DatabaseTexts, FilesWrittenByTheQtDriverReadAsItReadsThem) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/old.data";
+  const QString sql = "SELECT k, v, b, r, n, e FROM t ORDER BY k";
+  QList<QVariantList> expected;
+  {
+    QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "older");
+    old.setDatabaseName(file);
+    ASSERT_TRUE(old.open());
+    QSqlQuery q(old);
+    ASSERT_TRUE(q.exec("CREATE TABLE t (k Integer, v VarChar, b Blob, r Real, n VarChar, e VarChar)"));
+    ASSERT_TRUE(q.prepare("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)"));
+    const QVariantList rows[] = {
+        {1, "Title \u00e9\u2014\U0001F600", QByteArray("\x89PNG\0\x01", 6), 1.5, QVariant(), ""},
+        {2, "", QByteArray(""), -0.25, QString(), "2024-06-11 10:00:00"},
+        {3, "1", QByteArray(), 0, QVariant(), true},
+    };
+    for (const QVariantList& row : rows) {
+      for (int i = 0; i < row.size(); ++i) q.bindValue(i, row[i]);
+      ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(q.exec(sql));
+    while (q.next()) {
+      QVariantList values;
+      for (int i = 0; i < 6; ++i) values << q.value(i);
+      expected << values;
+    }
+  }
+  QSqlDatabase::removeDatabase("older");
+  ASSERT_EQ(expected.size(), 3);
+
+  Database db("DatabaseOld");
+  db.setFile(file);
+  ASSERT_TRUE(db.connect());
+  auto rows = db.select(sql);
+  ASSERT_TRUE(rows.has_value());
+  for (const QVariantList& want : expected) {
+    ASSERT_FALSE(rows->eof());
+    for (int i = 0; i < 6; ++i) {
+      const QVariant got = rows->idxField(i);
+      EXPECT_EQ(got.metaType(), want[i].metaType()) << want[0].toInt() << " " << i;
+      EXPECT_EQ(got.isNull(), want[i].isNull()) << want[0].toInt() << " " << i;
+      EXPECT_EQ(got, want[i]) << want[0].toInt() << " " << i;
+    }
+    rows->moveNext();
+  }
+  // Written back by this layer, the same values read the same again.
+  ASSERT_TRUE(db.execute("INSERT INTO t SELECT k + 10, v, b, r, n, e FROM t"));
+  ASSERT_TRUE(db.execute("UPDATE t SET v = ?, b = ?, n = ? WHERE k = ?", {QString("Title \u00e9\u2014\U0001F600"),
+                                                                        QByteArray("\x89PNG\0\x01", 6), QVariant(), 11}));
+  auto again = db.select("SELECT v, b, n FROM t WHERE k = 11");
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->idxField(0), expected[0][1]);
+  EXPECT_EQ(again->idxField(1), expected[0][2]);
+  EXPECT_TRUE(again->idxField(2).isNull());
 }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST(Extract, ReadsTheUrlOfEachKindOfFile) {
     QString url;
   } cases[] = {
       {"site.url", "[DEFAULT]\r\n[InternetShortcut]\r\nURL=http://a.com/x\r\nIconIndex=0\r\n", "http://a.com/x"},
-      {"no-end.URL", "[InternetShortcut]\r\nURL=http://a.com/x", ""},
+      {"no-end.URL", "[InternetShortcut]\r\nURL=http://a.com/x", "http://a.com/x"},
       {"page.webloc",
        "<?xml version=\"1.0\"?><plist><dict><key>URL</key><string>http://b.org/?a=1&amp;b=2</string></dict></plist>",
        "http://b.org/?a=1&b=2"},
@@ -97,6 +98,76 @@ TEST(Extract, ReadsTheUrlOfEachKindOfFile) {
   };
   for (const Case& c : cases) EXPECT_EQ(Processor::Extract(write(c.name, c.data)), c.url) << c.name.toStdString();
   EXPECT_EQ(Processor::Extract(home.path() + "/missing.txt"), QString());
+}
+
+// Internet shortcuts as other programs write them: the "URL" key of the "[InternetShortcut]"
+// section, whatever the line ends and whatever keys come first.
+TEST(Extract, AShortcutGivesTheUrlKeyOfItsSection) {
+  test::TempHome home;
+  struct Case {
+    const char* what;
+    QByteArray data;
+    QString url;
+  } cases[] = {
+      {"LF line ends", "[InternetShortcut]\nURL=http://a.com/lf\n", "http://a.com/lf"},
+      {"CR line ends", "[InternetShortcut]\rURL=http://a.com/cr\r", "http://a.com/cr"},
+      {"keys before it",
+       "[InternetShortcut]\r\nIDList=\r\nHotKey=0\r\nIconFile=C:\\x.ico\r\nURL=http://a.com/late\r\nIconIndex=1\r\n",
+       "http://a.com/late"},
+      {"other sections first",
+       "\xEF\xBB\xBF[DEFAULT]\nBASEURL=http://wrong.com/\n\n[InternetShortcut]\nURL=http://a.com/right\n",
+       "http://a.com/right"},
+      {"letter case and blanks", "[internetshortcut]\n  url = http://a.com/blanks  \n", "http://a.com/blanks"},
+      {"the first of two", "[InternetShortcut]\nURL=http://a.com/1\nURL=http://a.com/2\n", "http://a.com/1"},
+      {"URL only in another section", "[Other]\nURL=http://wrong.com/\n[InternetShortcut]\nIconIndex=0\n", ""},
+      {"a longer key", "[InternetShortcut]\nURLx=http://wrong.com/\nBASEURL=http://wrong.com/\n", ""},
+      {"no section", "URL=http://wrong.com/\n", ""},
+      {"an empty value", "[InternetShortcut]\nURL=\n", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Processor::Extract(writeIn(home.path(), "link.url", c.data)), c.url) << c.what;
+  }
+}
+
+// A web location is a property list, XML or binary as other programs write it; its address is
+// the "URL" key wherever it stands among the keys.
+TEST(Extract, AWebLocationGivesItsUrlKeyInXmlOrBinaryForm) {
+  test::TempHome home;
+  const auto plistOf = [](const QByteArray& entries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n" +
+           entries + "</dict>\n</plist>\n";
+  };
+  const QByteArray withOthers = plistOf(
+      "\t<key>Name</key>\n\t<string>Not the address</string>\n"
+      "\t<key>URL</key>\n\t<string>http://b.org/?a=1&amp;b=2</string>\n"
+      "\t<key>Other</key>\n\t<string>http://wrong.org/</string>\n");
+  const QByteArray withoutUrl = plistOf("\t<key>Name</key>\n\t<string>http://wrong.org/</string>\n");
+  const auto binary = [&](const QString& name, const QByteArray& xml) {
+    const QString source = writeIn(home.path(), name + ".xml", xml);
+    const QString target = home.path() + "/" + name;
+    QProcess tool;
+    tool.start("plistutil", {"-i", source, "-o", target, "-f", "bin"});
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0);
+    QFile made(target);
+    EXPECT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(made.read(8).startsWith("bplist")) << "plistutil made a binary list";
+    return target;
+  };
+  EXPECT_EQ(Processor::Extract(writeIn(home.path(), "xml.webloc", withOthers)), "http://b.org/?a=1&b=2");
+  EXPECT_EQ(Processor::Extract(binary("binary.webloc", withOthers)), "http://b.org/?a=1&b=2");
+  EXPECT_EQ(Processor::Extract(writeIn(home.path(), "lf.webloc", plistOf("\t<key>URL</key>\n\t<string>http://c.org/</string>\n").replace('\n', "\r\n"))),
+            "http://c.org/");
+  // A property list without the key gives nothing.
+  EXPECT_EQ(Processor::Extract(writeIn(home.path(), "none.webloc", withoutUrl)), QString());
+  EXPECT_EQ(Processor::Extract(binary("none-binary.webloc", withoutUrl)), QString());
+  // Anything else keeps to its first string.
+  EXPECT_EQ(Processor::Extract(writeIn(home.path(), "loose.webloc", "junk <string>http://d.org/</string> <string>x</string>")),
+            "http://d.org/");
+  EXPECT_EQ(Processor::Extract(writeIn(home.path(), "broken.webloc", "bplist00 <string>http://e.org/</string>")),
+            "http://e.org/");
 }
 
 // An address longer than any address can be is refused where it comes in, from every kind of

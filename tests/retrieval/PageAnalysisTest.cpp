@@ -1,11 +1,13 @@
 // Page analysis on bytes: header values, title, meta tags, favicon link, character sets.
 #include "retrieval/PageAnalysis.h"
+#include "retrieval/HtmlEntities.h"
 #include "tests/retrieval/HttpPrinters.h"
 #include "tests/retrieval/ReferenceReading.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,52 @@ TEST(PageAnalysis, CharacterSetsFromHeaderAndMetaTag) {
   }
 }
 
+TEST(PageAnalysis, TheShortCharsetFormIsTheSameDeclarationAsTheLongOne) {
+  const QByteArray latin1Header = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=ISO-8859-1\r\n\r\n";
+  const QByteArray cyrillic = "<title>\xcf\xf0\xe8</title>";  // in windows-1251
+  const QString privet = QString::fromUtf8("\u041f\u0440\u0438");
+  struct Case {
+    const char* name;
+    QByteArray head;
+    QByteArray body;
+    QString title;
+    QString description;
+  } cases[] = {
+      {"double quotes", kHead, "<meta charset=\"windows-1251\">" + cyrillic, privet, ""},
+      {"single quotes", kHead, "<meta charset='windows-1251'>" + cyrillic, privet, ""},
+      {"unquoted", kHead, "<meta charset=windows-1251>" + cyrillic, privet, ""},
+      {"blanks around", kHead, "<meta charset = \" windows-1251 \" >" + cyrillic, privet, ""},
+      {"letter case", kHead, "<META CHARSET=\"WINDOWS-1251\">" + cyrillic, privet, ""},
+      {"closed XML style", kHead, "<meta charset=\"windows-1251\" />" + cyrillic, privet, ""},
+      {"after other metas, before the description", kHead,
+       "<meta name=\"viewport\" content=\"width=device-width\"><meta charset=\"windows-1251\">"
+       "<meta name=\"description\" content=\"\xcf\xf0\xe8\">" + cyrillic,
+       privet, privet},
+      {"wins over the header", latin1Header, "<meta charset=\"windows-1251\">" + cyrillic, privet, ""},
+      {"UTF-8 over a Latin-1 header", latin1Header, "<meta charset=\"utf-8\"><title>Caf\xc3\xa9</title>",
+       QString::fromUtf8("Caf\u00e9"), ""},
+      {"unknown name means Windows Latin-1", "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n",
+       "<meta charset=\"klingon\"><title>\x80</title>", QString::fromUtf8("\u20ac"), ""},
+      // Of the two forms the later declaration holds, as with two of one form.
+      {"short, then long", kHead,
+       "<meta charset=\"windows-1251\"><meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">"
+       "<title>\xf0\xd2\xc9</title>",
+       privet, ""},
+      {"long, then short", kHead,
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\"><meta charset=\"windows-1251\">" +
+           cyrillic,
+       privet, ""},
+      // "charset" inside another attribute's value declares nothing.
+      {"in a content value", kHead, "<meta name=\"description\" content=\"charset=windows-1251\">" + cyrillic,
+       QString::fromUtf8("\u00cf\u00f0\u00e8"), "charset=windows-1251"},
+  };
+  for (const Case& c : cases) {
+    const PageFields f = analyse(c.body, c.head);
+    EXPECT_EQ(f.Title, c.title) << c.name;
+    EXPECT_EQ(f.Description, c.description) << c.name;
+  }
+}
+
 TEST(PageAnalysis, CharacterReferencesOfTheTableOnly) {
   struct Case {
     const char* in;
@@ -223,6 +271,76 @@ TEST(PageAnalysis, TitlesAndDescriptionsDecodeEveryReferenceLeftByTheTable) {
   }
   // Keywords keep their references.
   EXPECT_EQ(analyse("<meta name=\"keywords\" content=\"a &#8212; b &eacute;\">").Keywords, "a &#8212; b &eacute;");
+}
+
+TEST(PageAnalysis, OldNamesWithoutSemicolonAreDecodedWhereHtmlDecodesThem) {
+  struct Case {
+    const char* in;
+    const char* title;        // as text
+    const char* description;  // as an attribute value
+  } cases[] = {
+      {"&copy 2024 Zol", "\u00a9 2024 Zol", "\u00a9 2024 Zol"},
+      {"&AElig;ther &AElig", "\u00c6ther \u00c6", "\u00c6ther \u00c6"},
+      {"Tom &amp Jerry", "Tom & Jerry", "Tom & Jerry"},
+      {"&AMP &LT &GT &QUOT &REG &COPY", "& < > \" \u00ae \u00a9", "& < > \" \u00ae \u00a9"},
+      {"&frac12&frac34&lt&gt", "\u00bd\u00be<>", "\u00bd\u00be<>"},
+      {"&yuml.&nbsp.&szlig", "\u00ff.\u00a0.\u00df", "\u00ff.\u00a0.\u00df"},
+      // The longest old name that begins the run; in an attribute not when letters, digits or
+      // "=" go on after it.
+      {"&copy2024", "\u00a92024", "&copy2024"},
+      {"a.php?x=1&copy=2", "a.php?x=1\u00a9=2", "a.php?x=1&copy=2"},
+      {"&notit; &notin;", "\u00acit; \u2209", "&notit; \u2209"},
+      {"&ampx &amp-", "&x &-", "&ampx &-"},
+      // Newer names need their ";", and letter case counts.
+      {"&hellip &Amp &Copy &euro", "&hellip &Amp &Copy &euro", "&hellip &Amp &Copy &euro"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PageAnalysis::DecodeText(QString::fromUtf8(c.in)), QString::fromUtf8(c.title)) << c.in;
+    EXPECT_EQ(PageAnalysis::DecodeText(QString::fromUtf8(c.in), true), QString::fromUtf8(c.description)) << c.in;
+    EXPECT_EQ(title("<title>" + QByteArray(c.in) + "</title>"), QString::fromUtf8(c.title)) << c.in;
+    EXPECT_EQ(analyse("<meta name=\"description\" content=\"" + QByteArray(c.in) + "\">").Description,
+              QString::fromUtf8(c.description))
+        << c.in;
+    // A meta title stands in for the title as the attribute it was.
+    EXPECT_EQ(analyse("<meta name=\"title\" content=\"" + QByteArray(c.in) + "\">").Title,
+              QString::fromUtf8(c.description))
+        << c.in;
+  }
+  // Keywords keep their references.
+  EXPECT_EQ(analyse("<meta name=\"keywords\" content=\"&copy 2024 &amp\">").Keywords, "&copy 2024 &amp");
+}
+
+TEST(PageAnalysis, TheOldNamesAreTheLatin1CharactersAndTheMarkupOnes) {
+  // Every character from U+00A0 to U+00FF has an old name, each also written with its ";";
+  // besides them only amp, lt, gt and quot. Six are also written in capitals: AMP, COPY, GT,
+  // LT, QUOT and REG.
+  QSet<char32_t> latin1;
+  int markup = 0;
+  int names = 0;
+  for (const char* name : {"AElig", "AMP", "Aacute", "Acirc", "Agrave", "Aring", "Atilde", "Auml", "COPY", "Ccedil",
+                           "ETH", "Eacute", "Ecirc", "Egrave", "Euml", "GT", "Iacute", "Icirc", "Igrave", "Iuml", "LT",
+                           "Ntilde", "Oacute", "Ocirc", "Ograve", "Oslash", "Otilde", "Ouml", "QUOT", "REG", "THORN",
+                           "Uacute", "Ucirc", "Ugrave", "Uuml", "Yacute", "aacute", "acirc", "acute", "aelig", "agrave",
+                           "amp", "aring", "atilde", "auml", "brvbar", "ccedil", "cedil", "cent", "copy", "curren",
+                           "deg", "divide", "eacute", "ecirc", "egrave", "eth", "euml", "frac12", "frac14", "frac34",
+                           "gt", "iacute", "icirc", "iexcl", "igrave", "iquest", "iuml", "laquo", "lt", "macr",
+                           "micro", "middot", "nbsp", "not", "ntilde", "oacute", "ocirc", "ograve", "ordf", "ordm",
+                           "oslash", "otilde", "ouml", "para", "plusmn", "pound", "quot", "raquo", "reg", "sect", "shy",
+                           "sup1", "sup2", "sup3", "szlig", "thorn", "times", "uacute", "ucirc", "ugrave", "uml",
+                           "uuml", "yacute", "yen", "yuml"}) {
+    ASSERT_TRUE(http::IsLegacyEntity(name)) << name;
+    ++names;
+    const QString bare = PageAnalysis::DecodeText(QLatin1Char('&') + QLatin1String(name));
+    ASSERT_EQ(bare, http::NamedEntity(name)) << name;
+    ASSERT_EQ(bare.size(), 1) << name;
+    const char32_t c = bare.at(0).unicode();
+    if (c >= 0xa0 && c <= 0xff) latin1.insert(c);
+    else ++markup;
+  }
+  EXPECT_EQ(names, 106);
+  EXPECT_EQ(latin1.size(), 96);
+  EXPECT_EQ(markup, 8);
+  for (const char* name : {"hellip", "euro", "Amp", "apos", "nbs", "copy;", ""}) EXPECT_FALSE(http::IsLegacyEntity(name)) << name;
 }
 
 TEST(PageAnalysis, RealPagesHeadsGiveTheirTitles) {

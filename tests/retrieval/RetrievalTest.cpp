@@ -115,6 +115,42 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   EXPECT_FALSE(Main::get().Submitter->isActive());
 }
 
+// A page's texts reach the record as the page has them, also when they begin with U+FFFE or
+// U+FEFF, which the database must not take for a byte-order mark.
+TEST_F(Retrieval, TitlesAndDescriptionsAreStoredAsThePageHasThem) {
+  const struct {
+    QByteArray path;
+    QByteArray title;
+    QByteArray description;
+    QString storedTitle;
+    QString storedDescription;
+  } cases[] = {
+      {"/fffe", "&#xfffe;Home", "&#xfffe;About", QString::fromUtf8("\xEF\xBF\xBEHome"),
+       QString::fromUtf8("\xEF\xBF\xBE" "About")},
+      {"/feff", "&#xfeff;Start &#xffff;", "&#xfeff;\xF0\x9F\x98\x80", QString::fromUtf8("\xEF\xBB\xBFStart \xEF\xBF\xBF"),
+       QString::fromUtf8("\xEF\xBB\xBF\xF0\x9F\x98\x80")},
+  };
+  server.setHandler([&](const test::HttpRequest& r) {
+    for (const auto& c : cases) {
+      if (r.target == c.path) {
+        return test::HttpReply::Text(200, "<html><head><meta charset=\"utf-8\"><title>" + c.title +
+                                              "</title><meta name=\"description\" content=\"" + c.description +
+                                              "\"></head></html>");
+      }
+    }
+    return test::HttpReply::Text(404, "none");
+  });
+  QStringList urls;
+  for (const auto& c : cases) urls << QString::fromLatin1(server.url(c.path));
+  paste(urls);
+  ASSERT_TRUE(spinUntil(runEnded, 20000));
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const auto r = record(urls[i]);
+    EXPECT_EQ(r["fTitle"], cases[i].storedTitle) << cases[i].path.constData();
+    EXPECT_EQ(r["fDescription"], cases[i].storedDescription) << cases[i].path.constData();
+  }
+}
+
 TEST_F(Retrieval, FinishedItemsLeaveNoSocketsOrLookUpsBehind) {
   server.setHandler([](const test::HttpRequest& r) {
     if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");

@@ -113,7 +113,7 @@ TEST_F(RtfDocument, CharacterFormatting) {
 TEST_F(RtfDocument, SpecialCharacters) {
   Show(Fixture("special.rtf"));
   EXPECT_EQ(field->Text(), QStringLiteral("Hex: \u00E9\u00E8\u00FC\u00A9\u20AC.\r"
-                                          "Unicode: \u20AC \u03C0?") +
+                                          "Unicode: \u20AC \u03C0") +
                                QString::fromUtf8("\xF0\x9F\x98\x80") +
                                QStringLiteral(".\r"
                                               "Words: \u2014\u2013\u2022\u2018x\u2019 \u201Cy\u201D.\r"

@@ -75,9 +75,9 @@ TEST(RtfReader, WhatItWrites) {
       {"\\ansi\\ansicpg1251 \\'c0", QStringLiteral("\u0410")},
       // A Unicode character and its fallback.
       {"\\u8212\\'97x", QStringLiteral("\u2014x")},
-      {"\\u8212?x", QStringLiteral("\u2014?x")},
+      {"\\u8212?x", QStringLiteral("\u2014x")},
       // A "-" continues the number wherever it stands.
-      {"\\u8212-x", QStringLiteral("\u2014x")},
+      {"\\u8212-xy", QStringLiteral("\u2014y")},
       {"\\u8212\\par x", QStringLiteral("\u2014x")},
       {"\\u8212 ", QStringLiteral("\u2014")},
       {"\\u-10179\\'3f\\u-8704\\'3f", QString::fromUtf8("\xF0\x9F\x98\x80")},
@@ -99,6 +99,43 @@ TEST(RtfReader, WhatItWrites) {
     Read r(c.input);
     EXPECT_EQ(r.target.written, c.text);
     EXPECT_EQ(r.target.calls.last(), "post");
+  }
+}
+
+TEST(RtfReader, AUnicodeCharacterSkipsTheFallbackThatUcCounts) {
+  const struct {
+    const char* input;
+    QString text;
+  } cases[] = {
+      // Without "uc" one character of fallback follows.
+      {"\\u228?b", QStringLiteral("\u00E4b")},
+      {"\\u228\\'8ab", QStringLiteral("\u00E4b")},
+      // "uc0": nothing to skip, so a word or character right after belongs to the text.
+      {"\\uc0\\u228\\u246\\u252 ", QStringLiteral("\u00E4\u00F6\u00FC")},
+      {"\\uc0\\u228 b\\u246\\par c", QStringLiteral("\u00E4b\u00F6\rc")},
+      {"\\uc0 \\u-10179\\u-8704 x", QString::fromUtf8("\xF0\x9F\x98\x80x")},
+      // Two bytes of a double-byte fallback, as hex escapes or plain bytes.
+      {"\\uc2\\u12354\\'82\\'a0x", QStringLiteral("\u3042x")},
+      {"\\uc2\\u12354??x", QStringLiteral("\u3042x")},
+      {"\\uc2\\u12354?xy", QStringLiteral("\u3042y")},
+      // A control word, a control symbol and a group each count as one.
+      {"\\uc2\\u228\\b\\~x", QStringLiteral("\u00E4x")},
+      {"\\uc1\\u228{\\b ab}x", QStringLiteral("\u00E4x")},
+      {"\\u228\\bin2 abx", QStringLiteral("\u00E4x")},
+      // Line ends are no fallback; the fallback ends with its group.
+      {"\\u228\r\n?x", QStringLiteral("\u00E4x")},
+      {"{\\uc3\\u228?}x", QStringLiteral("\u00E4x")},
+      // "uc" belongs to its group.
+      {"{\\uc0\\u228}\\u246?x", QStringLiteral("\u00E4\u00F6x")},
+      {"\\uc0{\\uc1\\u228?}\\u246x", QStringLiteral("\u00E4\u00F6x")},
+      // A negative count skips nothing; the fallback may end the document.
+      {"\\uc-1\\u228?", QStringLiteral("\u00E4?")},
+      {"\\uc5\\u228ab", QStringLiteral("\u00E4")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Read r(c.input);
+    EXPECT_EQ(r.target.written, c.text);
   }
 }
 
