@@ -1,6 +1,7 @@
 // Double presses as a hand makes them: the second click comes 15 to 50 ms after the first,
 // through the top-level window, while the first click's handler may still be waiting. A handler
-// that waits never runs again inside itself.
+// that waits never runs again inside itself: a click that comes meanwhile waits until it has
+// ended, and is then a press of its own if its window still shows.
 #include "app/Database.h"
 #include "app/Dataflow.h"
 #include "tests/prefs/PrefsTestSupport.h"
@@ -8,6 +9,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
+#include "ui/chrome/InputGate.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Tablet.h"
@@ -44,17 +46,22 @@ namespace {
 
 // How the second click of a double-click met the first one's handler.
 enum class Second {
-  Inside,  // it came while the first click's handler still ran
-  After,   // the handler had ended and the control was still there: a press of its own
-  Missed,  // the control had gone with the first click
+  Inside,   // it came while the first click's handler still ran and was a press after it
+  Dropped,  // it came while the handler still ran, which closed the control's window
+  After,    // the handler had ended and the control was still there: a press of its own
+  Missed,   // the control had gone with the first click
 };
 
 // Delivers the first release to the window itself and knows while that delivery, and with it the
 // click's handler, still runs.
 class FirstRelease : public QObject {
  public:
-  explicit FirstRelease(::QWindow* window) : window_(window) { window->installEventFilter(this); }
+  FirstRelease(::QWindow* window, QWidget* control) : window_(window), control_(control) {
+    window->installEventFilter(this);
+  }
   bool running() const { return running_; }
+  // Whether the control still showed when the handler had ended.
+  bool shownAfter() const { return shownAfter_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -62,20 +69,24 @@ class FirstRelease : public QObject {
     running_ = true;
     QCoreApplication::sendEvent(window_, event);
     running_ = false;
+    shownAfter_ = control_ && control_->isVisible();
     delivered_ = true;
     return true;
   }
 
  private:
   ::QWindow* window_;
+  QPointer<QWidget> control_;
   bool running_ = false;
+  bool shownAfter_ = false;
   bool delivered_ = false;
 };
 
 // Two clicks on the control, the second `gapMs` after the first, through the top-level window.
 Second doubleClick(QWidget* control, int gapMs) {
   QPointer<QWidget> target = control;
-  FirstRelease first(test::input::windowOf(control));
+  QPointer<QWidget> window = control->window();
+  FirstRelease first(test::input::windowOf(control), control);
   std::optional<Second> second;
   QTimer::singleShot(gapMs, [&] {
     if (!target || !target->isVisible()) {
@@ -87,11 +98,17 @@ Second doubleClick(QWidget* control, int gapMs) {
   });
   test::input::click(control);
   spinUntil([&] { return second.has_value(); }, 2000);
+  if (second == Second::Inside && !first.shownAfter()) second = Second::Dropped;
+  // A click that waited has come in.
+  spinUntil([&] { return !window || (!InputGate::busy(window) && InputGate::waiting(window) == 0); });
   return second.value_or(Second::Missed);
 }
 
-// The presses that the program acts on: a second click inside the first's handler is not one.
-int pressesMade(Second second) { return second == Second::After ? 2 : 1; }
+// Whether the second click came while the first click's handler still ran.
+bool cameInside(Second second) { return second == Second::Inside || second == Second::Dropped; }
+
+// The presses that the program acts on: a second click is one unless its window went with the first.
+int pressesMade(Second second) { return second == Second::Inside || second == Second::After ? 2 : 1; }
 
 class DoublePress : public ::testing::Test {
  protected:
@@ -133,7 +150,7 @@ TEST_F(DoublePress, SaveAndCancelRunOnceAndLeaveNoPlaceholderInThePreferences) {
     if (i % 2 == 0) saved = typed;  // Save keeps it; Cancel goes back to what was saved
     auto* pressed = qobject_cast<QPushButton*>(Settings::get().control(button));
     ASSERT_NE(pressed, nullptr);
-    if (doubleClick(pressed, gap) == Second::Inside) ++landed;
+    if (cameInside(doubleClick(pressed, gap))) ++landed;
     ASSERT_TRUE(spinUntil([] { return !Settings::get().isVisible(); })) << button << " " << gap;
     EXPECT_FALSE(Main::get().findChildren<QWidget*>("Tabbed").isEmpty());
     bool ok = false;
@@ -186,8 +203,8 @@ QWidget* assistantButton(const char* name) {
 
 }  // namespace
 
-// Each waiting handler, pressed twice in quick succession, acts once for the two clicks; a second
-// click that comes after the handler has ended is a press of its own.
+// Each waiting handler, pressed twice in quick succession, runs once at a time: a second click that
+// comes while it runs acts after it, unless the first press closed its window.
 TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
   Main::get().Dryswitch->setValue(false);  // entries are stored at once, without the network
   putSafariBookmarks(program_.home().path());
@@ -234,7 +251,7 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
         second = doubleClick(control, gap);
       }
       ASSERT_TRUE(second.has_value());
-      if (*second == Second::Inside) ++inside;
+      if (cameInside(*second)) ++inside;
       EXPECT_TRUE(spinUntil([&] { return c.count() == before + pressesMade(*second); }, 5000))
           << c.count() - before << " for " << pressesMade(*second);
       spinUntil([&] { return c.count() > before + pressesMade(*second); }, 200);
@@ -279,8 +296,9 @@ TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const Second second = doubleClick(w.Toolbar(2), gap);
-    if (second == Second::Inside) ++inside;
-    const int row = pressesMade(second);
+    if (cameInside(second)) ++inside;
+    // A click that waited for the first step comes while the row it opened still loads.
+    const int row = cameInside(second) ? 1 : pressesMade(second);
     EXPECT_EQ(main.Bookmarks->listIndex(), row);
     EXPECT_EQ(w.Taghand->text(), "h" + QString::number(row));
     EXPECT_EQ(w.BMTitle->text(), "Title " + QString::number(row));

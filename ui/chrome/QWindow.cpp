@@ -1,6 +1,7 @@
 #include "ui/chrome/QWindow.h"
 
 #include "retrieval/Manager.h"
+#include "ui/chrome/InputGate.h"
 #include "ui/chrome/SheetEdge.h"
 #include "ui/main/Main.h"
 
@@ -67,7 +68,10 @@ int windowCount() {
 
 }  // namespace
 
-QWindow::QWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) { FrontOrder::get(); }
+QWindow::QWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
+  FrontOrder::get();
+  InputGate::install();
+}
 
 QWidget* QWindow::frontmost() {
   QWidget* main = mainWindow();

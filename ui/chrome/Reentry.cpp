@@ -19,7 +19,9 @@ QSet<Key>& runningNow() {
 
 Reentry::Reentry(const QObject* owner, const char* handler)
     : owner_(owner), handler_(handler), entered_(!runningNow().contains({owner_, handler_})) {
-  if (entered_) runningNow().insert({owner_, handler_});
+  if (!entered_) return;
+  runningNow().insert({owner_, handler_});
+  busy_.emplace(owner);
 }
 
 Reentry::~Reentry() {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/chrome/InputGate.h"
+
 #include <QByteArray>
+
+#include <optional>
 
 class QObject;
 
@@ -12,7 +16,9 @@ namespace zol {
 //   const Reentry once(this, "Save");
 //   if (!once) return;
 // and a second entry of the same handler of the same owner, while the first still runs, ends
-// at once. The owner only names the handler; it may go while the handler runs.
+// at once. The owner only names the handler; it may go while the handler runs. While the
+// handler runs, the owner's window is busy: its other input waits until the handler has ended,
+// also when the handler runs on a fiber.
 class Reentry {
  public:
   Reentry(const QObject* owner, const char* handler);
@@ -29,6 +35,7 @@ class Reentry {
   const void* owner_;
   QByteArray handler_;
   bool entered_;
+  std::optional<InputGate::Busy> busy_;
 };
 
 }  // namespace zol

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "platform/Paths.h"
+#include "ui/chrome/InputGate.h"
 
 #include <QImageReader>
 #include <QMenuBar>
@@ -17,6 +18,8 @@ constexpr int kEventNotHandled = -9874;
 }  // namespace
 
 UnifiedWindow::UnifiedWindow(QWidget* parent) : QMainWindow(parent) {
+  // One input at a time per window, from the first window on.
+  InputGate::install();
   const QString images = platform::childIgnoringCase(App::get().Resources, "Images");
   Imagefile = platform::childIgnoringCase(images, "Windowframe.tif");
   LoadUnifiedImage();

@@ -1,0 +1,273 @@
+#include "ui/chrome/InputGate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSet>
+#include <QWindow>
+
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace zol::InputGate {
+
+namespace {
+
+// The input that starts handlers. It reaches the window system's top-level window first.
+bool startsHandlers(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Quitting is possible from any window at any moment.
+bool quits(const QObject* receiver, const QEvent* e) {
+  if (e->type() == QEvent::Shortcut) {
+    const auto* action = qobject_cast<const QAction*>(receiver);
+    return action && action->menuRole() == QAction::QuitRole;
+  }
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+  const auto* key = static_cast<const QKeyEvent*>(e);
+  return key->key() == Qt::Key_Q && key->modifiers().testFlag(Qt::ControlModifier);
+}
+
+// The window whose handlers the input of `w` starts: a popup menu stands for the window it was
+// opened from.
+QWidget* ownerOf(QWidget* w) {
+  for (int depth = 0; w && w->windowType() == Qt::Popup && depth < 8; ++depth) {
+    QWidget* parent = w->parentWidget();
+    w = parent ? parent->window() : QApplication::activeWindow();
+  }
+  return w;
+}
+
+QWidget* widgetOf(const QWindow* window) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->windowHandle() == window) return w;
+  }
+  return nullptr;
+}
+
+// A shortcut's window: of the windows that show its action, the active one.
+QWidget* windowOfShortcut(QObject* receiver) {
+  QList<QWidget*> windows;
+  if (auto* action = qobject_cast<QAction*>(receiver)) {
+    for (QObject* o : action->associatedObjects()) {
+      if (o->isWidgetType()) windows << ownerOf(static_cast<QWidget*>(o)->window());
+    }
+  } else {
+    // A widget's own shortcut (a mnemonic) or a QShortcut's, by the widget it lies in.
+    for (QObject* o = receiver; o; o = o->parent()) {
+      if (o->isWidgetType()) {
+        windows << ownerOf(static_cast<QWidget*>(o)->window());
+        break;
+      }
+    }
+  }
+  QWidget* active = QApplication::activeWindow();
+  return windows.isEmpty() || windows.contains(active) ? active : windows.front();
+}
+
+// A modal window in front of the window keeps its shortcuts from acting.
+bool blockedByModal(const QWidget* w) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == w) return false;
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    if (p->window() == modal) return false;
+  }
+  if (modal->windowModality() != Qt::WindowModal) return true;
+  for (const QWidget* p = modal->parentWidget(); p; p = p->parentWidget()) {
+    if (p->window() == w) return true;
+  }
+  return false;
+}
+
+// A copy of the input to deliver later.
+std::unique_ptr<QEvent> copyOf(const QEvent* e) {
+  std::unique_ptr<QEvent> copy(e->clone());
+  if (const auto* mouse = dynamic_cast<const QMouseEvent*>(e)) {
+    // A mouse event's point is shared with the pointing device's record of it, which the next
+    // event overwrites. An event made with the same values takes the record over and leaves the
+    // copy a point of its own.
+    const QMouseEvent same(mouse->type(), mouse->position(), mouse->scenePosition(), mouse->globalPosition(),
+                           mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+  }
+  return copy;
+}
+
+struct Held {
+  QPointer<QObject> receiver;
+  std::unique_ptr<QEvent> event;
+};
+
+struct State {
+  int busy = 0;
+  std::deque<Held> held;
+  bool replayPosted = false;
+};
+
+class Gate : public QObject {
+ public:
+  static Gate* get() {
+    static QPointer<Gate> one;
+    if (!one && qApp) {
+      one = new Gate(qApp);
+      qApp->installEventFilter(one);
+    }
+    return one;
+  }
+
+  State* find(const QWidget* w) {
+    const auto it = states_.find(w);
+    return it == states_.end() ? nullptr : &it->second;
+  }
+
+  State& at(QWidget* w) {
+    auto [it, made] = states_.try_emplace(w);
+    if (made) connect(w, &QObject::destroyed, this, [this, w] { states_.erase(w); });
+    return it->second;
+  }
+
+  void mark(QWidget* w) { ++at(w).busy; }
+
+  void unmark(QWidget* w) {
+    State* s = find(w);
+    if (!s || s->busy == 0) return;
+    if (--s->busy == 0 && !s->held.empty()) postReplay(w);
+  }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    const QEvent::Type type = e->type();
+    const bool move = type == QEvent::MouseMove;
+    const bool shortcut = type == QEvent::Shortcut;
+    if (!move && !shortcut && !startsHandlers(type)) return false;
+    if (passing_.contains(e) || quits(receiver, e)) return false;
+    if (move && !anyHeld()) return false;
+    QWidget* target = nullptr;
+    if (shortcut) {
+      target = windowOfShortcut(receiver);
+    } else if (receiver->isWindowType()) {
+      target = widgetOf(static_cast<QWindow*>(receiver));
+      // While a popup is up, it takes the input of every window.
+      if (QWidget* popup = QApplication::activePopupWidget(); target && popup) target = popup;
+    }
+    if (!target) return false;
+    const State* s = find(target);
+    const bool held = s && !s->held.empty();
+    if (move && !held) return false;
+    if (held || (s && s->busy > 0)) {
+      hold(target, receiver, e);
+      return true;
+    }
+    deliver(target, receiver, e);
+    return true;
+  }
+
+ private:
+  using QObject::QObject;
+
+  bool anyHeld() const {
+    for (const auto& [w, s] : states_) {
+      if (!s.held.empty()) return true;
+    }
+    return false;
+  }
+
+  void hold(QWidget* target, QObject* receiver, QEvent* e) {
+    State& s = at(target);
+    // Of moves made one after another only the last one counts.
+    if (e->type() == QEvent::MouseMove && !s.held.empty() && s.held.back().event->type() == QEvent::MouseMove &&
+        s.held.back().receiver == receiver) {
+      s.held.back().event = copyOf(e);
+      return;
+    }
+    s.held.push_back({receiver, copyOf(e)});
+  }
+
+  // Delivers the event as the window system did, with its window busy meanwhile.
+  void deliver(QWidget* target, QObject* receiver, QEvent* e) {
+    const Busy busy(target);
+    passing_.insert(e);
+    // notify() rather than sendEvent(), which would make the input look the program's own:
+    // a click would then give no focus.
+    QCoreApplication::instance()->notify(receiver, e);
+    passing_.remove(e);
+  }
+
+  void postReplay(QWidget* w) {
+    State* s = find(w);
+    if (!s || s->replayPosted) return;
+    s->replayPosted = true;
+    QMetaObject::invokeMethod(
+        this, [this, target = QPointer<QWidget>(w)] { replay(target); }, Qt::QueuedConnection);
+  }
+
+  void replay(const QPointer<QWidget>& target) {
+    if (!target) return;
+    if (State* s = find(target)) s->replayPosted = false;
+    for (State* s = find(target); s && s->busy == 0 && !s->held.empty(); s = target ? find(target) : nullptr) {
+      // A window that has left the screen takes none of what was made for it.
+      if (!target->isVisible()) {
+        s->held.clear();
+        break;
+      }
+      Held next = std::move(s->held.front());
+      s->held.pop_front();
+      if (!next.receiver) continue;
+      if (next.event->type() == QEvent::Shortcut && blockedByModal(target)) continue;
+      deliver(target, next.receiver, next.event.get());
+    }
+  }
+
+  std::map<const QWidget*, State> states_;
+  QSet<const QEvent*> passing_;  // delivered by the gate itself just now
+};
+
+}  // namespace
+
+void install() { Gate::get(); }
+
+Busy::Busy(const QObject* inWindow) {
+  Gate* gate = Gate::get();
+  if (!gate) return;
+  for (const QObject* o = inWindow; o; o = o->parent()) {
+    if (!o->isWidgetType()) continue;
+    window_ = static_cast<const QWidget*>(o)->window();
+    if (QWidget* owner = ownerOf(window_); owner != window_) owner_ = owner;
+    break;
+  }
+  if (window_) gate->mark(window_);
+  if (owner_) gate->mark(owner_);
+}
+
+Busy::~Busy() {
+  Gate* gate = Gate::get();
+  if (!gate) return;
+  if (window_) gate->unmark(window_);
+  if (owner_) gate->unmark(owner_);
+}
+
+bool busy(const QWidget* window) {
+  Gate* gate = Gate::get();
+  const State* s = gate ? gate->find(window) : nullptr;
+  return s && s->busy > 0;
+}
+
+int waiting(const QWidget* window) {
+  Gate* gate = Gate::get();
+  const State* s = gate ? gate->find(window) : nullptr;
+  return s ? static_cast<int>(s->held.size()) : 0;
+}
+
+}  // namespace zol::InputGate
