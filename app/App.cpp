@@ -21,11 +21,13 @@
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MenuHandlers.h"
+#include "ui/details/Showcase.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/Legends.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Service.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/Help.h"
 #include "ui/prefs/Settings.h"
 
 #include <QCoreApplication>
@@ -64,6 +66,11 @@ void App::ResetRun() {
   Sharing::Reset();
   // The sockets live as long as the run; they go before the window.
   ResetSockets();
+  // The windows of their own go with the run, before the window that owns the floating ones.
+  Legends::destroy();
+  Service::destroy();
+  Help::destroy();
+  Showcase::destroy();
   MainView::destroy();
   Settings::destroy();
   About::destroy();

@@ -20,6 +20,13 @@ namespace {
 struct Killed {};
 
 Fiber* s_current = nullptr;
+// Event pumps that code on the main stack runs inside its own work (yields and waits).
+int s_pumps = 0;
+
+struct Pumping {
+  Pumping() { ++s_pumps; }
+  ~Pumping() { --s_pumps; }
+};
 
 // Widgets, modal dialogs and painting can run on a fiber's stack.
 constexpr std::size_t kStackSize = 2 * 1024 * 1024;
@@ -153,12 +160,15 @@ void Fiber::resume() {
 void Fiber::yield() {
   Fiber* f = current();
   if (!f) {
+    const Pumping pumping;
     QCoreApplication::processEvents();
     return;
   }
   f->scheduleResume();
   f->switchOut();
 }
+
+int Fiber::pumps() { return s_pumps; }
 
 bool Fiber::sliceOver() {
   // About a frame: events and timers still run many times a second.
@@ -192,6 +202,7 @@ bool Fiber::waitFor(const std::function<bool()>& condition, int timeoutMs) {
     if (current()) {
       sleep(1);
     } else {
+      const Pumping pumping;
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
   }

@@ -15,6 +15,7 @@
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/Help.h"
 #include "ui/prefs/Settings.h"
 
 #include <QAction>
@@ -22,11 +23,14 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 using namespace zol;
 
@@ -113,6 +117,8 @@ TEST_F(AppMenus, QuitWithTheMainWindowInFrontRunsTheCloseRoutine) {
   Settings::get().show();
   EXPECT_FALSE(MenuHandlers::dispatch("FileAppkFileQuit"));
   EXPECT_TRUE(App::get().Quitting);
+  // The close routine runs from the event loop, once the menu's handler has returned.
+  ASSERT_TRUE(test::spinUntil([] { return Main::QuitDone(); }));
   EXPECT_FALSE(Settings::get().isVisible());
 }
 
@@ -182,6 +188,40 @@ TEST_F(AppMenus, TheAboutCodesAndLegendsWindowsAreOneInstanceEach) {
     EXPECT_TRUE(c.get()->isVisible()) << c.item;
     c.destroy();
   }
+}
+
+// The legends window floats: the main window owns it for the window system, which keeps it
+// above that window; and Command-Q in it quits as in every other window.
+TEST_F(AppMenus, IconLegendsFloatsAboveTheMainWindowAndCommandQQuitsInIt) {
+  Main& main = Main::get();
+  main.show();
+  MenuHandlers::dispatch("keys");
+  Legends& legends = Legends::get();
+  ASSERT_TRUE(legends.isVisible());
+  ASSERT_NE(legends.windowHandle(), nullptr);
+  EXPECT_EQ(legends.windowHandle()->transientParent(), main.windowHandle());
+  EXPECT_TRUE(legends.windowFlags().testFlag(Qt::Tool));
+  ASSERT_TRUE(test::spinUntil([&] {
+    legends.activateWindow();
+    return QApplication::activeWindow() == &legends;
+  }));
+  QPointer<Legends> shown = &legends;
+  test::input::key(&legends, Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_TRUE(test::spinUntil([] { return Main::QuitDone(); }));
+  EXPECT_TRUE(App::get().Quitting);
+  // Closed in front of the main window, and deleted.
+  EXPECT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
+}
+
+// The windows of their own, without an owner, end with the run as the main window does.
+TEST_F(AppMenus, WindowsOfTheirOwnEndWithTheRun) {
+  MenuHandlers::dispatch("keys");
+  MenuHandlers::dispatch("scodes");
+  MenuHandlers::dispatch("FileAbout");
+  Help::Explain(Help::retrievalTitle(), Help::retrievalBody());
+  const std::vector<QPointer<QWidget>> windows{&Legends::get(), &Service::get(), &About::get(), &Help::get()};
+  program.stop();
+  for (const QPointer<QWidget>& w : windows) EXPECT_TRUE(w.isNull());
 }
 
 TEST(AppMenusDeathTest, QuitWithNoWindowInFrontEndsTheProcessAtOnce) {

@@ -3,6 +3,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/Blackwidow.h"
 #include "ui/chrome/QWindow.h"
 #include "ui/main/Main.h"
@@ -23,11 +24,13 @@ using test::spinUntil;
 
 namespace {
 
-// A window that records its closing into a shared list.
+// A window that records its closing into a shared list; closing it deletes it, as the
+// program's windows are.
 class Recorded : public zol::QWindow {
  public:
   Recorded(const QString& name, std::vector<QString>* closed) : closed_(closed) {
     setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose);
     resize(200, 100);
   }
 
@@ -60,6 +63,15 @@ class CommandQ : public ::testing::Test {
     for (auto& w : windows) delete w.data();
   }
 
+  // Command-Q as the window system delivers it to the window; the shut-down then runs from the
+  // event loop.
+  static void commandQ(QWidget* w, Qt::KeyboardModifiers extra = {}) {
+    test::input::key(w, Qt::Key_Q, Qt::ControlModifier | extra);
+  }
+  static bool quitDone() {
+    return spinUntil([] { return Main::QuitDone(); }, 5000);
+  }
+
   Recorded* open(const QString& name) {
     auto* w = new Recorded(name, &closed);
     windows.push_back(w);
@@ -80,10 +92,11 @@ TEST_F(CommandQ, WithTheMainWindowRecordedAsFrontNothingIsClosedAndTheProgramQui
   Manager::WindowFront = "Main";
   QStringList keys;
   QObject::connect(dialog, &zol::QWindow::KeyDown, [&](const QString& k) { keys << k; });
-  QTest::keyClick(dialog, Qt::Key_Q, Qt::ControlModifier);
-  EXPECT_TRUE(closed.empty());
+  commandQ(dialog);
   EXPECT_TRUE(App::get().Quitting);
   EXPECT_EQ(keys, QStringList{"q"});
+  ASSERT_TRUE(quitDone());
+  EXPECT_TRUE(closed.empty());
   EXPECT_TRUE(Main::exists());
 }
 
@@ -93,7 +106,8 @@ TEST_F(CommandQ, ClosesEveryWindowInFrontFrontFirstButNeverTheMainWindow) {
   Recorded* front = open("Front");
   // None of them records itself; the main window's deactivation emptied the record.
   ASSERT_EQ(Manager::WindowFront, "");
-  QTest::keyClick(front, Qt::Key_Q, Qt::ControlModifier);
+  commandQ(front);
+  ASSERT_TRUE(quitDone());
   EXPECT_EQ(closed, (std::vector<QString>{"Front", "Middle", "Back"}));
   EXPECT_TRUE(Main::get().isVisible());
   EXPECT_TRUE(App::get().Quitting);
@@ -105,7 +119,8 @@ TEST_F(CommandQ, AWindowThatRecordsItselfIsClosedAndTheOthersStay) {
   Manager::WindowFront = "Details";
   // Closing it brings the main window back, which records itself; here that happens at once.
   QObject::connect(details, &zol::QWindow::finished, [] { Manager::WindowFront = "Main"; });
-  QTest::keyClick(details, Qt::Key_Q, Qt::ControlModifier);
+  commandQ(details);
+  ASSERT_TRUE(quitDone());
   EXPECT_EQ(closed, std::vector<QString>{"Details"});
   EXPECT_TRUE(other->isVisible());
   EXPECT_TRUE(App::get().Quitting);
@@ -234,8 +249,41 @@ TEST_F(CommandQ, InASheetOfTheMainWindowClosesTheSheetAndQuits) {
   sheet->ShowWithin(&Main::get());
   ASSERT_TRUE(activate(sheet));
   ASSERT_EQ(Manager::WindowFront, "");
-  QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
+  commandQ(sheet);
+  ASSERT_TRUE(quitDone());
   EXPECT_FALSE(sheet->isVisible());
   EXPECT_TRUE(Main::get().isVisible());
   EXPECT_TRUE(App::get().Quitting);
+}
+
+// The window that got Command-Q is closed and deleted by the quit, yet its own key handling,
+// and every handler that waits in it, finish first: the close routine runs once, after them.
+TEST_F(CommandQ, AWindowDeletedOnCloseIsNotUsedAfterItClosed) {
+  Recorded* back = open("Back");
+  QPointer<Recorded> front = open("Front");
+  ASSERT_EQ(Manager::WindowFront, "");
+  // A message that waits on the front window, as a handler of that window shows it; Command-Q
+  // goes to the message while it waits.
+  bool answered = false;
+  QTimer::singleShot(0, front, [&] {
+    QPointer<Sheet> sheet = new Sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* press = new QTimer(sheet);
+    QObject::connect(press, &QTimer::timeout, [press, sheet] {
+      if (!sheet->isVisible()) return;
+      press->stop();
+      commandQ(sheet);
+      commandQ(sheet);  // a second press before the quit ran asks nothing more
+    });
+    press->start(10);
+    QPointer<Recorded> self = front;
+    sheet->ShowModalWithin(front);
+    // The handler goes on in its window, which is still there.
+    answered = !self.isNull() && self->isVisible();
+  });
+  ASSERT_TRUE(quitDone());
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(spinUntil([&] { return front.isNull(); }, 3000)) << "the closed window was deleted";
+  EXPECT_EQ(closed, (std::vector<QString>{"Front", "Back"}));
+  Q_UNUSED(back);
 }

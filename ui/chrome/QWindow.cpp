@@ -95,17 +95,20 @@ bool QWindow::Event_KeyDown(const QString& key, bool command) {
 }
 
 void QWindow::commandQuit() {
-  // As many passes as there are windows now; each closes the front window until the main
-  // window has recorded itself as front again. The main window itself is never closed here:
-  // its close routine must run on the window that holds the program's state.
-  const int passes = windowCount();
-  for (int pass = 0; pass < passes; ++pass) {
-    if (Manager::WindowFront == "Main") continue;
-    QWidget* front = frontmost();
-    if (!front) break;
-    front->close();
-  }
-  if (Main::exists()) Main::get().CloseRoutine();
+  // Only asked for here: the windows close and the close routine runs once no handler of any
+  // window is on the stack, this key's included, so none of them goes on in a closed window.
+  Main::AskToQuit([] {
+    // As many passes as there are windows now; each closes the front window until the main
+    // window has recorded itself as front again. The main window itself is never closed here:
+    // its close routine must run on the window that holds the program's state.
+    const int passes = windowCount();
+    for (int pass = 0; pass < passes; ++pass) {
+      if (Manager::WindowFront == "Main") continue;
+      QWidget* front = frontmost();
+      if (!front) break;
+      front->close();
+    }
+  });
 }
 
 void QWindow::keyPressEvent(QKeyEvent* e) {

@@ -34,6 +34,10 @@ class QWindow : public QDialog {
   // by the order in which they were last activated; null when there is none.
   static QWidget* frontmost();
 
+  // Command-Q: asks for the shut-down, which first closes the windows in front of the main
+  // window. Also for the windows not built on this one.
+  static void commandQuit();
+
  signals:
   // Every key that reached the window, after Command-Q's sequence.
   void KeyDown(const QString& key);
@@ -47,7 +51,6 @@ class QWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void commandQuit();
   void becomeSheetOf(QWidget* parent);
   void placeSheet();
 

@@ -1,10 +1,15 @@
 #include "ui/dialogs/Legends.h"
 
 #include "app/Additions.h"
+#include "app/MainView.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
+#include "ui/chrome/QWindow.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/WindowBuilder.h"
+
+#include <QAction>
+#include <QWindow>
 
 namespace zol {
 
@@ -33,6 +38,16 @@ Legends::Legends() : SingleWindow(nullptr, Qt::Tool) {
   Canvas2 = build.control<Canvas>("Canvas2");
   Canvas1_Open();
   Canvas2_Open();
+  // A floating window: the main window owns it for the window system, which keeps it above
+  // that window, also once it is clicked.
+  winId();
+  if (MainView::exists()) windowHandle()->setTransientParent(MainView::get().asWidget().window()->windowHandle());
+  // Command-Q quits here as in every other window of the program.
+  auto* quit = new QAction(QStringLiteral("Quit"), this);
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quit->setShortcutContext(Qt::WindowShortcut);
+  connect(quit, &QAction::triggered, this, [] { QWindow::commandQuit(); });
+  addAction(quit);
 }
 
 // The download list loads "Booster.png"; file names in the resources match in any case.

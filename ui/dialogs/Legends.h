@@ -9,7 +9,7 @@ namespace zol {
 class Canvas;
 
 // The "Icon Legends" window: what the booster, the revert arrow and the padlock mean. A
-// floating window of its own, without the dialogs' Command-Q.
+// floating window above the main window, with the dialogs' Command-Q.
 class Legends : public SingleWindow<Legends, QWidget> {
   Q_OBJECT
   friend SingleWindow;

@@ -24,18 +24,21 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
-#include <QResizeEvent>
 #include <QMimeData>
-#include <QUrl>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSoundEffect>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace zol {
 
@@ -140,7 +143,86 @@ void Main::MainTB1_Action(QAction* item) {
   }
 }
 
-void Main::CloseRoutine() {
+namespace {
+// The shut-down of this run: asked for, done, and what runs right before it.
+struct QuitState {
+  bool asked = false;
+  bool done = false;
+  std::function<void()> first;
+};
+QuitState s_quit;
+bool s_ownLoop = false;
+
+// A tick between tries while something on the stack still has to return.
+constexpr int kQuitRetryMs = 10;
+
+// The level of the event loop that handlers return to: the program's own loop, or none
+// where the caller drives the events itself.
+int baseLoop() { return s_ownLoop ? 1 : 0; }
+
+// Whether code of a window is on the stack below this point: an event loop of a modal
+// window or menu above the base one, a fiber, or a yield or wait of code on the main stack.
+bool handlerOnStack() {
+  const int loops = QThread::currentThread()->loopLevel();
+  if (Fiber::current() || Fiber::pumps() > 0 || loops > baseLoop()) return true;
+  // Before the program's loop runs, start-up itself is on the stack.
+  return loops < baseLoop();
+}
+
+// Ends the menu or modal window whose loop holds the stack, so that its caller returns.
+void dismissWaiting() {
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+    return;
+  }
+  if (QThread::currentThread()->loopLevel() <= baseLoop()) return;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+  }
+}
+
+}  // namespace
+
+void Main::tryQuit() {
+  if (s_quit.done || !s_quit.asked) return;
+  if (handlerOnStack()) {
+    dismissWaiting();
+    QTimer::singleShot(kQuitRetryMs, qApp, &Main::tryQuit);
+    return;
+  }
+  if (!exists()) return;  // nothing to shut down
+  s_quit.done = true;
+  if (const auto first = std::exchange(s_quit.first, {})) first();
+  if (exists()) get().closeNow();
+}
+
+void Main::AskToQuit(std::function<void()> first) {
+  if (s_quit.asked) return;
+  s_quit.asked = true;
+  s_quit.first = std::move(first);
+  // Long loops stop on it at once.
+  App::get().Quitting = true;
+  QTimer::singleShot(0, qApp, &Main::tryQuit);
+}
+
+Main::~Main() {
+  s_quit = {};
+  s_ownLoop = false;
+}
+
+bool Main::QuitAsked() { return s_quit.asked; }
+
+bool Main::QuitDone() { return s_quit.done; }
+
+void Main::RunsOwnLoop() { s_ownLoop = true; }
+
+void Main::CloseRoutine() { AskToQuit(); }
+
+void Main::closeNow() {
   App::get().Quitting = true;
   Cache::Save();
   Settings::closeWindow();
@@ -169,9 +251,15 @@ void Main::resizeEvent(QResizeEvent* e) {
 }
 
 void Main::closeEvent(QCloseEvent* e) {
-  // The close that quitting itself brings saves nothing a second time.
-  if (!App::get().Quitting) CloseRoutine();
-  e->accept();
+  // The close box asks for the shut-down; the window stays until it has run, so a quit
+  // never leaves the program running without a window. The close that quitting itself
+  // brings saves nothing a second time.
+  if (QuitDone()) {
+    e->accept();
+    return;
+  }
+  AskToQuit();
+  e->ignore();
 }
 
 QImage Main::FolderIcon(const QString& view) const {
@@ -262,6 +350,7 @@ void Main::DebriefList() {
         },
         [&] {
           if (!join()) return false;
+          if (App::get().Quitting) return false;  // the program is on its way out
           // A long category read at start-up shows the window with its first rows.
           const bool showNow = opening_ && !isVisible();
           if (showNow) show();

@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -54,6 +55,9 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   using SingleWindow::destroy;
   using SingleWindow::exists;
   using SingleWindow::get;
+
+  // The run's shut-down goes with its window.
+  ~Main() override;
 
   QWidget& asWidget() override { return *this; }
   // Made: the open routine, then shown.
@@ -134,7 +138,21 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   std::vector<std::array<QVariant, 3>> Abarprops = std::vector<std::array<QVariant, 3>>(5);
 
   void OpenRoutine();
+  // Asks for the shut-down, from any window at any moment; see AskToQuit.
   void CloseRoutine() override;
+  // Asks for the shut-down. It runs once, from the event loop, when no handler of any window
+  // is on the stack: a sheet, dialog or menu that waits is dismissed first, so that the
+  // handler that opened it returns. `first` runs right before it (Command-Q closes the
+  // windows in front of the main window there). Asked for while start-up still runs (see
+  // RunsOwnLoop), it runs as soon as the event loop does.
+  static void AskToQuit(std::function<void()> first = {});
+  // Whether the shut-down has been asked for, and whether it has run, in this run.
+  static bool QuitAsked();
+  static bool QuitDone();
+  // The program runs its event loop itself, after start-up: a shut-down asked for before the
+  // loop runs waits for it, where exiting takes effect, and one asked for inside a nested loop
+  // waits until that has returned to it.
+  static void RunsOwnLoop();
   // The tab strip for the active view, and the spur at its right end.
   void Createtabs();
   void Createspur();
@@ -252,6 +270,11 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   QCache<QByteArray, QImage> pictures_{512};
   QString listedTable_;
   bool opening_ = false;  // the window is being made, not shown yet
+  // The shut-down's own steps: App.Quitting, the preferences saved, the preferences window
+  // closed, the program's loop ended with 0.
+  void closeNow();
+  // Runs the shut-down asked for once no handler is on the stack, else tries again shortly.
+  static void tryQuit();
   QImage FolderIcon(const QString& view) const;
 };
 

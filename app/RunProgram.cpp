@@ -1,0 +1,78 @@
+#include "app/RunProgram.h"
+
+#include "app/App.h"
+#include "app/Dataflow.h"
+#include "platform/InstanceChannel.h"
+#include "platform/Paths.h"
+#include "ui/chrome/Accepted.h"
+#include "ui/chrome/MUBookmark.h"
+#include "ui/main/Main.h"
+
+#include <QApplication>
+
+namespace zol {
+
+namespace {
+// A later start while this copy shows no window: its window comes back, unless it is on its
+// way out.
+void showMainWindow() {
+  if (!Main::exists() || App::get().Quitting) return;
+  Main& main = Main::get();
+  if (main.isHidden()) main.show();
+  if (main.isMinimized()) main.showNormal();
+  main.raise();
+  main.activateWindow();
+}
+}  // namespace
+
+int RunProgram(QApplication& qapp, const QStringList& documents) {
+  App::Identify();
+  // The close routine decides when the program ends.
+  QApplication::setQuitOnLastWindowClosed(false);
+  // A quit asked for during start-up waits for the event loop, where it takes effect.
+  Main::RunsOwnLoop();
+
+  platform::InstanceChannel channel(platform::applicationDataFolder() + "/Zol Tarnquill");
+  if (channel.handOff(documents)) return 0;
+  // Listen at once, so a second start never becomes a second copy while this one starts up;
+  // what arrives before the main window is up waits for it.
+  channel.listen();
+  bool ready = false;
+  QStringList waiting;
+
+  Accepted::_Initialize();
+  App& app = App::get();
+  QObject::connect(&channel, &platform::InstanceChannel::filesOpened, &app,
+                   [&app, &ready, &waiting](const QStringList& files) {
+                     if (!ready) {
+                       waiting << files;
+                       return;
+                     }
+                     showMainWindow();
+                     if (files.isEmpty()) App::Activate();
+                     for (const QString& f : files) {
+                       if (app.Quitting) break;
+                       app.Event_OpenDocument(f);
+                     }
+                   });
+  MUBookmark::get();
+  app.RegisterMenuHandlers();
+  // The databases go before Qt's own registries do.
+  struct CloseDatabases {
+    ~CloseDatabases() {
+      Dataflow::MaxDB.reset();
+      Dataflow::MAXDBTables.reset();
+    }
+  } closeDatabases;
+  if (!app.Event_Open()) return 0;
+
+  Main::get();
+  ready = true;
+  for (const QString& f : documents + waiting) {
+    if (app.Quitting) break;
+    app.Event_OpenDocument(f);
+  }
+  return qapp.exec();
+}
+
+}  // namespace zol

@@ -1,0 +1,306 @@
+// Quitting as the program does it: each case runs the program's own start-up, event loop and
+// shut-down in a child process, so that its exit code, and a crash, are seen.
+#include "app/App.h"
+#include "app/Dataflow.h"
+#include "app/RunProgram.h"
+#include "platform/Fiber.h"
+#include "retrieval/Manager.h"
+#include "tests/support/Program.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WindowInput.h"
+#include "ui/details/Details.h"
+#include "ui/details/Showcase.h"
+#include "ui/dialogs/About.h"
+#include "ui/dialogs/Bookmark.h"
+#include "ui/dialogs/Collections.h"
+#include "ui/dialogs/Columns.h"
+#include "ui/dialogs/Legends.h"
+#include "ui/dialogs/Messages.h"
+#include "ui/dialogs/Messenger.h"
+#include "ui/dialogs/Permission.h"
+#include "ui/dialogs/Service.h"
+#include "ui/main/Main.h"
+#include "ui/prefs/Help.h"
+#include "ui/prefs/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zol;
+
+namespace {
+
+const QString kHandle = QStringLiteral("1700000000421");
+const QString kWrittenBack = QStringLiteral("written.back.example");
+
+// Runs the program in this (child) process with a script that starts once the program's
+// event loop runs and its start-up thread has ended; the process then ends with the program's
+// exit code. A run that hangs is ended by an alarm, which the parent sees as a failure.
+[[noreturn]] void runProgramWith(std::function<void()> script, std::function<int(int)> after = {}) {
+  alarm(60);
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [poll, script] {
+    if (QThread::currentThread()->loopLevel() < 1 || !Main::exists() || Main::get().Loader->isRunning()) return;
+    poll->stop();
+    script();
+  });
+  poll->start(10);
+  int code = RunProgram(*static_cast<QApplication*>(QCoreApplication::instance()), {});
+  if (after) code = after(code);
+  std::_Exit(code);
+}
+
+// Polls until `ready` gives a window, then does `act` with it once.
+void whenReady(std::function<QWidget*()> ready, std::function<void(QWidget&)> act) {
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [poll, ready, act] {
+    QWidget* w = ready();
+    if (!w || !w->isVisible()) return;
+    // Keys of the window's own shortcuts reach it while it is the active window.
+    if (QApplication::activeWindow() != w->window()) {
+      w->window()->activateWindow();
+      return;
+    }
+    poll->stop();
+    act(*w);
+  });
+  poll->start(10);
+}
+
+// One category with one bookmark whose fetch is under way; its table's name.
+QString addBookmark() {
+  Dataflow::AddTable("Links", "Bookmarks");
+  const QString table = Main::get().selectedTable();
+  Dataflow::InsertMark(table, kHandle, "http://127.0.0.1/");
+  return table;
+}
+
+// The write-back of a finished fetch, in the transaction that is committed a little later.
+void writeBack(const QString& table) {
+  Dataflow::Retrieved found;
+  found.hostname = kWrittenBack;
+  Dataflow::WriteRetrieved(table, kHandle, found);
+}
+
+QSqlDatabase openData(const test::TempHome& home, const QString& connection) {
+  QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+  db.setDatabaseName(home.supportFolder() + "/data/bookmarks.data");
+  db.open();
+  return db;
+}
+
+// The host name stored for the bookmark, read from the file after the program ended.
+QString storedHostname(const test::TempHome& home) {
+  QString found;
+  {
+    QSqlDatabase db = openData(home, "quit-check");
+    for (const QString& table : db.tables()) {
+      if (!table.startsWith("Table_")) continue;
+      QSqlQuery q(db);
+      q.prepare("SELECT fHostname FROM " + table + " WHERE fHandle = ?");
+      q.addBindValue(kHandle);
+      if (q.exec() && q.next()) found = q.value(0).toString();
+    }
+  }
+  QSqlDatabase::removeDatabase("quit-check");
+  return found;
+}
+
+struct FrontWindow {
+  const char* name;
+  // Opens the window (it may wait, as a modal message does).
+  std::function<void()> open;
+  // The window in front once it shows; null until then.
+  std::function<QWidget*()> front;
+};
+
+template <class W>
+QWidget* shown() {
+  return W::exists() ? &W::get() : nullptr;
+}
+
+QWidget* modalMessage() { return qobject_cast<Messages*>(QApplication::activeModalWidget()); }
+
+void openDetails() {
+  Details::LoadMark(Main::get().selectedTable(), kHandle);
+  Details::get().show();
+}
+
+const FrontWindow kFrontWindows[] = {
+    {"MainWindow", [] {}, [] { return static_cast<QWidget*>(&Main::get()); }},
+    {"NewEntrySheet", [] { Bookmark::get().ShowWithin(&Main::get()); }, shown<Bookmark>},
+    {"LogInSheet", [] { Permission::get(); }, shown<Permission>},
+    {"ColumnChooser", [] { Columns::get().ShowWithin(&Main::get()); }, shown<Columns>},
+    {"Preferences", [] { Settings::get().show(); }, shown<Settings>},
+    {"About", [] { About::get().setVisible(true); }, shown<About>},
+    {"ServiceCodes", [] { Service::get().show(); }, shown<Service>},
+    {"HelpBalloon", [] { Help::Explain(Help::retrievalTitle(), Help::retrievalBody()); }, shown<Help>},
+    {"CollectionPicker",
+     [] {
+       Settings::get().show();
+       Collections::get().ShowWithin(&Settings::get());
+     },
+     shown<Collections>},
+    {"DetailsWindow", openDetails, shown<Details>},
+    {"IconChooser",
+     [] {
+       openDetails();
+       Showcase::get().ShowWithin(&Details::get());
+     },
+     shown<Showcase>},
+    {"MessageOnDetails",
+     [] {
+       openDetails();
+       // Shown on the window in front, and waits for its answer.
+       Details::get().activateWindow();
+       QTimer::singleShot(50, qApp, [] { Messenger::Display("Select Cookie"); });
+     },
+     modalMessage},
+    {"IconLegends", [] { Legends::get().show(); }, shown<Legends>},
+};
+
+class QuitFromWindow : public ::testing::TestWithParam<FrontWindow> {};
+
+}  // namespace
+
+// Command-Q in whatever window is in front closes the windows, saves, writes what waits to be
+// written, closes the databases and ends the program with 0.
+TEST_P(QuitFromWindow, CommandQEndsTheProgramWithZeroAndKeepsTheWaitingWriteBack) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const FrontWindow& c = GetParam();
+  test::TempHome home;
+  EXPECT_EXIT(runProgramWith([&c] {
+                const QString table = addBookmark();
+                c.open();
+                whenReady(c.front, [table](QWidget& front) {
+                  writeBack(table);
+                  QTest::keyClick(test::input::windowOf(&front), Qt::Key_Q, Qt::ControlModifier);
+                });
+              }),
+              testing::ExitedWithCode(0), "")
+      << c.name;
+  EXPECT_EQ(storedHostname(home), kWrittenBack) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, QuitFromWindow, testing::ValuesIn(kFrontWindows),
+                         [](const testing::TestParamInfo<FrontWindow>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Asks for the quit as a user does: Command-Q through the main window's shortcuts, or its close box.
+struct QuitGesture {
+  const char* name;
+  void (*quit)();
+};
+
+const QuitGesture kGestures[] = {
+    {"CommandQ", [] { QTest::keyClick(test::input::windowOf(&Main::get()), Qt::Key_Q, Qt::ControlModifier); }},
+    {"CloseBox", [] { Main::get().windowHandle()->close(); }},
+};
+
+class QuitDuringStartUp : public ::testing::TestWithParam<QuitGesture> {};
+
+}  // namespace
+
+// A long category fills the list at start-up, showing the window with its first rows before
+// the event loop runs: a quit asked for then ends the program once the loop runs, and the fill
+// stops on it.
+TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const QuitGesture& g = GetParam();
+  test::TempHome home;
+  // A first run lays out the support folder and leaves one category shown.
+  EXPECT_EXIT(runProgramWith([] {
+                addBookmark();
+                Main::get().CloseRoutine();
+              }),
+              testing::ExitedWithCode(0), "");
+  constexpr int kRows = 30000;
+  {
+    QSqlDatabase db = openData(home, "quit-fill");
+    ASSERT_TRUE(db.isOpen());
+    QString table;
+    for (const QString& t : db.tables()) {
+      if (t.startsWith("Table_")) table = t;
+    }
+    ASSERT_FALSE(table.isEmpty());
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname, fProcessed) VALUES (?, ?, ?, ?, 1)");
+    for (int i = 0; i < kRows; ++i) {
+      q.addBindValue(QString::number(1800000000000LL + i));
+      q.addBindValue(QString("http://127.0.0.1/%1").arg(i));
+      q.addBindValue(QString("Page %1").arg(i));
+      q.addBindValue("127.0.0.1");
+      ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(db.commit());
+  }
+  QSqlDatabase::removeDatabase("quit-fill");
+
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        auto* poll = new QTimer(qApp);
+        bool asked = false;
+        QObject::connect(poll, &QTimer::timeout, [poll, &asked, g] {
+          // Still in start-up: the window shows its first rows while the rest is read.
+          if (!Main::exists() || !Main::get().isVisible() || Main::get().Bookmarks->rowCount() == 0) return;
+          if (Manager::WindowFront != "Main") return;
+          poll->stop();
+          asked = QThread::currentThread()->loopLevel() == 0;
+          g.quit();
+        });
+        poll->start(0);
+        int code = RunProgram(*static_cast<QApplication*>(QCoreApplication::instance()), {});
+        // Asked for before the loop ran, and the fill did not read on to the end.
+        if (!asked) code = 5;
+        if (!Main::exists() || Main::get().Bookmarks->rowCount() >= kRows) code = 6;
+        std::_Exit(code);
+      },
+      testing::ExitedWithCode(0), "")
+      << g.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, QuitDuringStartUp, testing::ValuesIn(kGestures),
+                         [](const testing::TestParamInfo<QuitGesture>& info) { return std::string(info.param.name); });
+
+// A later start of the program while the running copy shows no window brings that window back.
+TEST(SecondStart, BringsBackTheHiddenMainWindow) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempHome home;
+  EXPECT_EXIT(runProgramWith([] {
+                Main::get().hide();
+                // Started as a user starts it; it hands over to this copy and ends.
+                const QByteArray path = test::builtProgram("zol-tarnquill").toLocal8Bit();
+                const pid_t second = fork();
+                if (second == 0) {
+                  execl(path.constData(), path.constData(), static_cast<char*>(nullptr));
+                  _exit(127);
+                }
+                whenReady([] { return Main::get().isVisible() ? static_cast<QWidget*>(&Main::get()) : nullptr; },
+                          [second](QWidget&) {
+                            int status = 0;
+                            const bool ended =
+                                waitpid(second, &status, 0) == second && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                            if (!ended) std::_Exit(7);
+                            Main::get().CloseRoutine();
+                          });
+              }),
+              testing::ExitedWithCode(0), "");
+}
