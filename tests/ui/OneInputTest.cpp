@@ -36,7 +36,7 @@ constexpr int kSelected = 30;  // the rows selected before the first input: a de
 QStringList handles(const QString& table) {
   QStringList found;
   Dataflow::MaxDB->forEach("SELECT fHandle FROM " + table, {},
-                           [&](const QSqlQuery& q) { found << q.value(0).toString(); });
+                           [&](const StatementRow& q) { found << q.value(0).toString(); });
   found.sort();
   return found;
 }
