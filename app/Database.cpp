@@ -361,6 +361,31 @@ bool Database::execute(const QString& sql, const QVariantList& values) {
   return false;
 }
 
+bool Database::executeNow(const QString& sql, const QVariantList& values) {
+  noRoom_ = false;
+  if (!isConnected()) {
+    error_ = "database not connected";
+    return false;
+  }
+  if (inTransaction_) commit();
+  // The kept statements go first; while they find no room, this one would not either.
+  if (!flushUnsaved()) {
+    noRoom_ = true;
+    if (error_.isEmpty()) error_ = "database or disk is full";
+    return false;
+  }
+  switch (run(sql, values)) {
+    case Ran::Done:
+      return true;
+    case Ran::NoRoom:
+      noRoom_ = true;
+      return false;
+    case Ran::Refused:
+      return false;
+  }
+  return false;
+}
+
 bool Database::query(const QString& sql, const QVariantList& values,
                      const std::function<void(sqlite3_stmt*)>& row) {
   if (!isConnected()) {

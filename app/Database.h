@@ -76,6 +76,12 @@ class Database {
   // file) is kept and runs again before anything else, at the next write or flush: true then,
   // as for a stored one. False when the statement itself is refused.
   bool execute(const QString& sql, const QVariantList& values = {});
+  // Runs the statement now, after the kept ones, or not at all: one the file cannot take is not
+  // kept. For writes the user is told of at once, which must not turn up later. An open
+  // transaction is committed first. False when refused or without room (foundNoRoom() then).
+  bool executeNow(const QString& sql, const QVariantList& values = {});
+  // The last executeNow failed for want of room.
+  bool foundNoRoom() const { return noRoom_; }
   // No value when the statement fails.
   std::optional<RecordSet> select(const QString& sql, const QVariantList& values = {});
   // Hands every row to `row` as it is read, keeping none of them; the statement is finished
@@ -142,6 +148,7 @@ class Database {
   bool broken_ = false;             // a statement of the open transaction found no room
   bool deferred_ = false;           // the open transaction only collects: kept ones are not tried yet
   bool told_ = false;
+  bool noRoom_ = false;
   QElapsedTimer failed_;
   std::function<void()> storeFailed_;
 };

@@ -136,14 +136,23 @@ bool AddTable(const QString& name, const QString& tab) {
   const qint64 n = static_cast<qint64>(NewCategory.toDouble()) + 1;
   const QString table = TableName(n);
 
-  const bool created = MaxDB->execute(TableStatement(table));
+  // A new category is stored at once or not at all: one the user was told had failed must not
+  // turn up later, when kept writes reach the disk, beside the one he adds again.
+  const bool created = MaxDB->executeNow(TableStatement(table));
   const QString createError = MaxDB->errorMessage();
-  const bool inserted = MAXDBTables->execute(
-      "INSERT INTO Categories (Connector, Display, Special) VALUES (?, ?, ?)",
-      {QString::number(n), name, tab});
-  const QString insertError = MAXDBTables->errorMessage();
+  // Without its table a category row would name nothing.
+  const bool tableless = !created && MaxDB->foundNoRoom();
+  bool inserted = false;
+  QString insertError;
+  if (!tableless) {
+    inserted = MAXDBTables->executeNow("INSERT INTO Categories (Connector, Display, Special) VALUES (?, ?, ?)",
+                                       {QString::number(n), name, tab});
+    insertError = MAXDBTables->errorMessage();
+    // The table made for a row that found no room goes again, or the next category would meet it.
+    if (!inserted && created && MAXDBTables->foundNoRoom()) MaxDB->executeNow("Drop Table " + table);
+  }
   if (!created) DBAlerts(createError, table);
-  if (!inserted) DBAlerts(insertError, table);
+  if (!inserted && !tableless) DBAlerts(insertError, table);
   MAXDBTables->commit();
 
   MainView& main = MainView::get();

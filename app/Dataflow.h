@@ -49,6 +49,7 @@ void Reset();
 // Second half of the start-up: connects both files and makes table "Categories".
 void ConnectDatabases(const QString& dataFolder);
 
+// Makes a category of the view, stored at once or not at all (then reported); true when stored.
 bool AddTable(const QString& name, const QString& tab);
 void DeleteTable(const QString& table);
 void RenameTable(const QString& table, const QString& name);

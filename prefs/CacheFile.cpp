@@ -12,6 +12,7 @@
 #include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/WindowFrame.h"
 #include "ui/main/Tabs.h"
 #include "ui/chrome/Switchex.h"
 
@@ -19,9 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -343,28 +341,8 @@ void Save() {
 }
 
 namespace {
-void placeOnScreen(QWidget& main, const QString& frame);
-
-// Places the main window again when it is first shown, then goes.
-class ShowWatcher : public QObject {
- public:
-  ShowWatcher(QWidget* main, QString frame) : QObject(main), frame_(std::move(frame)) {}
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Show) {
-      QPointer<QWidget> main = qobject_cast<QWidget*>(watched);
-      const QString frame = frame_;
-      QTimer::singleShot(0, main, [main, frame] {
-        if (main && main->isVisible()) placeOnScreen(*main, frame);
-      });
-      watched->removeEventFilter(this);
-      deleteLater();
-    }
-    return false;
-  }
-
- private:
-  QString frame_;
-};
+// The frame of the text, with a window's limits.
+QRect storedFrame(const QString& frame);
 }  // namespace
 
 QString Mainposition(const QString& frame) {
@@ -373,16 +351,8 @@ QString Mainposition(const QString& frame) {
     return FrameText(MainView::get().asWidget().geometry());
   }
   if (!MainView::exists()) return QString();
-  QWidget& main = MainView::get().asWidget();
-  placeOnScreen(main, frame);
-  if (!main.isVisible()) {
-    // The title bar and borders are known once the window is on show: the frame is
-    // placed again then, once.
-    static QPointer<ShowWatcher> pending;
-    delete pending.data();
-    pending = new ShowWatcher(&main, frame);
-    main.installEventFilter(pending);
-  }
+  // The whole window goes onto the screen, title bar and borders included, once they are known.
+  platform::placeOnScreen(MainView::get().asWidget(), storedFrame(frame));
   return QString();
 }
 
@@ -392,7 +362,7 @@ QString FrameText(const QRect& g) {
 
 namespace {
 
-void placeOnScreen(QWidget& main, const QString& frame) {
+QRect storedFrame(const QString& frame) {
   // Four decimal numbers; a missing one takes the default frame's.
   int numbers[4] = {300, 200, 650, 550};
   const QStringList parts = frame.split(' ', Qt::SkipEmptyParts);
@@ -401,47 +371,7 @@ void placeOnScreen(QWidget& main, const QString& frame) {
     const double d = parts[i].toDouble(&ok);
     numbers[i] = ok && std::isfinite(d) ? int(std::clamp(d, -1e6, 1e6)) : 0;
   }
-  int left = std::max(numbers[0], 0);
-  int top = std::max(numbers[1], 0);
-  int width = std::min(numbers[2], 1200);
-  int height = std::min(numbers[3], 800);
-
-  // The frame is clamped onto the screen it overlaps most (the
-  // main screen when none): no smaller than the window allows, no larger than the screen.
-  width = std::max(width, main.minimumWidth());
-  height = std::max(height, main.minimumHeight());
-  QScreen* target = QGuiApplication::primaryScreen();
-  int best = 0;
-  const QRect wanted(left, top, width, height);
-  for (QScreen* s : QGuiApplication::screens()) {
-    const QRect overlap = s->availableGeometry().intersected(wanted);
-    const int area = overlap.isValid() ? overlap.width() * overlap.height() : 0;
-    if (area > best) {
-      best = area;
-      target = s;
-    }
-  }
-  if (target) {
-    const QRect screen = target->availableGeometry();
-    // The title bar and borders are known once the window is on show: the whole frame
-    // goes onto the screen.
-    QMargins m;
-    if (main.isVisible()) {
-      const QRect outer = main.frameGeometry();
-      const QRect inner = main.geometry();
-      m = QMargins(std::max(0, inner.left() - outer.left()), std::max(0, inner.top() - outer.top()),
-                   std::max(0, outer.right() - inner.right()), std::max(0, outer.bottom() - inner.bottom()));
-    }
-    width = std::max(std::min(width, screen.width() - m.left() - m.right()), main.minimumWidth());
-    height = std::max(std::min(height, screen.height() - m.top() - m.bottom()), main.minimumHeight());
-    const int minLeft = screen.left() + m.left();
-    const int maxLeft = screen.right() + 1 - m.right() - width;
-    const int minTop = screen.top() + m.top();
-    const int maxTop = screen.bottom() + 1 - m.bottom() - height;
-    left = std::clamp(left, minLeft, std::max(minLeft, maxLeft));
-    top = std::clamp(top, minTop, std::max(minTop, maxTop));
-  }
-  main.setGeometry(left, top, width, height);
+  return {std::max(numbers[0], 0), std::max(numbers[1], 0), std::min(numbers[2], 1200), std::min(numbers[3], 800)};
 }
 
 }  // namespace

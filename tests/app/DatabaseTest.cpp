@@ -251,3 +251,28 @@ TEST(DatabaseTexts, FilesWrittenByTheQtDriverReadAsItReadsThem) {
   EXPECT_EQ(again->idxField(1), expected[0][2]);
   EXPECT_TRUE(again->idxField(2).isNull());
 }
+
+// A write the user is told of at once runs now or never: without room it is not kept, while
+// the writes kept before it stay kept and reach the file first once there is room.
+TEST_F(FullDatabase, AWriteRunNowWithoutRoomIsDroppedAndTheKeptOnesStay) {
+  for (int k = 0; k < 2; ++k) EXPECT_TRUE(db.execute("INSERT INTO t VALUES (?, ?)", {k, row()}));
+  ASSERT_TRUE(db.hasUnsaved());
+  ASSERT_EQ(told, 1);
+  EXPECT_FALSE(db.executeNow("INSERT INTO t VALUES (?, ?)", {50, row()}));
+  EXPECT_TRUE(db.foundNoRoom());
+  EXPECT_EQ(told, 1) << "nothing more is kept, so nothing more is told";
+
+  makeRoom();
+  EXPECT_FALSE(db.executeNow("INSERT INTO missing VALUES (1)"));
+  EXPECT_FALSE(db.foundNoRoom()) << "refused, not short of room";
+  EXPECT_FALSE(db.hasUnsaved()) << "the kept ones went first";
+  EXPECT_TRUE(db.executeNow("INSERT INTO t VALUES (?, ?)", {60, QByteArray("x")}));
+  EXPECT_FALSE(db.foundNoRoom());
+  EXPECT_EQ(stored(), (QList<int>{0, 1, 60}));
+  // An open transaction is stored first, not joined.
+  ASSERT_TRUE(db.begin());
+  EXPECT_TRUE(db.execute("INSERT INTO t VALUES (?, ?)", {70, QByteArray("x")}));
+  EXPECT_TRUE(db.executeNow("INSERT INTO t VALUES (?, ?)", {71, QByteArray("x")}));
+  EXPECT_FALSE(db.inTransaction());
+  EXPECT_EQ(stored(), (QList<int>{0, 1, 60, 70, 71}));
+}

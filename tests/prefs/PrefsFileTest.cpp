@@ -6,6 +6,7 @@
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/Spin.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Undertab.h"
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -471,6 +473,52 @@ TEST(PrefsFile, StoredFrameIsClampedOntoTheScreen) {
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(test::loaderDone());
   EXPECT_TRUE(screen.contains(Main::get().frameGeometry())) << frameText().toStdString();
+  EXPECT_EQ(answers.count(), 0);
+}
+
+// At start the whole window, title bar and borders included, comes onto the screen, whatever
+// the stored frame: its place is known before the window manager has drawn the borders.
+TEST(PrefsFile, EveryStoredFrameStartsWithTheWholeWindowOnTheScreen) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char* frame;
+    QSize size;  // empty: as large as the screen allows
+  } cases[] = {
+      {"100 -50 650 550", {650, 550}},   // negative top
+      {"-300 100 650 550", {650, 550}},  // negative left
+      {"100 0 650 550", {650, 550}},     // at the top edge
+      {"9000 100 650 550", {650, 550}},  // past the right
+      {"100 9000 650 550", {650, 550}},  // past the bottom
+      {"-100 -100 5000 5000", {}},       // larger than the screen
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(test::loaderDone());
+    Cache::Save();
+    Pairs pairs = test::readPairs(test::prefsPath());
+    for (auto& [k, v] : pairs) {
+      if (k == "QVMainWindowPosition") v = c.frame;
+    }
+    test::writeBytes(test::prefsPath(), test::plist(pairs));
+    program.stop();
+    test::PrefsProgram::resetStore();
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(test::loaderDone());
+    Main& main = Main::get();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // The borders come with the window's first showing; it is placed again then.
+    test::spinUntil([&] { return screen.contains(main.frameGeometry()); }, 5000);
+    EXPECT_TRUE(screen.contains(main.frameGeometry())) << frameText().toStdString();
+    EXPECT_GT(main.geometry().top(), main.frameGeometry().top()) << "the title bar is part of the frame";
+    if (!c.size.isEmpty()) {
+      EXPECT_EQ(main.size(), c.size);
+    }
+    program.stop();
+    test::PrefsProgram::resetStore();
+  }
   EXPECT_EQ(answers.count(), 0);
 }
 

@@ -1,7 +1,8 @@
 // Retrieval with the data folder on a full disk: the records the window shows as retrieved
 // reach the database once there is room again, and the user is told once meanwhile. The disk
 // is a small tmpfs mounted in a mount namespace of the test's own, made by running this test
-// program again under `unshare --mount`; without the rights for it the test is skipped.
+// program again under `unshare --mount`; without the rights for it the test is skipped. A new
+// category on a full disk is reported as not added, and stays so.
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/PictureBytes.h"
@@ -12,9 +13,13 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
+#include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/dialogs/Catwindow.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
@@ -22,7 +27,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -162,4 +169,74 @@ TEST(FullDisk, InItsOwnMountNamespace) {
     for (int i = 0; i < kPages; ++i)
       EXPECT_EQ(stored.value(urls[i]), QString("Page %1").arg(i)) << urls[i].toStdString();
   }
+}
+
+namespace {
+
+// Adds a category as the user does: the new-category button, the name typed into the sheet, Add.
+void addCategory(const QString& name) {
+  EXPECT_TRUE(test::whileModal<Catwindow>([] { test::input::click(Main::get().Canvas22); },
+                                          [&](Catwindow& sheet) {
+                                            sheet.EditField1->setText(name);
+                                            test::input::click(sheet.PushButton1);
+                                            if (sheet.isVisible()) sheet.PushButton2->click();
+                                          }));
+}
+
+// The categories of that name in the file's table.
+int storedCategories(const QString& name) {
+  auto rs = Dataflow::MAXDBTables->select("SELECT count(*) FROM Categories WHERE Display = ?", {name});
+  return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
+}
+
+}  // namespace
+
+// A category that could not be stored is reported and left out: when there is room again the
+// writes kept meanwhile reach the file, but not that category, so adding it again makes one.
+TEST(FullDisk, ACategoryReportedAsNotAddedStaysOutWhenThereIsRoomAgain) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  const QString data = program.home().supportFolder() + "/data";
+  ASSERT_TRUE(QDir().mkpath(data));
+  test::SmallDisk disk(data, 2 * 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+  Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+  const QString links = Main::get().selectedTable();
+  Main::get().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main::get()));
+  disk.fill();
+
+  // A bookmark entered now is kept for later.
+  auto* batch = new Processor();
+  batch->Nondrop = "http://kept.example.com/";
+  batch->Category = links;
+  batch->Run();
+  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 1; }, 10000));
+  EXPECT_TRUE(Dataflow::MaxDB->hasUnsaved());
+  ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; }, 10000)) << "told once of what is kept";
+
+  const int shown = Main::get().Categories->rowCount();
+  const int told = answers.count();
+  addCategory("Work");
+  EXPECT_EQ(Main::get().Categories->rowCount(), shown);
+  ASSERT_GT(answers.count(), told) << "the user is told";
+  EXPECT_TRUE(answers.texts().last().contains("full")) << answers.texts().join(" / ").toStdString();
+
+  disk.makeRoom();
+  ASSERT_TRUE(spinUntil([] { return !Dataflow::MaxDB->hasUnsaved() && !Dataflow::MAXDBTables->hasUnsaved(); }, 30000));
+  auto kept =
+      Dataflow::MaxDB->select("SELECT count(*) FROM " + links + " WHERE fAddress = ?", {"http://kept.example.com/"});
+  ASSERT_TRUE(kept && !kept->eof());
+  EXPECT_EQ(kept->idxField(0).toInt(), 1) << "the kept bookmark is written";
+  EXPECT_EQ(storedCategories("Work"), 0);
+
+  addCategory("Work");
+  EXPECT_EQ(storedCategories("Work"), 1);
+  EXPECT_EQ(Main::get().Categories->rowCount(), shown + 1);
+  const QString table = "Table_" + QString::number(Main::get().Categories->rowCount());
+  EXPECT_TRUE(Dataflow::MaxDB->tables().contains(table)) << table.toStdString();
+  program.stop();
 }

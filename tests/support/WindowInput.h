@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPoint>
+#include <QString>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -64,6 +68,29 @@ inline void drag(QWidget* control, const std::vector<QPoint>& path, Qt::MouseBut
 // A key as the window system sends it: to the focused window, through the shortcut map first.
 inline void key(QWidget* anyInWindow, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
   QTest::keyClick(windowOf(anyInWindow), k, mods);
+}
+
+// What the window manager does with a click on a window: it activates the window, also one that a
+// modal window blocks. Offscreen a click activates nothing by itself. Returns once the activation
+// has been delivered through the event loop (bounded), before what the program does in answer.
+inline void activateAsWindowManager(QWidget* anyInWindow) {
+  QWidget* top = anyInWindow->window();
+  top->activateWindow();
+  QElapsedTimer waited;
+  waited.start();
+  while (QGuiApplication::focusWindow() != top->windowHandle() && waited.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+}
+
+// Keys and text as the window system sends them to whichever window has the keyboard now.
+inline void keyToFocus(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+  if (::QWindow* focused = QGuiApplication::focusWindow()) QTest::keyClick(focused, k, mods);
+}
+inline void typeToFocus(const QString& text) {
+  for (const QChar c : text) {
+    if (::QWindow* focused = QGuiApplication::focusWindow()) QTest::keyClick(focused, c.toLatin1());
+  }
 }
 
 }  // namespace input

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -538,4 +539,40 @@ TEST_F(MainList, ALongRefillThatYieldsKeepsTheScrollPositionAndTheRow) {
   EXPECT_EQ(list()->rowCount(), 9005);
   EXPECT_EQ(list()->verticalScrollBar()->value(), scrolled);
   EXPECT_EQ(list()->listIndex(), 8005);
+}
+
+// The details window's save refills the list: the list stays where the user scrolled it, away
+// from the row he opened, and that row stays selected.
+TEST_F(MainList, SavingARowScrolledOutOfSightLeavesTheListWhereTheUserScrolledIt) {
+  for (int n = 100; n < 160; ++n) {
+    const QByteArray handle = QByteArray::number(n);
+    insert(table, {handle.constData(), "More", "http://more.example.com/"});
+  }
+  test::resizeContent(600, 400);
+  main().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+  main().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+  main().DebriefList();
+  ASSERT_EQ(list()->rowCount(), 65);
+  test::input::click(list()->viewport(), rowPoint(1));
+  ASSERT_EQ(selectedRows(), QList<int>{1});
+  // Paged down by clicks below the scroll bar's handle, until the row is out of sight.
+  QScrollBar* bar = list()->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  for (int i = 0; i < 3; ++i) test::input::click(bar, QPoint(bar->width() / 2, bar->height() - 20));
+  const int scrolled = bar->value();
+  ASSERT_TRUE(rowPoint(1).y() < 0) << "the selected row is scrolled out of sight";
+
+  test::input::key(list(), Qt::Key_I, Qt::ControlModifier);
+  ASSERT_EQ(shownHandle(), "12");
+  Details& w = Details::get();
+  test::input::click(w.BMTitle);
+  test::input::key(w.BMTitle, Qt::Key_End);
+  QTest::keyClick(test::input::windowOf(w.BMTitle), '!');
+  test::input::click(w.PushButton1);
+  ASSERT_FALSE(w.isVisible());
+  EXPECT_EQ(list()->cell(1, 0), "Page 12!");
+  EXPECT_EQ(bar->value(), scrolled);
+  EXPECT_EQ(selectedRows(), QList<int>{1});
 }

@@ -4,8 +4,10 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Rectangle.h"
+#include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Messages.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Permission.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +31,7 @@
 
 using namespace zol;
 using test::spinUntil;
+namespace input = test::input;
 
 namespace {
 
@@ -191,6 +195,36 @@ TEST_F(Sheets, TheLogInSheetRefusesEmptyFieldsAndCancelsByEscape) {
   EXPECT_FALSE(Permission::exists());
 }
 
+// A click on the main window while the category sheet is up: the window manager activates the
+// main window, and the sheet takes the keyboard back at once, so what is typed next reaches it.
+TEST_F(Sheets, AClickOnTheMainWindowLeavesTheKeyboardWithTheCategorySheet) {
+  for (auto [key, added] : {std::pair{Qt::Key_Escape, false}, {Qt::Key_Return, true}}) {
+    SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
+    const int before = Main::get().Categories->rowCount();
+    QString typed;
+    bool focused = false;
+    const bool seen = test::whileModal<Catwindow>(
+        [] { input::click(Main::get().Canvas22); },
+        [&](Catwindow& sheet) {
+          spinUntil([&] { return QGuiApplication::focusWindow() == sheet.windowHandle(); }, 2000);
+          input::click(Main::get().Bookmarks->viewport(), QPoint(40, 40));
+          input::activateAsWindowManager(&Main::get());
+          focused = spinUntil([&] { return QGuiApplication::focusWindow() == sheet.windowHandle(); }, 2000);
+          input::typeToFocus("Work");
+          typed = sheet.EditField1->text();
+          input::keyToFocus(key);
+          if (sheet.isVisible()) sheet.PushButton2->click();  // what the keys did not reach
+        });
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(focused) << "the sheet's window has the keyboard focus again";
+    EXPECT_EQ(typed, "Work");
+    EXPECT_EQ(Main::get().Categories->rowCount(), before + (added ? 1 : 0));
+    if (added) {
+      EXPECT_EQ(Main::get().Categories->cell(before, 1), "Work");
+    }
+  }
+}
+
 namespace {
 
 // Every keyed message as the user sees it, and what each of its answers gives.
@@ -314,6 +348,32 @@ TEST_F(KeyedMessages, EachMessageShowsItsTextsButtonsAndIconOnItsWindowAndAnswer
       EXPECT_EQ(Messenger::Win->Confirm, confirm) << name;
       EXPECT_EQ(result, m.entry == EP::Ask ? confirm : true) << name;
     }
+  }
+}
+
+// Whichever window a message stands on, a click on that window leaves the keyboard with the
+// message: Escape, sent to the window that has the keyboard, answers it.
+TEST_F(KeyedMessages, AClickOnTheWindowUnderAMessageLeavesTheKeyboardWithTheMessage) {
+  for (auto [entry, key] : {std::pair{EP::Ask, "Overwrite"}, {EP::Ask, "Reset"}, {EP::Display, "Select Cookie"}}) {
+    SCOPED_TRACE(key);
+    bool focused = false;
+    bool answeredByEscape = false;
+    whileShown([entry, key] { ask(entry, key); },
+               [&](Messages& s) {
+                 QWidget* window = s.sheetParent();
+                 ASSERT_TRUE(window);
+                 spinUntil([&] { return QGuiApplication::focusWindow() == s.windowHandle(); }, 2000);
+                 input::click(window, QPoint(10, window->height() - 10));
+                 input::activateAsWindowManager(window);
+                 focused = spinUntil([&] { return QGuiApplication::focusWindow() == s.windowHandle(); }, 2000);
+                 input::keyToFocus(Qt::Key_Escape);
+                 answeredByEscape = !s.isVisible();
+                 if (s.isVisible()) QTest::mouseClick(s.OKCaption, Qt::LeftButton);
+               });
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(answeredByEscape);
+    ASSERT_TRUE(Messenger::Win);
+    EXPECT_FALSE(Messenger::Win->Confirm);
   }
 }
 

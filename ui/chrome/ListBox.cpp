@@ -359,6 +359,13 @@ void ListBox::setListIndex(int row) {
   setRowSelected(row, true);
 }
 
+void ListBox::restoreListIndex(int row) {
+  const bool scrolls = hasAutoScroll();
+  setAutoScroll(false);
+  setListIndex(row);
+  setAutoScroll(scrolls);
+}
+
 bool ListBox::isRowSelected(int row) const {
   return hasRow(row) && selectionModel()->isSelected(model_->index(row, 0));
 }

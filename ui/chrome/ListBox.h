@@ -84,7 +84,11 @@ class ListBox : public QTreeView {
 
   // The first selected row from the top, -1 when none; a row outside the list selects nothing.
   int listIndex() const;
+  // Selects the row and scrolls to it.
   void setListIndex(int row);
+  // Selects the row where the list stands, without scrolling: a refill keeps the place the
+  // user scrolled to.
+  void restoreListIndex(int row);
   bool isRowSelected(int row) const;
   // Adds the row to the selection or takes it out, leaving the other rows as they are.
   void setRowSelected(int row, bool selected);

@@ -59,6 +59,21 @@ bool isWindowKind(const QWidget* w) {
 
 QWidget* mainWindow() { return Main::exists() ? &Main::get() : nullptr; }
 
+// The open sheet of a window that takes its keyboard: the one activated last, else the one
+// opened last.
+QWindow* sheetInFront(const QWidget* host) {
+  std::vector<QWindow*> sheets;
+  for (QObject* child : host->children()) {
+    auto* sheet = qobject_cast<QWindow*>(child);
+    if (sheet && sheet->sheetParent() == host && sheet->isVisible()) sheets.push_back(sheet);
+  }
+  if (sheets.empty()) return nullptr;
+  for (const QPointer<QWidget>& w : FrontOrder::get().order()) {
+    if (auto it = std::find(sheets.begin(), sheets.end(), w.data()); it != sheets.end()) return *it;
+  }
+  return sheets.back();
+}
+
 // The number of windows the program has, shown or not.
 int windowCount() {
   int n = 0;
@@ -198,6 +213,15 @@ void QWindow::placeSheet() {
 }
 
 bool QWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A sheet keeps its window's keyboard: a click on the window, which the window manager
+  // answers by activating it, activates the sheet instead, once that activation is through.
+  if (watched == host_ && event->type() == QEvent::WindowActivate && isVisible() && sheetInFront(host_) == this) {
+    QTimer::singleShot(0, this, [this] {
+      if (!isVisible() || !host_ || !host_->isActiveWindow()) return;
+      raise();
+      activateWindow();
+    });
+  }
   if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeSheet();
   // A sheet goes with its window: one whose window was closed or hidden by the program closes
   // too, rather than stay on a window that is not there. Minimizing is no such hide.

@@ -366,7 +366,7 @@ void Main::DebriefList() {
     join();
   }
   RBScroller(scrolled);
-  if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->setListIndex(current);
+  if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->restoreListIndex(current);
 }
 
 QImage Main::ListedFavicon(int row) {
