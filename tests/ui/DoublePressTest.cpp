@@ -86,7 +86,7 @@ Second doubleClick(QWidget* control, int gapMs) {
     test::input::click(target);
   });
   test::input::click(control);
-  spinUntil([&] { return second.has_value(); }, 2000);
+  spinUntil([&] { return second.has_value(); });
   return second.value_or(Second::Missed);
 }
 
@@ -235,7 +235,7 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
       }
       ASSERT_TRUE(second.has_value());
       if (*second == Second::Inside) ++inside;
-      EXPECT_TRUE(spinUntil([&] { return c.count() == before + pressesMade(*second); }, 5000))
+      EXPECT_TRUE(spinUntil([&] { return c.count() == before + pressesMade(*second); }))
           << c.count() - before << " for " << pressesMade(*second);
       spinUntil([&] { return c.count() > before + pressesMade(*second); }, 200);
       EXPECT_EQ(c.count(), before + pressesMade(*second));
