@@ -1,5 +1,7 @@
-# Set-up and build on a Debian machine: `make run` starts the program, `make test` runs every test.
+# Set-up and build on a Debian machine: `make run` starts the program, `make test` runs every test,
+# `make test-sanitized` runs them again built with AddressSanitizer and UndefinedBehaviorSanitizer.
 BUILD ?= build
+SANITIZED_BUILD ?= build-sanitized
 JOBS ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-svg-dev \
@@ -9,7 +11,7 @@ PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test test-sanitized clean
 
 all: build
 
@@ -34,5 +36,17 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# clang with both sanitizers, in a folder of its own; no benchmarks (their sizes are for speed).
+# -O1 and line tables only keep the build short and the stacks readable. ccache when installed.
+LAUNCHER = $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+test-sanitized: deps
+	@[ -f $(SANITIZED_BUILD)/build.ninja ] || cmake -S . -B $(SANITIZED_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+	  -DZOL_SANITIZE=ON -DZOL_BENCH=OFF $(LAUNCHER)
+	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
+	cd $(SANITIZED_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZED_BUILD)

@@ -46,11 +46,19 @@ QTimer* timer(QPointer<QTimer>& slot, int ms, void (*action)()) {
 }
 
 void retryUnsaved() {
+  bool again = false;
   for (Database* db : {MaxDB.get(), MAXDBTables.get()}) {
-    if (db && db->isConnected() && !db->inTransaction()) db->flushUnsaved();
+    if (!db || !db->isConnected()) continue;
+    // An open transaction holds what was kept; if its commit finds no room either, it is kept
+    // again, told to nobody: the retries go on until nothing is left.
+    if (db->inTransaction()) {
+      again = true;
+      continue;
+    }
+    db->flushUnsaved();
+    again = again || db->hasUnsaved();
   }
-  if ((MaxDB && MaxDB->hasUnsaved()) || (MAXDBTables && MAXDBTables->hasUnsaved()))
-    timer(s_retry, kRetryMs, retryUnsaved)->start();
+  if (again) timer(s_retry, kRetryMs, retryUnsaved)->start();
 }
 
 // Told once, after the write that failed has returned: the alert waits for the user.

@@ -11,6 +11,17 @@
 #include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOL_FIBER_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define ZOL_FIBER_ASAN 1
+#endif
+#ifdef ZOL_FIBER_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace zol {
 
 namespace ctx = boost::context;
@@ -18,6 +29,42 @@ namespace ctx = boost::context;
 namespace {
 // Thrown inside a fiber to unwind its stack when it is killed.
 struct Killed {};
+
+// AddressSanitizer is told of every switch between stacks: unwinding an exception on a stack
+// it does not know of would leave stale poison behind, and its reports would name the wrong
+// stack. Without the sanitizer these do nothing.
+struct StackSpan {
+  const void* bottom = nullptr;
+  std::size_t size = 0;
+};
+
+// Before leaving the running stack for `to`; `save` is null when the running stack ends.
+inline void switchingTo([[maybe_unused]] void** save, [[maybe_unused]] const StackSpan& to) {
+#ifdef ZOL_FIBER_ASAN
+  __sanitizer_start_switch_fiber(save, to.bottom, to.size);
+#endif
+}
+
+// First thing on the stack switched to; `from` learns the stack that was left.
+inline void switchedFrom([[maybe_unused]] void* saved, [[maybe_unused]] StackSpan* from) {
+#ifdef ZOL_FIBER_ASAN
+  __sanitizer_finish_switch_fiber(saved, from ? &from->bottom : nullptr, from ? &from->size : nullptr);
+#endif
+}
+
+// The fiber stacks' allocator, noting where the stack lies.
+struct NotedStack {
+  ctx::stack_context allocate() {
+    ctx::stack_context sc = stacks.allocate();
+    span->bottom = static_cast<char*>(sc.sp) - sc.size;
+    span->size = sc.size;
+    return sc;
+  }
+  void deallocate(ctx::stack_context& sc) noexcept { stacks.deallocate(sc); }
+
+  ctx::protected_fixedsize_stack stacks;
+  StackSpan* span;
+};
 
 Fiber* s_current = nullptr;
 // Event pumps that code on the main stack runs inside its own work (yields and waits).
@@ -44,6 +91,8 @@ struct Fiber::Impl {
   quint64 token = 0;  // a wake-up carries the token of the wait it ends
   int loopLevel = 0;  // the event-loop level the fiber was entered at
   QElapsedTimer slice;  // since the fiber last resumed
+  StackSpan stack;      // the fiber's own stack
+  StackSpan callerStack;  // the stack it was last entered from
 };
 
 Fiber::Fiber(std::function<void()> body, QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
@@ -78,8 +127,9 @@ void Fiber::run() {
   d->done = false;
   d->killRequested = false;
   d->suspended = false;
-  d->self = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kStackSize),
+  d->self = ctx::fiber(std::allocator_arg, NotedStack{ctx::protected_fixedsize_stack(kStackSize), &d->stack},
                        [this](ctx::fiber&& caller) {
+                         switchedFrom(nullptr, &d->callerStack);
                          d->caller = std::move(caller);
                          try {
                            if (!d->killRequested && d->body) d->body();
@@ -92,6 +142,7 @@ void Fiber::run() {
                            qWarning("Fiber ended by an exception");
                          }
                          d->done = true;
+                         switchingTo(nullptr, d->callerStack);
                          return std::move(d->caller);
                        });
   d->state = State::Running;
@@ -116,7 +167,10 @@ void Fiber::enter() {
   Fiber* previous = s_current;
   s_current = this;
   d->state = State::Running;
+  void* saved = nullptr;
+  switchingTo(&saved, d->stack);
   d->self = std::move(d->self).resume();
+  switchedFrom(saved, nullptr);
   s_current = previous;
   d->onStack = false;
   if (d->done) {
@@ -129,7 +183,10 @@ void Fiber::enter() {
 
 void Fiber::switchOut() {
   if (d->killRequested) throw Killed{};
+  void* saved = nullptr;
+  switchingTo(&saved, d->callerStack);
   d->caller = std::move(d->caller).resume();
+  switchedFrom(saved, &d->callerStack);
   if (d->killRequested) throw Killed{};
 }
 

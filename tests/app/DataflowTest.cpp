@@ -6,11 +6,12 @@
 #include "ui/main/Tabs.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +164,29 @@ TEST_F(Categories, TheCategorySheetAddsAndRenames) {
   sheet->EditField1->setText("Renamed");
   sheet->PushButton1_Action();
   EXPECT_EQ(rows(), QStringList{"1|Renamed|Bookmarks"});
+}
+
+// Data kept for want of room is tried again now and then until it is stored, also when a
+// retry comes while a transaction holds it and that transaction's commit finds no room either.
+// A full disk is stood in for by the database's own page limit.
+TEST_F(Categories, KeptDataIsStoredOnceThereIsRoomWithoutAnotherWrite) {
+  ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+  Database& db = *Dataflow::MaxDB;
+  ASSERT_TRUE(db.execute("CREATE TABLE Kept (v BLOB)"));
+  auto pages = db.select("PRAGMA page_count");
+  ASSERT_TRUE(pages);
+  ASSERT_TRUE(db.select("PRAGMA max_page_count = " + pages->idxField(0).toString()));
+  ASSERT_TRUE(db.execute("INSERT INTO Kept VALUES (?)", {QByteArray(30000, 'k')}));
+  ASSERT_TRUE(db.hasUnsaved());
+  // A transaction opened meanwhile holds the kept row past the first retry.
+  ASSERT_TRUE(db.begin());
+  QTest::qWait(2500);
+  EXPECT_FALSE(db.commit());
+  EXPECT_TRUE(db.hasUnsaved());
+  ASSERT_TRUE(db.select("PRAGMA max_page_count = 1000000"));
+  EXPECT_TRUE(test::spinUntil([&] { return !db.hasUnsaved(); })) << "the kept row waits for a write";
+  auto stored = db.select("SELECT COUNT(*) FROM Kept");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->idxField(0).toInt(), 1);
+  EXPECT_EQ(answers.texts().filter("Error MX2023").size(), 1);
 }

@@ -158,7 +158,7 @@ TEST_F(AppMenus, AnOpenedDocumentGoesToTheFirstBookmarkCategory) {
     for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
     return out;
   };
-  ASSERT_TRUE(test::spinUntil([&] { return addresses(untitled).size() == 2; }, 10000));
+  ASSERT_TRUE(test::spinUntil([&] { return addresses(untitled).size() == 2; }));
   EXPECT_EQ(addresses(untitled), (QStringList{"http://one.example.com/", "http://two.example.com/"}));
   EXPECT_TRUE(addresses("Table_1").isEmpty()) << "the Downloads category got nothing";
 }

@@ -43,9 +43,9 @@ TEST(Program, FirstStartInAnEmptyHomeAndASecondStartHandsOverItsFile) {
   QProcess first;
   first.setProcessEnvironment(envFor(home));
   first.start(test::builtProgram("zol-tarnquill"), {});
-  ASSERT_TRUE(first.waitForStarted(10000));
+  ASSERT_TRUE(first.waitForStarted(test::kHangMs));
   const QString support = home.supportFolder();
-  ASSERT_TRUE(waitForFile(support + "/Bookmark Icon.png", 20000)) << first.readAllStandardError().toStdString();
+  ASSERT_TRUE(waitForFile(support + "/Bookmark Icon.png", test::kHangMs)) << first.readAllStandardError().toStdString();
   EXPECT_TRUE(QFileInfo::exists(support + "/data/bookmarks.data"));
   EXPECT_TRUE(QFileInfo::exists(support + "/data/bookmarks_hierarchy.data"));
   EXPECT_EQ(first.state(), QProcess::Running);
@@ -59,13 +59,13 @@ TEST(Program, FirstStartInAnEmptyHomeAndASecondStartHandsOverItsFile) {
   QProcess second;
   second.setProcessEnvironment(envFor(home));
   second.start(test::builtProgram("zol-tarnquill"), {list.fileName()});
-  ASSERT_TRUE(second.waitForFinished(15000));
+  ASSERT_TRUE(second.waitForFinished(test::kHangMs));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(first.state(), QProcess::Running);
 
   first.terminate();
-  ASSERT_TRUE(first.waitForFinished(10000));
+  ASSERT_TRUE(first.waitForFinished(test::kHangMs));
 }
 
 TEST(Program, EndsSilentlyWithoutItsResources) {
@@ -80,7 +80,7 @@ TEST(Program, EndsSilentlyWithoutItsResources) {
   QProcess p;
   p.setProcessEnvironment(envFor(home));
   p.start(exe, {});
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(test::kHangMs));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
   // The support folder was still laid out before the bundle was found wanting.

@@ -8,7 +8,6 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -106,12 +105,13 @@ TEST(SharedResources, WithoutAnAudioDeviceStartUpDoesNotWaitForTheSound) {
   writeBytes(program.resources() + "/The Others/Swish.wav", silentWave());
   ASSERT_TRUE(program.start());
   ASSERT_NE(Objects::Swish, nullptr);
-  // The start-up thread runs from here: a missing device would have it wait out the bound on
-  // the silent play.
-  QElapsedTimer clock;
-  clock.start();
+  // The start-up thread runs from here. The silent play, which would have it wait out its
+  // bound without a device, starts by turning the sound down.
+  ASSERT_TRUE(Main::get().Loader->isRunning());
+  int volumeChanges = 0;
+  QObject::connect(Objects::Swish, &QSoundEffect::volumeChanged, [&] { ++volumeChanges; });
   ASSERT_TRUE(loaderDone());
-  EXPECT_LT(clock.elapsed(), Objects::kSilentPlayLimitMs);
+  EXPECT_EQ(volumeChanges, 0) << "the silent play was started";
   EXPECT_TRUE(Main::get().TabLink->isEnabled());
   EXPECT_EQ(Objects::Swish->volume(), 1.0);
 }

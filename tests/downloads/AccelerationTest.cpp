@@ -103,7 +103,7 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   const QString url = QString::fromLatin1(server.url("/big.bin"));
   paste({url});
   Main& main = Main::get();
-  ASSERT_TRUE(spinUntil([&] { return main.BoostInUse; }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return main.BoostInUse; }));
   Curl* curl = curlOf(0);
   ASSERT_NE(curl, nullptr);
   EXPECT_TRUE(curl->Boosting);
@@ -235,7 +235,7 @@ TEST_P(HostileServer, NeverEndsCompleteWithOtherBytes) {
     return row.range(body, range->first, range->second, ranged++);
   });
   paste({QString::fromLatin1(server.url("/hostile.bin"))});
-  ASSERT_TRUE(spinUntil([] { return Main::get().BoostInUse; }, 20000));
+  ASSERT_TRUE(spinUntil([] { return Main::get().BoostInUse; }));
   ASSERT_TRUE(spinUntil(allEnded, 60000));
   const QString target = folder + "/hostile.bin";
   const QString end = statusCell(0);
@@ -274,9 +274,9 @@ TEST_F(Acceleration, ServerThatIgnoresRangesLeavesTheFirstProcessAlone) {
   RangeBlindServer blind(body, kRate, 11000);
   const QString url = blind.url("/whole.bin");
   paste({url});
-  ASSERT_TRUE(spinUntil([] { return Main::get().BoostInUse; }, 20000));
+  ASSERT_TRUE(spinUntil([] { return Main::get().BoostInUse; }));
   Curl* curl = curlOf(0);
-  ASSERT_TRUE(spinUntil([&] { return curl->Boosters.empty(); }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return curl->Boosters.empty(); }));
   EXPECT_EQ(curl->Needed, 0u);
   EXPECT_TRUE(curl->Stats->Numbers.empty());
   EXPECT_GE(blind.ranged, 1);
@@ -363,7 +363,7 @@ TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
   ListBox* list = Main::get().Bookmarks;
   list->setListIndex(rowOf(0));
   Dataflow::DeleteMark(-1);
-  ASSERT_TRUE(spinUntil(allEnded, 5000));
+  ASSERT_TRUE(spinUntil(allEnded));
   EXPECT_TRUE(record(url).isEmpty());
   EXPECT_EQ(files(), QStringList());
   EXPECT_EQ(answers.count(), 0);

@@ -27,8 +27,9 @@
 
 namespace zol::test {
 
-// How long a wait for a transfer of a few hundred KiB by the real curl may take.
-constexpr int kTransferMs = 20000;
+// The bound of a wait for a transfer of a few hundred KiB by the real curl, throttled to take
+// seconds: far beyond any honest run on a busy machine.
+constexpr int kTransferMs = 2 * kHangMs;
 
 inline QByteArray randomBytes(qint64 size, quint32 seed) {
   QRandomGenerator gen(seed);

@@ -88,7 +88,7 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
   EXPECT_TRUE(main.Bar.isEmpty());
   // With nothing left to count the speed display goes away.
-  ASSERT_TRUE(spinUntil([&] { return !main.Totalspeed->isActive(); }, 5000));
+  ASSERT_TRUE(spinUntil([&] { return !main.Totalspeed->isActive(); }));
   EXPECT_FALSE(main.Speedplay->isVisible());
   EXPECT_EQ(main.GrandTotal, 0);
 }
@@ -316,7 +316,7 @@ TEST_F(Downloading, DeletedRowEndsItsRunningDownload) {
   ListBox* list = Main::get().Bookmarks;
   list->setListIndex(rowOf(0));
   Dataflow::DeleteMark(-1);
-  ASSERT_TRUE(spinUntil(allEnded, 5000));
+  ASSERT_TRUE(spinUntil(allEnded));
   EXPECT_TRUE(curlOf(0)->Performed);
   EXPECT_EQ(list->rowCount(), 0);
   EXPECT_TRUE(record(url).isEmpty());

@@ -64,7 +64,7 @@ TEST_F(FileHosts, AListedHostGetsExactlyItsCookieStringAndNoOtherHostAny) {
   EXPECT_EQ(App::get().AllCookieCount, 4);
   EXPECT_EQ(server.requests()[0].header("Cookie"), "sid=" + secret + ";theme=");
   EXPECT_FALSE(other.requests()[0].hasHeader("Cookie")) << other.requests()[0].raw.toStdString();
-  ASSERT_TRUE(spinUntil([&] { return curlsWith(listed.toUtf8()).size() == 1; }, 5000));
+  ASSERT_TRUE(spinUntil([&] { return curlsWith(listed.toUtf8()).size() == 1; }));
   EXPECT_EQ(commandLinesWith("s3cr"), QStringList());
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
@@ -213,7 +213,7 @@ TEST_F(FileHosts, APageThatNeverComesEndsWithinItsTimeLimit) {
   ASSERT_TRUE(service.waitForRequests(1, kTransferMs));
   EXPECT_EQ(service.requests()[0].header("Cookie"), "user=premium-7");
   EXPECT_EQ(commandLinesWith("premium-7"), QStringList());
-  ASSERT_TRUE(spinUntil(allEnded, 15000));
+  ASSERT_TRUE(spinUntil(allEnded));
   EXPECT_EQ(titleOf(address), kCannotRetrieve);
   EXPECT_EQ(files(), QStringList());
 }

@@ -66,8 +66,8 @@ TEST(KilledProgram, LeavesNoCurlRunningAndNothingBehindAfterARestart) {
   env.insert("TMPDIR", place.path());
   child.setProcessEnvironment(env);
   child.start(builtProgram("download_child"), {QString::fromLatin1(url)});
-  ASSERT_TRUE(child.waitForStarted(10000));
-  ASSERT_TRUE(spinUntil([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 20000));
+  ASSERT_TRUE(child.waitForStarted(test::kHangMs));
+  ASSERT_TRUE(spinUntil([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }));
   const QString home = QFile::decodeName(child.readLine().trimmed());
   ASSERT_FALSE(home.isEmpty()) << child.readAllStandardError().toStdString();
   const QString folder = home + "/Downloads";
@@ -78,22 +78,23 @@ TEST(KilledProgram, LeavesNoCurlRunningAndNothingBehindAfterARestart) {
       << child.readAllStandardError().toStdString();
   EXPECT_FALSE(entries(tmp, "zoltarnquill-*").isEmpty());
   ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
-  ASSERT_TRUE(child.waitForFinished(10000));
-  EXPECT_TRUE(spinUntil([&] { return curlsWith(url).isEmpty(); }, 5000)) << curlsWith(url).join(" ").toStdString();
+  ASSERT_TRUE(child.waitForFinished(test::kHangMs));
+  EXPECT_TRUE(spinUntil([&] { return curlsWith(url).isEmpty(); })) << curlsWith(url).join(" ").toStdString();
   EXPECT_FALSE(entries(folder, "*").isEmpty());
 
   // The next start: no hidden file, no part, no target, and the record shows the end.
   QProcess again;
   again.setProcessEnvironment(environment(home));
   again.start(builtProgram("zol-tarnquill"), {});
-  ASSERT_TRUE(again.waitForStarted(10000));
-  EXPECT_TRUE(spinUntil([&] { return entries(folder, "*").isEmpty() && entries(tmp, "zoltarnquill-*").isEmpty(); }, 20000))
-      << entries(folder, "*").join(" ").toStdString() << " | " << entries(tmp, "zoltarnquill-*").join(" ").toStdString();
-  EXPECT_TRUE(spinUntil([&] { return downloadRecord(home).first == Unfinished::kEnded; }, 20000))
+  ASSERT_TRUE(again.waitForStarted(test::kHangMs));
+  EXPECT_TRUE(spinUntil([&] { return entries(folder, "*").isEmpty() && entries(tmp, "zoltarnquill-*").isEmpty(); }))
+      << entries(folder, "*").join(" ").toStdString() << " | "
+      << entries(tmp, "zoltarnquill-*").join(" ").toStdString();
+  EXPECT_TRUE(spinUntil([&] { return downloadRecord(home).first == Unfinished::kEnded; }))
       << downloadRecord(home).first.toStdString();
   EXPECT_EQ(downloadRecord(home).second.toInt(), 1);
   again.terminate();
-  EXPECT_TRUE(again.waitForFinished(10000));
+  EXPECT_TRUE(again.waitForFinished(test::kHangMs));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(LoginSheet, AfterUserAndPasswordTheFileArrivesAndThePasswordIsKeptNowhere
   // Ctrl+N in the Downloads view, the address typed and Return.
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &Main::get(), Qt::Key_N,
                   Qt::ControlModifier);
-  ASSERT_TRUE(spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); }, 3000));
+  ASSERT_TRUE(spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); }));
   QTest::keyClicks(Bookmark::get().EditField1, url);
   QTest::keyClick(Bookmark::get().EditField1, Qt::Key_Return);
 

@@ -39,8 +39,8 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   Downloads::HoldLogin(url, {"alice", QString::fromLatin1(password)}, Box::Count);
   paste({url});
 
-  ASSERT_TRUE(server.waitForRequests(1, 15000));
-  ASSERT_TRUE(spinUntil([&] { return curlsWith(url.toUtf8()).size() == 1; }, 5000));
+  ASSERT_TRUE(server.waitForRequests(1));
+  ASSERT_TRUE(spinUntil([&] { return curlsWith(url.toUtf8()).size() == 1; }));
   EXPECT_EQ(commandLinesWith(password), QStringList());
   EXPECT_EQ(commandLinesWith("pa55"), QStringList());
   EXPECT_EQ(commandLinesWith(cookie), QStringList());
@@ -68,8 +68,8 @@ TEST_F(Secrets, LogInWrittenIntoTheAddressIsNeitherOnACommandLineNorKept) {
   const QString url = QString(plain).replace("http://", "http://alice:pa%40ss%3Aw0rd@");
   paste({url});
 
-  ASSERT_TRUE(server.waitForRequests(1, 15000));
-  ASSERT_TRUE(spinUntil([&] { return curlsWith(plain.toUtf8()).size() == 1; }, 5000));
+  ASSERT_TRUE(server.waitForRequests(1));
+  ASSERT_TRUE(spinUntil([&] { return curlsWith(plain.toUtf8()).size() == 1; }));
   EXPECT_EQ(commandLinesWith("pa%40ss"), QStringList());
   EXPECT_EQ(commandLinesWith("pa@ss"), QStringList());
   EXPECT_EQ(commandLinesWith("alice"), QStringList());

@@ -58,7 +58,7 @@ TEST(Fiber, EventsAndTimersRunWhileAFiberYields) {
     QElapsedTimer t;
     t.start();
     // A busy fiber that keeps yielding must not starve timers or posted calls.
-    while ((ticks < 5 || !posted) && t.elapsed() < 3000) Fiber::yield();
+    while ((ticks < 5 || !posted) && t.elapsed() < zol::test::kHangMs) Fiber::yield();
   });
   f.run();
   ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
@@ -156,7 +156,7 @@ TEST(Fiber, AModalDialogInOneFiberDoesNotStopTheOthers) {
       }
     });
     closer.start(5);
-    QTimer::singleShot(3000, &box, &QMessageBox::accept);
+    QTimer::singleShot(zol::test::kHangMs, &box, &QMessageBox::accept);
     box.exec();
     dialogDone = true;
   });
@@ -236,7 +236,7 @@ TEST(Fiber, WaitForIsBounded) {
   ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
   EXPECT_FALSE(result);
   EXPECT_GE(waited, 50);
-  EXPECT_LT(waited, 2000);
+  EXPECT_LT(waited, zol::test::kHangMs) << "an unbounded wait would not end";
 }
 
 TEST(Fiber, AnExceptionEndsOnlyThatFiber) {

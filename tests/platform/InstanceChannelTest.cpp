@@ -1,12 +1,13 @@
 #include "platform/InstanceChannel.h"
+#include "tests/support/Spin.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using zol::platform::InstanceChannel;
+namespace test = zol::test;
 
 namespace {
 // A key of this test process alone: the channel lives in the user's runtime folder, which
@@ -33,9 +34,7 @@ TEST(InstanceChannel, ASecondStartHandsItsFilesToTheFirst) {
   bool handed = false;
   QMetaObject::invokeMethod(
       qApp, [&] { handed = other.handOff({"/tmp/one.webloc", "/tmp/two words.url"}, 300); }, Qt::QueuedConnection);
-  QElapsedTimer t;
-  t.start();
-  while (!got && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  test::spinUntil([&] { return got; });
   EXPECT_TRUE(handed);
   EXPECT_TRUE(got);
   EXPECT_EQ(received, (QStringList{"/tmp/one.webloc", "/tmp/two words.url"}));
@@ -74,9 +73,7 @@ TEST(InstanceChannel, TwoStartsWithDifferentTemporaryFoldersStillMeet) {
   bool handed = false;
   QMetaObject::invokeMethod(
       qApp, [&] { handed = second.handOff({"/tmp/x.webloc"}, 300); }, Qt::QueuedConnection);
-  QElapsedTimer t;
-  t.start();
-  while (!got && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  test::spinUntil([&] { return got; });
   EXPECT_TRUE(handed);
   EXPECT_TRUE(got);
 }

@@ -380,7 +380,7 @@ TEST(PrefsFile, UnreadableFilesAreReportedKeptAsideAndRebuilt) {
     test::writeBytes(xml, test::plist(test::defaultPairs()));
     QProcess p;
     p.start("plistutil", {"-i", xml, "-o", bin, "-f", "bin"});
-    if (p.waitForFinished(10000) && p.exitCode() == 0 && QFileInfo::exists(bin)) binary = test::readBytes(bin);
+    if (p.waitForFinished(test::kHangMs) && p.exitCode() == 0 && QFileInfo::exists(bin)) binary = test::readBytes(bin);
   }
   static const char kGarbageBytes[] = "\x00\x01\xff\xfe garbage \x80\x81";
   const QByteArray kGarbage(kGarbageBytes, sizeof kGarbageBytes - 1);
@@ -565,7 +565,8 @@ TEST(PrefsFile, AFifoOrADeviceAtItsPathIsRefusedAsCorruptAtOnce) {
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(program.start());
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Read unguarded, the FIFO would wait for a writer and the device would never end.
+    EXPECT_LT(clock.elapsed(), test::kHangMs) << "the start hung";
     ASSERT_EQ(answers.count(), 1);
     EXPECT_EQ(answers.texts().first(), kCorruptText);
     EXPECT_TRUE(Cache::Newbie);

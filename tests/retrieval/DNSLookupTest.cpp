@@ -1,6 +1,7 @@
 // Host look-ups: addresses in order with IPv4 first, one error, a time limit.
 #include "retrieval/DNSLookup.h"
 #include "tests/retrieval/HttpPrinters.h"
+#include "tests/support/Spin.h"
 
 #include <QHostAddress>
 #include <QTest>
@@ -80,7 +81,7 @@ TEST(HostLookup, ANameThatDoesNotResolveGivesOneError) {
     EXPECT_TRUE(slot.Ready);
     Seen seen(slot);
     slot.LookupName(name);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.errors > 0; }, 8000)) << name;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.errors > 0; }, test::kHangMs)) << name;
     QTest::qWait(100);
     EXPECT_EQ(seen.errors, 1) << name;
     EXPECT_TRUE(seen.addresses.isEmpty()) << name;
@@ -95,7 +96,7 @@ TEST(HostLookup, ALookUpOutOfTimeEndsOnceWithoutAddresses) {
     lookup.Maxtime = 0;
     Seen seen(lookup);
     lookup.LookupName(i % 2 ? "localhost" : "127.0.0.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.errors > 0 || !seen.addresses.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.errors > 0 || !seen.addresses.isEmpty(); }, test::kHangMs));
     QTest::qWait(200);
     if (seen.errors > 0) {
       EXPECT_EQ(seen.errors, 1);
@@ -116,7 +117,7 @@ TEST(HostLookup, ClosedAtTheFirstAddressReportsNothingMore) {
   int errors = 0;
   QObject::connect(&lookup, &HostLookup::Error, [&] { ++errors; });
   lookup.LookupName("localhost");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return got > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return got > 0; }, test::kHangMs));
   QTest::qWait(100);
   EXPECT_EQ(got, 1);
   EXPECT_EQ(errors, 0);

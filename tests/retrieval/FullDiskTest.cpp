@@ -91,7 +91,7 @@ TEST(FullDisk, RetrievedRecordsReachTheDatabaseOnceThereIsRoom) {
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start("unshare", {"--mount", "--propagation", "private", "--", QCoreApplication::applicationFilePath(),
                           "--gtest_filter=FullDisk.InItsOwnMountNamespace"});
-  if (!child.waitForStarted(10000)) GTEST_SKIP() << "unshare cannot be run";
+  if (!child.waitForStarted(test::kHangMs)) GTEST_SKIP() << "unshare cannot be run";
   ASSERT_TRUE(child.waitForFinished(100000));
   const QString output = QString::fromUtf8(child.readAll());
   if (!output.contains("[ RUN      ]")) GTEST_SKIP() << "no mount namespace: " << output.toStdString();
@@ -160,7 +160,7 @@ TEST(FullDisk, InItsOwnMountNamespace) {
 
     // Room again: what was kept is written without another word.
     ASSERT_TRUE(QFile::remove(data + "/filler"));
-    ASSERT_TRUE(spinUntil([] { return !Dataflow::MaxDB->hasUnsaved(); }, 10000));
+    ASSERT_TRUE(spinUntil([] { return !Dataflow::MaxDB->hasUnsaved(); }));
     EXPECT_EQ(answers.texts().filter("Error MX2023").size(), 1);
     program.stop();
 

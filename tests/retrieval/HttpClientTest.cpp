@@ -101,15 +101,14 @@ TEST_F(Fetching, PageEndsAtItsHeadEndWhereverTheReadsSplitIt) {
     });
     NetSocket* s = shelf("/");
     Reports r(s);
-    QElapsedTimer t;
-    t.start();
     s->Aquire();
-    ASSERT_TRUE(r.wait(1, 3000)) << c.name;
-    EXPECT_LT(t.elapsed(), 2500) << c.name;
+    ASSERT_TRUE(r.wait()) << c.name;
     const Report& got = r.last();
     EXPECT_EQ(got.code, 0) << c.name;
     ASSERT_GT(got.headEnd, 0) << c.name;
     EXPECT_EQ(got.source.mid(got.headEnd - 7, 7), "</head>") << c.name;
+    // Handed over before the rest of the page came.
+    EXPECT_FALSE(got.source.endsWith("</html>")) << c.name;
     EXPECT_EQ(Box::Title[s->Shelf], "Early") << c.name;
     server.closeAll();
   }
@@ -129,7 +128,7 @@ TEST_F(Fetching, PageWithoutHeadEndEndsAtItsLengthOrItsClose) {
   NetSocket* s = shelf("/");
   Reports r(s);
   s->Aquire();
-  ASSERT_TRUE(r.wait(1, 4000));
+  ASSERT_TRUE(r.wait());
   EXPECT_EQ(r.last().code, 0);
   EXPECT_TRUE(r.last().source.endsWith(html));
   EXPECT_EQ(Box::Title[s->Shelf], "No head end");
@@ -158,7 +157,7 @@ TEST_F(Fetching, PageWithoutHeadEndEndsAtItsLengthOrItsClose) {
   NetSocket* u = shelf("/");
   Reports r3(u);
   u->Aquire();
-  ASSERT_TRUE(r3.wait(1, 3000));
+  ASSERT_TRUE(r3.wait());
   EXPECT_EQ(r3.last().code, 0);
   EXPECT_EQ(Box::Title[u->Shelf], "Untitled");
 }
@@ -182,7 +181,7 @@ TEST_F(Fetching, ASizeLimitEndsPagesThatDoNotEnd) {
     s->Cutoff = c.cutoff;
     Reports r(s);
     s->Aquire();
-    ASSERT_TRUE(r.wait(1, 10000)) << c.name;
+    ASSERT_TRUE(r.wait()) << c.name;
     EXPECT_EQ(r.last().code, 1102) << c.name;
     EXPECT_TRUE(r.last().source.isEmpty());
     EXPECT_EQ(Box::Title[s->Shelf], kX + "Error - HTML Size Limit Exceeded") << c.name;
@@ -214,7 +213,7 @@ TEST_F(Fetching, AFetchThatStallsEndsAtItsTimeLimit) {
     QElapsedTimer t;
     t.start();
     s->Aquire();
-    ASSERT_TRUE(r.wait(1, 4000)) << c.name;
+    ASSERT_TRUE(r.wait()) << c.name;
     EXPECT_GE(t.elapsed(), 350) << c.name;
     // The limit is the program's own, not an answer of the server's.
     EXPECT_EQ(r.last().code, 1101) << c.name;
@@ -243,12 +242,9 @@ TEST_F(Fetching, AnAnswerCutOffBeforeItsLineEndIsJudgedAtOnce) {
     server.route("/cut", HttpReply::Raw(c.raw));
     NetSocket* s = shelf("/cut");
     Reports r(s);
-    QElapsedTimer t;
-    t.start();
     s->Aquire();
-    ASSERT_TRUE(r.wait(1, 4000)) << c.name;
-    // Judged when the connection closed, well before the fetch's time limit (5 s here).
-    EXPECT_LT(t.elapsed(), 2500) << c.name;
+    ASSERT_TRUE(r.wait()) << c.name;
+    // Judged when the connection closed: the fetch's time limit would end it as 1101.
     EXPECT_EQ(r.last().code, c.code) << c.name;
     EXPECT_EQ(Box::Title[s->Shelf], c.title) << c.name;
     settle(100);
@@ -289,7 +285,7 @@ TEST_F(Fetching, AConnectionClosedBeforeAnyAnswerIsRetriedWithinTheBudget) {
     s->Maxred = 2;
     Reports r(s);
     s->Aquire();
-    ASSERT_TRUE(r.wait(1, 5000));
+    ASSERT_TRUE(r.wait());
     EXPECT_EQ(r.last().code, 1105);
     // Three requests in the first pass, Maxred + 1 in the second.
     EXPECT_EQ(server.requests().size() - before, 3 + 2 + 1) << "reset " << reset;
@@ -421,7 +417,7 @@ TEST_F(Fetching, ARedirectToAnotherHostWaitsForItsLookUp) {
   Reports r(s);
   s->Aquire();
   Main& main = Main::get();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !main.Relookups.empty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main.Relookups.empty(); }, test::kHangMs));
   EXPECT_EQ(main.Relookups, std::vector<int>{s->Shelf});
   EXPECT_TRUE(main.Resub->isActive());
   EXPECT_FALSE(main.Resub->isSingleShot());
@@ -452,7 +448,7 @@ TEST_F(Fetching, ARedirectToAHostThatDoesNotResolve) {
   NetSocket* s = shelf("/");
   s->Aquire();
   Main& main = Main::get();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !main.Relookups.empty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main.Relookups.empty(); }, test::kHangMs));
   EXPECT_EQ(s->Hostname, "nowhere..invalid");
   DNSLookup1 lookup;
   lookup.Maxtime = 5;
@@ -461,7 +457,7 @@ TEST_F(Fetching, ARedirectToAHostThatDoesNotResolve) {
   QObject::connect(&lookup, &DNSLookup1::Error, [&] { ++errors; });
   QObject::connect(&lookup, &DNSLookup1::GotAddress, [&] { ++addresses; });
   lookup.LookupName(s->Hostname);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return errors > 0; }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return errors > 0; }, test::kHangMs));
   EXPECT_EQ(addresses, 0);
   EXPECT_EQ(server.requests().size(), 1);
 }
@@ -516,7 +512,7 @@ TEST_F(Fetching, CookiesFollowRedirectsOnlyToTheHostThatSetThem) {
   });
   poll.start(20);
   t->Aquire();
-  ASSERT_TRUE(r2.wait(1, 8000));
+  ASSERT_TRUE(r2.wait());
   poll.stop();
   EXPECT_EQ(Box::Title[t->Shelf], "Back home");
   QList<QByteArray> cookies;
@@ -602,7 +598,7 @@ TEST(HttpServer, AnswersByteRangesOrIgnoresThem) {
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
     bool closed = false;
     QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, test::kHangMs));
     return answer;
   };
   struct Case {
@@ -647,7 +643,7 @@ TEST_F(Fetching, ASocketEndedWhileConnectedReportsNothingFromItsRemains) {
   QObject context;
   QObject::connect(socket, &QAbstractSocket::disconnected, &context, [&] { ++closes; });
   socket->connectToHost("127.0.0.1", server.port());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, test::kHangMs));
   delete socket;
   EXPECT_EQ(closes, 0);
 }

@@ -36,7 +36,7 @@ class Reports {
       list.push_back({s, h, c});
     });
   }
-  bool wait(std::size_t count = 1, int timeoutMs = 5000) {
+  bool wait(std::size_t count = 1, int timeoutMs = kHangMs) {
     return QTest::qWaitFor([&] { return list.size() >= count; }, timeoutMs);
   }
   const Report& last() const { return list.back(); }
@@ -91,10 +91,11 @@ class Fetching : public ::testing::Test {
     page->Location = QString::fromUtf8(path);
     page->Maxred = 10;
     page->Cutoff = 65536;
-    page->Maxtime = 5;
+    // The program's own limit, 60 s: a busy machine never meets it; tests of the limit set theirs.
+    page->Maxtime = 60;
     auto favicon = std::make_unique<FaviconSocket>();
     favicon->Mode = 2;
-    favicon->Maxtime = 5;
+    favicon->Maxtime = 60;
     Manager::NetSockets.push_back(page.get());
     Manager::FaviconSockets.push_back(favicon.get());
     NetSocket* result = page.get();

@@ -206,7 +206,8 @@ TEST(Extract, AFifoOrADeviceGivesNoAddressAndIsNeverWaitedOn) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(Processor::Extract(file), QString()) << file.toStdString();
-    EXPECT_LT(clock.elapsed(), 1000) << file.toStdString();
+    // Read unguarded, the FIFO would wait for a writer and the device would never end.
+    EXPECT_LT(clock.elapsed(), test::kHangMs) << file.toStdString() << ": the read hung";
   }
 }
 
@@ -226,10 +227,7 @@ class Intake : public ::testing::Test {
   static void run(Processor* p) {
     QPointer<Processor> watch(p);
     p->Run();
-    QElapsedTimer t;
-    t.start();
-    while (watch && t.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(watch.isNull()) << "the batch did not end";
+    ASSERT_TRUE(test::spinUntil([&] { return watch.isNull(); })) << "the batch did not end";
   }
   static Processor* paste(const QString& text, const QString& title = QString()) {
     auto* p = new Processor();
@@ -360,14 +358,13 @@ TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
   Main::get().Dryswitch->setValue(false);
   QStringList lines;
   for (int i = 0; i < 30000; ++i) lines << QString("http://host%1.example.com/page").arg(i);
-  test::TickWatch watch(10);
+  test::TickWatch watch([] { return qint64(Main::get().Bookmarks->rowCount()); });
   run(paste(lines.join('\r')));
-  const qint64 ms = watch.stop();
+  watch.stop();
   EXPECT_EQ(selectedRecords("fTitle").size(), 30000);
   EXPECT_EQ(Main::get().Bookmarks->rowCount(), 30000);
-  EXPECT_GE(watch.ticks, 3);
-  EXPECT_LT(watch.longestGap, std::max<qint64>(ms / 3, test::TickWatch::kHeldMs))
-      << "run " << ms << " ms, " << watch.ticks << " ticks";
+  // The rows came in slices with the event loop turning between them.
+  EXPECT_LE(watch.largestSlice, 30000 / 4) << watch.slices << " slices";
 }
 
 TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {

@@ -15,14 +15,13 @@
 #include "ui/main/Tabs.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QTimer>
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -114,11 +113,9 @@ TEST_F(Jobs, AMissingOrOddCookieFileEndsTheLoadAtOnce) {
     c.make(file);
     Manager::WindowFront = "Details";
     pane.clear();
-    QElapsedTimer took;
-    took.start();
     Manager::RunGeneral("Cookies");
-    ASSERT_TRUE(spinUntil(loaded, 3000)) << c.what;
-    EXPECT_LT(took.elapsed(), 3000) << c.what;
+    // A read of the pipe would wait for a writer for ever.
+    ASSERT_TRUE(spinUntil(loaded)) << c.what << ": the load hung";
     EXPECT_EQ(App::get().AllCookieCount, 1) << c.what;
     EXPECT_TRUE(App::get().Diction.isEmpty()) << c.what;
     EXPECT_EQ(Manager::Kukis2Req("http://www.a.com/"), "") << c.what;
@@ -132,18 +129,16 @@ TEST_F(Jobs, AHundredThousandCookiesLoadWhileTheWindowGoesOn) {
     cookies.append({"www.site" + QString::number(i % 1000) + ".com", "n" + QString::number(i), "v" + QString::number(i)});
   }
   ASSERT_TRUE(writeCookieFile(home(), cookieFile(cookies)));
-  TickWatch watch(20);
+  TickWatch watch([] { return qint64(App::get().CookieJar.size()); });
   Manager::RunGeneral("Cookies");
   ASSERT_TRUE(spinUntil(loaded, 60000));
-  const qint64 ms = watch.stop();
+  watch.stop();
   EXPECT_EQ(App::get().AllCookieCount, 100000);
   EXPECT_EQ(App::get().Diction.size(), 1000);
   EXPECT_TRUE(Manager::Kukis2Req("http://www.site7.com/").startsWith("n7=v7;n1007=v1007;"));
   EXPECT_EQ(Manager::Kukis2Req("http://www.site7.com/").count(';'), 100);  // a three-label host ends with ";"
-  // Timers kept firing through the load: it gave way all along.
-  EXPECT_GE(watch.ticks, 3);
-  EXPECT_LT(watch.longestGap, std::max<qint64>(ms / 3, TickWatch::kHeldMs))
-      << "load " << ms << " ms, " << watch.ticks << " ticks";
+  // The event loop turned all through the load: the cookies came in slices between its turns.
+  EXPECT_LE(watch.largestSlice, 100000 / 4) << watch.slices << " slices";
 }
 
 // One cookie of 50 MB: the load gives way inside it as between cookies, and the cookie, longer
@@ -151,15 +146,15 @@ TEST_F(Jobs, AHundredThousandCookiesLoadWhileTheWindowGoesOn) {
 TEST_F(Jobs, AHugeCookieIsSkippedWhileTheWindowGoesOn) {
   ASSERT_TRUE(writeCookieFile(
       home(), cookieFile({{"www.a.com", "big", QString(50 * 1024 * 1024, 'v')}, {"www.a.com", "n", "v"}})));
-  TickWatch watch(20);
+  TickWatch watch([] { return qint64(App::get().CookieJar.size()); }, [] { return General::CookiesLoading(); });
   Manager::RunGeneral("Cookies");
   ASSERT_TRUE(spinUntil(loaded, 60000));
-  const qint64 ms = watch.stop();
+  watch.stop();
   EXPECT_EQ(App::get().AllCookieCount, 2);
   EXPECT_TRUE(Manager::Kukis2Req("http://www.a.com/").startsWith("n=v"));
   EXPECT_FALSE(Manager::Kukis2Req("http://www.a.com/").contains("big"));
-  EXPECT_LT(watch.longestGap, std::max<qint64>(ms / 3, TickWatch::kHeldMs))
-      << "load " << ms << " ms, " << watch.ticks << " ticks";
+  // 50 MB read in pieces and parsed in pieces: the event loop turned many times meanwhile.
+  EXPECT_GE(watch.busyTurns, 20);
 }
 
 TEST_F(Jobs, AJobWithoutAJobTableEntryIsReported) {

@@ -86,7 +86,7 @@ void openAndCheck(bool withFifo) {
   program.setProcessEnvironment(env);
   program.start(test::builtProgram("zol-tarnquill"),
                 withFifo ? QStringList{fifo, list.fileName()} : QStringList{list.fileName()});
-  ASSERT_TRUE(program.waitForStarted(10000));
+  ASSERT_TRUE(program.waitForStarted(test::kHangMs));
 
   QList<QStringList> rows;
   QElapsedTimer t;
@@ -97,7 +97,7 @@ void openAndCheck(bool withFifo) {
     if (rows.size() == 2 && rows[0][8] == "1" && rows[1][8] == "1") break;
   }
   program.terminate();
-  program.waitForFinished(10000);
+  program.waitForFinished(test::kHangMs);
   ASSERT_EQ(rows.size(), 2);
   for (int i = 0; i < 2; ++i) {
     const QString path = i == 0 ? "/a" : "/b";

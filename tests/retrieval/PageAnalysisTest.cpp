@@ -3,6 +3,7 @@
 #include "retrieval/HtmlEntities.h"
 #include "tests/retrieval/HttpPrinters.h"
 #include "tests/retrieval/ReferenceReading.h"
+#include "tests/support/Spin.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -241,7 +242,8 @@ TEST(PageAnalysis, CharacterReferencesOfAHugeTextTakeLinearTime) {
   QElapsedTimer t;
   t.start();
   const QString out = PageAnalysis::ParseHTML(text);
-  EXPECT_LT(t.elapsed(), 20000);
+  // A pass over the whole text for each reference would not end in any honest time.
+  EXPECT_LT(t.elapsed(), test::kHangMs) << "the decoding hung";
   EXPECT_TRUE(out.startsWith(QLatin1String("&lt;x'&lt;x'")));
 }
 

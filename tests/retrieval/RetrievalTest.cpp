@@ -90,7 +90,7 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   QStringList urls;
   for (int i = 0; i < 3; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
   paste(urls);
-  ASSERT_TRUE(spinUntil(runEnded, 20000));
+  ASSERT_TRUE(spinUntil(runEnded));
   for (int i = 0; i < 3; ++i) {
     const auto r = record(urls[i]);
     EXPECT_EQ(r["fTitle"], QString("Page %1").arg(i));
@@ -163,11 +163,11 @@ TEST_F(Retrieval, FinishedItemsLeaveNoSocketsOrLookUpsBehind) {
   paste(urls);
   ASSERT_TRUE(spinUntil(runEnded, 30000));
   QPointer<QObject> first = Manager::NetSockets.front();
-  ASSERT_TRUE(spinUntil([&] { return first.isNull(); }, 5000));
+  ASSERT_TRUE(spinUntil([&] { return first.isNull(); }));
   EXPECT_TRUE(std::all_of(Manager::NetSockets.begin(), Manager::NetSockets.end(), [](auto* s) { return !s; }));
   EXPECT_TRUE(std::all_of(Manager::FaviconSockets.begin(), Manager::FaviconSockets.end(), [](auto* s) { return !s; }));
   EXPECT_TRUE(Main::get().Lookups.empty());
-  ASSERT_TRUE(spinUntil([&] { return Main::get().findChildren<DNSLookup1*>().size() == lookUps; }, 5000));
+  ASSERT_TRUE(spinUntil([&] { return Main::get().findChildren<DNSLookup1*>().size() == lookUps; }));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(record(urls[i])["fTitle"], QString("Page %1").arg(i));
 }
 
@@ -187,7 +187,7 @@ TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
   QObject::connect(&sample, &QTimer::timeout, [&] { most = std::max(most, Manager::Sockets); });
   sample.start(1);
   paste(urls);
-  ASSERT_TRUE(spinUntil(runEnded, 20000));
+  ASSERT_TRUE(spinUntil(runEnded));
   EXPECT_EQ(most, 2);
   EXPECT_EQ(Manager::Sockets, 0);
   for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
@@ -202,10 +202,10 @@ TEST_F(Retrieval, AFreedPlaceIsFilledWithoutWaitingForTheAdmissionTimer) {
   QStringList urls;
   for (int i = 0; i < 3; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
   paste(urls);
-  ASSERT_TRUE(server.waitForRequests(1, 10000));
+  ASSERT_TRUE(server.waitForRequests(1));
   // From here on the timer's passes admit nothing: each item that ends starts the next itself.
   Main::get().Submitter->blockSignals(true);
-  const bool ended = spinUntil(runEnded, 5000);
+  const bool ended = spinUntil(runEnded);
   Main::get().Submitter->blockSignals(false);
   ASSERT_TRUE(ended);
   for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
@@ -220,7 +220,7 @@ TEST_F(Retrieval, ALogInInABookmarksAddressGoesNowhere) {
   QString withLogin = plain;
   withLogin.insert(withLogin.indexOf("://") + 3, "bob:pw@");
   paste({withLogin});
-  ASSERT_TRUE(spinUntil(runEnded, 20000));
+  ASSERT_TRUE(spinUntil(runEnded));
   // The host is the one after the "@"; the address is stored and shown without the log-in.
   const auto r = record(plain);
   EXPECT_EQ(r["fTitle"], "Page 7");
@@ -258,13 +258,13 @@ TEST_F(Retrieval, DeletingRowsMidBatchStillEndsTheRun) {
   QStringList urls;
   for (int i = 0; i < 6; ++i) urls << QString::fromLatin1(server.url("/s" + QByteArray::number(i)));
   paste(urls);
-  ASSERT_TRUE(server.waitForRequests(2, 10000));
-  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 6; }, 20000));
+  ASSERT_TRUE(server.waitForRequests(2));
+  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 6; }));
   ListBox* list = Main::get().Bookmarks;
   for (int r = 0; r < list->rowCount(); ++r) list->setRowSelected(r, true);
   Dataflow::DeleteMark(-1);
   EXPECT_EQ(list->rowCount(), 0);
-  ASSERT_TRUE(spinUntil([] { return Manager::Toprocess == 0 && !Main::get().Statusbkg->isVisible(); }, 5000));
+  ASSERT_TRUE(spinUntil([] { return Manager::Toprocess == 0 && !Main::get().Statusbkg->isVisible(); }));
   EXPECT_EQ(Manager::Sockets, 0);
   // The queued ones were never started.
   QApplication::processEvents();
@@ -287,10 +287,10 @@ TEST_F(Retrieval, AMultiItemDropEndsWithItsSheetClosedWhateverIsInFront) {
   batch->Dropped = items;
   batch->Category = Main::get().selectedTable();
   batch->Run();
-  ASSERT_TRUE(spinUntil([&] { return batch.isNull(); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return batch.isNull(); }));
   // The sheet went with its batch.
   EXPECT_FALSE(Processing::exists() && Processing::get().isVisible());
-  ASSERT_TRUE(spinUntil(runEnded, 20000));
+  ASSERT_TRUE(spinUntil(runEnded));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(record(items[i].text)["fTitle"], QString("Page %1").arg(i));
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 3 of 3");
 }
@@ -308,14 +308,14 @@ TEST_F(Retrieval, AConnectionLimitBelowOneCountsAsOne) {
     stalling = true;
     const int before = int(server.requests().size());
     paste({QString::fromLatin1(server.url("/a")), QString::fromLatin1(server.url("/b"))});
-    ASSERT_TRUE(server.waitForRequests(before + 1, 10000)) << "limit " << limit;
+    ASSERT_TRUE(server.waitForRequests(before + 1)) << "limit " << limit;
     QTest::qWait(300);
     EXPECT_EQ(Manager::Sockets, 1) << "limit " << limit;
     EXPECT_EQ(int(server.requests().size()), before + 1) << "limit " << limit;
     // The stalled fetch is tried again and answered; the second item follows it.
     stalling = false;
     server.closeAll();
-    ASSERT_TRUE(spinUntil(runEnded, 20000)) << "limit " << limit;
+    ASSERT_TRUE(spinUntil(runEnded)) << "limit " << limit;
   }
 }
 
@@ -326,7 +326,7 @@ TEST_F(Retrieval, DeletingAnItemInFlightTakesItOutOfTheCount) {
   server.setHandler([&](const test::HttpRequest&) { return stall; });
   paste({QString::fromLatin1(server.url("/a")), QString::fromLatin1(server.url("/b")),
          QString::fromLatin1(server.url("/c"))});
-  ASSERT_TRUE(server.waitForRequests(1, 10000));
+  ASSERT_TRUE(server.waitForRequests(1));
   ASSERT_EQ(Main::get().Bookmarks->rowCount(), 3);
   ListBox* list = Main::get().Bookmarks;
   list->setListIndex(0);  // the item in flight
@@ -335,7 +335,7 @@ TEST_F(Retrieval, DeletingAnItemInFlightTakesItOutOfTheCount) {
   EXPECT_EQ(Manager::Toprocess, 2);
   EXPECT_EQ(Manager::Current, 0);
   // Its place went back: the next item starts.
-  ASSERT_TRUE(server.waitForRequests(2, 10000));
+  ASSERT_TRUE(server.waitForRequests(2));
   EXPECT_EQ(Manager::Sockets, 1);
 }
 
@@ -355,7 +355,7 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   paste(urls);
   ASSERT_TRUE(spinUntil([&] { return !Manager::Distributing && Box::Count == 19999; }, 60000));
   EXPECT_TRUE(admittedEarly) << "nothing was fetched before the whole list was in";
-  ASSERT_TRUE(server.waitForRequests(1, 10000));
+  ASSERT_TRUE(server.waitForRequests(1));
   // Only admitted shelves have sockets; the queue holds none.
   int made = 0;
   for (auto* socket : Manager::NetSockets) made += socket ? 1 : 0;

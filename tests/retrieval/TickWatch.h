@@ -1,49 +1,51 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace zol::test {
 
-// A timer that ticks from construction to stop(), for telling whether work on the window's
-// thread gave way: the longest stretch without a tick is the whole run when it never yields.
-// A count of ticks alone would depend on how busy the machine is.
+// Watches work that runs on the window's thread: a zero timer ticks on every turn of the event
+// loop, and each tick reads how far the work has come. Work that gives way is cut into slices
+// with turns between them; work that holds the window is done between two ticks, as one slice.
+// Turns and slices are counted, not timed: a busy machine changes neither.
 class TickWatch {
  public:
-  // A batch that gives way may still lose a tick or two to a busy machine: a stretch counts
-  // as held only past a quarter of a second.
-  static constexpr qint64 kHeldMs = 250;
-
-  explicit TickWatch(int intervalMs) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.elapsed();
-      longestGap = std::max(longestGap, now - lastTick_);
-      lastTick_ = now;
-      ++ticks;
-    });
-    timer_.start(intervalMs);
-    clock_.start();
+  // done: how much of the work is done (rows, cookies, ...); busy: the work is under way.
+  explicit TickWatch(std::function<qint64()> done, std::function<bool()> busy = {})
+      : done_(std::move(done)), busy_(std::move(busy)), last_(done_()) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    timer_.start(0);
   }
   TickWatch(const TickWatch&) = delete;
   TickWatch& operator=(const TickWatch&) = delete;
 
-  // Ends the watch, the stretch since the last tick counted too; the time since the start.
-  qint64 stop() {
+  // Ends the watch; the work done since the last tick counts as a slice too.
+  void stop() {
     timer_.stop();
-    const qint64 ms = clock_.elapsed();
-    longestGap = std::max(longestGap, ms - lastTick_);
-    return ms;
+    tick();
   }
 
-  int ticks = 0;
-  qint64 longestGap = 0;
+  int slices = 0;           // turns at which the work had gone on since the turn before
+  qint64 largestSlice = 0;  // the most work done between two turns
+  int busyTurns = 0;        // turns while the work was under way
 
  private:
+  void tick() {
+    if (busy_ && busy_()) ++busyTurns;
+    const qint64 now = done_();
+    if (now == last_) return;
+    ++slices;
+    largestSlice = std::max(largestSlice, now - last_);
+    last_ = now;
+  }
+
+  std::function<qint64()> done_;
+  std::function<bool()> busy_;
+  qint64 last_ = 0;
   QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 lastTick_ = 0;
 };
 
 }  // namespace zol::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Spin.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -84,7 +86,7 @@ class HttpServer : public QObject {
   const QList<HttpRequest>& requests() const { return requests_; }
   int connections() const { return connections_; }
   // Runs the event loop until count requests have come, at most timeoutMs.
-  bool waitForRequests(int count, int timeoutMs = 5000) const;
+  bool waitForRequests(int count, int timeoutMs = kHangMs) const;
   // Ends every open connection.
   void closeAll();
 

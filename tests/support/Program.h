@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/Printers.h"
+#include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 
 #include <QString>
@@ -37,7 +38,7 @@ class Program {
 };
 
 // Waits until the main window's start-up thread has ended.
-bool loaderDone(int ms = 15000);
+bool loaderDone(int ms = kHangMs);
 
 // The records of the category selected on the main window, in stored order: the given
 // columns of each, joined by '|'.

@@ -10,6 +10,7 @@
 #include "app/Objects.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
+#include "tests/support/Spin.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/Iconbox.h"
@@ -73,7 +74,7 @@ void visit(QWidget& window) {
 // Shows the window, lets it lay itself out, takes its picture and puts it away again.
 QImage grabbed(QWidget& window) {
   window.show();
-  Fiber::waitFor([&] { return window.isVisible(); }, 2000);
+  Fiber::waitFor([&] { return window.isVisible(); }, test::kHangMs);
   QCoreApplication::processEvents();
   visit(window);
   const QImage picture = window.grab().toImage();
@@ -141,7 +142,7 @@ QImage grabbedModal(const std::function<void()>& open) {
 QImage onItsWindow(QWidget& sheet) {
   QWidget* parent = sheet.parentWidget() ? sheet.parentWidget()->window() : nullptr;
   sheet.show();
-  Fiber::waitFor([&] { return sheet.isVisible(); }, 2000);
+  Fiber::waitFor([&] { return sheet.isVisible(); }, test::kHangMs);
   QCoreApplication::processEvents();
   visit(sheet);
   QImage picture = parent ? parent->grab().toImage() : QImage();

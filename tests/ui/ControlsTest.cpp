@@ -168,7 +168,7 @@ TEST_F(Controls, SwitchShowsItsFramesInTheDirectionOfTheChange) {
     });
     Frames frames(toggle);
     c.act();
-    spinUntil([&] { return !frames.seen.isEmpty() && frames.seen.last() == c.frames.last(); }, 2000);
+    spinUntil([&] { return !frames.seen.isEmpty() && frames.seen.last() == c.frames.last(); });
     QObject::disconnect(link);
     EXPECT_EQ(raised, QStringList{QString("%1 while %2").arg(c.raised).arg(c.before)});
     EXPECT_EQ(frames.seen, c.frames);

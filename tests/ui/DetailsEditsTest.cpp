@@ -94,8 +94,8 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
   batch->Nondrop = QString::fromLatin1(server.url("/a") + "\r" + server.url("/b"));
   batch->Category = table;
   batch->Run();
-  ASSERT_TRUE(server.waitForRequests(2, 10000));
-  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 2; }, 10000));
+  ASSERT_TRUE(server.waitForRequests(2));
+  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 2; }));
   const QString a = handle(0);
   const QString b = handle(1);
 
@@ -111,7 +111,7 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
   open(1);
   ASSERT_TRUE(w.isVisible());
   letThrough();
-  ASSERT_TRUE(spinUntil([&] { return processed(a) && processed(b); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return processed(a) && processed(b); }));
   EXPECT_EQ(stored(a, "fTitle").toString(), "Mine") << "the title saved during the fetch stays";
   EXPECT_EQ(Main::get().Bookmarks->cell(0, 0), "Mine") << "the list shows the title the record keeps";
   EXPECT_EQ(stored(a, "fDescription").toString(), "About a") << "what the user did not touch is retrieved";
@@ -139,12 +139,12 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
   batch->Nondrop = QString::fromLatin1(server.url("/c"));
   batch->Category = table;
   batch->Run();
-  ASSERT_TRUE(server.waitForRequests(before + 1, 10000));
-  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 3; }, 10000));
+  ASSERT_TRUE(server.waitForRequests(before + 1));
+  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 3; }));
   const QString c = handle(2);
   open(2);
   letThrough();
-  ASSERT_TRUE(spinUntil([&] { return processed(c); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return processed(c); }));
   input::click(w.PushButton1);
   EXPECT_FALSE(w.isVisible());
   for (const auto& [column, value] :

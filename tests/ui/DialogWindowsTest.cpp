@@ -298,7 +298,7 @@ TEST_F(DialogWindows, TheColumnChooserShowsSeventeenFixedBoxes) {
     MenuHandlers::dispatch("ViewOptions");
     MenuHandlers::dispatch("ViewOptions");  // asked twice: the same sheet, no more boxes
     Columns& sheet = Columns::get();
-    ASSERT_TRUE(spinUntil([&] { return sheet.isVisible(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return sheet.isVisible(); }));
     EXPECT_EQ(sheet.sheetParent(), &Main::get());
     EXPECT_EQ(sheet.size(), QSize(264, 314));
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
@@ -341,7 +341,7 @@ TEST_F(DialogWindows, TheCollectionPickerTogglesBeepsAndImportsIntoSafari) {
   };
   settings.ListCollections(found);
   Collections* picker = &Collections::get();
-  ASSERT_TRUE(spinUntil([&] { return picker->isVisible(); }, 2000));
+  ASSERT_TRUE(spinUntil([&] { return picker->isVisible(); }));
   EXPECT_EQ(picker->sheetParent(), &settings);
   EXPECT_EQ(picker->size(), QSize(300, 337));
   EXPECT_EQ(picker->minimumSize(), QSize(300, 64));
@@ -393,15 +393,12 @@ TEST_F(DialogWindows, TheCollectionPickerTogglesBeepsAndImportsIntoSafari) {
   // The ticked collections' addresses, feeds and empty ones left out: "Bar" only, as "Menu" is
   // not ticked and "Empty" has no children.
   QStringList stored;
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        stored.clear();
-        auto rs = Dataflow::MaxDB->select("SELECT fAddress FROM Table_1");
-        for (; rs && !rs->eof(); rs->moveNext()) stored << rs->idxField(0).toString();
-        return stored.size() == 2;
-      },
-      10000))
-      << stored.join(", ").toStdString();
+  ASSERT_TRUE(spinUntil([&] {
+    stored.clear();
+    auto rs = Dataflow::MaxDB->select("SELECT fAddress FROM Table_1");
+    for (; rs && !rs->eof(); rs->moveNext()) stored << rs->idxField(0).toString();
+    return stored.size() == 2;
+  })) << stored.join(", ").toStdString();
   EXPECT_EQ(stored, (QStringList{"http://one.example/", "http://two.example/"}));
   EXPECT_TRUE(answers.texts().isEmpty());
 }
@@ -409,7 +406,7 @@ TEST_F(DialogWindows, TheCollectionPickerTogglesBeepsAndImportsIntoSafari) {
 TEST_F(DialogWindows, CancellingThePickerImportsNothing) {
   Settings::get().show();
   Settings::get().ListCollections({});
-  ASSERT_TRUE(spinUntil([] { return Collections::exists() && Collections::get().isVisible(); }, 2000));
+  ASSERT_TRUE(spinUntil([] { return Collections::exists() && Collections::get().isVisible(); }));
   QTest::keyClick(&Collections::get(), Qt::Key_Return);  // an empty list: a beep
   EXPECT_TRUE(Collections::exists());
   QTest::keyClick(&Collections::get(), Qt::Key_Escape);

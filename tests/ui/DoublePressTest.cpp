@@ -97,7 +97,7 @@ Second doubleClick(QWidget* control, int gapMs) {
     test::input::click(target);
   });
   test::input::click(control);
-  spinUntil([&] { return second.has_value(); }, 2000);
+  spinUntil([&] { return second.has_value(); });
   if (second == Second::Inside && !first.shownAfter()) second = Second::Dropped;
   // A click that waited has come in.
   spinUntil([&] { return !window || (!InputGate::busy(window) && InputGate::waiting(window) == 0); });
@@ -252,7 +252,7 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
       }
       ASSERT_TRUE(second.has_value());
       if (cameInside(*second)) ++inside;
-      EXPECT_TRUE(spinUntil([&] { return c.count() == before + pressesMade(*second); }, 5000))
+      EXPECT_TRUE(spinUntil([&] { return c.count() == before + pressesMade(*second); }))
           << c.count() - before << " for " << pressesMade(*second);
       spinUntil([&] { return c.count() > before + pressesMade(*second); }, 200);
       EXPECT_EQ(c.count(), before + pressesMade(*second));

@@ -464,12 +464,13 @@ TEST_F(Entries, ThreePastedAddressesAreRetrievedIntoTheirRows) {
     return out;
   };
   ASSERT_TRUE(spinUntil([&] { return list->rowCount() == 3; }));
-  ASSERT_TRUE(spinUntil([&] { return titles() == QStringList({"Page one", "Page two", "Page three"}); }, 20000))
-      << titles().join(", ").toStdString();
+  ASSERT_TRUE(spinUntil([&] {
+    return titles() == QStringList({"Page one", "Page two", "Page three"});
+  })) << titles().join(", ").toStdString();
   // The record is written back once the favicon's fetch has ended too.
-  EXPECT_TRUE(spinUntil(
-      [] { return columnOf("Table_1", "fTitle") == QStringList({"Page one", "Page two", "Page three"}); }, 20000))
-      << columnOf("Table_1", "fTitle").join(", ").toStdString();
+  EXPECT_TRUE(spinUntil([] {
+    return columnOf("Table_1", "fTitle") == QStringList({"Page one", "Page two", "Page three"});
+  })) << columnOf("Table_1", "fTitle").join(", ").toStdString();
 }
 
 namespace {

@@ -115,7 +115,7 @@ TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable)
   main.Dryswitch->setValue(false);
   QApplication::clipboard()->setText("http://pasted.example.com/");
   main.Receptacle();
-  ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 4; }, 10000));
+  ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 4; }));
   // A list left without a selection by code takes in no batch: nothing is stored, no row added,
   // no error shown.
   categories->clearSelection();
@@ -156,8 +156,8 @@ TEST_F(MainInput, TheProcessingSheetShowsOncePerBatchAndStaysToItsEnd) {
   for (int i = 0; i < 200; ++i) items.push_back({QString("http://drop%1.example.com/").arg(i), QString()});
   SheetWatch watch;
   main.ProcessMe(items);
-  ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 203; }, 20000));
-  ASSERT_TRUE(test::spinUntil([&] { return !Processing::exists(); }, 5000));
+  ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 203; }));
+  ASSERT_TRUE(test::spinUntil([&] { return !Processing::exists(); }));
   EXPECT_EQ(watch.shows, 1);
   EXPECT_EQ(watch.hides, 1);
 }
@@ -235,7 +235,7 @@ TEST_F(EmptyView, APasteMeetingALeftOverTableStillGoesIntoTheNewCategory) {
   ASSERT_EQ(Main::get().Categories->rowCount(), 1);
   EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
   EXPECT_EQ(answers.texts(), QStringList{"This category name already exists."});
-  ASSERT_TRUE(test::spinUntil([] { return addresses("Table_1").size() == 2; }, 10000));
+  ASSERT_TRUE(test::spinUntil([] { return addresses("Table_1").size() == 2; }));
   EXPECT_EQ(addresses("Table_1"), (QStringList{"http://a.example.com/", "http://b.example.com/"}));
 }
 

@@ -504,8 +504,8 @@ TEST_F(MainList, PasteFromTheMenuAddsTheClipboardsAddresses) {
   main().Dryswitch->setValue(false);  // stored at once, no page is fetched
   QApplication::clipboard()->setText("http://new.example.com/x\nhttp://newer.example.com/y");
   contextualClick(0, "Paste");
-  ASSERT_TRUE(test::spinUntil([&] { return handles(table).size() == 7; }, 10000));
-  ASSERT_TRUE(test::spinUntil([&] { return list()->rowCount() == 7; }, 10000));
+  ASSERT_TRUE(test::spinUntil([&] { return handles(table).size() == 7; }));
+  ASSERT_TRUE(test::spinUntil([&] { return list()->rowCount() == 7; }));
   // Items without an action, chosen all the same, do nothing.
   for (int item : {2, 4, 7, 9, 10}) main().Context_Action(main().Context, item);
   EXPECT_EQ(list()->rowCount(), 7);

@@ -476,8 +476,8 @@ TEST_F(MainLists, AFaviconThatDoesNotDecodeShowsTheLinkIconAndIsRepaired) {
     auto rs = Dataflow::MaxDB->select("SELECT fCustomIcon FROM Table_2 WHERE fHandle = ?", {handle});
     return rs->idxField(0);
   };
-  ASSERT_TRUE(Fiber::waitFor([&] { return custom("21").toInt() == 0 && custom("22").toInt() == 0; }, 10000));
-  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle.empty(); }, 10000));
+  ASSERT_TRUE(Fiber::waitFor([&] { return custom("21").toInt() == 0 && custom("22").toInt() == 0; }, test::kHangMs));
+  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle.empty(); }, test::kHangMs));
   m.DebriefList();
   EXPECT_TRUE(samePicture(m.Bookmarks->rowPicture(0), Objects::Icon4Files));
   EXPECT_EQ(m.Bookmarks->rowCount(), 2) << "nothing is deleted";
@@ -689,7 +689,7 @@ TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
   EXPECT_EQ(m.Bookmarks->cell(0, 0), "Bare");
   EXPECT_EQ(m.Bookmarks->cell(0, 1), "");
   EXPECT_TRUE(samePicture(m.Bookmarks->rowPicture(0), Objects::Icon4Links));
-  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle.empty(); }, 10000));
+  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle.empty(); }, test::kHangMs));
   auto rows = Dataflow::MaxDB->select("SELECT count(*) FROM Table_20");
   EXPECT_EQ(rows->idxField(0).toInt(), 1);
 
@@ -725,7 +725,7 @@ namespace {
 bool resizeWindow(QSize size) {
   Main& main = Main::get();
   main.windowHandle()->resize(size);
-  return test::spinUntil([&] { return main.size() == size; }, 2000);
+  return test::spinUntil([&] { return main.size() == size; });
 }
 
 // The list's columns split its visible width half and half and fill it.

@@ -59,7 +59,7 @@ class NewEntry : public ::testing::Test {
     if (!QTest::qWaitForWindowActive(&Main::get())) return nullptr;
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
-    if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); }, 3000)) return nullptr;
+    if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); })) return nullptr;
     return &Bookmark::get();
   }
 
@@ -125,7 +125,7 @@ TEST_F(NewEntry, ItsLayoutFollowsTheViewAndTheSwitch) {
     EXPECT_EQ(sheet->EditField2->accessibleName(), "Title");
     QPointer<Bookmark> gone = sheet;
     QTest::keyClick(sheet, Qt::Key_Escape);
-    ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 2000)) << name;
+    ASSERT_TRUE(spinUntil([&] { return closed(gone); })) << name;
   }
   EXPECT_TRUE(answers.texts().isEmpty());
 }
@@ -138,7 +138,7 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
   ASSERT_NE(sheet, nullptr);
   // Return in the empty address field: refused with the message, and the sheet stays.
   QTest::keyClick(sheet->EditField1, Qt::Key_Return);
-  ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; }, 3000));
+  ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; }));
   EXPECT_EQ(answers.texts(), QStringList{"Address cannot be empty."});
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_EQ(sheet->OKRound->FillColor(), QColor(64, 64, 64));
@@ -150,8 +150,8 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
   EXPECT_EQ(sheet->EditField2->text(), "My Page");
   QPointer<Bookmark> gone = sheet;
   QTest::keyClick(sheet->EditField2, Qt::Key_Enter);
-  ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 3000));
-  ASSERT_TRUE(spinUntil([] { return selectedRecords("fTitle, fAddress").size() == 1; }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
+  ASSERT_TRUE(spinUntil([] { return selectedRecords("fTitle, fAddress").size() == 1; }));
   EXPECT_EQ(selectedRecords("fTitle, fAddress"), QStringList{"My Page|http://ab.example/"});
   EXPECT_EQ(answers.count(), 1);
   // The next opening starts empty.
@@ -173,7 +173,7 @@ TEST_F(NewEntry, AViewWithoutCategoriesGetsUntitledForTheEntry) {
   sheet->EditField1->setText(address);
   sheet->EditField2->setText(QString(3000, 't'));
   QTest::mouseClick(sheet->OKCaption, Qt::LeftButton);
-  ASSERT_TRUE(spinUntil([] { return selectedRecords("fAddress").size() == 1; }, 10000));
+  ASSERT_TRUE(spinUntil([] { return selectedRecords("fAddress").size() == 1; }));
   ASSERT_EQ(Main::get().Categories->rowCount(), 1);
   EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
   EXPECT_EQ(Main::get().Categories->cellTag(0, 0).toString(), "Bookmarks");
@@ -198,10 +198,10 @@ TEST_F(NewEntry, WithRetrievalOnTheAddressBecomesARetrievedBookmark) {
   type(sheet, url);
   QPointer<Bookmark> gone = sheet;
   QTest::keyClick(sheet->EditField1, Qt::Key_Return);
-  ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 3000));
-  ASSERT_TRUE(spinUntil([] { return selectedRecords("fProcessed").value(0) == "1"; }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
+  ASSERT_TRUE(spinUntil([] { return selectedRecords("fProcessed").value(0) == "1"; }));
   EXPECT_EQ(selectedRecords("fTitle, fAddress, fHostname"), QStringList{"Typed In|" + url + "|127.0.0.1"});
-  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->cell(0, 0) == "Typed In"; }, 5000));
+  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->cell(0, 0) == "Typed In"; }));
   EXPECT_TRUE(answers.texts().isEmpty());
 }
 
@@ -219,7 +219,7 @@ TEST_F(NewEntry, InTheDownloadsViewTheFileIsDownloaded) {
   ASSERT_NE(sheet, nullptr);
   type(sheet, QString::fromLatin1(server.url("/files/notes.bin")));
   QTest::mouseClick(sheet->OKCaption, Qt::LeftButton);
-  ASSERT_TRUE(spinUntil([&] { return Main::get().Bookmarks->cell(0, 1).startsWith("Download complete"); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return Main::get().Bookmarks->cell(0, 1).startsWith("Download complete"); }));
   QFile file(folder + "/notes.bin");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), body);
@@ -232,7 +232,7 @@ TEST_F(NewEntry, TheTitleLinkShowsTheTitleSettingsAndLeavesTheSheetOpen) {
   Bookmark* sheet = pressCtrlN();
   ASSERT_NE(sheet, nullptr);
   QTest::mouseClick(sheet->StaticText1, Qt::LeftButton, {}, QPoint(5, 5));
-  ASSERT_TRUE(spinUntil([] { return Settings::get().isVisible(); }, 3000));
+  ASSERT_TRUE(spinUntil([] { return Settings::get().isVisible(); }));
   EXPECT_EQ(Settings::get().windowTitle(), "Appearance Preferences");
   EXPECT_EQ(Settings::get().TBItem, "ToolInterface");
   EXPECT_EQ(Settings::get().AppearanceRow, "Titles");
@@ -243,7 +243,7 @@ TEST_F(NewEntry, TheTitleLinkShowsTheTitleSettingsAndLeavesTheSheetOpen) {
   EXPECT_EQ(sheet->EditField1->text(), "kept");
   QPointer<Bookmark> gone = sheet;
   QTest::mouseClick(sheet->CanCaption, Qt::LeftButton);
-  ASSERT_TRUE(spinUntil([&] { return closed(gone); }, 2000));
+  ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
   EXPECT_TRUE(selectedRecords("fAddress").isEmpty());
 }
 

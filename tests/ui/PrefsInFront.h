@@ -17,13 +17,13 @@ namespace zol::test {
 // window, hides it.
 inline ::testing::AssertionResult prefsInFrontAndUsable() {
   Settings& settings = Settings::get();
-  if (!spinUntil([&] { return QApplication::activeWindow() == &settings; }, 3000)) {
+  if (!spinUntil([&] { return QApplication::activeWindow() == &settings; })) {
     return ::testing::AssertionFailure() << "the preferences window is not in front";
   }
   QWidget* cancel = findControl(&settings, "PushButton6");
   if (!cancel) return ::testing::AssertionFailure() << "no Cancel";
   input::click(cancel);
-  if (!spinUntil([&] { return !settings.isVisible(); }, 3000)) {
+  if (!spinUntil([&] { return !settings.isVisible(); })) {
     return ::testing::AssertionFailure() << "the preferences window takes no input";
   }
   return ::testing::AssertionSuccess();

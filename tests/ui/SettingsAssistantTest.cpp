@@ -472,7 +472,7 @@ TEST_F(SpeedTesting, RealCurlFetchesTheClassesPictureAndTheSliderGoesToItsRate) 
     EXPECT_TRUE(wheelShown());
     const QString file = S().TempFile;
     EXPECT_TRUE(QFile::exists(file));
-    ASSERT_TRUE(test::spinUntil([&] { return ended(); }, 20000));
+    ASSERT_TRUE(test::spinUntil([&] { return ended(); }));
     ASSERT_EQ(server_->requests().size(), ++asked);
     EXPECT_EQ(server_->requests().back().target, c.target);
     const qint64 kbit = zol::SpeedTest::Rate(S().SpeedTest->Output) * 8 / 1024;
@@ -536,7 +536,7 @@ TEST_F(SpeedTesting, AFailingOrGarbledCurlEndsInWrongSpeedAndLeavesTheSliderAndN
     choose(c.speed, 2);
     testSpeed();
     const QString file = S().TempFile;
-    ASSERT_TRUE(test::spinUntil([&] { return ended(); }, 20000));
+    ASSERT_TRUE(test::spinUntil([&] { return ended(); }));
     const QStringList answered = takeAnswers();
     ASSERT_EQ(answered.size(), 1);
     EXPECT_TRUE(answered[0].startsWith("Speed Could Not Be Determined."));
@@ -552,7 +552,7 @@ TEST_F(SpeedTesting, AbortStopsATransferThatNeverEnds) {
   ctrl<QSlider>("Slider1")->setValue(300);
   choose(3, 8);
   testSpeed();
-  ASSERT_TRUE(server_->waitForRequests(1, 10000));
+  ASSERT_TRUE(server_->waitForRequests(1));
   const qint64 pid = S().SpeedTest->processId();
   const QString file = S().TempFile;
   ASSERT_TRUE(alive(pid));
@@ -560,7 +560,7 @@ TEST_F(SpeedTesting, AbortStopsATransferThatNeverEnds) {
   testSpeed();
   EXPECT_EQ(caption(), "Test Speed");
   EXPECT_TRUE(wheelShown());
-  ASSERT_TRUE(test::spinUntil([&] { return !wheelShown(); }, 10000));
+  ASSERT_TRUE(test::spinUntil([&] { return !wheelShown(); }));
   EXPECT_FALSE(alive(pid));
   const QStringList answered = takeAnswers();
   ASSERT_EQ(answered.size(), 1);
@@ -575,17 +575,17 @@ TEST_F(SpeedTesting, ANewTestReplacesOneBeingAbortedAndTheWindowsEndStopsIt) {
   server_->route("/speedtest/random2000x2000.jpg", never);
   choose(4, 5);
   testSpeed();
-  ASSERT_TRUE(server_->waitForRequests(1, 10000));
+  ASSERT_TRUE(server_->waitForRequests(1));
   const qint64 first = S().SpeedTest->processId();
   const QString firstFile = S().TempFile;
   testSpeed();  // Abort
   testSpeed();  // and at once a new test, before the first has ended
   EXPECT_EQ(caption(), "Abort");
-  ASSERT_TRUE(server_->waitForRequests(2, 10000));
+  ASSERT_TRUE(server_->waitForRequests(2));
   const qint64 second = S().SpeedTest->processId();
   const QString secondFile = S().TempFile;
   EXPECT_NE(first, second);
-  ASSERT_TRUE(test::spinUntil([&] { return !alive(first) && !QFile::exists(firstFile); }, 10000));
+  ASSERT_TRUE(test::spinUntil([&] { return !alive(first) && !QFile::exists(firstFile); }));
   // The first test's end is not reported: the second one still runs.
   EXPECT_EQ(caption(), "Abort");
   EXPECT_TRUE(wheelShown());

@@ -623,7 +623,8 @@ TEST_F(SettingsWindow, AnOddAboutDocumentNeverHoldsTheWindow) {
     clock.start();
     auto* field = ctrl<RtfEditField>("RtfEditField1");
     ASSERT_NE(field, nullptr);
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Read unguarded, the FIFO would wait for a writer and the device would never end.
+    EXPECT_LT(clock.elapsed(), test::kHangMs) << "opening the window hung";
     EXPECT_LT(field->document()->blockCount(), 100000);
     if (path == huge) {
       EXPECT_TRUE(field->toPlainText().startsWith("First.\n"));

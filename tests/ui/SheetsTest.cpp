@@ -157,13 +157,13 @@ TEST_F(Sheets, TheProcessingSheetIsADarkSheetThatOnlyCloses) {
   Tabs::Swap("Downloads");
   Processing::showWithin();
   Processing& sheet = Processing::get();
-  ASSERT_TRUE(spinUntil([&] { return sheet.isVisible(); }, 2000));
+  ASSERT_TRUE(spinUntil([&] { return sheet.isVisible(); }));
   EXPECT_EQ(sheet.pos(), topCentre(&sheet));
   EXPECT_EQ(sheet.size(), QSize(357, 133));
   EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
   EXPECT_TRUE(sheet.URLNow->text().isEmpty());
   sheet.activateWindow();
-  ASSERT_TRUE(spinUntil([] { return Manager::WindowFront == "Processing"; }, 2000));
+  ASSERT_TRUE(spinUntil([] { return Manager::WindowFront == "Processing"; }));
   EXPECT_EQ(sheet.StaticText1->text(), "Processing download(s)");
   sheet.Write("http://example.com/file.zip");
   EXPECT_EQ(sheet.URLNow->text(), "http://example.com/file.zip");
@@ -171,7 +171,7 @@ TEST_F(Sheets, TheProcessingSheetIsADarkSheetThatOnlyCloses) {
   EXPECT_TRUE(sheet.isVisible());
   QPointer<Processing> gone = &sheet;
   QTest::keyClick(&sheet, Qt::Key_Escape);
-  ASSERT_TRUE(spinUntil([&] { return gone.isNull(); }, 2000));
+  ASSERT_TRUE(spinUntil([&] { return gone.isNull(); }));
   // A fresh one starts without an address.
   Processing::showWithin();
   EXPECT_TRUE(Processing::get().URLNow->text().isEmpty());
@@ -180,7 +180,7 @@ TEST_F(Sheets, TheProcessingSheetIsADarkSheetThatOnlyCloses) {
 
 TEST_F(Sheets, TheLogInSheetRefusesEmptyFieldsAndCancelsByEscape) {
   Permission& sheet = Permission::get();
-  ASSERT_TRUE(spinUntil([&] { return sheet.isVisible(); }, 2000));
+  ASSERT_TRUE(spinUntil([&] { return sheet.isVisible(); }));
   EXPECT_EQ(sheet.pos(), topCentre(&sheet));
   EXPECT_EQ(sheet.EditField2->echoMode(), QLineEdit::Password);
   EXPECT_EQ(sheet.EditField1->accessibleName(), "Username");
@@ -191,7 +191,7 @@ TEST_F(Sheets, TheLogInSheetRefusesEmptyFieldsAndCancelsByEscape) {
   EXPECT_EQ(sheet.OKRound->FillColor(), QColor(64, 64, 64));
   QPointer<Permission> gone = &sheet;
   QTest::keyClick(&sheet, Qt::Key_Escape);
-  ASSERT_TRUE(spinUntil([&] { return gone.isNull(); }, 2000));
+  ASSERT_TRUE(spinUntil([&] { return gone.isNull(); }));
   EXPECT_FALSE(Permission::exists());
 }
 
@@ -380,7 +380,7 @@ TEST_F(KeyedMessages, AClickOnTheWindowUnderAMessageLeavesTheKeyboardWithTheMess
 TEST_F(KeyedMessages, TheTwoMessagesOfTheIntakeTakeTheProcessingSheetsPlace) {
   for (auto [key, hides] : {std::pair{"Overwrite", false}, {"No Folder", true}}) {
     Processing::showWithin();
-    ASSERT_TRUE(spinUntil([] { return Processing::get().isVisible(); }, 2000));
+    ASSERT_TRUE(spinUntil([] { return Processing::get().isVisible(); }));
     bool shownDuringMessage = true;
     whileShown([key = key] { Messenger::Ask(key); },
                [&](Messages& s) {

@@ -48,7 +48,7 @@ bool activate(QWidget* w) {
   w->show();
   w->raise();
   w->activateWindow();
-  return spinUntil([w] { return QApplication::activeWindow() == w; }, 3000);
+  return spinUntil([w] { return QApplication::activeWindow() == w; });
 }
 
 class CommandQ : public ::testing::Test {
@@ -214,7 +214,7 @@ TEST(DarkSheet, StandsAtTheTopCentreOfItsParentsContentAndFollowsIt) {
   EXPECT_GT(parent.centralWidget()->y(), 0);
   EXPECT_EQ(sheet.pos(), expected());
   parent.move(300, 200);
-  ASSERT_TRUE(spinUntil([&] { return sheet.pos() == expected(); }, 2000)) << sheet.pos().x() << "," << sheet.pos().y();
+  ASSERT_TRUE(spinUntil([&] { return sheet.pos() == expected(); })) << sheet.pos().x() << "," << sheet.pos().y();
 }
 
 TEST(DarkSheet, AParentClosedWhileItsSheetIsOpenTakesTheSheetAlong) {
@@ -228,7 +228,7 @@ TEST(DarkSheet, AParentClosedWhileItsSheetIsOpenTakesTheSheetAlong) {
   QTimer::singleShot(50, parent, [parent] { parent->close(); });
   const int result = sheet->ShowModalWithin(parent);
   EXPECT_EQ(result, QDialog::Rejected);
-  spinUntil([&] { return gone.isNull() && sheet.isNull(); }, 2000);
+  spinUntil([&] { return gone.isNull() && sheet.isNull(); });
   EXPECT_TRUE(gone.isNull());
   EXPECT_TRUE(sheet.isNull());
 
@@ -239,7 +239,7 @@ TEST(DarkSheet, AParentClosedWhileItsSheetIsOpenTakesTheSheetAlong) {
   QPointer<Sheet> open = new Sheet;
   open->ShowWithin(second);
   second->close();
-  ASSERT_TRUE(spinUntil([&] { return open.isNull(); }, 2000));
+  ASSERT_TRUE(spinUntil([&] { return open.isNull(); }));
 }
 
 TEST_F(CommandQ, InASheetOfTheMainWindowClosesTheSheetAndQuits) {

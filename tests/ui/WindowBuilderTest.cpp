@@ -1,4 +1,5 @@
 #include "platform/Fonts.h"
+#include "tests/support/Spin.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Locks.h"
@@ -287,7 +288,7 @@ TEST(ProgressWheelTurns, OnlyWhileShown) {
   wheel->setGeometry(0, 0, 16, 16);
   window.show();
   const int first = wheel->step();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return wheel->step() != first; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return wheel->step() != first; }, test::kHangMs));
   wheel->hide();
   const int stopped = wheel->step();
   // Two ticks' time: a wheel that kept turning would have moved.

@@ -271,7 +271,7 @@ TEST_F(WindowWalk, AScreenReadersPressDoesWhatAClickDoes) {
     ASSERT_NE(control, nullptr);
     ASSERT_FALSE(c.done());
     EXPECT_TRUE(act(control, c.action));
-    EXPECT_TRUE(test::spinUntil(c.done, 2000));
+    EXPECT_TRUE(test::spinUntil(c.done));
   }
 }
 
@@ -304,7 +304,7 @@ TEST_F(WindowWalk, PressesReachTheControlsLaidUnderCheckBoxesAndRadioButtons) {
     ASSERT_NE(control, nullptr);
     const QString expected = c.after(c.observe());
     test::input::click(control, c.at);
-    EXPECT_TRUE(test::spinUntil([&] { return c.observe() == expected; }, 2000)) << c.observe().toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return c.observe() == expected; })) << c.observe().toStdString();
   }
 }
 

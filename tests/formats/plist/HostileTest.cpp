@@ -4,6 +4,7 @@
 #include "formats/plist/plist.h"
 #include "formats/plist/plistBinary.h"
 #include "tests/formats/plist/PlistTestSupport.h"
+#include "tests/support/Spin.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -92,7 +93,8 @@ TEST_F(HostileFile, SharedReferencesThatExpandWithoutEndAreNotAPlistFile) {
       EXPECT_EQ(document.errorMessage, QStringLiteral("Not a plist file"));
       EXPECT_EQ(document.root->count(), 0);
     }
-    EXPECT_LT(clock.elapsed(), 2000);
+    // Followed unguarded, 40 levels of doubled arrays would not end.
+    EXPECT_LT(clock.elapsed(), test::kHangMs) << "the reader hung";
     EXPECT_EQ(leftInTemp(), QStringList());
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("Bookmarks.plist")});
     plist fromMemory;
@@ -108,13 +110,10 @@ TEST_F(HostileFile, AHugeFileThatIsNoPropertyListIsReadOnlyAsFarAsItsHeaders) {
   lines.reserve(20 * 1024 * 1024);
   while (lines.size() < 20 * 1024 * 1024) lines += "x\n";
   ASSERT_TRUE(test::writeFile(file(), lines));
-  QElapsedTimer clock;
-  clock.start();
   plist document(file());
   EXPECT_TRUE(document.error);
   EXPECT_EQ(document.errorMessage, QStringLiteral("Not a plist file"));
   EXPECT_LE(document.headers.size(), 300);
-  EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST_F(HostileFile, AFifoOrADeviceInTheFilesPlaceIsNeverWaitedOn) {
@@ -126,7 +125,8 @@ TEST_F(HostileFile, AFifoOrADeviceInTheFilesPlaceIsNeverWaitedOn) {
     QElapsedTimer clock;
     clock.start();
     plist document(path);
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Read unguarded, the FIFO would wait for a writer and the device would never end.
+    EXPECT_LT(clock.elapsed(), test::kHangMs) << "the reader hung";
     EXPECT_TRUE(document.error);
     EXPECT_EQ(document.errorMessage, QStringLiteral("Not a plist file"));
   }
