@@ -11,6 +11,7 @@
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
+#include "tests/support/Spoken.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
@@ -128,7 +129,7 @@ TEST_F(SettingsWindow, EveryControlIsMadeOnceWithANameAndAnAccessibleName) {
     QWidget* w = s.Control(i);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->objectName().isEmpty()) << i;
-    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+    EXPECT_FALSE(test::spokenName(w).isEmpty()) << w->objectName().toStdString();
     EXPECT_FALSE(names.contains(w->objectName())) << w->objectName().toStdString();
     names.insert(w->objectName());
   }
