@@ -109,13 +109,43 @@ QImage Statistics::DrawProgress(int width) {
   Output = Received + " of " + Total + " (" + Speed + "/sec) " + QChar(0x2014) + " " + Remaining;
   Bar.fill(Qt::transparent);
   QPainter p(&Bar);
-  p.drawImage(0, 0, embedded("bar_white"));
-  if (width > 0) p.drawImage(QPoint(0, 0), embedded("bar_blue"), QRect(0, 0, width, Bar.height()));
+  PaintBar(p, Bar.width(), width, Output);
+  p.end();
+  // The list redraws the bar at a narrower cell's width from these, its text unscaled.
+  Bar.setText(kFilledKey, QString::number(width));
+  Bar.setText(kTextKey, Output);
+  return Bar;
+}
+
+void Statistics::PaintBar(QPainter& p, int barWidth, int filled, const QString& text) {
+  if (barWidth <= 0) return;
+  const QImage& track = embedded("bar_white");
+  const QImage& blue = embedded("bar_blue");
+  // The pictures' rounded ends keep their shape; the straight middle stretches or shrinks.
+  const auto sized = [barWidth](const QImage& picture) {
+    if (barWidth == picture.width()) return picture;
+    QImage out(barWidth, picture.height(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter o(&out);
+    const int end = std::min(4, barWidth / 2);
+    const int middle = picture.width() - 2 * end;
+    o.drawImage(QRect(0, 0, end, picture.height()), picture, QRect(0, 0, end, picture.height()));
+    o.drawImage(QRect(end, 0, barWidth - 2 * end, picture.height()), picture, QRect(end, 0, middle, picture.height()));
+    o.drawImage(QRect(barWidth - end, 0, end, picture.height()), picture,
+                QRect(picture.width() - end, 0, end, picture.height()));
+    return out;
+  };
+  const int height = track.height();
+  p.save();
+  p.setClipRect(QRect(0, 0, barWidth, height), Qt::IntersectClip);
+  p.drawImage(0, 0, sized(track));
+  const int shown =
+      barWidth == kBarWidth ? filled : static_cast<int>(static_cast<qint64>(filled) * barWidth / kBarWidth);
+  if (shown > 0) p.drawImage(QPoint(0, 0), sized(blue), QRect(0, 0, std::min(shown, barWidth), height));
   p.setFont(platform::font("Verdana", 9));
   p.setPen(QColor(0x44, 0x44, 0x44));
-  p.drawText(QPointF(4, 11), Output);
-  p.end();
-  return Bar;
+  p.drawText(QPointF(4, 11), text);
+  p.restore();
 }
 
 QString Statistics::Timewatch() {

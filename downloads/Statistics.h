@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class QPainter;
+
 namespace zol {
 
 // One download's progress record: size, bytes received over all its parts, speed, time
@@ -47,6 +49,14 @@ class Statistics {
 
   // The progress icon's file name for a percentage.
   static QString IconFor(int percent);
+
+  // Paints a progress bar from (0, 0), barWidth wide: the track, its filled part (filled of
+  // the 245 pixels of the bar picture, in proportion) and the text at its own size, cut at
+  // the bar's end. The bar picture is this at 245 pixels; a narrower cell gets it at its width.
+  static void PaintBar(QPainter& p, int barWidth, int filled, const QString& text);
+  // What a bar picture shows, kept in it: its filled pixels and its text.
+  static constexpr const char* kFilledKey = "Filled";
+  static constexpr const char* kTextKey = "Output";
 };
 
 }  // namespace zol

@@ -3,6 +3,7 @@
 #include "app/Additions.h"
 #include "downloads/Statistics.h"
 #include "tests/downloads/DownloadFixture.h"
+#include "ui/dialogs/Permission.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -97,24 +98,28 @@ TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
   struct Case {
     int status;
     const char* path;
-  } cases[] = {{404, "/missing.bin"}, {500, "/broken.bin"}};
+  } cases[] = {{404, "/missing.bin"}, {500, "/broken.bin"}, {401, "/private.bin"}};
   QStringList urls;
   for (const Case& c : cases) {
-    server.route(c.path, HttpReply::Text(c.status, "<html><head><title>no</title></head></html>"));
+    HttpReply reply = HttpReply::Text(c.status, "<html><head><title>no</title></head></html>");
+    if (c.status == 401) reply.header("WWW-Authenticate", "Basic realm=\"files\"");
+    server.route(c.path, reply);
     urls << QString::fromLatin1(server.url(c.path));
   }
   paste(urls);
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(cases[i].status);
     EXPECT_EQ(statusCell(i), "Error CURL22");
     EXPECT_EQ(record(urls[i])["fHostname"].toString(), "Error CURL22");
     EXPECT_EQ(record(urls[i])["fProcessed"].toInt(), 1);
   }
-  // Neither leaves a file behind.
+  // None leaves a file behind.
   EXPECT_EQ(files(), QStringList());
-  ASSERT_EQ(answers.count(), 2);
-  // The two processes end in either order.
+  // A refused HTTP log-in is an error like the others: no log-in sheet asks for one.
+  EXPECT_FALSE(Permission::exists());
+  ASSERT_EQ(answers.count(), 3);
+  // The processes end in any order.
   EXPECT_TRUE(answers.texts().contains(
       "Error CURL22\n\nThere was an error downloading \"missing.bin\".\nFile might be corrupted.\n\n"))
       << answers.texts().join(" | ").toStdString();

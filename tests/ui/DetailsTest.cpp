@@ -13,6 +13,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/Spoken.h"
 #include "tests/support/WindowInput.h"
 #include "tests/ui/PrefsInFront.h"
 #include "ui/chrome/Canvas.h"
@@ -225,6 +226,9 @@ TEST_F(DetailsWindow, TheLoaderFillsEveryTabFromTheRecord) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(w.BMIP[i]->text(), QStringList({"192", "168", "1", "20"})[i]);
   EXPECT_EQ(w.Date_Created->text(), "Sunday, September 30, 2007");
   EXPECT_EQ(w.Date_Modify->text(), "Wednesday, January 2, 2008");
+  // Read as shown, not as the layout's default dates.
+  EXPECT_EQ(test::spokenName(w.Date_Created), "Sunday, September 30, 2007");
+  EXPECT_EQ(test::spokenName(w.Date_Modify), "Wednesday, January 2, 2008");
   EXPECT_EQ(w.Tagcat->text(), kTable);
   EXPECT_EQ(w.Taghand->text(), "h1");
   EXPECT_FALSE(w.Tagcat->isVisible());
@@ -676,6 +680,7 @@ TEST_F(DetailsWindow, TheCookiesTabListsAndCopiesTheSitesCookies) {
   EXPECT_EQ(w.StaticText212->text(), "Show cookies");
   EXPECT_TRUE(w.ProgressWheel2->isHidden());
   EXPECT_EQ(w.StaticText68->text(), "Total of ALL Safari Cookies: 3");
+  EXPECT_EQ(test::spokenName(w.StaticText68), "Total of ALL Safari Cookies: 3") << "read as shown";
   ASSERT_EQ(w.ListBox1->rowCount(), 2);
   EXPECT_EQ(w.ListBox1->cell(0, 0), "a");
   EXPECT_EQ(w.ListBox1->cell(0, 1), "1");
@@ -894,7 +899,6 @@ TEST_F(DetailsWindow, EveryControlAUserActsOnHasAnAccessibleName) {
                        qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
                        qobject_cast<QComboBox*>(w) || hasPress(w) || qobject_cast<PrefsLink*>(w);
     if (!acted || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
-    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " "
-                                                << w->objectName().toStdString();
+    EXPECT_FALSE(test::spokenName(w).isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
   }
 }

@@ -7,6 +7,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/Spoken.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/MenuHandlers.h"
@@ -316,7 +317,7 @@ TEST_F(DialogWindows, TheColumnChooserShowsSeventeenFixedBoxes) {
       EXPECT_EQ(box->geometry(), QRect(b.left, b.top, 100, 20)) << b.caption;
       EXPECT_EQ(box->isChecked(), b.ticked) << b.caption;
       EXPECT_FALSE(box->isEnabled()) << b.caption;
-      EXPECT_EQ(box->accessibleName(), b.caption);
+      EXPECT_EQ(test::spokenName(box), b.caption);
     }
     // Clicking a box changes nothing.
     QTest::mouseClick(sheet.Checkses(1), Qt::LeftButton);

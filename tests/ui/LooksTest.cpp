@@ -1,7 +1,8 @@
 // How the windows look where a look was the fault: the sliders' scale labels under their
 // ticks, the round buttons' captions in the middle of their faces, the light sheets' edge and
-// shadow, disabled controls that look disabled, and the plain alert in the program's own look.
-// Each is checked on the pixels that grab() gives.
+// shadow, disabled controls that look disabled, the plain alert in the program's own look, the
+// lists' headings, scroll bars and rows, the typeface button's arrow and the group boxes'
+// frames. Each is checked on the pixels that grab() gives, or on the controls' geometry.
 
 #include "app/Additions.h"
 #include "platform/Fonts.h"
@@ -11,11 +12,14 @@
 #include "tests/support/WindowInput.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/Revertlet.h"
+#include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/details/Details.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Collections.h"
 #include "ui/dialogs/Columns.h"
@@ -23,14 +27,19 @@
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/PlainAlert.h"
 #include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+#include "ui/prefs/CookieSheet.h"
 #include "ui/prefs/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -276,4 +285,144 @@ TEST_F(Looks, ThePlainAlertIsAWindowOfTheProgramsOwnLook) {
       });
   EXPECT_TRUE(seen);
   EXPECT_TRUE(closed);
+}
+
+namespace {
+
+// The rows of a picture's column x that differ from the colour of its first row.
+std::optional<std::pair<int, int>> rowsUnlike(const QImage& image, int x, QColor background) {
+  return inkRows(image, QRect(x, 0, 1, image.height()),
+                 [background](QColor c) { return std::abs(qGray(c.rgb()) - qGray(background.rgb())) > 12; });
+}
+
+// The rows in which dark ink lies, over a light ground.
+std::optional<std::pair<int, int>> darkRows(const QImage& image, const QRect& part) {
+  return inkRows(image, part, [](QColor c) { return qGray(c.rgb()) < 0x90; });
+}
+
+QWidget* settingsOn(const char* section, const char* name) {
+  Settings& s = Settings::get();
+  s.show();
+  s.Director(QString::fromLatin1(section));
+  QCoreApplication::processEvents();
+  return s.control(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+// The lists' headings are set in the lists' designed face and size, also after the bookmark
+// list's rows take another size from the preferences.
+TEST_F(Looks, ListHeadingsAreSetInTheListsDesignedSize) {
+  QImage probe(120, 40, QImage::Format_ARGB32);
+  probe.fill(Qt::white);
+  {
+    QPainter p(&probe);
+    p.setFont(platform::font("System", 11));
+    p.setPen(Qt::black);
+    p.drawText(QPoint(4, 28), "Title");
+  }
+  const auto designed = darkRows(probe, probe.rect());
+  ASSERT_TRUE(designed);
+  ListBox* bookmarks = Main::get().Bookmarks;
+  bookmarks->setTextSize(15);
+  Tabs::Swap("Bookmarks");
+  QCoreApplication::processEvents();
+  QHeaderView* heading = bookmarks->header();
+  ASSERT_EQ(bookmarks->heading(0), "Title");
+  const QImage shot = picture(heading);
+  // The word alone: the section's left part, clear of its edges.
+  const auto drawn = darkRows(shot, QRect(2, 2, std::min(60, heading->sectionSize(0) - 4), shot.height() - 4));
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->second - drawn->first, designed->second - designed->first);
+  EXPECT_EQ(heading->font().pixelSize(), 11);
+}
+
+// Lists scroll up and down only: columns wider than the list are cut at its edge.
+TEST_F(Looks, ListsShowNoHorizontalScrollBar) {
+  auto* tabs = qobject_cast<ListBox*>(settingsOn("ToolInterface", "Tablist"));
+  ASSERT_NE(tabs, nullptr);
+  qobject_cast<PagePanel*>(Settings::get().control("pPanel1"))->setValue(5);
+  Details& details = Details::get();
+  details.show();
+  details.TabPanel1->setValue(4);
+  QCoreApplication::processEvents();
+  for (ListBox* list : {tabs, details.ListBox1}) {
+    SCOPED_TRACE(list->objectName().toStdString());
+    int columns = 0;
+    for (int i = 0; i < list->columnCount(); ++i) columns += list->header()->sectionSize(i);
+    ASSERT_GT(columns, list->viewport()->width()) << "wider than the list";
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  }
+  details.close();
+}
+
+// The typeface button shows the arrow of the menu it opens, at its right end.
+TEST_F(Looks, TheTypefaceButtonShowsItsMenuArrow) {
+  auto* button = qobject_cast<QPushButton*>(settingsOn("ToolInterface", "Popunder"));
+  ASSERT_NE(button, nullptr);
+  qobject_cast<PagePanel*>(Settings::get().control("pPanel1"))->setValue(3);
+  button->setText("Ab");
+  QCoreApplication::processEvents();
+  const QImage shot = picture(button);
+  const auto arrow = darkRows(shot, QRect(shot.width() - 20, 3, 16, shot.height() - 6));
+  ASSERT_TRUE(arrow) << "no arrow";
+  EXPECT_LE(arrow->second - arrow->first, 6);
+}
+
+// A disabled static text is drawn dimmed, though its Part gives it a dark colour; enabled, it
+// shows that colour.
+TEST_F(Looks, ADisabledTextOfADesignedColourIsDrawnDisabled) {
+  QWidget* hint = settingsOn("ToolGeneral", "StaticText48");
+  ASSERT_NE(hint, nullptr);
+  ASSERT_FALSE(hint->isEnabled());
+  const auto darkest = [](const QImage& image) {
+    int least = 255;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) least = std::min(least, qGray(image.pixel(x, y)));
+    }
+    return least;
+  };
+  EXPECT_GT(darkest(picture(hint)), 0x90);
+  hint->setEnabled(true);
+  EXPECT_LT(darkest(picture(hint)), 0x60);
+  hint->setEnabled(false);
+}
+
+// A group box without a title draws its frame from the top of its place.
+TEST_F(Looks, AnUntitledGroupBoxFramesItsPlaceFromItsTop) {
+  QWidget* box = settingsOn("ToolInitial", "GroupBox5");
+  ASSERT_NE(box, nullptr);
+  const QImage window = picture(&Settings::get());
+  const QRect place = placeIn(box, &Settings::get());
+  const QImage above = window.copy(place.adjusted(0, -3, 0, 0));
+  const auto frame = rowsUnlike(above, above.width() / 2, above.pixelColor(above.width() / 2, 0));
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->first, 3) << "the frame's top line lies on the box's top edge";
+}
+
+// A list that has the keyboard and no selected row shows no row as if selected.
+TEST_F(Looks, AListWithTheKeyboardShowsNoRowAsSelectedWhenNoneIs) {
+  Settings& settings = Settings::get();
+  settings.show();
+  settings.BevelButton24_Action();
+  Cookiez& sheet = Cookiez::get();
+  ASSERT_TRUE(spinUntil([&] { return sheet.isVisible(); }, 2000));
+  sheet.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+  ListBox* list = sheet.ListBox1;
+  list->setFocus();
+  ASSERT_TRUE(spinUntil([&] { return list->hasFocus(); }, 2000));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+  const QImage shot = picture(list->viewport());
+  const QRect first = list->rowRect(0).intersected(shot.rect());
+  int tinted = 0;
+  for (int y = first.top(); y <= first.bottom(); ++y) {
+    for (int x = first.left(); x <= first.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      tinted += c.blue() - c.red() > 60;
+    }
+  }
+  EXPECT_EQ(tinted, 0);
+  sheet.close();
 }

@@ -3,12 +3,14 @@
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
 #include "downloads/Curl.h"
+#include "downloads/Statistics.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/DNSLookup.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/Spoken.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/MainTB.h"
@@ -632,6 +634,62 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
   delete running;
 }
 
+// A download's own bar: as wide as the Status cell leaves room for, up to its 245 pixels, its
+// track and filled part in proportion, and its text at its own size, not squeezed with it.
+TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
+  addRecord("Table_2", "52", 0);
+  Tabs::Swap("Downloads");
+  Main& m = main();
+  ListBox* list = m.Bookmarks;
+  ASSERT_EQ(list->rowCount(), 1);
+  list->setCell(0, 1, QString());
+  Statistics stats;
+  stats.Received = "12.4 MB";
+  stats.Total = "24.8 MB";
+  stats.Speed = "1.2 MB";
+  stats.Remaining = "10 seconds";
+  const QImage bar = stats.DrawProgress(122).convertToFormat(QImage::Format_ARGB32);
+  m.Bar.insert("52", bar);
+  auto* running = new Curl(&m);
+  m.Curls.push_back(running);
+  // Alike to the eye: the same picture drawn in another place may differ in its last bits.
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
+  };
+  const auto inked = [](QColor c) { return qGray(c.rgb()) < 0x90; };
+  for (const int width : {494, 560, 1200}) {
+    SCOPED_TRACE(width);
+    resizeContent(width, 359);
+    QCoreApplication::processEvents();
+    const int c0 = list->columnWidth(0);
+    const int room = std::min(245, list->columnWidth(1) - 8);
+    if (width == 494) ASSERT_LT(room, 245) << "the designed width leaves the bar less than its own";
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor background = pixel(image, c0 + 4 + room + 2, 8);
+    // The bar ends where the room ends.
+    EXPECT_FALSE(near(pixel(image, c0 + 4 + room - 1, 8), background));
+    EXPECT_TRUE(near(pixel(image, c0 + 4 + room + 1, 8), background));
+    // Half filled, as the picture is.
+    EXPECT_TRUE(near(pixel(image, c0 + 4 + room / 4, 3), bar.pixelColor(245 / 4, 3)));
+    EXPECT_TRUE(near(pixel(image, c0 + 4 + room * 3 / 4, 3), bar.pixelColor(245 * 3 / 4, 3)));
+    // The text's first letters stand where the picture has them, ink for ink.
+    int differing = 0;
+    int ink = 0;
+    for (int y = 2; y < 13; ++y) {
+      for (int x = 3; x < 45; ++x) {
+        const QColor drawn = pixel(image, c0 + 4 + x, 1 + y);
+        ink += inked(bar.pixelColor(x, y));
+        differing += inked(drawn) != inked(bar.pixelColor(x, y));
+      }
+    }
+    EXPECT_GT(ink, 40);
+    EXPECT_LE(differing, 4) << "the text is squeezed or moved";
+  }
+  std::erase(m.Curls, running);
+  delete running;
+}
+
 TEST_F(MainLists, TheCategoryListIsPaintedAsDesigned) {
   Tabs::Swap("Bookmarks");
   Main& m = main();
@@ -787,8 +845,8 @@ TEST_F(MainWindow, EveryControlAUserActsOnHasAnAccessibleName) {
                          qobject_cast<QAbstractSlider*>(w) || qobject_cast<Tablet*>(w);
       if (!acted || !w->isVisibleTo(&main()) || w->objectName().startsWith("qt_") || qobject_cast<QHeaderView*>(w)) continue;
       if (qobject_cast<QScrollBar*>(w)) continue;  // a list's own, read with the list
-      EXPECT_FALSE(w->accessibleName().isEmpty()) << view << ": " << w->metaObject()->className() << " "
-                                                  << w->objectName().toStdString();
+      EXPECT_FALSE(test::spokenName(w).isEmpty())
+          << view << ": " << w->metaObject()->className() << " " << w->objectName().toStdString();
     }
   }
 }

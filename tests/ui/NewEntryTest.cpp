@@ -10,6 +10,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/Spoken.h"
 #include "tests/support/WindowInput.h"
 #include "tests/ui/PrefsInFront.h"
 #include "ui/chrome/PrefsLink.h"
@@ -103,6 +104,7 @@ TEST_F(NewEntry, ItsLayoutFollowsTheViewAndTheSwitch) {
     EXPECT_EQ(sheet->size(), QSize(400, c.height)) << name;
     EXPECT_EQ(sheet->Pict().size(), QSize(400, c.height)) << name << ": its body has its height";
     EXPECT_EQ(sheet->StaticText4->text(), c.heading) << name;
+    EXPECT_EQ(test::spokenName(sheet->StaticText4), c.heading) << name << ": read as shown";
     EXPECT_EQ(sheet->EditField2->isVisibleTo(sheet), c.title) << name;
     EXPECT_EQ(sheet->StaticText5->isVisibleTo(sheet), c.title) << name;
     EXPECT_EQ(sheet->StaticText2->isVisibleTo(sheet), c.explanation >= 0) << name;

@@ -1,12 +1,12 @@
 // The preferences window's initial-setup assistant: its pages and drawn step buttons, the
 // entry mode, and the connection speed test with the real curl against a local server.
 
-#include "tests/prefs/PrefsTestSupport.h"
-
 #include "app/Additions.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
+#include "tests/support/Spoken.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
@@ -112,6 +112,7 @@ TEST_F(Assistant, NextAndPreviousStepThroughThePagesAndKeepTheCounterAndButtonsI
     SCOPED_TRACE(std::string(s.button ? s.button : "new") + " -> " + s.counter);
     EXPECT_EQ(ctrl<PagePanel>("InitialPanel")->Value(), s.page);
     EXPECT_EQ(ctrl<QLabel>("Oneof")->text(), s.counter);
+    EXPECT_EQ(test::spokenName(ctrl("Oneof")), s.counter) << "read as shown";
     EXPECT_EQ(ctrl("Canvas19")->isEnabled(), s.previous);
     EXPECT_EQ(ctrl("Canvas20")->isEnabled(), s.next);
     EXPECT_FALSE(S().Prevdown || S().Nextdown);
@@ -260,6 +261,7 @@ TEST_F(Assistant, CurveGivesTheSpeedAndLabelOfEveryPosition) {
   EXPECT_EQ(ctrl<QLabel>("Speed")->text(), "28 Kbit/s");
   ctrl<QSlider>("Slider1")->setValue(200);
   EXPECT_EQ(ctrl<QLabel>("Speed")->text(), "188 Kbps");
+  EXPECT_EQ(test::spokenName(ctrl("Speed")), "188 Kbps") << "read as shown";
 }
 
 TEST_F(Assistant, APressNearEitherEndOfTheSliderSnapsToThatEnd) {
@@ -469,6 +471,7 @@ TEST_F(SpeedTesting, RealCurlFetchesTheClassesPictureAndTheSliderGoesToItsRate) 
     choose(c.speed, 6);  // "San Fransisco"
     testSpeed();
     EXPECT_EQ(caption(), "Abort");
+    EXPECT_EQ(test::spokenName(ctrl("PrefsLink2")), "Abort") << "read as shown";
     EXPECT_TRUE(wheelShown());
     const QString file = S().TempFile;
     EXPECT_TRUE(QFile::exists(file));

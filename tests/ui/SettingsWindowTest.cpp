@@ -11,12 +11,14 @@
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
+#include "tests/support/Spoken.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/TabPanel.h"
+#include "ui/chrome/WindowBuilder.h"
 #include "ui/main/Main.h"
 #include "ui/prefs/Dontrename.h"
 #include "ui/prefs/Help.h"
@@ -128,7 +130,9 @@ TEST_F(SettingsWindow, EveryControlIsMadeOnceWithANameAndAnAccessibleName) {
     QWidget* w = s.Control(i);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->objectName().isEmpty()) << i;
-    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+    // A button whose caption the preferences fill in (the typeface) is read by it once it shows one.
+    const bool captionToCome = captioned(w) && test::shownCaption(w).isEmpty();
+    EXPECT_TRUE(!test::spokenName(w).isEmpty() || captionToCome) << w->objectName().toStdString();
     EXPECT_FALSE(names.contains(w->objectName())) << w->objectName().toStdString();
     names.insert(w->objectName());
   }

@@ -4,6 +4,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/Spoken.h"
 #include "tests/support/WindowInput.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Rectangle.h"
@@ -333,7 +334,8 @@ TEST_F(KeyedMessages, EachMessageShowsItsTextsButtonsAndIconOnItsWindowAndAnswer
                    EXPECT_EQ(s.Explanatory->text(), m.text) << name;
                    EXPECT_EQ(s.CanRound->isVisibleTo(&s), m.cancel) << name;
                    EXPECT_EQ(s.OKCaption->text(), m.ok) << name;
-                   EXPECT_EQ(s.OKCaption->accessibleName(), m.ok) << name;
+                   EXPECT_EQ(test::spokenName(s.OKCaption), m.ok) << name;
+                   EXPECT_EQ(test::spokenName(s.MainText), m.heading) << name;
                    EXPECT_EQ(s.Canvas1->Backdrop(), Additions::DrawPNG(m.icon)) << name;
                    EXPECT_EQ(s.accessibleName(), m.heading) << name;
                    switch (answer) {

@@ -8,8 +8,10 @@
 #include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +28,12 @@ using namespace zol;
 namespace {
 
 constexpr unsigned L = LockLeft, T = LockTop, R = LockRight, B = LockBottom;
+
+// What a screen reader says a control is called.
+QString spokenName(QWidget* w) {
+  QAccessibleInterface* spoken = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+  return spoken ? spoken->text(QAccessible::Name) : QString();
+}
 
 // A part of the main window's layout, as its table gives it.
 std::vector<Row> mainRows() {
@@ -137,7 +145,10 @@ TEST_F(Builder, NamesIndexesStatesAndLooks) {
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->text(), QString::fromUtf8("Tab options\u2026"));
   EXPECT_TRUE(link->font().underline());
-  EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0x0000FF));
+  // The designed colour is the enabled text's; disabled, the text is dimmed as the style dims it.
+  EXPECT_EQ(link->palette().color(QPalette::Active, QPalette::WindowText), QColor(0x0000FF));
+  EXPECT_EQ(link->palette().color(QPalette::Disabled, QPalette::WindowText),
+            QLabel().palette().color(QPalette::Disabled, QPalette::WindowText));
   EXPECT_EQ(qobject_cast<QLabel*>(control("StatusTXT"))->alignment(), Qt::AlignRight | Qt::AlignTop);
   EXPECT_TRUE(qobject_cast<QLabel*>(control("StaticText12"))->wordWrap());
   EXPECT_EQ(qobject_cast<Rectangle*>(control("RoundBKG"))->FillColor(), QColor(0x5D5D5D));
@@ -170,9 +181,35 @@ TEST_F(Builder, EveryControlThatIsReadOrUsedHasAnAccessibleName) {
                           Spoken{"StatusTXT", -1, "Loading"}, Spoken{"StaticText12", -1, "Auto retrieval"},
                           Spoken{"Favorite", 18, "Favourites"}, Spoken{"ProgressWheel1", -1, "Working"},
                           Spoken{"BevelButton1", -1, "Use small icons"}}) {
-    EXPECT_EQ(control(s.name, s.index)->accessibleName(), QString::fromUtf8(s.spoken)) << s.name;
+    EXPECT_EQ(spokenName(control(s.name, s.index)), QString::fromUtf8(s.spoken)) << s.name;
   }
-  EXPECT_TRUE(control("Rectangle3")->accessibleName().isEmpty()) << "a line says nothing";
+  EXPECT_TRUE(spokenName(control("Rectangle3")).isEmpty()) << "a line says nothing";
+}
+
+// A control with a caption is read by the caption it shows, also after code changes it; a
+// control without one by the name or help tag its row gives it.
+TEST(BuilderNames, CaptionsAreReadAsTheyAreShownAfterEveryChange) {
+  QWidget window;
+  WindowBuilder build(&window, {300, 200});
+  build.add({
+      {.name = "MainText", .kind = "StaticText", .place = {10, 10, 200, 20}, .text = "What?", .tip = "Heading"},
+      {.name = "Link", .kind = "PushButton", .place = {10, 40, 100, 20}, .text = "Test Speed"},
+      {.name = "GroupBox1", .kind = "GroupBox", .place = {10, 70, 200, 60}, .text = "Elements"},
+      {.name = "Counter", .kind = "StaticText", .place = {10, 140, 100, 20}, .tip = "Page of the assistant"},
+      {.name = "Play", .kind = "Canvas", .place = {120, 140, 16, 16}, .tip = "Play sound"},
+  });
+  EXPECT_EQ(spokenName(build.control("MainText")), "What?");
+  build.control<QLabel>("MainText")->setText("Overwrite the file?");
+  build.control<QPushButton>("Link")->setText("Abort");
+  build.control<QGroupBox>("GroupBox1")->setTitle("Elements to Auto-Retrieve");
+  EXPECT_EQ(spokenName(build.control("MainText")), "Overwrite the file?");
+  EXPECT_EQ(spokenName(build.control("Link")), "Abort");
+  EXPECT_EQ(spokenName(build.control("GroupBox1")), "Elements to Auto-Retrieve");
+  // Captioned later: read by that caption; the help tag is its description.
+  build.control<QLabel>("Counter")->setText("2 of 3");
+  EXPECT_EQ(spokenName(build.control("Counter")), "2 of 3");
+  // A painted control without a caption is named by its help tag.
+  EXPECT_EQ(spokenName(build.control("Play")), "Play sound");
 }
 
 // The details window's tab panel: controls on pages, at window coordinates, growing with it.
@@ -240,7 +277,7 @@ TEST(BuilderPages, APagePanelShowsOnePageAtATime) {
   auto* box = build.control<QCheckBox>("CheckBox1");
   ASSERT_TRUE(panel && box);
   EXPECT_TRUE(box->isChecked());
-  EXPECT_EQ(box->accessibleName(), "On the last page");
+  EXPECT_EQ(spokenName(box), "On the last page");
   EXPECT_FALSE(box->isVisible());
   EXPECT_TRUE(build.control("Header")->isVisible());
   panel->setValue(4);

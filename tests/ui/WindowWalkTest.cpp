@@ -1,10 +1,11 @@
 // Walks over every window, section, tab and sheet of the program as the user sees them: the
 // widget under each shown, enabled control is that control; each control that a user presses
-// answers a screen reader's press, and does what a click does.
+// answers a screen reader's press, and does what a click does; each caption is read as shown.
 
 #include "app/App.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/Spoken.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowTour.h"
 #include "ui/chrome/PagePanel.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -47,9 +49,10 @@ bool isControl(const QWidget* w) {
 // looked at instead), a decoration or a plain text.
 bool passive(QWidget* w) {
   static const std::set<QByteArray> kinds = {
-      "zol::Canvas",     "zol::Rectangle", "zol::Undertab", "zol::Note",       "zol::Lock",       "zol::PagePanel",
-      "zol::TabPanel",   "zol::Iconbox",   "zol::MainTB",   "zol::Dontrename", "zol::Subcatblob", "zol::ProgressWheel",
-      "zol::MUBookmark", "QLabel",         "QGroupBox",     "QProgressBar",    "QWidget",         "QFrame",
+      "zol::Canvas",     "zol::Rectangle",     "zol::Undertab",   "zol::Note",   "zol::Lock",
+      "zol::PagePanel",  "zol::TabPanel",      "zol::Iconbox",    "zol::MainTB", "zol::Dontrename",
+      "zol::Subcatblob", "zol::ProgressWheel", "zol::MUBookmark", "QLabel",      "QGroupBox",
+      "zol::GroupBox",   "QProgressBar",       "QWidget",         "QFrame",
   };
   return !hasPress(w) && kinds.count(QByteArray(w->metaObject()->className()));
 }
@@ -150,6 +153,23 @@ std::set<QString> silentControls(const QString& where, QWidget* top) {
   return found;
 }
 
+// The shown controls whose caption a screen reader reads otherwise than it is shown: "place:
+// control reads "name", shows "caption"". A caption of signs alone (an arrow, a key symbol)
+// may be read by what it means.
+std::set<QString> misreadControls(const QString& where, QWidget* top) {
+  std::set<QString> found;
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!isControl(w) || !w->isVisibleTo(top)) continue;
+    const QString caption = test::shownCaption(w).simplified();
+    if (std::none_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetterOrNumber(); })) continue;
+    const QString spoken = test::spokenName(w).simplified();
+    if (spoken == caption) continue;
+    found.insert(where + QStringLiteral(": ") + test::controlName(w) + QStringLiteral(" reads \"") + spoken +
+                 QStringLiteral("\", shows \"") + caption + QLatin1Char('"'));
+  }
+  return found;
+}
+
 std::string listed(const std::set<QString>& items) {
   std::string text;
   for (const QString& item : items) text += "  " + item.toStdString() + "\n";
@@ -187,6 +207,15 @@ TEST_F(WindowWalk, EveryPressedControlAnswersAScreenReadersPress) {
     overPages(&shown, name, [&](const QString& where) { silent.merge(silentControls(where, &shown)); });
   });
   EXPECT_TRUE(silent.empty()) << "controls without an accessible action:\n" << listed(silent);
+}
+
+TEST_F(WindowWalk, EveryCaptionIsReadAsItIsShown) {
+  QAccessible::setActive(true);
+  std::set<QString> misread;
+  tourWindows([&](const QString& name, QWidget& shown) {
+    overPages(&shown, name, [&](const QString& where) { misread.merge(misreadControls(where, &shown)); });
+  });
+  EXPECT_TRUE(misread.empty()) << "controls read otherwise than shown:\n" << listed(misread);
 }
 
 namespace {
@@ -308,7 +337,8 @@ TEST_F(WindowWalk, PressesReachTheControlsLaidUnderCheckBoxesAndRadioButtons) {
   }
 }
 
-// Each window's title is its own, with no name of the program after it.
+// Each window's title is its own, with no name of the program after it; a window without a
+// title shows none, not the program's name.
 TEST_F(WindowWalk, EveryWindowShowsExactlyItsOwnTitle) {
   App::Identify();
   // The window system appends a display name, when one is set, to every title; unset, it follows the name.
@@ -316,9 +346,9 @@ TEST_F(WindowWalk, EveryWindowShowsExactlyItsOwnTitle) {
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Probe");
   App::Identify();
 
-  const QString blank(3, QChar(0x00A0));
+  const QString none;  // blanks, which the window system shows as they are
   const std::map<QString, QString> expected = {
-      {"About", ""},
+      {"About", none},
       {"Legends", "Icon Legends"},
       {"Service", "Service Codes"},
       {"Settings-General", "General Settings"},
@@ -331,15 +361,23 @@ TEST_F(WindowWalk, EveryWindowShowsExactlyItsOwnTitle) {
       {"Settings-Initial-Speed", "Initial Setup"},
       {"Settings-Initial-Import", "Initial Setup"},
       {"Settings-About", "About Zol Tarnquill"},
-      {"Help", blank},
+      {"Help", none},
       {"Details-General", "Edit Bookmark"},
   };
   std::map<QString, QString> seen;
   tourWindows([&](const QString& name, QWidget& shown) {
-    if (!shown.windowFlags().testFlag(Qt::FramelessWindowHint)) seen[name] = shown.windowTitle();
+    // The program's framed windows; the tour's sample of controls is a window of its own.
+    const bool framed = !shown.windowFlags().testFlag(Qt::FramelessWindowHint) && shown.windowType() != Qt::Popup;
+    if (framed && name != QLatin1String("Controls")) seen[name] = shown.windowTitle();
   });
   for (const auto& [name, title] : expected) {
     ASSERT_TRUE(seen.count(name)) << name.toStdString();
-    EXPECT_EQ(seen[name], title) << name.toStdString();
+    if (title.isNull()) {
+      EXPECT_TRUE(seen[name].trimmed().isEmpty()) << name.toStdString() << ": " << seen[name].toStdString();
+    } else {
+      EXPECT_EQ(seen[name], title) << name.toStdString();
+    }
   }
+  // The window system gives a window whose title is empty the program's name instead.
+  for (const auto& [name, title] : seen) EXPECT_FALSE(title.isEmpty()) << name.toStdString();
 }

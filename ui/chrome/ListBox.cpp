@@ -32,7 +32,7 @@ class RowHeightDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (!list_->CellBackgroundPaint && !list_->CellTextPaint) {
-      QStyledItemDelegate::paint(p, option, index);
+      QStyledItemDelegate::paint(p, ListBox::withoutFocusMark(option), index);
       return;
     }
     QStyleOptionViewItem o = option;
@@ -177,7 +177,12 @@ void ListBox::setTextFont(const QString& family) {
 
 void ListBox::applyFont() {
   setFont(platform::font(textFont_, textSize_));
-  header()->setFont(QApplication::font(header()));
+  header()->setFont(headingFont_);
+}
+
+void ListBox::setHeadingFont(const QFont& font) {
+  headingFont_ = font;
+  header()->setFont(headingFont_);
 }
 
 void ListBox::setDefaultRowHeight(int pixels) {

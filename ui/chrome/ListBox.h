@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/Fonts.h"
+
 #include <QCache>
+#include <QFont>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QStringList>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QVariant>
 
@@ -107,6 +111,14 @@ class ListBox : public QTreeView {
   // The typeface of the rows.
   QString TextFont() const { return textFont_; }
   void setTextFont(const QString& family);
+  // The face of the headings: the list's designed one, kept when the rows' size or face changes.
+  void setHeadingFont(const QFont& font);
+  // A cell's drawing without the style's mark of the current row, which looks like a selection
+  // on a row that is not selected.
+  static QStyleOptionViewItem withoutFocusMark(QStyleOptionViewItem option) {
+    option.state &= ~QStyle::State_HasFocus;
+    return option;
+  }
   // The height of every row in pixels; 0 or less lets the rows take their natural height.
   // A delegate that paints the rows itself should take its height from here.
   int DefaultRowHeight() const { return rowHeight_; }
@@ -163,6 +175,7 @@ class ListBox : public QTreeView {
   mutable QCache<qint64, QIcon> readPictures_{kReadPictures};
   int textSize_ = 0;
   QString textFont_;
+  QFont headingFont_ = platform::font(QString(), 11);
   int rowHeight_ = 0;
   bool requiresSelection_ = false;
   quint64 fills_ = 0;

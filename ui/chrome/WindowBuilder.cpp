@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 #include "ui/chrome/Canvas.h"
+#include "ui/chrome/GroupBox.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/MarkAndText.h"
@@ -55,7 +56,12 @@ QWidget* standardKind(const QString& kind, const Row& row, QWidget* parent) {
     return bar;
   }
   if (kind == "progresswheel") return new ProgressWheel(parent);
-  if (kind == "listbox") return new ListBox(qMax(1, row.count), parent);
+  if (kind == "listbox") {
+    auto* list = new ListBox(qMax(1, row.count), parent);
+    // A list scrolls up and down only: columns wider than the list are cut at its edge.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return list;
+  }
   if (kind == "canvas") return new Canvas(parent);
   if (kind == "rectangle") return new Rectangle(parent);
   if (kind == "roundrectangle") {
@@ -64,7 +70,7 @@ QWidget* standardKind(const QString& kind, const Row& row, QWidget* parent) {
     shape->setOvalHeight(10);
     return shape;
   }
-  if (kind == "groupbox") return new QGroupBox(parent);
+  if (kind == "groupbox") return new GroupBox(parent);
   if (kind == "tabpanel") return new TabPanel(parent);
   if (kind == "pagepanel") return new PagePanel(parent);
   return nullptr;
@@ -129,13 +135,21 @@ void applyAlignment(QWidget* w, Qt::Alignment align) {
 
 void applyColour(QWidget* w, const QColor& colour) {
   QPalette palette = w->palette();
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-    palette.setColor(role, colour);
+  // The designed colour is the enabled text's; a disabled control keeps the style's dimmed text.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+      palette.setColor(group, role, colour);
+    }
   }
   w->setPalette(palette);
 }
 
 }  // namespace
+
+bool captioned(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+         qobject_cast<const QGroupBox*>(w);
+}
 
 QString controlKey(const QString& name, int index) {
   return index < 0 ? name : name + '(' + QString::number(index) + ')';
@@ -198,6 +212,7 @@ QWidget* WindowBuilder::add(const Row& row, QWidget* ready) {
   font.setItalic(row.italic);
   font.setUnderline(row.underline);
   w->setFont(font);
+  if (auto* list = qobject_cast<ListBox*>(w)) list->setHeadingFont(font);
   if (auto* panel = qobject_cast<PagePanel*>(w); panel && row.count > 0) panel->setPageCount(row.count);
   applyItems(w, row.items);
   if (!row.text.isNull()) applyText(w, row.text);
@@ -216,13 +231,11 @@ QWidget* WindowBuilder::add(const Row& row, QWidget* ready) {
   }
   if (!row.tip.isEmpty()) w->setToolTip(row.tip);
 
-  // What a screen reader says: the given name, else the caption of a control that has one,
-  // else its help tag.
+  // What a screen reader says: the given name, else, for a control without a caption, its
+  // help tag. A captioned control keeps no fixed name: Qt reads the caption it shows, also
+  // after code changes it, and its help tag as its description.
   QString spoken = row.accessible;
-  const bool captioned = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
-                         qobject_cast<QGroupBox*>(w);
-  if (spoken.isEmpty() && captioned) spoken = row.text;
-  if (spoken.isEmpty()) spoken = row.tip;
+  if (spoken.isEmpty() && !captioned(w)) spoken = row.tip;
   if (!spoken.isEmpty()) w->setAccessibleName(spoken);
 
   w->setEnabled(row.enabled);

@@ -93,6 +93,10 @@ class WindowBuilder {
   QHash<QString, QWidget*> made_;
 };
 
+// Whether the control shows a caption of its own (a label, button or group box), which screen
+// readers read as its name while it has no fixed one.
+bool captioned(const QWidget* w);
+
 // The key of a control in a layout: "Name", or "Name(3)" for a member of an array.
 QString controlKey(const QString& name, int index = -1);
 

@@ -341,7 +341,7 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
       {.name = "Iconbox1", .kind = "Iconbox", .parent = "GroupBox3", .place = {26, 133, 22, 22},
        .accessible = "Bookmark icon preview"},
       {.name = "BevelButton2", .kind = "BevelButton", .parent = "GroupBox3", .place = {52, 133, 160, 20},
-       .text = "  Choose Custom Favicon...", .accessible = "Choose Custom Favicon..."},
+       .text = "  Choose Custom Favicon..."},
       {.name = "PrefsLink1", .kind = "PrefsLink", .parent = "GroupBox3", .place = {26, 175, 186, 20},
        .enabled = false, .text = "Retrieve favicon from website now", .underline = true, .color = blue},
       {.name = "ProgressWheel1", .kind = "ProgressWheel", .parent = "GroupBox3", .place = {215, 178, 16, 16},

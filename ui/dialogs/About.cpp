@@ -13,6 +13,8 @@ namespace zol {
 
 About::About() : SingleWindow(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) {
   setObjectName("About");
+  // No title: the window system shows the program's name in place of an empty one.
+  setWindowTitle(QStringLiteral("\u00A0"));
   setAccessibleName("About Zol Tarnquill");
   // A movable modal window: the program waits for nothing, but the other windows do.
   setWindowModality(Qt::ApplicationModal);

@@ -15,7 +15,7 @@ class AlternateRows : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (index.row() % 2 == 0 && !(option.state & QStyle::State_Selected)) p->fillRect(option.rect, Cache::OddColor);
-    QStyledItemDelegate::paint(p, option, index);
+    QStyledItemDelegate::paint(p, ListBox::withoutFocusMark(option), index);
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), 18};

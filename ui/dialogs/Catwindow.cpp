@@ -32,7 +32,7 @@ Catwindow::Catwindow() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Q
        .accessible = "Category icon"},
       {.name = "StaticText2", .kind = "StaticText", .place = {21, 15, 110, 14}, .text = "Category icon:"},
       {.name = "BevelButton1", .kind = "BevelButton", .place = {50, 33, 122, 20}, .enabled = false,
-       .text = "  Choose new icon...", .accessible = "Choose new icon..."},
+       .text = "  Choose new icon..."},
   });
   setFixedSize(260, 156);
   EditField1 = build.control<QLineEdit>("EditField1");
@@ -59,7 +59,6 @@ void Catwindow::ShowAnd(const QString& prompt, const QString& caption, const QSt
   const bool waiting = isVisible();
   StaticText1->setText(prompt);
   PushButton1->setText(caption);
-  PushButton1->setAccessibleName(caption);
   TableCode = table;
   EditField1->setText(name);
   EditField1->selectAll();

@@ -70,7 +70,6 @@ void Columns::Event_Open() {
   for (int i = 1; i < captions.size(); ++i) {
     QCheckBox* box = NewCheckse();
     box->setText(captions[i]);
-    box->setAccessibleName(captions[i]);
     box->move(15 + (i / 10) * 126, 20 * i + 20 - (i / 10) * 180);
   }
   Checkses(1)->setChecked(true);

@@ -61,7 +61,6 @@ QPointer<Messages> present(QWidget* parent, const QString& mainText, const QStri
   sheet.MainText->setText(mainText);
   sheet.Explanatory->setText(explanatory);
   sheet.OKCaption->setText(okCaption);
-  sheet.OKCaption->setAccessibleName(okCaption);
   QRect ok = sheet.OKRound->geometry();
   ok.setWidth(w + 30);
   ok.moveLeft(sheet.width() - ok.width() - 17);

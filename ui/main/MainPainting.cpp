@@ -1,6 +1,7 @@
 // The painting of the main window's two lists: the rows' backgrounds, edge lines and the
 // pictures the rows do not carry, and the colours of their texts.
 #include "app/Additions.h"
+#include "downloads/Statistics.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/EventHook.h"
 #include "ui/chrome/Pictures.h"
@@ -39,6 +40,25 @@ void watchFocus(ListBox* list, bool& flag) {
     }
     return false;
   });
+}
+
+// A download's bar at x 4, y 1 of its cell: at its own size where it fits, else as wide as the
+// cell leaves room for, its text at its own size and cut where the bar ends.
+void drawBar(QPainter& g, const QImage& bar, int room) {
+  if (room <= 0) return;
+  if (room >= bar.width()) {
+    g.drawImage(4, 1, bar);
+    return;
+  }
+  g.save();
+  g.translate(4, 1);
+  const QString filled = bar.text(Statistics::kFilledKey);
+  if (filled.isEmpty()) {
+    g.drawImage(QPoint(0, 0), bar, QRect(0, 0, room, bar.height()));  // a picture that does not say what it shows
+  } else {
+    Statistics::PaintBar(g, room, filled.toInt(), bar.text(Statistics::kTextKey));
+  }
+  g.restore();
 }
 
 }  // namespace
@@ -89,14 +109,7 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
     if (column == 0 && Boostrow == handle) g.drawImage(w - 15, 3, Boosticon);
     if (column == 1) {
       const auto bar = Bar.constFind(handle);
-      // The bar fits its cell: narrower than its picture while the column is.
-      const int room = std::min<int>(bar != Bar.constEnd() ? bar->width() : 0, w - 8);
-      if (room > 0) {
-        g.save();
-        g.setRenderHint(QPainter::SmoothPixmapTransform);
-        g.drawImage(QRect(4, 1, room, bar->height()), *bar);
-        g.restore();
-      }
+      if (bar != Bar.constEnd()) drawBar(g, *bar, w - 8);
     }
   }
   if (Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks") && Tabs::isBookmarks(Tabs::Active) &&

@@ -79,10 +79,9 @@ Help::Help()
   build.add({
       back,
       forward,
-      {.name = "StaticText2", .kind = "StaticText", .place = QRect(19, 30, 249, 20), .size = 0, .bold = true,
-       .accessible = "Help heading"},
+      {.name = "StaticText2", .kind = "StaticText", .place = QRect(19, 30, 249, 20), .size = 0, .bold = true},
       {.name = "StaticText1", .kind = "StaticText", .place = QRect(20, 51, 260, 210),
-       .locks = LockLeft | LockTop | LockRight | LockBottom, .multiline = true, .accessible = "Help text"},
+       .locks = LockLeft | LockTop | LockRight | LockBottom, .multiline = true},
       {.name = "BevelButton1", .kind = "BevelButton", .place = QRect(120, 262, 60, 22),
        .locks = LockLeft | LockRight | LockBottom, .text = "Dismiss"},
   });

@@ -125,9 +125,9 @@ void Settings::CreateControls() {
   controls_.push_back(MyToolbar);
   byName_.insert(MyToolbar->objectName(), MyToolbar);
   // Every control is named for screen readers: those without a caption or a name of their
-  // own by their name in the layout.
+  // own by their name in the layout. A captioned one is read by the caption it shows.
   for (QWidget* w : controls_) {
-    if (w->accessibleName().isEmpty()) w->setAccessibleName(w->objectName());
+    if (w->accessibleName().isEmpty() && !captioned(w)) w->setAccessibleName(w->objectName());
   }
   attachHandlers();
   attachPanes();

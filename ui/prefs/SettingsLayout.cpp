@@ -2,6 +2,7 @@
 
 #include "formats/rtf/RtfEditField.h"
 #include "ui/chrome/ListBox.h"
+#include "ui/chrome/MenuButton.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/Rectangle.h"
 
@@ -137,7 +138,6 @@ struct R {
       const QStringList parts = widths.split(',', Qt::SkipEmptyParts);
       for (int i = 0; i < parts.size(); ++i) l->setColumnWidth(i, parts[i].trimmed().toInt());
       l->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-      if (!scroll) l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     });
   }
 };
@@ -362,8 +362,7 @@ void appearance(Table& t) {
 
   // Titles.
   t.in("pPanel1", 2, off);
-  t.add("CheckBox32", "CheckBox", 137, 25, 293, 20, "Remove Symbols && Signs from Title").off().disabled()
-      .acc("Remove Symbols & Signs from Title");
+  t.add("CheckBox32", "CheckBox", 137, 25, 293, 20, "Remove Symbols && Signs from Title").off().disabled();
   t.add("StaticText37", "StaticText", 139, 48, 157, 20, "If Title Cannot Be Retrieved:");
   t.add("PopupMenu23", "PopupMenu", 294, 49, 157, 20)
       .items({"Use Hostname", "Show \"Untitled\"", "Show Error Description"})
@@ -385,7 +384,7 @@ void appearance(Table& t) {
   revert(t, "Revertlet2", 462, 28);
   t.add("RowDisplay1", "CheckBox", 137, 50, 241, 20, "Color Populated Lines only").on().disabled();
   t.add("RowDisplay", "CheckBox", 137, 75, 265, 20, "Display      or      Links in Bookmark List").on()
-      .gapsEndAt(137, {216, 247}).acc("Display Info or Launch Links in Bookmark List");
+      .gapsEndAt(137, {216, 247});
   t.on("RowDisplay", "Canvas7", "Canvas", 200, 78, 16, 16).acc("Info link");
   t.on("RowDisplay", "Canvas8", "Canvas", 231, 78, 16, 16).acc("Launch link");
   t.add("UpDownArrows13", "UpDownArrows", 234, 99, 13, 23).acc("Row Height up or down");
@@ -396,7 +395,7 @@ void appearance(Table& t) {
   t.add("StaticText107", "StaticText", 138, 141, 109, 20, "Typeface Properties:");
   t.add("UpDownArrows10", "UpDownArrows", 166, 161, 13, 23).acc("Text size up or down");
   t.add("Swatch3", "Swatch", 418, 161, 40, 22).acc("Text Color");
-  t.add("Popunder", "BevelButton", 184, 162, 228, 20).captionLeft(5).acc("Typeface");
+  t.add("Popunder", "BevelButton", 184, 162, 228, 20).make(make<MenuButton>()).captionLeft(5);
   t.add("BookmarkSize", "EditField", 138, 163, 27, 19, "15").acc("Text size");
   revert(t, "Revertlet20", 462, 164);
   t.add("Rectangle5", "Rectangle", 137, 195, 330, 2).separator();
@@ -439,8 +438,7 @@ void appearance(Table& t) {
   t.add("CheckBox69", "CheckBox", 137, 25, 158, 20, "When Download is Done").off().disabled();
   t.add("PopupMenu27", "PopupMenu", 354, 26, 100, 20).item(0).disabled().acc("When Download is Done: sound");
   t.add("Play", "Canvas", 459, 28, 16, 16).acc("Play sound");
-  t.add("CheckBox70", "CheckBox", 137, 47, 201, 20, "Switching Between Auto && Manual").on().disabled()
-      .acc("Switching Between Auto & Manual");
+  t.add("CheckBox70", "CheckBox", 137, 47, 201, 20, "Switching Between Auto && Manual").on().disabled();
   t.add("PopupMenu30", "PopupMenu", 354, 48, 100, 20).items({"Swish"}).item(0).disabled()
       .acc("Switching Between Auto & Manual: sound");
   t.add("CheckBox71", "CheckBox", 137, 69, 201, 20, "Dropping a Bookmark").off().disabled();
@@ -504,8 +502,7 @@ void network(Table& t) {
       .size(9).color(0x3F3F3F).multi();
   t.add("Canvas21", "Canvas", 123, 163, 355, 136).acc("Acceleration segments");
   t.add("CheckBox17", "CheckBox", 127, 157, 330, 40,
-        "Start Acceleration ONLY if speed fails to reach            %").on().gapsEndAt(127, {431})
-      .acc("Start Acceleration ONLY if speed fails to reach a percentage of my maximum download speed");
+        "Start Acceleration ONLY if speed fails to reach            %").on().gapsEndAt(127, {431});
   t.on("CheckBox17", "UpDownArrows15", "UpDownArrows", 418, 166, 13, 23).acc("Percentage up or down");
   t.on("CheckBox17", "Percentage", "EditField", 396, 168, 22, 19, "85").maxChars(2).acc("Percentage");
   link(t.on("Canvas21", "PrefsLink4", "PrefsLink", 239, 185, 95, 20, "download speed"));
@@ -516,7 +513,7 @@ void network(Table& t) {
   t.on("Canvas21", "UpDownArrows16", "UpDownArrows", 238, 243, 13, 23).acc("Segments up or down");
   t.on("Canvas21", "textfield", "EditField", 211, 245, 27, 19, "8").maxChars(2).acc("Download Segments");
   t.on("Canvas21", "RadioButton32", "RadioButton", 127, 246, 240, 18, "Always Use              Download Segments")
-      .on().gapsEndAt(127, {251}).acc("Always Use a number of Download Segments");
+      .on().gapsEndAt(127, {251});
   t.on("Canvas21", "Revertlet27", "Revertlet", 368, 248, 14, 14).tip("Revert to Default");
   t.on("Canvas21", "RadioButton31", "RadioButton", 127, 266, 155, 18, "Determine Automatically:").off().disabled();
   t.on("Canvas21", "StaticText82", "StaticText", 288, 266, 32, 18, "Smart").disabled();
@@ -537,7 +534,7 @@ void network(Table& t) {
   t.add("UpDownArrows9", "UpDownArrows", 305, 186, 13, 23).acc("Concurrent Connections up or down");
   t.add("StaticText21", "StaticText", 30, 188, 161, 20, "Concurrent Connections:").right();
   t.add("RadioButton25", "RadioButton", 195, 188, 260, 20, "Allow Upto              Concurrent Connections").on()
-      .gapsEndAt(195, {318}).acc("Allow Upto a number of Concurrent Connections");
+      .gapsEndAt(195, {318});
   t.on("RadioButton25", "BConnections", "EditField", 278, 188, 27, 19, "0").maxChars(2)
       .acc("Concurrent Connections");
   revert(t, "Revertlet25", 455, 191);

@@ -5,6 +5,7 @@
 #include "tests/support/Spin.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -207,6 +208,14 @@ TEST_F(RtfDocument, TheProgramsAboutDocument) {
     for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 100;
   EXPECT_GT(dark, 50);
   EXPECT_EQ(field->document()->begin().begin().fragment().charFormat().font().family(), "Liberation Sans");
+
+  // Where it names the program's typeface, it names the face its own text is drawn in.
+  QString face;
+  for (QTextBlock b = field->document()->begin(); b.isValid() && face.isEmpty(); b = b.next()) {
+    if (b.text().startsWith("Zol Tarnquill is a")) face = QFontInfo(b.begin().fragment().charFormat().font()).family();
+  }
+  EXPECT_EQ(face, "Liberation Sans");
+  EXPECT_TRUE(text.contains("text is set in " + face)) << text.toStdString();
 }
 
 TEST_F(RtfDocument, TheAboutDocumentReadOnAFiber) {
