@@ -664,7 +664,9 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
     QCoreApplication::processEvents();
     const int c0 = list->columnWidth(0);
     const int room = std::min(245, list->columnWidth(1) - 8);
-    if (width == 494) ASSERT_LT(room, 245) << "the designed width leaves the bar less than its own";
+    if (width == 494) {
+      ASSERT_LT(room, 245) << "the designed width leaves the bar less than its own";
+    }
     const QImage image = list->viewport()->grab().toImage();
     const QColor background = pixel(image, c0 + 4 + room + 2, 8);
     // The bar ends where the room ends.
