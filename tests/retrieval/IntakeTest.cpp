@@ -358,13 +358,15 @@ TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
   Main::get().Dryswitch->setValue(false);
   QStringList lines;
   for (int i = 0; i < 30000; ++i) lines << QString("http://host%1.example.com/page").arg(i);
-  test::TickWatch watch([] { return qint64(Main::get().Bookmarks->rowCount()); });
+  test::TickWatch watch([] { return qint64(Main::get().Bookmarks->rowCount()); },
+                        [] { return Main::get().Bookmarks->rowCount() < 30000; });
   run(paste(lines.join('\r')));
   watch.stop();
   EXPECT_EQ(selectedRecords("fTitle").size(), 30000);
   EXPECT_EQ(Main::get().Bookmarks->rowCount(), 30000);
-  // The rows came in slices with the event loop turning between them.
-  EXPECT_LE(watch.largestSlice, 30000 / 4) << watch.slices << " slices";
+  // The event loop turned while the rows came in. How many rows a turn brings depends on the
+  // machine's speed, so only the turns are counted.
+  EXPECT_GE(watch.busyTurns, 3) << watch.slices << " slices, the largest " << watch.largestSlice;
 }
 
 TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {
