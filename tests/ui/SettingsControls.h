@@ -2,14 +2,23 @@
 
 // The preferences window and its controls by name, for the tests of that window.
 
+#include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
+#include "ui/chrome/PagePanel.h"
+#include "ui/chrome/TabPanel.h"
+#include "ui/prefs/Dontrename.h"
 #include "ui/prefs/Settings.h"
 
-#include <gtest/gtest.h>
-
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace zol::test {
 
@@ -25,5 +34,55 @@ T* ctrl(const char* name) {
 
 // A control's place in the window's content area.
 inline QRect placeOf(const QWidget* w) { return QRect(w->mapTo(S().content(), QPoint()), w->size()); }
+
+// The window's control of that name clicked at its centre through the window; a failure of the
+// test when there is none.
+inline void clickOn(const char* name) { EXPECT_TRUE(input::clickControl(&S(), QString::fromLatin1(name))) << name; }
+
+// Shows a section as a user does: a click on its toolbar button, through the window.
+inline void showSection(const char* item) {
+  Dontrename* bar = S().MyToolbar;
+  for (int i = 0; i < bar->count(); ++i) {
+    QAction* action = bar->Item(i);
+    if (Dontrename::nameOf(action) != QLatin1String(item)) continue;
+    QWidget* button = bar->widgetForAction(action);
+    ASSERT_NE(button, nullptr) << item;
+    input::click(button);
+    EXPECT_EQ(S().TBItem, QString::fromLatin1(item));
+    return;
+  }
+  ADD_FAILURE() << "no toolbar item " << item;
+}
+
+// Shows a page of a tab panel with a click on its tab, through the window.
+inline void showTab(const char* panel, int index) {
+  auto* tabs = ctrl<TabPanel>(panel);
+  if (!tabs) return;
+  QTabBar* bar = tabs->tabBar();
+  input::click(bar, bar->tabRect(index).center());
+  EXPECT_EQ(tabs->Value(), index) << panel;
+}
+
+// Steps the Initial Setup pages with their Previous and Next buttons until the page is shown.
+inline void showInitialPage(int page) {
+  auto* pages = ctrl<PagePanel>("InitialPanel");
+  if (!pages) return;
+  for (int step = 0; step < 4 && pages->Value() != page; ++step) {
+    input::click(ctrl<QWidget>(pages->Value() < page ? "Canvas20" : "Canvas19"));
+  }
+  EXPECT_EQ(pages->Value(), page);
+}
+
+// Chooses an item of a pop-up menu as a hand does: a click opens it, a click on the item picks it.
+inline void chooseItem(QComboBox* menu, int index) {
+  input::click(menu);
+  QAbstractItemView* view = menu->view();
+  ASSERT_TRUE(spinUntil([&] { return view->isVisible(); }));
+  const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
+  input::moveTo(view->viewport(), at);
+  input::click(view->viewport(), at);
+  EXPECT_TRUE(spinUntil([&] { return !view->isVisible(); }));
+  EXPECT_EQ(menu->currentIndex(), index);
+}
 
 }  // namespace zol::test
