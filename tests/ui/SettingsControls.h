@@ -4,6 +4,7 @@
 
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/prefs/Dontrename.h"
@@ -38,6 +39,30 @@ inline QRect placeOf(const QWidget* w) { return QRect(w->mapTo(S().content(), QP
 // The window's control of that name clicked at its centre through the window; a failure of the
 // test when there is none.
 inline void clickOn(const char* name) { EXPECT_TRUE(input::clickControl(&S(), QString::fromLatin1(name))) << name; }
+
+// The window shown and given the keyboard, as the window manager does with a click on it.
+inline void showInFront() {
+  S().show();
+  input::activateAsWindowManager(&S());
+}
+
+// Chooses a row of a list with a click on it, through the window.
+inline void chooseRow(const char* list, int row) {
+  auto* box = ctrl<ListBox>(list);
+  if (!box) return;
+  input::click(box->viewport(), box->rowRect(row).center());
+  EXPECT_EQ(box->listIndex(), row) << list;
+}
+
+// Replaces a field's text as a user does: a click into it, select all, delete, then the keys.
+inline void typeInto(const char* field, const QString& text) {
+  QWidget* w = ctrl<QWidget>(field);
+  if (!w) return;
+  input::click(w);
+  input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+  input::keyToFocus(Qt::Key_Delete);
+  input::typeText(text);
+}
 
 // Shows a section as a user does: a click on its toolbar button, through the window.
 inline void showSection(const char* item) {
