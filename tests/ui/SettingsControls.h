@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace zol::test {
 
 inline Settings& S() { return Settings::get(); }
@@ -109,5 +112,49 @@ inline void chooseItem(QComboBox* menu, int index) {
   EXPECT_TRUE(spinUntil([&] { return !view->isVisible(); }));
   EXPECT_EQ(menu->currentIndex(), index);
 }
+
+// Brings a control into view as a user does: its section's toolbar button, then each page or tab
+// that holds it, outermost first.
+inline void reveal(QWidget* control) {
+  if (!control) return;
+  QString section;
+  std::vector<std::pair<PagePanel*, int>> pages;
+  for (QWidget* c = control; c && c != S().content(); c = c->parentWidget()) {
+    const QString name = c->objectName();
+    if (name == "Panel1") section = "ToolGeneral";
+    if (name == "Panel2") section = "ToolInterface";
+    if (name == "Panel3") section = "ToolInitial";
+    if (name == "Connections") section = "ToolNetwork";
+    if (name == "Sectionpanel" || name == "Booktabs") section = "ToolSections";
+    if (name == "Booktabs") pages.insert(pages.begin(), {ctrl<PagePanel>("Sectionpanel"), 0});
+    QWidget* page = c->parentWidget();
+    if (auto* panel = qobject_cast<PagePanel*>(page ? page->parentWidget() : nullptr)) {
+      for (int i = 0; i < panel->pageCount(); ++i) {
+        if (panel->page(i) == page) pages.insert(pages.begin(), {panel, i});
+      }
+    }
+  }
+  static const char* const kPrefPages[] = {nullptr, "ToolSections", "ToolNetwork", "ToolAbout", "ToolAdvanced"};
+  for (const auto& [panel, page] : pages) {
+    if (section.isEmpty() && panel->objectName() == "PrefPanel" && page > 0 && page < 5) section = kPrefPages[page];
+  }
+  if (!section.isEmpty()) showSection(section.toLatin1().constData());
+  // The Appearance list's row of each page of its panel.
+  static const int kRowOfPage[] = {0, 3, 4, 2, 6, 1, 5, 7};
+  for (const auto& [panel, page] : pages) {
+    if (panel->Value() == page) continue;
+    const QByteArray name = panel->objectName().toLatin1();
+    if (qobject_cast<TabPanel*>(panel)) {
+      showTab(name.constData(), page);
+    } else if (name == "pPanel1" && page < 8) {
+      chooseRow("ListBox1", kRowOfPage[page]);
+    } else if (name == "InitialPanel") {
+      showInitialPage(page);
+    } else if (name == "Sectionpanel") {
+      chooseItem(ctrl<QComboBox>("PopupMenu38"), page);
+    }
+  }
+}
+inline void reveal(const char* name) { reveal(ctrl<QWidget>(name)); }
 
 }  // namespace zol::test
