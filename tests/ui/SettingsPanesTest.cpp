@@ -262,11 +262,12 @@ TEST_F(Panes, DependentOptionsFollowTheirSwitches) {
   };
   for (const auto& c : cases) {
     for (bool on : {c.on, !c.on, c.on}) {
-      ctrl<QCheckBox>(c.governor)->setChecked(on);
+      if (ctrl<QCheckBox>(c.governor)->isChecked() != on) clickShown(c.governor);
+      EXPECT_EQ(ctrl<QCheckBox>(c.governor)->isChecked(), on) << c.governor;
       for (const char* f : c.follow) EXPECT_EQ(enabled(f), on) << c.governor << " " << f;
       for (const char* f : c.untouched) EXPECT_TRUE(enabled(f)) << c.governor << " " << f;
     }
-    ctrl<QCheckBox>(c.governor)->setChecked(true);
+    if (!ctrl<QCheckBox>(c.governor)->isChecked()) clickShown(c.governor);
   }
   // The acceleration switch, by a click and when the store shows the value.
   Switchex* accel = ctrl<Switchex>("Switchex1");
