@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/chrome/WindowBuilder.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -49,6 +51,16 @@ inline void click(QWidget* control, QPoint local, Qt::MouseButton button = Qt::L
 
 inline void click(QWidget* control) { click(control, centreOf(control)); }
 
+// A click at the centre of the control of that name (and index, for a member of a control array)
+// of `window`, through its top-level window: whatever lies over it there takes the click, as for a
+// user. False when the window has no such control.
+inline bool clickControl(const QWidget* window, const QString& name, int index = -1) {
+  QWidget* control = findControl(window, name, index);
+  if (!control) return false;
+  click(control);
+  return true;
+}
+
 inline void doubleClick(QWidget* control, QPoint local, Qt::MouseButton button = Qt::LeftButton) {
   ::QWindow* w = windowOf(control);
   const QPoint at = toWindow(control, local);
@@ -86,6 +98,20 @@ inline void activateAsWindowManager(QWidget* anyInWindow) {
 // Keys and text as the window system sends them to whichever window has the keyboard now.
 inline void keyToFocus(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
   if (::QWindow* focused = QGuiApplication::focusWindow()) QTest::keyClick(focused, k, mods);
+}
+// Text typed on the keyboard, one key per character (a surrogate pair is one key), to whichever
+// window has the keyboard at that key, through its shortcut map and input handling.
+inline void typeText(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString one = text.mid(i, n);
+    i += n - 1;
+    const char16_t u = one[0].unicode();
+    const Qt::Key code = u < 0x80 ? QTest::asciiToKey(static_cast<char>(u)) : Qt::Key_unknown;
+    if (::QWindow* focused = QGuiApplication::focusWindow()) {
+      QTest::sendKeyEvent(QTest::Click, focused, code, one, Qt::NoModifier);
+    }
+  }
 }
 inline void typeToFocus(const QString& text) {
   for (const QChar c : text) {

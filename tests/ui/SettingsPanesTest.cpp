@@ -2,8 +2,6 @@
 // Cancel undoing it; the Network and Sections fields' clamps, arrows, reverts and dependent
 // options; the download folder; the favicon options and the link icon.
 
-#include "tests/prefs/PrefsTestSupport.h"
-
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
@@ -11,8 +9,10 @@
 #include "app/PictureBytes.h"
 #include "platform/Fiber.h"
 #include "retrieval/Manager.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Iconbox.h"
@@ -67,6 +67,33 @@ void release(const char* revertlet) {
   Revertlet* r = ctrl<Revertlet>(revertlet);
   QTest::mousePress(r, Qt::LeftButton, {}, QPoint(7, 7));
   QTest::mouseRelease(r, Qt::LeftButton, {}, QPoint(7, 7));
+}
+
+// The field loses the keyboard focus through the window: the user tabs away.
+void tabAway(const char* name) {
+  EXPECT_TRUE(ctrl(name)->hasFocus()) << name;
+  test::input::keyToFocus(Qt::Key_Tab);
+}
+
+// A field's text replaced by typing, with its section and page brought into view first.
+void typeShown(const char* name, const QString& text) {
+  test::reveal(name);
+  EXPECT_TRUE(ctrl(name)->isEnabled()) << name << " takes no typing while disabled";
+  test::typeInto(name, text);
+}
+
+// A check box or button clicked where it stands, its section and page brought into view first.
+void clickShown(const char* name) {
+  test::reveal(name);
+  test::clickOn(name);
+}
+
+// A revert arrow pressed and released where it stands.
+void releaseShown(const char* revertlet) {
+  test::reveal(revertlet);
+  QWidget* r = ctrl(revertlet);
+  test::input::press(r, QPoint(7, 7));
+  test::input::release(r, QPoint(7, 7));
 }
 
 // A colour chosen on a swatch: the chooser leaves it in Hue, then the swatch raises Clicked.
@@ -158,8 +185,8 @@ TEST_F(Panes, NumberFieldsAreBroughtIntoTheirRangeWhenTheyLoseTheFocus) {
       {"editfield99", "40", "32"},  {"editfield99", "-3", "9"},    {"editfield99", "20", "20"},
   };
   for (const auto& c : cases) {
-    type(c.field, c.typed);
-    leave(c.field);
+    typeShown(c.field, c.typed);
+    tabAway(c.field);
     EXPECT_EQ(text(c.field), c.left) << c.field << " " << c.typed;
   }
   // The Appearance fields act on the list as they are clamped; the others wait for Save.
@@ -235,11 +262,12 @@ TEST_F(Panes, DependentOptionsFollowTheirSwitches) {
   };
   for (const auto& c : cases) {
     for (bool on : {c.on, !c.on, c.on}) {
-      ctrl<QCheckBox>(c.governor)->setChecked(on);
+      if (ctrl<QCheckBox>(c.governor)->isChecked() != on) clickShown(c.governor);
+      EXPECT_EQ(ctrl<QCheckBox>(c.governor)->isChecked(), on) << c.governor;
       for (const char* f : c.follow) EXPECT_EQ(enabled(f), on) << c.governor << " " << f;
       for (const char* f : c.untouched) EXPECT_TRUE(enabled(f)) << c.governor << " " << f;
     }
-    ctrl<QCheckBox>(c.governor)->setChecked(true);
+    if (!ctrl<QCheckBox>(c.governor)->isChecked()) clickShown(c.governor);
   }
   // The acceleration switch, by a click and when the store shows the value.
   Switchex* accel = ctrl<Switchex>("Switchex1");
@@ -276,41 +304,41 @@ TEST_F(Panes, DependentOptionsFollowTheirSwitches) {
 TEST_F(Panes, NetworkRevertsPutTheDefaultsBackForSaveAndCancelUndoesThem) {
   open();
   const QByteArray file = test::readBytes(test::prefsPath());
-  type("Percentage", "90");
-  ctrl<QCheckBox>("CheckBox17")->setChecked(false);
-  release("Revertlet18");
+  typeShown("Percentage", "90");
+  clickShown("CheckBox17");
+  releaseShown("Revertlet18");
   EXPECT_EQ(text("Percentage"), "70");
   EXPECT_TRUE(ctrl<QCheckBox>("CheckBox17")->isChecked());
   EXPECT_TRUE(ctrl("Percentage")->hasFocus());
   EXPECT_EQ(ctrl<QLineEdit>("Percentage")->selectedText(), "70");
 
-  type("BConnections", "9");
-  release("Revertlet25");
+  typeShown("BConnections", "9");
+  releaseShown("Revertlet25");
   EXPECT_EQ(text("BConnections"), "4");
-  ctrl<QCheckBox>("CheckBox94")->setChecked(false);
-  type("EditField2", "512");
-  release("Revertlet16");
+  typeShown("EditField2", "512");
+  clickShown("CheckBox94");
+  releaseShown("Revertlet16");
   EXPECT_TRUE(ctrl<QCheckBox>("CheckBox94")->isChecked());
   EXPECT_EQ(text("EditField2"), "64");
   EXPECT_TRUE(ctrl("EditField2")->hasFocus());
-  type("EditField17", "Other Agent");
-  ctrl<QCheckBox>("CheckBox72")->setChecked(false);
-  release("Revertlet10");
+  typeShown("EditField17", "Other Agent");
+  clickShown("CheckBox72");
+  releaseShown("Revertlet10");
   EXPECT_EQ(text("EditField17"), "Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)");
   EXPECT_TRUE(ctrl("EditField17")->isEnabled());
-  type("EditField20", "3");
-  release("Revertlet15");
+  typeShown("EditField20", "3");
+  releaseShown("Revertlet15");
   EXPECT_EQ(text("EditField20"), "10");
-  type("textfield", "12");
-  release("Revertlet27");
+  typeShown("textfield", "12");
+  releaseShown("Revertlet27");
   EXPECT_EQ(text("textfield"), "6");
   // Nothing reached the store or the file.
   EXPECT_EQ(test::readBytes(test::prefsPath()), file);
 
   // Values entered here live in their controls only until Cancel.
-  type("BConnections", "12");
-  ctrl<QCheckBox>("CheckBox72")->setChecked(false);
-  S().PushButton6_Action();
+  typeShown("BConnections", "12");
+  clickShown("CheckBox72");
+  test::clickOn("PushButton6");
   EXPECT_EQ(text("BConnections"), "4");
   EXPECT_TRUE(ctrl<QCheckBox>("CheckBox72")->isChecked());
   EXPECT_TRUE(ctrl("EditField17")->isEnabled());

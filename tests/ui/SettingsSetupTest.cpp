@@ -8,6 +8,7 @@
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Revertlet.h"
@@ -28,6 +29,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,7 @@
 #include <sys/stat.h>
 
 using namespace zol;
+using test::clickOn;
 using test::ctrl;
 using test::S;
 using test::spinUntil;
@@ -133,6 +137,16 @@ QStringList pickerRows() {
   return rows;
 }
 
+// A click on a picker row's check box, through the window.
+void clickTick(ListBox* list, int row) {
+  QStyleOptionViewItem opt;
+  opt.initFrom(list->viewport());
+  opt.rect = list->visualRect(list->model()->index(row, 0));
+  opt.features = QStyleOptionViewItem::HasCheckIndicator;
+  const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
+  test::input::click(list->viewport(), box.center());
+}
+
 // The program started afresh, its preferences window shown and activated, retrieval off so
 // that imported addresses are stored at once, without the network.
 class SetupPages : public ::testing::Test {
@@ -160,9 +174,20 @@ class SetupPages : public ::testing::Test {
     QDir().mkpath(safariFolder());
     test::writeBytes(safariFolder() + "/Bookmarks.plist", bytes);
   }
+  // Shows the Initial Setup page of the import and the sample list.
+  void showImportPage() {
+    test::showSection("ToolInitial");
+    test::showInitialPage(2);
+  }
+  // The General section's "Defaults" tab, where the reset buttons are.
+  void showDefaultsTab() {
+    test::showSection("ToolGeneral");
+    test::showTab("TabPanel2", 3);
+  }
   // Presses "Import" and waits for the picker.
   void pressImport() {
-    ctrl<QPushButton>("BevelButton7")->click();
+    showImportPage();
+    clickOn("BevelButton7");
     ASSERT_TRUE(spinUntil([] { return Collections::exists() && Collections::get().isVisible(); }));
   }
 
@@ -202,8 +227,9 @@ TEST_F(SetupPages, AnotherBrowserOnlyShowsTheOnlySafariMessage) {
   putBookmarks(bookmarks(kFixture));
   for (int index : {0, 3, 11}) {
     test::ModalAnswerer answers;
-    ctrl<QComboBox>("PopupMenu1")->setCurrentIndex(index);
-    ctrl<QPushButton>("BevelButton7")->click();
+    showImportPage();
+    test::chooseItem(ctrl<QComboBox>("PopupMenu1"), index);
+    clickOn("BevelButton7");
     ASSERT_EQ(answers.count(), 1) << index;
     EXPECT_TRUE(answers.texts()[0].contains("Only Safari is Supported now.")) << answers.texts()[0].toStdString();
     EXPECT_TRUE(answers.texts()[0].contains("you can try to drag the URL")) << answers.texts()[0].toStdString();
@@ -224,7 +250,7 @@ TEST_F(SetupPages, ImportListsTheCollectionsTickedAndTakesInTheirAddresses) {
     EXPECT_EQ(pickerRows(), (QStringList{"x BookmarksBar", "x BookmarksMenu", "x Bob's \"Links\" & <more>", "x ",
                                          "x Only feeds"}));
     const int before = static_cast<int>(categories().size());
-    QTest::mouseClick(Collections::get().pImport, Qt::LeftButton);
+    test::input::click(Collections::get().pImport);
     EXPECT_FALSE(Collections::exists());
     const QStringList cats = categories();
     ASSERT_EQ(cats.size(), before + 1);
@@ -246,9 +272,11 @@ TEST_F(SetupPages, OnlyTheTickedCollectionsCount) {
   putBookmarks(bookmarks(kFixture));
   pressImport();
   ListBox* list = Collections::get().Collist;
-  list->setCellCheck(0, 0, false);
-  list->setCellCheck(3, 0, false);
-  QTest::mouseClick(Collections::get().pImport, Qt::LeftButton);
+  clickTick(list, 0);
+  clickTick(list, 3);
+  EXPECT_FALSE(list->cellCheck(0, 0));
+  EXPECT_FALSE(list->cellCheck(3, 0));
+  test::input::click(Collections::get().pImport);
   EXPECT_TRUE(spinUntil([] { return addresses("Table_1").size() == 1; }));
   EXPECT_EQ(addresses("Table_1"), QStringList{"http://c.example/"});
 }
@@ -340,7 +368,7 @@ TEST_F(SetupPages, TickedCollectionsWithoutAddressesStillMakeSafariAndSayDropped
                           {"Only a folder", true, {{"", true, {"http://deep.example/"}}}}}));
   test::ModalAnswerer answers;
   pressImport();
-  QTest::mouseClick(Collections::get().pImport, Qt::LeftButton);
+  test::input::click(Collections::get().pImport);
   EXPECT_EQ(categories(), QStringList{"Safari|Table_1|Bookmarks"});
   ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; }));
   EXPECT_TRUE(answers.texts()[0].contains("The data you entered could not be processed."));
@@ -355,7 +383,7 @@ TEST_F(SetupPages, TenThousandAddressesAreAllTakenIn) {
   clock.start();
   pressImport();
   EXPECT_EQ(pickerRows(), QStringList{"x Everything"});
-  QTest::mouseClick(Collections::get().pImport, Qt::LeftButton);
+  test::input::click(Collections::get().pImport);
   ASSERT_TRUE(spinUntil([] { return recordCount("Table_1") == 10000; }, 60000)) << recordCount("Table_1");
   const QStringList stored = addresses("Table_1");
   EXPECT_EQ(stored.first(), "http://site0.example/");
@@ -374,8 +402,9 @@ TEST_F(SetupPages, PrepopulateMakesASampleCategoryOfSixtyEachTime) {
     EXPECT_EQ(line, line.trimmed());
   }
   Tabs::Swap("Downloads");
+  showImportPage();
   for (int round = 1; round <= 2; ++round) {
-    ctrl<QPushButton>("BevelButton6")->click();
+    clickOn("BevelButton6");
     EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
     const QString table = "Table_" + QString::number(round);
     EXPECT_EQ(Main::get().selectedTable(), table);
@@ -388,9 +417,10 @@ TEST_F(SetupPages, PrepopulateMakesASampleCategoryOfSixtyEachTime) {
 
 TEST_F(SetupPages, RestoreDefaultsShowsTheDefaultsTabFromAnySection) {
   for (const char* section : {"ToolNetwork", "ToolInitial", "ToolGeneral"}) {
-    S().Director(section);
-    ctrl<TabPanel>("TabPanel2")->setValue(0);
-    ctrl<QPushButton>("PushButton9")->click();
+    test::showSection("ToolGeneral");
+    test::showTab("TabPanel2", 0);
+    test::showSection(section);
+    clickOn("PushButton9");
     EXPECT_EQ(S().TBItem, "ToolGeneral");
     EXPECT_EQ(S().windowTitle(), "General Settings");
     EXPECT_EQ(ctrl<TabPanel>("TabPanel2")->Value(), 3);
@@ -399,7 +429,8 @@ TEST_F(SetupPages, RestoreDefaultsShowsTheDefaultsTabFromAnySection) {
 
 TEST_F(SetupPages, TheSampleRevertButtonOnlyExplainsItself) {
   test::ModalAnswerer answers;
-  emit ctrl<Revertlet>("Revertlet6")->Clicked();
+  showDefaultsTab();
+  clickOn("Revertlet6");
   ASSERT_EQ(answers.count(), 1);
   EXPECT_TRUE(answers.texts()[0].contains("This is a sample of a revert to default button."));
 }
@@ -409,7 +440,8 @@ TEST_F(SetupPages, CancelOnEitherQuestionChangesNothing) {
     SCOPED_TRACE(button);
     const QString caption = ctrl<QPushButton>(button)->text();
     test::ModalAnswerer answers("Cancel");
-    ctrl<QPushButton>(button)->click();
+    showDefaultsTab();
+    clickOn(button);
     ASSERT_EQ(answers.count(), 1);
     EXPECT_TRUE(answers.texts()[0].contains("Are You Sure?"));
     EXPECT_EQ(ctrl<QPushButton>(button)->text(), caption);
@@ -426,7 +458,8 @@ TEST_F(SetupPages, RestoreDefaultPreferencesRemovesOnlyThePreferencesFileAndRest
   test::ModalAnswerer answers("I'm Sure");
   QElapsedTimer clock;
   clock.start();
-  ctrl<QPushButton>("BevelButton17")->click();
+  showDefaultsTab();
+  clickOn("BevelButton17");
   ASSERT_EQ(answers.count(), 1);
   EXPECT_TRUE(answers.texts()[0].contains("Do you really want to restore all preferences?"));
   EXPECT_GE(clock.elapsed(), 1000);
@@ -445,7 +478,8 @@ TEST_F(SetupPages, RestoreDefaultPreferencesRemovesOnlyThePreferencesFileAndRest
 TEST_F(SetupPages, RestoreDefaultPreferencesWithoutTheRelaunchFolderOnlyEnds) {
   ASSERT_TRUE(QDir().rename(Settings::RelaunchFolder(), program_.resources() + "/Gone"));
   test::ModalAnswerer answers("I'm Sure");
-  ctrl<QPushButton>("BevelButton17")->click();
+  showDefaultsTab();
+  clickOn("BevelButton17");
   EXPECT_TRUE(launches_.isEmpty());
   EXPECT_EQ(ends_, 1);
   EXPECT_FALSE(QFileInfo::exists(test::prefsPath()));
@@ -464,7 +498,8 @@ TEST_F(SetupPages, MasterResetRemovesThePreferencesAndTheSupportFolderAndNothing
   test::writeBytes(support + "/user/notes.txt", "kept by the user in the program's folder");
 
   test::ModalAnswerer answers("I'm Sure");
-  ctrl<QPushButton>("BevelButton19")->click();
+  showDefaultsTab();
+  clickOn("BevelButton19");
   ASSERT_EQ(answers.count(), 1);
   EXPECT_TRUE(
       answers.texts()[0].contains("Resseting Zol Tarnquill, will destroy all information entered, "
@@ -496,7 +531,8 @@ TEST_F(SetupPages, MasterResetOfALinkedSupportFolderRemovesOnlyTheLink) {
   S().Event_Activate();
 
   test::ModalAnswerer answers("I'm Sure");
-  ctrl<QPushButton>("BevelButton19")->click();
+  showDefaultsTab();
+  clickOn("BevelButton19");
   EXPECT_EQ(ends_, 1);
   EXPECT_FALSE(QFileInfo(support).isSymLink());
   EXPECT_FALSE(QFileInfo::exists(support));
@@ -510,7 +546,9 @@ class CookieSheet : public SetupPages {
  protected:
   QLabel* word() { return ctrl<QLabel>("Sendkukis"); }
   Cookiez& open() {
-    ctrl<QPushButton>("BevelButton24")->click();
+    test::showSection("ToolNetwork");
+    test::showTab("Connections", 2);
+    clickOn("BevelButton24");
     EXPECT_TRUE(Cookiez::exists());
     return Cookiez::get();
   }
@@ -553,7 +591,7 @@ TEST_F(CookieSheet, OpensOverThePreferencesWindowAsLaidOut) {
   EXPECT_NE(QColor(shot.pixel(shot.width() - 5, 18 + 9)), Cache::OddColor);
   EXPECT_NE(QColor(shot.pixel(shot.width() - 5, 36 + 9)), Cache::OddColor);
   EXPECT_NE(QColor(shot.pixel(shot.width() - 5, 54 + 9)), Cache::OddColor);
-  QTest::keyClick(&sheet, Qt::Key_Escape);
+  test::input::key(&sheet, Qt::Key_Escape);
   EXPECT_FALSE(Cookiez::exists());
 }
 
@@ -580,7 +618,7 @@ TEST_F(CookieSheet, TheStoredWordChoosesTheButtonAndSaveWritesItsWord) {
       EXPECT_EQ(b->isChecked(), b->objectName() == c.selected) << b->objectName().toStdString();
     }
     EXPECT_EQ(sheet.ListBox1->isEnabled(), c.listEnabled);
-    QTest::mouseClick(sheet.PushButton1, Qt::LeftButton);
+    test::input::click(sheet.PushButton1);
     EXPECT_FALSE(Cookiez::exists());
     EXPECT_EQ(word()->text(), c.saved);
   }
@@ -592,20 +630,20 @@ TEST_F(CookieSheet, AChoiceIsStoredByTheWindowsSaveAndUndoneByItsCancel) {
   const auto mark = [](QWidget* b) { return QPoint(8, b->height() / 2); };
   // Cancel on the sheet writes nothing, whatever was clicked.
   Cookiez* sheet = &open();
-  QTest::mouseClick(sheet->RadioButton3, Qt::LeftButton, {}, mark(sheet->RadioButton3));
+  test::input::click(sheet->RadioButton3, mark(sheet->RadioButton3));
   EXPECT_FALSE(sheet->ListBox1->isEnabled());
-  QTest::mouseClick(sheet->PushButton2, Qt::LeftButton);
+  test::input::click(sheet->PushButton2);
   EXPECT_EQ(word()->text(), "Listed Only");
 
   sheet = &open();
-  QTest::mouseClick(sheet->RadioButton3, Qt::LeftButton, {}, mark(sheet->RadioButton3));
-  QTest::mouseClick(sheet->RadioButton1, Qt::LeftButton, {}, mark(sheet->RadioButton1));
+  test::input::click(sheet->RadioButton3, mark(sheet->RadioButton3));
+  test::input::click(sheet->RadioButton1, mark(sheet->RadioButton1));
   EXPECT_TRUE(sheet->ListBox1->isEnabled());
-  QTest::mouseClick(sheet->RadioButton3, Qt::LeftButton, {}, mark(sheet->RadioButton3));
-  QTest::mouseClick(sheet->PushButton1, Qt::LeftButton);
+  test::input::click(sheet->RadioButton3, mark(sheet->RadioButton3));
+  test::input::click(sheet->PushButton1);
   EXPECT_EQ(word()->text(), "Always");
   EXPECT_NE(stored(), "Always");  // not before the window's Save
-  ctrl<QPushButton>("PushButton1")->click();
+  clickOn("PushButton1");
   EXPECT_EQ(stored(), "Always");
   EXPECT_EQ(Cache::GetText("QVSendCookiesOption"), "Always");
 
@@ -614,10 +652,10 @@ TEST_F(CookieSheet, AChoiceIsStoredByTheWindowsSaveAndUndoneByItsCancel) {
   S().Event_Activate();
   sheet = &open();
   EXPECT_TRUE(sheet->RadioButton3->isChecked());
-  QTest::mouseClick(sheet->RadioButton1, Qt::LeftButton, {}, mark(sheet->RadioButton1));
-  QTest::mouseClick(sheet->PushButton1, Qt::LeftButton);
+  test::input::click(sheet->RadioButton1, mark(sheet->RadioButton1));
+  test::input::click(sheet->PushButton1);
   EXPECT_EQ(word()->text(), "Listed Only");
-  ctrl<QPushButton>("PushButton6")->click();
+  clickOn("PushButton6");
   EXPECT_EQ(word()->text(), "Always");
   EXPECT_EQ(stored(), "Always");
   S().show();

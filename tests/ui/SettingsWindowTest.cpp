@@ -12,6 +12,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
 #include "tests/support/Spoken.h"
+#include "tests/support/WindowInput.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
@@ -47,6 +48,7 @@
 #include <sys/stat.h>
 
 using namespace zol;
+using test::clickOn;
 using test::ctrl;
 using test::placeOf;
 using test::S;
@@ -67,10 +69,13 @@ std::pair<QString, int> holder(QWidget* w) {
   return {p == S().content() ? QString() : p->objectName(), -1};
 }
 
+// A press or release of the left button at a point of a control, through its window.
 void press(QWidget* w, QPoint at, bool down) {
-  QMouseEvent e(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)),
-                Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
+  if (down) {
+    test::input::press(w, at);
+  } else {
+    test::input::release(w, at);
+  }
 }
 
 QImage backdrop(const char* name) { return ctrl<Canvas>(name)->Backdrop(); }
@@ -350,7 +355,7 @@ TEST_F(SettingsWindow, ToolbarHasEightItemsAndKeepsTheShownSectionPushed) {
   }
   EXPECT_EQ(bar->Item(8), nullptr);
   S().show();
-  const auto click = [&](int i) { QTest::mouseClick(bar->widgetForAction(bar->Item(i)), Qt::LeftButton); };
+  const auto click = [&](int i) { test::input::click(bar->widgetForAction(bar->Item(i))); };
   click(1);
   EXPECT_EQ(S().TBItem, "ToolNetwork");
   EXPECT_EQ(S().windowTitle(), "Network Options");
@@ -365,14 +370,14 @@ TEST_F(SettingsWindow, ToolbarHasEightItemsAndKeepsTheShownSectionPushed) {
 }
 
 TEST_F(SettingsWindow, SectionsPopUpAndStepperChooseBookmarksOrDownloads) {
-  Settings& s = S();
   auto* menu = ctrl<QComboBox>("PopupMenu38");
-  menu->setCurrentIndex(1);
-  s.Director("ToolSections");
+  test::showInFront();
+  test::showSection("ToolSections");
+  test::chooseItem(menu, 1);
   EXPECT_EQ(ctrl<PagePanel>("Sectionpanel")->Value(), 1);
   EXPECT_EQ(ctrl("Sectionpanel")->y(), 36);
   EXPECT_EQ(ctrl("Booktabs")->y(), 986);
-  menu->setCurrentIndex(0);
+  test::chooseItem(menu, 0);
   EXPECT_EQ(ctrl<PagePanel>("Sectionpanel")->Value(), 0);
   EXPECT_EQ(ctrl("Booktabs")->y(), 41);
   // The stepper flips the pop-up whichever half is pressed, showing the pressed half meanwhile.
@@ -390,7 +395,7 @@ TEST_F(SettingsWindow, SectionsPopUpAndStepperChooseBookmarksOrDownloads) {
   EXPECT_EQ(menu->currentIndex(), 0);
   EXPECT_EQ(ctrl("Booktabs")->y(), 41);
   // Advanced parks both below the window.
-  s.Director("ToolAdvanced");
+  test::showSection("ToolAdvanced");
   EXPECT_EQ(ctrl("Sectionpanel")->y(), 850);
   EXPECT_EQ(ctrl("Booktabs")->y(), 986);
 }
@@ -421,43 +426,51 @@ TEST_F(SettingsWindow, CrossSectionLinksLeadThereAndReturnLeadsBack) {
   Settings& s = S();
   QWidget* back = ctrl("BackButton");
   // "Listbox click settings..." while the Sections pop-up last chose "Downloads".
-  ctrl<QComboBox>("PopupMenu38")->setCurrentIndex(1);
-  s.Director("ToolInterface");
-  s.Selection("Listbox");
-  emit ctrl<PrefsLink>("StaticText251")->Clicked();
+  test::showInFront();
+  test::showSection("ToolSections");
+  test::chooseItem(ctrl<QComboBox>("PopupMenu38"), 1);
+  test::showSection("ToolInterface");
+  test::chooseRow("ListBox1", 2);
+  clickOn("StaticText251");
   EXPECT_EQ(s.TBItem, "ToolSections");
   EXPECT_EQ(ctrl<PagePanel>("Sectionpanel")->Value(), 0);
   EXPECT_EQ(ctrl<PagePanel>("Booktabs")->Value(), 0);
   EXPECT_EQ(ctrl("Booktabs")->y(), 41);
   EXPECT_TRUE(back->isVisibleTo(&s));
   EXPECT_EQ(s.BackTo, "ToolInterface");
-  s.Director("ToolAbout");  // a toolbar choice between them keeps "Return..."
+  test::showSection("ToolAbout");  // a toolbar choice between them keeps "Return..."
   EXPECT_TRUE(back->isVisibleTo(&s));
-  emit ctrl<PrefsLink>("BackButton")->Clicked();
+  clickOn("BackButton");
   EXPECT_EQ(s.TBItem, "ToolInterface");
   EXPECT_EQ(ctrl<PagePanel>("pPanel1")->Value(), 3);
   EXPECT_FALSE(back->isVisibleTo(&s));
 
   // "download speed": the assistant's speed page, counted 2 of 3, both steps possible.
-  s.Director("ToolNetwork");
-  emit ctrl<PrefsLink>("PrefsLink4")->Clicked();
+  test::showSection("ToolNetwork");
+  test::showTab("Connections", 0);
+  clickOn("PrefsLink4");
   EXPECT_EQ(s.TBItem, "ToolInitial");
   EXPECT_EQ(ctrl<PagePanel>("InitialPanel")->Value(), 1);
   EXPECT_EQ(ctrl<QLabel>("Oneof")->text(), "2 of 3");
   EXPECT_TRUE(ctrl("Canvas19")->isEnabled());
   EXPECT_TRUE(ctrl("Canvas20")->isEnabled());
-  // "Adjust accelerator settings" replaces where "Return..." leads.
-  ctrl<PagePanel>("Connections")->setValue(2);
-  emit ctrl<PrefsLink>("PrefsLink3")->Clicked();
+  // "Adjust accelerator settings" replaces where "Return..." leads, and opens the Network
+  // section on its first tab whichever tab it showed last.
+  test::showSection("ToolNetwork");
+  test::showTab("Connections", 2);
+  test::showSection("ToolInitial");
+  test::showInitialPage(1);
+  clickOn("PrefsLink3");
   EXPECT_EQ(s.TBItem, "ToolNetwork");
   EXPECT_EQ(ctrl<PagePanel>("Connections")->Value(), 0);
   EXPECT_EQ(s.BackTo, "ToolInitial");
-  emit ctrl<PrefsLink>("BackButton")->Clicked();
+  clickOn("BackButton");
   EXPECT_EQ(s.TBItem, "ToolInitial");
   EXPECT_EQ(ctrl<PagePanel>("InitialPanel")->Value(), 1);
 
   // "Choose what information to retreive...": the auto-retrieval tab.
-  emit ctrl<PrefsLink>("BackButton1")->Clicked();
+  test::showInitialPage(0);
+  clickOn("BackButton1");
   EXPECT_EQ(s.TBItem, "ToolSections");
   EXPECT_EQ(ctrl<PagePanel>("Booktabs")->Value(), 1);
   EXPECT_EQ(ctrl("Booktabs")->y(), 41);
@@ -500,10 +513,18 @@ TEST_F(SettingsWindow, SaveCorrectsTheFieldsWritesTheFileAndHides) {
   };
   activate();
   for (const auto& c : cases) {
-    S().show();
-    ctrl<QLineEdit>(c.field)->setText(QString::fromLatin1(c.typed));
+    test::showInFront();
+    if (QByteArray(c.field) == "BConnections") {
+      test::showSection("ToolNetwork");
+      test::showTab("Connections", 1);
+    } else {
+      test::showSection("ToolInterface");
+      test::chooseRow("ListBox1", 0);
+      clickOn("CtrlForget");  // the place fields take input with "Always Use this:"
+    }
     const int before = platform::beepCount();
-    S().PushButton1_Action();
+    test::typeInto(c.field, QString::fromLatin1(c.typed));
+    clickOn("PushButton1");
     // No saved text: the main window's own minimum height, its bars above the content included.
     const QString saved = c.saved ? QString::fromLatin1(c.saved) : QString::number(Main::get().minimumHeight());
     EXPECT_EQ(ctrl<QLineEdit>(c.field)->text(), saved) << c.field << " " << c.typed;
@@ -516,17 +537,30 @@ TEST_F(SettingsWindow, SaveCorrectsTheFieldsWritesTheFileAndHides) {
 TEST_F(SettingsWindow, SaveStoresEveryBoundControlAndTheMainWindowFollows) {
   activate();
   Main& main = Main::get();
-  ctrl<QLineEdit>("EditField16")->setText("Saved Title");
-  ctrl<QCheckBox>("CheckBox72")->setChecked(false);
-  ctrl<QLineEdit>("EditField20")->setText("7");
-  ctrl<QComboBox>("PopupMenu29")->setCurrentIndex(3);
+  test::showInFront();
+  test::showSection("ToolInterface");
+  test::chooseRow("ListBox1", 0);
+  test::typeInto("EditField16", "Saved Title");
+  clickOn("CtrlForget");
+  test::chooseRow("ListBox1", 1);
+  clickOn("CheckBox28");
+  test::showSection("ToolNetwork");
+  clickOn("CheckBox72");
+  test::typeInto("EditField20", "7");
+  test::showSection("ToolInitial");
+  test::showInitialPage(1);
+  test::chooseItem(ctrl<QComboBox>("PopupMenu29"), 3);
   ctrl<QSlider>("Slider1")->setValue(300);
-  ctrl<QCheckBox>("CheckBox28")->setChecked(false);
-  ctrl<QRadioButton>("CtrlForget")->setChecked(true);
+  EXPECT_EQ(ctrl<QLineEdit>("EditField16")->text(), "Saved Title");
+  EXPECT_EQ(ctrl<QLineEdit>("EditField20")->text(), "7");
+  EXPECT_FALSE(ctrl<QCheckBox>("CheckBox72")->isChecked());
+  EXPECT_FALSE(ctrl<QCheckBox>("CheckBox28")->isChecked());
+  EXPECT_TRUE(ctrl<QRadioButton>("CtrlForget")->isChecked());
   Manager::WindowFront = "Settings";
   const QString framed = Cache::Masterprefs->Find("QVMainWindowPosition")->get()->Value.toString();
-  S().PushButton1_Action();
-  S().PushButton1_Action();  // twice: the same file again
+  clickOn("PushButton1");
+  test::showInFront();
+  clickOn("PushButton1");  // twice: the same file again
   bool ok = false;
   test::readPairs(test::prefsPath(), &ok);
   EXPECT_TRUE(ok);
@@ -552,11 +586,18 @@ TEST_F(SettingsWindow, CancelShowsTheStoredValuesAgain) {
   const QByteArray before = test::readBytes(test::prefsPath());
   S().show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&S()));
-  ctrl<QLineEdit>("EditField16")->setText("Never Saved");
-  ctrl<QCheckBox>("CheckBox76")->setChecked(false);
-  ctrl<QComboBox>("PopupMenu32")->setCurrentIndex(2);
+  test::showSection("ToolInterface");
+  test::chooseRow("ListBox1", 0);
+  test::typeInto("EditField16", "Never Saved");
+  test::showSection("ToolNetwork");
+  clickOn("CheckBox76");
+  test::showSection("ToolInitial");
+  test::showInitialPage(1);
+  test::chooseItem(ctrl<QComboBox>("PopupMenu32"), 2);
+  EXPECT_EQ(ctrl<QLineEdit>("EditField16")->text(), "Never Saved");
+  EXPECT_FALSE(ctrl<QCheckBox>("CheckBox76")->isChecked());
   Manager::WindowFront = "Main";
-  S().PushButton6_Action();
+  clickOn("PushButton6");
   EXPECT_FALSE(S().isVisible());
   EXPECT_TRUE(S().Releasing);
   EXPECT_EQ(Manager::WindowFront, "Main");  // another window's mark stays
@@ -568,8 +609,11 @@ TEST_F(SettingsWindow, CancelShowsTheStoredValuesAgain) {
   // Escape is the cancel button.
   S().show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&S()));
-  ctrl<QLineEdit>("EditField16")->setText("Escaped");
-  QTest::keyClick(&S(), Qt::Key_Escape);
+  test::showSection("ToolInterface");
+  test::chooseRow("ListBox1", 0);
+  test::typeInto("EditField16", "Escaped");
+  EXPECT_EQ(ctrl<QLineEdit>("EditField16")->text(), "Escaped");
+  test::input::key(&S(), Qt::Key_Escape);
   EXPECT_FALSE(S().isVisible());
   EXPECT_EQ(ctrl<QLineEdit>("EditField16")->text(), "Zol Tarnquill");
 }
@@ -642,7 +686,9 @@ TEST_F(SettingsWindow, DonationButtonOpensTheDonationFormOnce) {
     opened << QUrl(address, QUrl::StrictMode);
     return true;
   };
-  ctrl<QPushButton>("BevelButton1")->click();
+  test::showInFront();
+  test::showSection("ToolAbout");
+  clickOn("BevelButton1");
   ASSERT_EQ(opened.size(), 1);
   const QUrl url = opened.first();
   EXPECT_EQ(url.scheme(), "https");
@@ -655,7 +701,7 @@ TEST_F(SettingsWindow, DonationButtonOpensTheDonationFormOnce) {
   EXPECT_EQ(QUrlQuery(url).queryItemValue("business", QUrl::FullyDecoded), "donations@zolvane.com");
   EXPECT_EQ(url, QUrl(Settings::donationAddress()));
   EXPECT_TRUE(Settings::donationAddress().contains("business=donations%40zolvane%2ecom&"));
-  EXPECT_EQ(S().TBItem, "ToolGeneral");
+  EXPECT_EQ(S().TBItem, "ToolAbout");  // the section stays
 }
 
 TEST_F(SettingsWindow, HelpButtonsOpenTheBalloonWithTheirTexts) {
@@ -671,8 +717,20 @@ TEST_F(SettingsWindow, HelpButtonsOpenTheBalloonWithTheirTexts) {
   };
   const QImage rest = Additions::DrawPNG("helpbutton.png");
   QPoint place;
+  test::showInFront();
   for (const auto& c : cases) {
     QWidget* button = ctrl(c.button);
+    if (QByteArray(c.button) == "Canvas18") {
+      test::showSection("ToolNetwork");
+      test::showTab("Connections", 1);
+    } else if (QByteArray(c.button) == "Canvas23") {
+      test::showSection("ToolInitial");
+      test::showInitialPage(0);
+    } else {
+      test::showSection("ToolSections");
+      test::chooseItem(ctrl<QComboBox>("PopupMenu38"), 0);
+      test::showTab("Booktabs", 1);
+    }
     EXPECT_EQ(backdrop(c.button), rest);
     press(button, {3, 3}, true);
     EXPECT_EQ(backdrop(c.button), Additions::DrawPNG("helpbuttonpushed.png"));
@@ -695,20 +753,20 @@ TEST_F(SettingsWindow, HelpButtonsOpenTheBalloonWithTheirTexts) {
   EXPECT_EQ(Help::retrievalBody().count("\n\n"), 2);
   EXPECT_EQ(Help::concurrentBody().count("\n\n"), 1);
   EXPECT_TRUE(Help::concurrentBody().endsWith("bandwidth notwithstanding."));
-  help.BevelButton1->click();
+  test::input::click(help.BevelButton1);
   EXPECT_FALSE(help.isVisible());
   Help::Explain("Heading", "Body");
   EXPECT_TRUE(help.isVisible());
   help.activateWindow();
   if (QTest::qWaitForWindowActive(&help)) {
-    QTest::keyClick(&help, Qt::Key_W, Qt::ControlModifier);
+    test::input::key(&help, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(help.isVisible());
   }
   EXPECT_TRUE(Help::exists());
   // "<" and ">" change nothing.
   Help::Explain("Heading", "Body");
-  help.BevelButton2->click();
-  help.BevelButton3->click();
+  test::input::click(help.BevelButton2);
+  test::input::click(help.BevelButton3);
   EXPECT_TRUE(help.isVisible());
   EXPECT_EQ(help.StaticText2->text(), "Heading");
 }
@@ -758,7 +816,8 @@ TEST(SettingsFile, AFileOfWrongValuesShowsSaneControlsAndSavesAValidFile) {
   EXPECT_LE(ctrl<QSlider>("Slider1")->value(), 1179);
   EXPECT_GE(ctrl<QComboBox>("PopupMenu29")->currentIndex(), -1);
   const int beeps = platform::beepCount();
-  S().PushButton1_Action();
+  test::showInFront();
+  clickOn("PushButton1");
   EXPECT_EQ(platform::beepCount() - beeps, 1);
   bool ok = false;
   const test::Pairs pairs = test::readPairs(test::prefsPath(), &ok);
