@@ -638,7 +638,7 @@ TEST_F(SettingsWindow, AboutPageShowsTheDocumentFromItsTop) {
 
   // Missing, broken or not given: an empty page and no harm.
   for (const QString& path : {dir.filePath("gone.rtf"), QString(), rtf}) {
-    if (path == rtf) test::writeBytes(rtf, QByteArray("{\\rtf1 {{{\\b\\x\xff\xfe }}} \\bin999999 ", 40));
+    if (path == rtf) test::writeBytes(rtf, QByteArray("{\\rtf1 {{{\\b\\x\xff\xfe }}} \\bin999999 "));
     Objects::Aboutrtf = path;
     Settings::destroy();
     ASSERT_NE(ctrl<RtfEditField>("RtfEditField1"), nullptr);

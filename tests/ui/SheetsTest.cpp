@@ -141,7 +141,9 @@ TEST_F(Sheets, TheOKButtonFitsItsCaptionAndTheCancelButtonKeepsItsDistance) {
     EXPECT_TRUE(cancelShown);
   }
   // Without Cancel; an error heading always offers it.
-  for (auto [heading, shown] : {std::pair{"Oops", false}, {"An Error Occured.", true}}) {
+  for (const auto& row : {std::pair{"Oops", false}, {"An Error Occured.", true}}) {
+    const char* heading = row.first;  // plain names: a lambda cannot capture a structured binding in clang 14
+    const bool shown = row.second;
     bool cancelShown = !shown;
     whileShown([&] { Messenger::ShowMessage(&Main::get(), heading, "", false, "OK", 9); },
                [&](Messages& s) {
@@ -199,7 +201,9 @@ TEST_F(Sheets, TheLogInSheetRefusesEmptyFieldsAndCancelsByEscape) {
 // A click on the main window while the category sheet is up: the window manager activates the
 // main window, and the sheet takes the keyboard back at once, so what is typed next reaches it.
 TEST_F(Sheets, AClickOnTheMainWindowLeavesTheKeyboardWithTheCategorySheet) {
-  for (auto [key, added] : {std::pair{Qt::Key_Escape, false}, {Qt::Key_Return, true}}) {
+  for (const auto& row : {std::pair{Qt::Key_Escape, false}, {Qt::Key_Return, true}}) {
+    const Qt::Key key = row.first;
+    const bool added = row.second;
     SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
     const int before = Main::get().Categories->rowCount();
     QString typed;
@@ -356,7 +360,9 @@ TEST_F(KeyedMessages, EachMessageShowsItsTextsButtonsAndIconOnItsWindowAndAnswer
 // Whichever window a message stands on, a click on that window leaves the keyboard with the
 // message: Escape, sent to the window that has the keyboard, answers it.
 TEST_F(KeyedMessages, AClickOnTheWindowUnderAMessageLeavesTheKeyboardWithTheMessage) {
-  for (auto [entry, key] : {std::pair{EP::Ask, "Overwrite"}, {EP::Ask, "Reset"}, {EP::Display, "Select Cookie"}}) {
+  for (const auto& row : {std::pair{EP::Ask, "Overwrite"}, {EP::Ask, "Reset"}, {EP::Display, "Select Cookie"}}) {
+    const auto entry = row.first;
+    const char* key = row.second;
     SCOPED_TRACE(key);
     bool focused = false;
     bool answeredByEscape = false;
