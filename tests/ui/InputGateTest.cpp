@@ -128,7 +128,11 @@ TEST_F(InputGateTest, AHandlerOnAFiberKeepsItsWindowsInputUntilItEnds) {
   Fiber work([&] {
     const Reentry once(other, "work");
     log << "work begins";
-    for (; !release; ++turns) Fiber::yield();
+    // Set from the test while the fiber yields.
+    while (!release) {
+      ++turns;
+      Fiber::yield();
+    }
     log << "work ends";
   });
   work.run();
