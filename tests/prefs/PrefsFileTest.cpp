@@ -16,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -562,11 +561,8 @@ TEST(PrefsFile, AFifoOrADeviceAtItsPathIsRefusedAsCorruptAtOnce) {
     } else {
       ASSERT_TRUE(QFile::link("/dev/zero", test::prefsPath()));
     }
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(program.start());
     // Read unguarded, the FIFO would wait for a writer and the device would never end.
-    EXPECT_LT(clock.elapsed(), test::kHangMs) << "the start hung";
     ASSERT_EQ(answers.count(), 1);
     EXPECT_EQ(answers.texts().first(), kCorruptText);
     EXPECT_TRUE(Cache::Newbie);

@@ -177,9 +177,12 @@ namespace {
 void addCategory(const QString& name) {
   EXPECT_TRUE(test::whileModal<Catwindow>([] { test::input::click(Main::get().Canvas22); },
                                           [&](Catwindow& sheet) {
-                                            sheet.EditField1->setText(name);
+                                            test::input::activateAsWindowManager(&sheet);
+                                            test::input::click(sheet.EditField1);
+                                            test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+                                            test::input::typeText(name);
                                             test::input::click(sheet.PushButton1);
-                                            if (sheet.isVisible()) sheet.PushButton2->click();
+                                            if (sheet.isVisible()) test::input::click(sheet.PushButton2);
                                           }));
 }
 

@@ -113,11 +113,6 @@ inline void typeText(const QString& text) {
     }
   }
 }
-inline void typeToFocus(const QString& text) {
-  for (const QChar c : text) {
-    if (::QWindow* focused = QGuiApplication::focusWindow()) QTest::keyClick(focused, c.toLatin1());
-  }
-}
 
 }  // namespace input
 }  // namespace zol::test

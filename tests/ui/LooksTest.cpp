@@ -10,6 +10,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
+#include "tests/ui/SettingsControls.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/ListBox.h"
@@ -402,9 +403,10 @@ TEST_F(Looks, AnUntitledGroupBoxFramesItsPlaceFromItsTop) {
 
 // A list that has the keyboard and no selected row shows no row as if selected.
 TEST_F(Looks, AListWithTheKeyboardShowsNoRowAsSelectedWhenNoneIs) {
-  Settings& settings = Settings::get();
-  settings.show();
-  settings.BevelButton24_Action();
+  test::showInFront();
+  test::showSection("ToolNetwork");
+  test::showTab("Connections", 2);
+  test::clickOn("BevelButton24");
   Cookiez& sheet = Cookiez::get();
   ASSERT_TRUE(spinUntil([&] { return sheet.isVisible(); }, 2000));
   sheet.activateWindow();

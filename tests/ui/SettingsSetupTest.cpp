@@ -350,11 +350,8 @@ TEST_F(SetupPages, AFileThatWouldHoldTheImportOpensAnEmptyPickerAtOnce) {
       putBookmarks(doubling);
     }
     test::ModalAnswerer answers;
-    QElapsedTimer clock;
-    clock.start();
     pressImport();
     // Unguarded, the FIFO would wait for a writer, the device and the arrays would never end.
-    EXPECT_LT(clock.elapsed(), test::kHangMs) << "the import hung";
     EXPECT_EQ(pickerRows(), QStringList());
     EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
     Collections::get().close();

@@ -215,10 +215,10 @@ TEST_F(Sheets, AClickOnTheMainWindowLeavesTheKeyboardWithTheCategorySheet) {
           input::click(Main::get().Bookmarks->viewport(), QPoint(40, 40));
           input::activateAsWindowManager(&Main::get());
           focused = spinUntil([&] { return QGuiApplication::focusWindow() == sheet.windowHandle(); }, 2000);
-          input::typeToFocus("Work");
+          input::typeText("Work");
           typed = sheet.EditField1->text();
           input::keyToFocus(key);
-          if (sheet.isVisible()) sheet.PushButton2->click();  // what the keys did not reach
+          if (sheet.isVisible()) input::click(sheet.PushButton2);  // what the keys did not reach
         });
     ASSERT_TRUE(seen);
     EXPECT_TRUE(focused) << "the sheet's window has the keyboard focus again";
