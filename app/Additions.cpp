@@ -1,12 +1,12 @@
 #include "app/Additions.h"
 
 #include "app/App.h"
+#include "app/Prompts.h"
 #include "platform/ControlSize.h"
 #include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
-#include "ui/dialogs/PlainAlert.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -31,7 +31,7 @@ void Alert(const QVariant& value) {
   if (value.typeId() == QMetaType::fromType<QFileInfo>().id()) text = value.value<QFileInfo>().absoluteFilePath();
   text.replace("\r\n", "\n");
   text.replace('\r', '\n');
-  PlainAlert::Show(text);
+  Prompts::Alert(text);
 }
 
 const QColor White(255, 255, 255);

@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "prefs/Cache.h"
+#include "retrieval/Admission.h"
 #include "retrieval/General.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
@@ -80,6 +81,7 @@ void App::ResetRun() {
   Dataflow::Reset();
   Tabs::Reset();
   Manager::Reset();
+  Admission::Reset();
   Box::Reset();
   Cache::Reset();
   Objects::Reset();

@@ -4,11 +4,11 @@
 #include "app/Box.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
+#include "app/Prompts.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "ui/chrome/ListBox.h"
-#include "ui/dialogs/Catwindow.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -171,10 +171,7 @@ bool AddTable(const QString& name, const QString& tab) {
 void DBAlerts(const QString& message, const QString& table) {
   if (message == "table " + table + " already exists") {
     Additions::Alert("This category name already exists.");
-    // The sheet as it is: a fresh one with its own texts, or the one whose Add failed, which
-    // closes right after.
-    Catwindow& sheet = Catwindow::get();
-    if (!sheet.isVisible()) sheet.ShowWithin(&MainView::get().asWidget());
+    Prompts::CategorySheet();
   } else {
     Additions::Alert(message + "\r" + "Restart or Reinstall Application.");
   }

@@ -4,18 +4,19 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <vector>
 
-class QLabel;
 class QTimer;
 class QWidget;
 
 namespace zol {
 
 class Curl;
+class DNSLookup;
+class DNSLookup1;
 class FaviconSocket;
 class ListBox;
-class Switchex;
 
 // What the engine (write-back, intake, sockets, downloads, statistics, deletion, the
 // preference store) reaches of the main window: its two lists, their rows and pictures, the
@@ -46,12 +47,13 @@ class MainView {
   ListBox* Bookmarks = nullptr;
   // The row of Categories whose records Bookmarks shows.
   int Nowcatz = 0;
-  Switchex* Dryswitch = nullptr;  // "Auto retrieval"
+  // Whether the "Auto retrieval" switch is on.
+  virtual bool AutoRetrieval() const = 0;
 
-  // The status line: "Retrieved x of y", its background, and the total download speed.
-  QLabel* StatusTXT = nullptr;
-  QWidget* Statusbkg = nullptr;
-  QLabel* Speedplay = nullptr;
+  // The status line: "Retrieved x of y" on its background, and the total download speed.
+  virtual void SetStatusText(const QString& text) = 0;
+  virtual void SetStatusShown(bool shown) = 0;
+  virtual void SetSpeedShown(bool shown) = 0;
 
   // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
   QTimer* Submitter = nullptr;
@@ -61,11 +63,16 @@ class MainView {
   // waiting for a free favicon look-up. New entries go in front, the oldest is served first.
   std::vector<int> Relookups;
   std::vector<FaviconSocket*> Favlookups;
+  // Every page look-up made and not answered yet; the nine favicon look-up slots.
+  std::vector<DNSLookup1*> Lookups;
+  std::array<DNSLookup*, 9> FavLookups{};
 
-  // Downloads: the rows' progress bars by record handle, the accelerated download's row, and
-  // the summed speed shown every second.
+  // Downloads: every process started in the run, the rows' progress bars by record handle,
+  // the accelerated download's row and its icon, and the summed speed shown every second.
+  std::vector<Curl*> Curls;
   QHash<QString, QImage> Bar;
   QString Boostrow;
+  QImage Boosticon;
   bool BoostInUse = false;
   qint32 GrandTotal = 0;
   QTimer* Totalspeed = nullptr;  // made with the window, switched off
@@ -79,11 +86,6 @@ class MainView {
   // Takes in what the clipboard holds.
   virtual void Receptacle() = 0;
   virtual void CloseRoutine() = 0;
-  // A pass of the admission timer, run now.
-  virtual void Submitter_Action() = 0;
-  // The download launcher, and the start of an accelerated download's extra parts.
-  virtual void Download(const QString& url, int shelf) = 0;
-  virtual void Downranges(Curl* download) = 0;
   // The table name of the selected category, "Table_" + number; empty when none.
   virtual QString selectedTable() const = 0;
 

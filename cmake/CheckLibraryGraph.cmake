@@ -2,11 +2,56 @@
 # readable, to library-graph.txt beside it. Included at configure, or run alone:
 #   cmake -DZOL_GRAPH_FILE=build/library-graph.cmake -P cmake/CheckLibraryGraph.cmake
 # Stops with an error naming the fault: a cycle, a leaf library linking more than the platform
-# layer, or a source including a header of a library its own does not link.
+# layer, a source including a header of a library its own does not link, or an engine source
+# including a header of the windows (ui/).
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
+
+# The engines know no window: no source of app/, prefs/, retrieval/ or downloads/ includes a
+# header of ui/, but the files that wire windows to engines.
+set(ZOL_ENGINE_FOLDERS app prefs retrieval downloads)
+set(ZOL_ENGINE_WIRING
+  app/App.cpp
+  app/main.cpp
+  app/RunProgram.cpp
+  prefs/CacheBinding.cpp  # the preferences window's binding
+)
+# Includes let through for now, each "file include".
+set(ZOL_ENGINE_ALLOWED
+  "app/Dataflow.cpp ui/chrome/ListBox.h"  # until the row store lands
+  "downloads/Curl.cpp ui/chrome/ListBox.h"  # until the row store lands
+  "downloads/Launcher.cpp ui/chrome/ListBox.h"  # until the row store lands
+  "downloads/Sharing.cpp ui/chrome/ListBox.h"  # until the row store lands
+  "downloads/Statistics.cpp ui/chrome/ListBox.h"  # until the row store lands
+  "retrieval/NetSocket.cpp ui/chrome/ListBox.h"  # until the row store lands
+  "retrieval/Processor.cpp ui/chrome/ListBox.h"  # until the row store lands
+  "retrieval/Processor.h ui/chrome/ListBox.h"  # until the row store lands
+  "retrieval/Writeback.cpp ui/chrome/ListBox.h"  # until the row store lands
+)
+
+function(zol_check_engine_wall source_dir)
+  set(patterns "")
+  foreach(folder IN LISTS ZOL_ENGINE_FOLDERS)
+    list(APPEND patterns ${source_dir}/${folder}/*.cpp ${source_dir}/${folder}/*.h)
+  endforeach()
+  file(GLOB_RECURSE sources RELATIVE ${source_dir} ${patterns})
+  list(SORT sources)
+  foreach(source IN LISTS sources)
+    if(source IN_LIST ZOL_ENGINE_WIRING)
+      continue()
+    endif()
+    file(STRINGS ${source_dir}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]ui/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<](ui/[^\">]+)[\">].*" "\\1" header "${line}")
+      if(NOT "${source} ${header}" IN_LIST ZOL_ENGINE_ALLOWED)
+        message(FATAL_ERROR "${source} includes ${header}: the engines (app/, prefs/, retrieval/, downloads/) know "
+                            "no window; they reach it through app/MainView.h and app/Prompts.h")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
 
 function(zol_check_library_graph graph_file)
   include(${graph_file})
@@ -87,6 +132,8 @@ function(zol_check_library_graph graph_file)
       endforeach()
     endforeach()
   endforeach()
+
+  zol_check_engine_wall(${ZOL_GRAPH_SOURCE_DIR})
 
   get_filename_component(dir ${graph_file} DIRECTORY)
   file(WRITE ${dir}/library-graph.txt "${text}")

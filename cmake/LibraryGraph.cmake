@@ -4,7 +4,9 @@
 # - the libraries link each other without a cycle;
 # - a leaf library, and every library of formats/, links no library of the program's own but
 #   the platform layer;
-# - no library's source includes a header of a library it does not link.
+# - no library's source includes a header of a library it does not link;
+# - no engine source (app/, prefs/, retrieval/, downloads/, but the files that wire windows to
+#   engines) includes a header of ui/.
 # The test "library_graph" runs the same check again, so an include added since the last
 # configure is caught too. library-graph.txt shows the graph, each library after those it links.
 
@@ -54,4 +56,8 @@ message(STATUS "Library graph (no cycle, walls kept): ${CMAKE_BINARY_DIR}/librar
 if(BUILD_TESTING)
   add_test(NAME library_graph
     COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${ZOL_GRAPH_FILE} -P ${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake)
+  # The check itself stops an engine that includes a window's header.
+  add_test(NAME library_graph_engine_wall
+    COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake
+      -DWORK=${CMAKE_BINARY_DIR}/engine-wall -P ${CMAKE_SOURCE_DIR}/tests/cmake/EngineWallTest.cmake)
 endif()

@@ -4,6 +4,7 @@
 #include "app/Box.h"
 #include "app/MainView.h"
 #include "downloads/CurlSetup.h"
+#include "downloads/Launcher.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
 #include "prefs/Cache.h"
@@ -136,7 +137,7 @@ void Curl::Commence() {
   if (Size == 0 || Stats->Totalreceived + segments + 1 > Size) return;
   main.BoostInUse = true;
   Boosting = true;
-  main.Downranges(this);
+  Launcher::Downranges(this);
 }
 
 void Curl::Cease() {

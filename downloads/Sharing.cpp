@@ -4,6 +4,7 @@
 #include "app/MainView.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/FileHostPage.h"
+#include "downloads/Launcher.h"
 #include "downloads/Unfinished.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Writeback.h"
@@ -164,7 +165,7 @@ void Hypertext::Viewer_DocumentComplete(const QString& address) {
   Box::URL[shelf] = link;
   Box::Filename[shelf] = Downloads::PlainName(FileHostPage::LinkName(link, true));
   showInRow(shelf, Box::Filename[shelf]);
-  MainView::get().Download(link, shelf);
+  Launcher::Download(link, shelf);
 }
 
 // ---- The fetched-page resolution ----
@@ -214,9 +215,8 @@ void Checkback::Event_Action() {
   }
   Downloads::TakeLogin(link, shelf);
   Box::Filename[shelf] = Downloads::PlainName(FileHostPage::LinkName(link, false));
-  MainView& main = MainView::get();
-  main.Download(link, shelf);
-  main.DebriefList();
+  Launcher::Download(link, shelf);
+  MainView::get().DebriefList();
 }
 
 namespace Sharing {

@@ -1,5 +1,6 @@
 #include "downloads/Statistics.h"
 
+#include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Box.h"
@@ -9,7 +10,6 @@
 #include "platform/Paths.h"
 #include "resources/EmbeddedArt.h"
 #include "ui/chrome/ListBox.h"
-#include "ui/main/Tabs.h"
 
 #include <QFileInfo>
 #include <QPainter>

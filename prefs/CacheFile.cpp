@@ -5,6 +5,7 @@
 
 #include "prefs/Cache.h"
 
+#include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/MainView.h"
@@ -13,8 +14,6 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/WindowFrame.h"
-#include "ui/main/Tabs.h"
-#include "ui/chrome/Switchex.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -380,7 +379,7 @@ namespace Functions {
 
 void Specialprefs() {
   if (MainView::exists()) {
-    if (auto r = recordOf("QVManualBookmarkEntry")) r->Value = !MainView::get().Dryswitch->Value();
+    if (auto r = recordOf("QVManualBookmarkEntry")) r->Value = !MainView::get().AutoRetrieval();
     if (auto r = recordOf("QVLastSelectedTab"); r && !Tabs::Active.isEmpty()) r->Value = Tabs::Active;
   }
   if (auto r = recordOf("QVMainWindowPosition")) r->Value = Mainposition("None");

@@ -4,18 +4,18 @@
 #include "app/App.h"
 #include "app/Box.h"
 #include "app/MainView.h"
+#include "app/Prompts.h"
 #include "downloads/Curl.h"
 #include "downloads/Sharing.h"
 #include "prefs/Cache.h"
+#include "retrieval/Admission.h"
 #include "retrieval/CookieFile.h"
 #include "retrieval/General.h"
 #include "retrieval/Processor.h"
 #include "retrieval/Sockets.h"
 #include "retrieval/Writeback.h"
-#include "ui/dialogs/Permission.h"
 
 #include <QHash>
-#include <QLabel>
 
 #include <optional>
 
@@ -41,7 +41,7 @@ void ResizeFlows(int upperBound) { Flows.resize(static_cast<std::size_t>(qMax(0,
 void Refill() {
   if (Box::Done >= Box::Count || !MainView::exists()) return;
   QMetaObject::invokeMethod(
-      &MainView::get().asWidget(), [] { MainView::get().Submitter_Action(); }, Qt::QueuedConnection);
+      &MainView::get().asWidget(), [] { Admission::Submitter_Action(); }, Qt::QueuedConnection);
 }
 
 void EndItem(int shelf) {
@@ -87,12 +87,12 @@ void Socketflow(int delta) {
   if (delta < 0) Current += -delta;
   if (!MainView::exists()) return;
   MainView& main = MainView::get();
-  main.StatusTXT->setText("Retrieved " + QString::number(Current) + " of " + QString::number(Toprocess));
+  main.SetStatusText("Retrieved " + QString::number(Current) + " of " + QString::number(Toprocess));
   if (Current == Toprocess && !Distributing) {
     Current = 0;
     Toprocess = 0;
-    main.Statusbkg->setVisible(false);
-    if (main.Speedplay) main.Speedplay->setVisible(false);
+    main.SetStatusShown(false);
+    main.SetSpeedShown(false);
   }
 }
 
@@ -152,7 +152,7 @@ void CurlError(Curl* curl) {
   const QString name = url.split('/').last();
   QString text = QString("\r") + "\r" + "There was an error downloading " + '"' + name + '"' + ".";
   if (status == 67) {
-    Permission::get().Address = url;
+    Prompts::LogIn(url);
     return;
   }
   text += QString("\r") + "File might be corrupted.";

@@ -1,10 +1,12 @@
 #include "retrieval/Processor.h"
 
+#include "app/ActiveView.h"
 #include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
+#include "app/Prompts.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
 #include "formats/plist/plist.h"
@@ -15,16 +17,10 @@
 #include "retrieval/Manager.h"
 #include "retrieval/Sockets.h"
 #include "ui/chrome/ListBox.h"
-#include "ui/chrome/Switchex.h"
-#include "ui/dialogs/Messenger.h"
-#include "ui/dialogs/Processing.h"
-#include "ui/main/Tabs.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -110,7 +106,7 @@ void Processor::Event_Run() {
   Box::Start = Box::Count + 1;
   if (!Assertions()) return;
   MainView& main = MainView::get();
-  const bool manual = Tabs::isBookmarks(Tabs::Active) && !main.Dryswitch->Value();
+  const bool manual = Tabs::isBookmarks(Tabs::Active) && !main.AutoRetrieval();
   if (!GetAllURLs()) return;
   if (manual) {
     Addmanual();
@@ -137,7 +133,7 @@ void Processor::Finish() {
   }
   // The sheet belongs to the batch: it goes when the batch is done, whichever window is in
   // front by then.
-  if (Processing::exists()) Processing::closeSheet();
+  Prompts::CloseProcessing();
 }
 
 void Processor::ArmAdmission() {
@@ -150,9 +146,9 @@ void Processor::ArmAdmission() {
 
 bool Processor::Assertions() {
   bool ok = true;
-  if (MainView::get().Dryswitch->Value() && !platform::networkAvailable()) ok = Ask4Action();
+  if (MainView::get().AutoRetrieval() && !platform::networkAvailable()) ok = Ask4Action();
   if (Nondrop.isEmpty() && Dragged.isEmpty() && Dropped.empty()) {
-    Messenger::Display("Dropped Nil");
+    Prompts::Display("Dropped Nil");
     return false;
   }
   return ok;
@@ -163,16 +159,14 @@ bool Processor::Ask4Action() {
                        "Your computer is not currently connected to the internet. " + "\n" +
                        "To proceed anyway press Ignore, " + "or check your connections and press Retry.";
   for (;;) {
-    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
-    box.setObjectName("NoNetwork");
-    const int answer = box.exec();
+    const Prompts::NetworkAnswer answer = Prompts::NoNetwork(text);
     Fiber::yield();
-    if (answer == QMessageBox::Retry) {
+    if (answer == Prompts::NetworkAnswer::Retry) {
       if (platform::networkAvailable()) return true;
       continue;
     }
-    if (answer == QMessageBox::Ignore) return true;
-    if (answer == QMessageBox::Abort && Processing::exists()) Processing::closeSheet();
+    if (answer == Prompts::NetworkAnswer::Ignore) return true;
+    Prompts::CloseProcessing();
     return false;
   }
 }
@@ -181,7 +175,7 @@ bool Processor::GetAllURLs() {
   QStringList pieces;
   const std::size_t passes = Nondrop.isEmpty() && Dragged.isEmpty() ? Dropped.size() : 1;
   for (std::size_t pass = 0; pass < passes; ++pass) {
-    if (pass > 0) Processing::showWithin();
+    if (pass > 0) Prompts::ShowProcessing();
     QString piece;
     if (!Nondrop.isEmpty()) {
       piece = Nondrop;
@@ -227,8 +221,7 @@ QStringList Processor::SplitLines(const QString& text) {
 bool Processor::Check4Folder(const QString& file) {
   const QFileInfo info(file);
   if (!info.isDir()) return false;
-  Messenger::Foldername = "\"" + info.fileName() + "\"";
-  Messenger::Ask("No Folder");
+  Prompts::NoFolder("\"" + info.fileName() + "\"");
   return true;
 }
 
@@ -283,11 +276,11 @@ bool Processor::CheckURL(const QString& url) const {
 }
 
 void Processor::LoadKukis() {
-  Processing::showWithin();
-  Processing::get().URLNow->setText("Loading cookies...");
+  const bool sheet = Prompts::ShowProcessing();
+  Prompts::WriteProcessing("Loading cookies...");
   // Shown is enough: the sheet's activation may come late, or not at all, under some window
   // managers.
-  Fiber::waitFor([] { return Processing::exists() && Processing::get().isVisible(); }, 10000);
+  if (sheet) Fiber::waitFor([] { return Prompts::ProcessingShown(); }, 10000);
   if (App::get().AllCookieCount == 0) Manager::RunGeneral("Cookies");
   // The load always ends with a count, whatever the cookie file is like; the wait also ends
   // with a load that went away unfinished.
@@ -375,10 +368,10 @@ void Processor::Breathe() {
 }
 
 void Processor::ShowOnSheet(const QString& url) {
-  if (!Processing::exists() || !Processing::get().isVisible()) return;
+  if (!Prompts::ProcessingShown()) return;
   if (shown_.isValid() && shown_.elapsed() < 50) return;
   shown_.start();
-  Processing::get().Write(url);
+  Prompts::WriteProcessing(url);
 }
 
 void Processor::StoreFailed() {
@@ -418,8 +411,8 @@ void Processor::Distributor() {
       // of a long list is still being taken in.
       distributing_ = true;
       Manager::Distributing = true;
-      main.StatusTXT->setText(QString());
-      main.Statusbkg->setVisible(true);
+      main.SetStatusText(QString());
+      main.SetStatusShown(true);
     }
     Manager::Toprocess += 1;
     Breathe();

@@ -3,6 +3,7 @@
 #include "app/Box.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
+#include "downloads/Launcher.h"
 #include "retrieval/FaviconSocket.h"
 
 #include <QHostAddress>
@@ -147,7 +148,7 @@ void ZolTCP::Aquire() {
   if (deleted(Shelf)) return;
   if (Downloader) {
     const QString url = Shelf >= 0 && Shelf < Box::URL.size() ? Box::URL[Shelf] : QString();
-    MainView::get().Download(url, Shelf);
+    Launcher::Download(url, Shelf);
     return;
   }
   if (Initialred < Redirects && !Persistent()) {

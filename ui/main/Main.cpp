@@ -16,6 +16,7 @@
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Undertab.h"
+#include "ui/dialogs/PromptSheets.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
 
@@ -46,10 +47,12 @@ namespace {
 // How long a refill on the main stack works before it lets events and other threads run.
 constexpr int kFillSliceMs = 50;
 
-// The engine asks for the window through its view, also for a new one: registered when the
-// program is loaded, and again by every window made.
+// The engine asks for the window through its view, also for a new one, and asks the user
+// through the prompt sheets: registered when the program is loaded, and again by every window
+// made.
 void registerView() {
   MainView::Register({+[]() -> MainView& { return Main::get(); }, &Main::exists, &Main::destroy});
+  registerPromptSheets();
 }
 [[maybe_unused]] const bool kRegistered = (registerView(), true);
 }  // namespace

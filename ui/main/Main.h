@@ -63,14 +63,14 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // Made: the open routine, then shown.
   void Event_Open();
 
-  // The controls, in the order they are made (the lists, the switch and the status line are
-  // the MainView's).
+  // The controls, in the order they are made (the lists are the MainView's).
   NewMenu* Gear = nullptr;
   NewMenu* Subcontext = nullptr;
   NewMenu* Context = nullptr;
   Curl* Curly0 = nullptr;  // the idle member of the download processes
   Rectangle* Rectangle3 = nullptr;
   QPushButton* BevelButton1 = nullptr;
+  Switchex* Dryswitch = nullptr;   // "Auto retrieval"
   QLabel* StaticText12 = nullptr;  // the caption of Dryswitch
   ProgressWheel* ProgressWheel1 = nullptr;
   PrefsLink* TabLink = nullptr;  // "Tab options…"
@@ -93,12 +93,17 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   Canvas* Canvas23 = nullptr;  // the category menu
   DNSLookup1* NSLookup0 = nullptr;  // the idle member of the page look-ups
   MainTB* MainTB1 = nullptr;  // the toolbar
-  // Every page look-up made; the nine favicon look-up slots.
-  std::vector<DNSLookup1*> Lookups;
-  std::array<DNSLookup*, 9> FavLookups{};
+  // The status line: "Retrieved x of y", its background, and the total download speed.
+  QLabel* StatusTXT = nullptr;
+  QWidget* Statusbkg = nullptr;
+  QLabel* Speedplay = nullptr;
+  bool AutoRetrieval() const override;
+  void SetStatusText(const QString& text) override;
+  void SetStatusShown(bool shown) override;
+  void SetSpeedShown(bool shown) override;
 
   // Admission and host look-ups.
-  void Submitter_Action() override;
+  void Submitter_Action();
   bool Restart(QTimer* timer);
   void LookupPage(int shelf, URLParser& parser);
   void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);
@@ -113,13 +118,10 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void FavLookup_Error(int slot);
   void GotIP4Favi(const QString& address, int shelf);
   // The download launcher.
-  void Download(const QString& url, int shelf) override;
-  // Downloads: every process started in the run, and the accelerated download's icon.
-  std::vector<Curl*> Curls;
-  QImage Boosticon;
+  void Download(const QString& url, int shelf);
   bool Createfile(const QString& target, int shelf);
   bool Folderprob(Curl* download);
-  void Downranges(Curl* download) override;
+  void Downranges(Curl* download);
   void Totalspeed_Action();
   void Cleanup();
   // A click on a toolbar item, told apart by the item's name.
@@ -263,8 +265,6 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Loader_Run();
   void CreateLookupSlots();
   void CreateInput();
-  DNSLookup1* NewPageLookup(int shelf);
-  bool admitting_ = false;
   // The favicons decoded for the rows drawn since the last refill, by their bytes, and the
   // category table those rows come from.
   QCache<QByteArray, QImage> pictures_{512};

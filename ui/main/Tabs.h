@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ActiveView.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -7,9 +9,6 @@
 #include <vector>
 
 namespace zol::Tabs {
-
-// The active view, "Bookmarks" or "Downloads" (any letter case); empty until the first switch.
-extern QString Active;
 
 // Switches the main window to a view: the tab strip, the per-view texts and places, both
 // lists refilled. A name that is neither view changes only the tabs and the lists.
@@ -20,9 +19,6 @@ void Populate(const QStringList& labels, int column);
 void Temp(const std::vector<QImage>& icons, int column);
 // Hides or shows the favourites bar's labels (in narrow mode only the first sixteen).
 void Defavorite(bool hide);
-
-bool isBookmarks(const QString& view);
-bool isDownloads(const QString& view);
 
 // Program start state: no view yet.
 void Reset();

@@ -1,9 +1,8 @@
-// The main window's part in retrieval: admission under the connection limit and the host
-// look-ups of pages, redirects and favicons.
-#include "ui/main/Main.h"
+#include "retrieval/Admission.h"
 
 #include "app/Additions.h"
 #include "app/Box.h"
+#include "app/MainView.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/DNSLookup.h"
@@ -19,46 +18,64 @@
 
 #include <algorithm>
 
-namespace zol {
+namespace zol::Admission {
 
 namespace {
 // A limit below 1 (a hand-edited preferences file) would stall every batch: it counts as 1,
 // as the preferences window's Save makes it.
 int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks, "QVMaxBookmarkConnections")); }
+
+// A pass runs; one that waits (in a hand-over to the download launcher) holds the others off.
+bool admitting = false;
+
+DNSLookup1* NewPageLookup(int shelf) {
+  MainView& main = MainView::get();
+  auto* lookup = new DNSLookup1(&main.asWidget());
+  lookup->setObjectName("NSLookup");
+  lookup->Shelf = shelf;
+  QObject::connect(lookup, &DNSLookup1::GotAddress, lookup, [lookup](const QString& address, int index, int count) {
+    NSLookup_GotAddress(lookup, address, index, count);
+  });
+  QObject::connect(lookup, &DNSLookup1::Error, lookup, [lookup] { NSLookup_Error(lookup); });
+  main.Lookups.push_back(lookup);
+  return lookup;
+}
 }  // namespace
 
-void Main::CreateLookupSlots() {
+void Reset() { admitting = false; }
+
+void CreateLookupSlots(MainView& main) {
   for (int slot = 0; slot < 9; ++slot) {
-    auto* lookup = new DNSLookup(this);
+    auto* lookup = new DNSLookup(&main.asWidget());
     lookup->setObjectName(QString("FavLookup%1").arg(slot + 1));
-    connect(lookup, &DNSLookup::GotAddress, this,
-            [this, slot](const QString& address, int index, int count) {
-              FavLookup_GotAddress(slot, address, index, count);
-            });
-    connect(lookup, &DNSLookup::Error, this, [this, slot] { FavLookup_Error(slot); });
-    FavLookups[static_cast<std::size_t>(slot)] = lookup;
+    QObject::connect(lookup, &DNSLookup::GotAddress, lookup, [slot](const QString& address, int index, int count) {
+      FavLookup_GotAddress(slot, address, index, count);
+    });
+    QObject::connect(lookup, &DNSLookup::Error, lookup, [slot] { FavLookup_Error(slot); });
+    main.FavLookups[static_cast<std::size_t>(slot)] = lookup;
   }
 }
 
-bool Main::Restart(QTimer* timer) {
+bool Restart(QTimer* timer) {
   timer->setInterval(500);
   timer->setSingleShot(false);
   timer->start();
   return true;
 }
 
-void Main::Submitter_Action() {
+void Submitter_Action() {
+  QTimer* const Submitter = MainView::get().Submitter;
   Submitter->stop();
   // A pass that waits (in a hand-over to the download launcher) holds the others off.
-  if (admitting_) {
+  if (admitting) {
     Restart(Submitter);
     return;
   }
-  admitting_ = true;
+  admitting = true;
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
-  } done{admitting_};
+  } done{admitting};
 
   URLParser parser;
   const int free = connectionLimit() - Manager::Sockets;
@@ -101,19 +118,7 @@ void Main::Submitter_Action() {
   else Restart(Submitter);
 }
 
-DNSLookup1* Main::NewPageLookup(int shelf) {
-  auto* lookup = new DNSLookup1(this);
-  lookup->setObjectName("NSLookup");
-  lookup->Shelf = shelf;
-  connect(lookup, &DNSLookup1::GotAddress, this, [this, lookup](const QString& address, int index, int count) {
-    NSLookup_GotAddress(lookup, address, index, count);
-  });
-  connect(lookup, &DNSLookup1::Error, this, [this, lookup] { NSLookup_Error(lookup); });
-  Lookups.push_back(lookup);
-  return lookup;
-}
-
-void Main::LookupPage(int shelf, URLParser& parser) {
+void LookupPage(int shelf, URLParser& parser) {
   const QString host = parser.Parse(Box::URL[shelf]);
   Box::Hostname[shelf] = host;
   NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
@@ -123,7 +128,7 @@ void Main::LookupPage(int shelf, URLParser& parser) {
   NewPageLookup(shelf)->LookupName(host);
 }
 
-void Main::NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int) {
+void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int) {
   if (index != 0) return;
   lookup->Close();
   DropPageLookup(lookup);
@@ -133,20 +138,21 @@ void Main::NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int i
   socket->Aquire();
 }
 
-void Main::NSLookup_Error(DNSLookup1* lookup) {
+void NSLookup_Error(DNSLookup1* lookup) {
   DropPageLookup(lookup);
   GotIPError(lookup->Shelf);
 }
 
-void Main::DropPageLookup(DNSLookup1* lookup) {
+void DropPageLookup(DNSLookup1* lookup) {
   // A page look-up serves one look-up: it goes once it has answered.
+  std::vector<DNSLookup1*>& Lookups = MainView::get().Lookups;
   const auto it = std::find(Lookups.begin(), Lookups.end(), lookup);
   if (it == Lookups.end()) return;
   Lookups.erase(it);
   lookup->deleteLater();
 }
 
-void Main::GotIPError(int shelf) {
+void GotIPError(int shelf) {
   NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
   if (!socket) return;
   Box::Title[shelf] = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(1130);
@@ -156,7 +162,10 @@ void Main::GotIPError(int shelf) {
   Manager::EndItem(shelf);
 }
 
-void Main::Resub_Action() {
+void Resub_Action() {
+  MainView& main = MainView::get();
+  std::vector<int>& Relookups = main.Relookups;
+  QTimer* const Resub = main.Resub;
   if (Relookups.empty()) {
     Resub->stop();
     return;
@@ -176,7 +185,10 @@ void Main::Resub_Action() {
   NewPageLookup(shelf)->LookupName(host);
 }
 
-void Main::Favsub_Action() {
+void Favsub_Action() {
+  MainView& main = MainView::get();
+  std::vector<FaviconSocket*>& Favlookups = main.Favlookups;
+  QTimer* const Favsub = main.Favsub;
   if (Favlookups.empty()) {
     Favsub->stop();
     return;
@@ -187,9 +199,9 @@ void Main::Favsub_Action() {
   LookupFavi(socket->Hostname, socket->Shelf);
 }
 
-bool Main::LookupFavi(const QString& host, int shelf) {
+bool LookupFavi(const QString& host, int shelf) {
   for (;;) {
-    for (DNSLookup* slot : FavLookups) {
+    for (DNSLookup* slot : MainView::get().FavLookups) {
       if (!slot->Ready) continue;
       slot->Shelf = shelf;
       slot->Ready = false;
@@ -200,24 +212,24 @@ bool Main::LookupFavi(const QString& host, int shelf) {
   }
 }
 
-void Main::FavLookup_GotAddress(int slot, const QString& address, int index, int count) {
-  DNSLookup* lookup = FavLookups[static_cast<std::size_t>(slot)];
+void FavLookup_GotAddress(int slot, const QString& address, int index, int count) {
+  DNSLookup* lookup = MainView::get().FavLookups[static_cast<std::size_t>(slot)];
   if (index == 0) GotIP4Favi(address, lookup->Shelf);
   if (index == count - 1) lookup->Ready = true;
 }
 
-void Main::FavLookup_Error(int slot) {
-  DNSLookup* lookup = FavLookups[static_cast<std::size_t>(slot)];
+void FavLookup_Error(int slot) {
+  DNSLookup* lookup = MainView::get().FavLookups[static_cast<std::size_t>(slot)];
   lookup->Ready = true;
   // A favicon host that does not resolve still lets the page's record be written.
   Manager::UpdateEntry(lookup->Shelf, {});
 }
 
-void Main::GotIP4Favi(const QString& address, int shelf) {
+void GotIP4Favi(const QString& address, int shelf) {
   FaviconSocket* socket = Manager::FaviconSockets[static_cast<std::size_t>(shelf)];
   if (!socket) return;
   socket->Address = address;
   socket->Aquire();
 }
 
-}  // namespace zol
+}  // namespace zol::Admission

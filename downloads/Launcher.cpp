@@ -1,34 +1,27 @@
-// The main window's part in downloads: the launcher, the split of a slow download into
-// segments, the total speed, the clean-up of finished records and the pause list.
+#include "downloads/Launcher.h"
+
+#include "app/ActiveView.h"
 #include "app/Additions.h"
-#include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/MainView.h"
+#include "app/Prompts.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
-#include "platform/Files.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Writeback.h"
-#include "ui/dialogs/Messenger.h"
-#include "ui/main/Main.h"
-#include "ui/main/Tabs.h"
+#include "ui/chrome/ListBox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPointer>
 #include <QSet>
-#include <QTimer>
 
-#include <algorithm>
-#include <cmath>
-
-namespace zol {
+namespace zol::Launcher {
 
 namespace {
 
@@ -53,10 +46,12 @@ bool truthy(const QVariant& value) {
 
 // ---- The launcher ----
 
-void Main::Download(const QString& url, int shelf) {
+void Download(const QString& url, int shelf) {
   // A file-host page goes to the resolution first, which comes back here with the real link.
   if (!Sharing::Linksgot.contains(shelf) && Sharing::Special(url, shelf)) return;
-  auto* curl = new Curl(this);
+  MainView& main = MainView::get();
+  std::vector<Curl*>& Curls = main.Curls;
+  auto* curl = new Curl(&main.asWidget());
   Curls.push_back(curl);
   curl->Shelf = shelf;
   // The name comes from the address: only a plain name inside the download folder is used.
@@ -64,7 +59,7 @@ void Main::Download(const QString& url, int shelf) {
   if (name != Box::Filename[shelf]) {
     Box::Filename[shelf] = name;
     const int row = Manager::Getrow(shelf);
-    if (row != -1) Bookmarks->setCell(row, 0, name);
+    if (row != -1) main.Bookmarks->setCell(row, 0, name);
   }
   const QString folder = Cache::GetText("QVDownloadShellPath");
   const QString target = folder + "/" + name;
@@ -104,20 +99,21 @@ void Main::Download(const QString& url, int shelf) {
   Dataflow::AddRecord(shelf);
 }
 
-bool Main::Createfile(const QString& target, int shelf) {
+bool Createfile(const QString& target, int shelf) {
   if (!QFileInfo::exists(target)) {
     createEmpty(target);
     return true;
   }
-  const auto selectAlone = [this, shelf] {
+  const std::vector<Curl*>& Curls = MainView::get().Curls;
+  const auto selectAlone = [shelf] {
     const int row = Manager::Getrow(shelf);
     if (row == -1) return false;
-    Bookmarks->clearSelection();
-    Bookmarks->setListIndex(row);
+    MainView::get().Bookmarks->clearSelection();
+    MainView::get().Bookmarks->setListIndex(row);
     return true;
   };
   selectAlone();
-  if (Messenger::Ask("Overwrite")) {
+  if (Prompts::Ask("Overwrite")) {
     // A download of this run still writing that file would mix its bytes into the new one:
     // it ends first.
     for (std::size_t i = 0; i < Curls.size(); ++i) {
@@ -132,9 +128,9 @@ bool Main::Createfile(const QString& target, int shelf) {
   return false;
 }
 
-bool Main::Folderprob(Curl* download) {
+bool Folderprob(Curl* download) {
   const int shelf = download->Shelf;
-  forget(Curls, download);
+  forget(MainView::get().Curls, download);
   Manager::DropItem(shelf);
   Additions::Alert("Your selected download folder does not exist.");
   return true;
@@ -142,7 +138,8 @@ bool Main::Folderprob(Curl* download) {
 
 // ---- Acceleration ----
 
-void Main::Downranges(Curl* download) {
+void Downranges(Curl* download) {
+  MainView& main = MainView::get();
   Statistics& stats = *download->Stats;
   const quint64 received = stats.Totalreceived;
   const int segments = qMax(1, Cache::GetInteger("QVBoosterSegments"));
@@ -150,10 +147,10 @@ void Main::Downranges(Curl* download) {
   stats.ALLSpeed = QStringList(QList<QString>(segments));
   stats.ALLReceived = QStringList(QList<QString>(segments));
   const int shelf = download->Shelf;
-  Boostrow = Box::Handle[shelf];
-  Boosticon = Additions::DrawPNG("Booster.png");
+  main.Boostrow = Box::Handle[shelf];
+  main.Boosticon = Additions::DrawPNG("Booster.png");
   const int row = Manager::Getrow(shelf);
-  if (row != -1) Bookmarks->update(Bookmarks->model()->index(row, 0));
+  if (row != -1) main.Bookmarks->update(main.Bookmarks->model()->index(row, 0));
   // Offsets and sizes stay 64-bit, and the split is made on the exact length.
   const quint64 size = download->Size;
   const quint64 part = (size - received) / static_cast<quint64>(segments + 1);
@@ -173,32 +170,12 @@ void Main::Downranges(Curl* download) {
   }
 }
 
-// ---- The total speed ----
-
-void Main::Totalspeed_Action() {
-  Speedplay->setVisible(true);
-  qint64 total = 0;
-  bool counted = false;
-  for (std::size_t i = 0; i < Curls.size(); ++i) {
-    Curl* curl = Curls[i];
-    if (!curl || curl->Performed || !curl->Stats) continue;
-    const std::shared_ptr<Statistics> stats = curl->Stats;
-    // A cut first process reports nothing any more: its segments keep the figures moving.
-    if (!stats->Responsible) stats->Proliferate({}, Manager::Getrow(curl->Shelf), true, curl->Shelf);
-    total += stats->Totalspeed;
-    counted = true;
-  }
-  GrandTotal = static_cast<qint32>(std::clamp<qint64>(total, 0, 2147483647));
-  Speedplay->setText("Downloading " + Additions::Enformat(static_cast<quint64>(GrandTotal)) + "/sec");
-  if (!counted) {
-    Totalspeed->stop();
-    Speedplay->setVisible(false);
-  }
-}
-
 // ---- Clean-up of finished records ----
 
-void Main::Cleanup() {
+void Cleanup() {
+  MainView& main = MainView::get();
+  ListBox* const Categories = main.Categories;
+  const int Nowcatz = main.Nowcatz;
   if (Categories->rowCount() == 0 || Nowcatz < 0 || Nowcatz >= Categories->rowCount() || !Dataflow::MaxDB) return;
   const QString table = Categories->cellTag(Nowcatz, 1).toString();
   // A record set of its own, and deletions by row: nothing that runs meanwhile moves the walk.
@@ -225,31 +202,7 @@ void Main::Cleanup() {
     records.moveNext();
   }
   Dataflow::MaxDB->commit();
-  DebriefList();
+  main.DebriefList();
 }
 
-// ---- The pause list ----
-
-void Main::PauseAll() {
-  const QString file = QDir(App::get().MMSupportFolder).filePath("pause.data");
-  if (Cache::GetBoolean("QVDownloadAcceleration")) {
-    Additions::Alert(QString("Sorry, Resumable Downloads is not compatible with the Download Acceleration feature in "
-                             "this version.") +
-                     "\r\r" + "To use Resumable Downloads, turn Download Acceleration off in " +
-                     "Preferences > Network > Acceleration, restart download and try again.");
-    return;
-  }
-  QByteArray text;
-  for (std::size_t i = 0; i < Curls.size(); ++i) {
-    const Curl* curl = Curls[i];
-    if (!curl || curl->Performed || !curl->Stats) continue;
-    const int shelf = curl->Shelf;
-    text += Box::URL.value(shelf).toUtf8() + '\r' + QByteArray::number(curl->Stats->Totalreceived) + '\r' +
-            Box::Handle.value(shelf).toUtf8() + '\r';
-  }
-  // Only the user reads what was being downloaded; a list that cannot be written whole leaves
-  // the one before it as it was.
-  platform::replaceFile(file, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-}  // namespace zol
+}  // namespace zol::Launcher

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace zol::Tabs {
+
+// The active view, "Bookmarks" or "Downloads" (any letter case); empty until the first switch.
+// The engines read it here; the main window's tab strip writes it.
+extern QString Active;
+
+bool isBookmarks(const QString& view);
+bool isDownloads(const QString& view);
+
+}  // namespace zol::Tabs

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+namespace zol::Prompts {
+
+// The answers to the question asked when a batch starts with no network.
+enum class NetworkAnswer { Abort, Retry, Ignore };
+
+// What the engines ask of the user and show him: the keyed messages, the alert, the question
+// about the network, the log-in, category and processing sheets. Only texts and answers pass;
+// the windows that show them register themselves here at start-up, as the main window
+// registers its view. With none registered (no window to answer) each gives the answer that
+// lets the work go on without the user: a question is declined, the network is ignored.
+class Window {
+ public:
+  virtual ~Window() = default;
+  // A keyed message of the message module, waiting for its answer: true for OK.
+  virtual bool Ask(const QString& key) = 0;
+  virtual void Display(const QString& key) = 0;
+  // The "No Folder" message about a dropped folder, its name given in double quotes.
+  virtual void NoFolder(const QString& quotedName) = 0;
+  // The plain alert: one text, LF between its lines, and OK.
+  virtual void Alert(const QString& text) = 0;
+  virtual NetworkAnswer NoNetwork(const QString& text) = 0;
+  // The log-in sheet for an address whose download was refused, on the main window.
+  virtual void LogIn(const QString& address) = 0;
+  // The category sheet on the main window, as it is, after a duplicate category name.
+  virtual void CategorySheet() = 0;
+  // The processing sheet of the batch being taken in: shown without waiting, its line of
+  // text, closed.
+  virtual void ShowProcessing() = 0;
+  virtual bool ProcessingShown() = 0;
+  virtual void WriteProcessing(const QString& text) = 0;
+  virtual void CloseProcessing() = 0;
+};
+
+// The windows that answer; nullptr takes them away.
+void Register(Window* window);
+
+bool Ask(const QString& key);
+void Display(const QString& key);
+void NoFolder(const QString& quotedName);
+void Alert(const QString& text);
+NetworkAnswer NoNetwork(const QString& text);
+void LogIn(const QString& address);
+void CategorySheet();
+// False when there is no window to show the sheet: nothing is to be waited for.
+bool ShowProcessing();
+bool ProcessingShown();
+void WriteProcessing(const QString& text);
+void CloseProcessing();
+
+}  // namespace zol::Prompts

@@ -1,0 +1,27 @@
+#pragma once
+
+class QString;
+
+namespace zol {
+
+class Curl;
+
+// The download launcher, the split of a slow download into segments and the clean-up of
+// finished records. The processes are kept in the main window's Curls and live as long as it.
+namespace Launcher {
+
+// Prepares the target file and starts the download of a shelf; a file-host page goes to the
+// link resolution first.
+void Download(const QString& url, int shelf);
+// Makes the target file empty, asking first when it exists; false when the user declined.
+bool Createfile(const QString& target, int shelf);
+// The download folder is missing: the item is dropped and the user told.
+bool Folderprob(Curl* download);
+// Starts an accelerated download's extra parts.
+void Downranges(Curl* download);
+// Deletes the finished records of the selected category and refills the list.
+void Cleanup();
+
+}  // namespace Launcher
+
+}  // namespace zol

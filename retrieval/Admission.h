@@ -1,0 +1,42 @@
+#pragma once
+
+class QString;
+class QTimer;
+
+namespace zol {
+
+class DNSLookup1;
+class MainView;
+class URLParser;
+
+// Admission under the connection limit and the host look-ups of pages, redirects and
+// favicons. The timers, queues and look-up objects are the main window's (MainView): they live
+// as long as it does.
+namespace Admission {
+
+// Made with the main window: its nine favicon look-up slots.
+void CreateLookupSlots(MainView& main);
+// The admission timer's pass.
+void Submitter_Action();
+// Arms a timer to repeat every 500 ms.
+bool Restart(QTimer* timer);
+void LookupPage(int shelf, URLParser& parser);
+void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);
+void NSLookup_Error(DNSLookup1* lookup);
+// Takes an answered page look-up out of the window's Lookups and deletes it.
+void DropPageLookup(DNSLookup1* lookup);
+void GotIPError(int shelf);
+// The re-look-up and favicon look-up timers' actions.
+void Resub_Action();
+void Favsub_Action();
+bool LookupFavi(const QString& host, int shelf);
+void FavLookup_GotAddress(int slot, const QString& address, int index, int count);
+void FavLookup_Error(int slot);
+void GotIP4Favi(const QString& address, int shelf);
+
+// Program start state: no pass running.
+void Reset();
+
+}  // namespace Admission
+
+}  // namespace zol

@@ -1,0 +1,60 @@
+# The configure-time check keeps the engines from the windows: for each case a source tree of
+# one file is checked with cmake/CheckLibraryGraph.cmake, which must stop naming the file and
+# its include, or pass.
+#   cmake -DCHECK=cmake/CheckLibraryGraph.cmake -DWORK=<scratch folder> -P EngineWallTest.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+# expected result | file | the line that includes
+set(cases
+  "fails|retrieval/Fetch.cpp|#include \"ui/main/Main.h\""
+  "fails|downloads/Queue.h|#include <ui/dialogs/Messenger.h>"
+  "fails|app/Mood.cpp|  #  include \"ui/chrome/Canvas.h\""
+  "fails|retrieval/deep/Inner.cpp|#include \"ui/dialogs/Permission.h\""
+  # A list include in an engine file that is not on the short allowance list.
+  "fails|prefs/Store.cpp|#include \"ui/chrome/ListBox.h\""
+  # The files that wire windows to engines, and the windows themselves.
+  "passes|app/App.cpp|#include \"ui/main/Main.h\""
+  "passes|app/main.cpp|#include \"ui/main/Main.h\""
+  "passes|app/RunProgram.cpp|#include \"ui/main/Main.h\""
+  "passes|prefs/CacheBinding.cpp|#include \"ui/prefs/Settings.h\""
+  "passes|ui/main/Main.cpp|#include \"ui/dialogs/Messenger.h\""
+  "passes|retrieval/Fetch.cpp|#include \"app/Prompts.h\""
+)
+
+set(failures 0)
+set(index 0)
+foreach(entry IN LISTS cases)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 expected)
+  list(GET fields 1 source)
+  list(GET fields 2 line)
+  math(EXPR index "${index} + 1")
+  set(tree ${WORK}/case-${index})
+  file(REMOVE_RECURSE ${tree})
+  file(WRITE ${tree}/${source} "${line}\n")
+  file(WRITE ${tree}/library-graph.cmake
+    "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n"
+    "set(ZOL_GRAPH_LIBRARIES \"zol_program\")\n"
+    "set(ZOL_GRAPH_zol_program_LINKS \"\")\n"
+    "set(ZOL_GRAPH_zol_program_LEAF OFF)\n"
+    "set(ZOL_GRAPH_zol_program_FILES \"${source}\")\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${tree}/library-graph.cmake -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
+  string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header "${line}")
+  if(expected STREQUAL "fails")
+    string(FIND "${output}" "${source} includes ${header}:" named)
+    if(result EQUAL 0 OR named EQUAL -1)
+      message(SEND_ERROR "${source} including ${header} should stop the check naming both; it gave ${result}: ${output}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  elseif(NOT result EQUAL 0)
+    message(SEND_ERROR "${source} including ${header} should pass; it gave ${result}: ${output}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} of the engine wall's cases went wrong")
+endif()

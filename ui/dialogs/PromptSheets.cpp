@@ -1,0 +1,70 @@
+#include "ui/dialogs/PromptSheets.h"
+
+#include "app/MainView.h"
+#include "app/Prompts.h"
+#include "ui/dialogs/Catwindow.h"
+#include "ui/dialogs/Messenger.h"
+#include "ui/dialogs/Permission.h"
+#include "ui/dialogs/PlainAlert.h"
+#include "ui/dialogs/Processing.h"
+
+#include <QMessageBox>
+
+namespace zol {
+
+namespace {
+
+class PromptSheets : public Prompts::Window {
+ public:
+  bool Ask(const QString& key) override { return Messenger::Ask(key); }
+  void Display(const QString& key) override { Messenger::Display(key); }
+
+  void NoFolder(const QString& quotedName) override {
+    Messenger::Foldername = quotedName;
+    Messenger::Ask("No Folder");
+  }
+
+  void Alert(const QString& text) override { PlainAlert::Show(text); }
+
+  Prompts::NetworkAnswer NoNetwork(const QString& text) override {
+    QMessageBox box(QMessageBox::Question, QString(), text,
+                    QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+    box.setObjectName("NoNetwork");
+    switch (box.exec()) {
+      case QMessageBox::Retry:
+        return Prompts::NetworkAnswer::Retry;
+      case QMessageBox::Ignore:
+        return Prompts::NetworkAnswer::Ignore;
+      default:
+        return Prompts::NetworkAnswer::Abort;
+    }
+  }
+
+  void LogIn(const QString& address) override { Permission::get().Address = address; }
+
+  void CategorySheet() override {
+    // The sheet as it is: a fresh one with its own texts, or the one whose Add failed, which
+    // closes right after.
+    Catwindow& sheet = Catwindow::get();
+    if (!sheet.isVisible()) sheet.ShowWithin(&MainView::get().asWidget());
+  }
+
+  void ShowProcessing() override { Processing::showWithin(); }
+  bool ProcessingShown() override { return Processing::exists() && Processing::get().isVisible(); }
+  void WriteProcessing(const QString& text) override {
+    if (Processing::exists()) Processing::get().Write(text);
+  }
+
+  void CloseProcessing() override {
+    if (Processing::exists()) Processing::closeSheet();
+  }
+};
+
+}  // namespace
+
+void registerPromptSheets() {
+  static PromptSheets sheets;
+  Prompts::Register(&sheets);
+}
+
+}  // namespace zol
