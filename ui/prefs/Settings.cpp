@@ -14,13 +14,16 @@
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/ListBox.h"
+#include "ui/chrome/NewMenu.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Reentry.h"
 #include "ui/chrome/Revertlet.h"
+#include "ui/chrome/Swatch.h"
 #include "ui/chrome/TabPanel.h"
+#include "ui/chrome/UpDownArrows.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/dialogs/Collections.h"
 #include "ui/main/Main.h"
@@ -43,7 +46,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
 
 namespace zol {
 
@@ -124,6 +129,7 @@ void Settings::CreateControls() {
   // The toolbar is the window's control too; it stands in the band above the content.
   controls_.push_back(MyToolbar);
   byName_.insert(MyToolbar->objectName(), MyToolbar);
+  takeControls();
   // Every control is named for screen readers: those without a caption or a name of their
   // own by their name in the layout. A captioned one is read by the caption it shows.
   for (QWidget* w : controls_) {
@@ -136,23 +142,93 @@ void Settings::CreateControls() {
   AssistantOpen();
   ListBox1_Open();
   // The General canvas moves itself into view as it opens.
-  if (QWidget* panel = control("Panel1")) panel->move(0, panel->y());
+  if (QWidget* panel = Panel1) panel->move(0, panel->y());
+}
+
+void Settings::takeControls() {
+  const auto take = [this](auto*& member, const char* name) {
+    using Kind = std::remove_pointer_t<std::remove_reference_t<decltype(member)>>;
+    member = dynamic_cast<Kind*>(byName_.value(QString::fromLatin1(name)));
+    // A misspelt name must not leave a control silently without its handlers.
+    if (!member) qFatal("Settings: the layout has no control \"%s\" of its kind", name);
+  };
+  take(Panel1, "Panel1");
+  take(Panel2, "Panel2");
+  take(Panel3, "Panel3");
+  take(PrefPanel, "PrefPanel");
+  take(Connections, "Connections");
+  take(Sectionpanel, "Sectionpanel");
+  take(Booktabs, "Booktabs");
+  take(pPanel1, "pPanel1");
+  take(InitialPanel, "InitialPanel");
+  take(ListBox1, "ListBox1");
+  take(Tablist, "Tablist");
+  take(Jumper, "Jumper");
+  take(PopupMenu38, "PopupMenu38");
+  take(BackButton, "BackButton");
+  take(BackButton1, "BackButton1");
+  take(PrefsLink3, "PrefsLink3");
+  take(PrefsLink4, "PrefsLink4");
+  take(StaticText251, "StaticText251");
+  take(Oneof, "Oneof");
+  take(Canvas19, "Canvas19");
+  take(Canvas20, "Canvas20");
+  take(Canvas22, "Canvas22");
+  take(PushButton1, "PushButton1");
+  take(PushButton6, "PushButton6");
+  take(BevelButton1, "BevelButton1");
+  take(CheckBox30, "CheckBox30");
+  take(FaviDownload, "FaviDownload");
+  take(FaviGeneric, "FaviGeneric");
+  take(BevelButton4, "BevelButton4");
+  take(Revertlet1, "Revertlet1");
+  take(EditField16, "EditField16");
+  take(Revertlet19, "Revertlet19");
+  take(CtrlLiveresize, "CtrlLiveresize");
+  take(CtrlRemember, "CtrlRemember");
+  take(CtrlForget, "CtrlForget");
+  take(WinTop, "WinTop");
+  take(WinLeft, "WinLeft");
+  take(WinWidth, "WinWidth");
+  take(WinHeight, "WinHeight");
+  take(BevelButton12, "BevelButton12");
+  take(Transparency, "Transparency");
+  take(TransValue, "TransValue");
+  take(Swatch1, "Swatch1");
+  take(Swatch2, "Swatch2");
+  take(Swatch3, "Swatch3");
+  take(Swatch4, "Swatch4");
+  take(Swatch5, "Swatch5");
+  take(Swatch6, "Swatch6");
+  take(RowDisplay, "RowDisplay");
+  take(editfield99, "editfield99");
+  take(UpDownArrows13, "UpDownArrows13");
+  take(BookmarkSize, "BookmarkSize");
+  take(UpDownArrows10, "UpDownArrows10");
+  take(Popunder, "Popunder");
+  take(Fonts, "Fonts");
+  take(Revertlet20, "Revertlet20");
+  take(Revertlet23, "Revertlet23");
+  take(Revertlet21, "Revertlet21");
+  take(Revertlet22, "Revertlet22");
+  take(CheckBox28, "CheckBox28");
+  take(BConnections, "BConnections");
 }
 
 void Settings::attachHandlers() {
   connect(MyToolbar, &Dontrename::Action, this, &Settings::MyToolbar_Action);
-  connect(panes::named<QPushButton>(this, "PushButton1"), &QPushButton::clicked, this, &Settings::PushButton1_Action);
-  connect(panes::named<QPushButton>(this, "PushButton6"), &QPushButton::clicked, this, &Settings::PushButton6_Action);
-  connect(panes::named<ListBox>(this, "ListBox1"), &ListBox::change, this, &Settings::ListBox1_Change);
-  connect(panes::named<QComboBox>(this, "PopupMenu38"), &QComboBox::currentIndexChanged, this, &Settings::PopupMenu38_Change);
-  connect(panes::named<PrefsLink>(this, "BackButton"), &PrefsLink::Clicked, this, &Settings::BackButton_Clicked);
-  connect(panes::named<PrefsLink>(this, "PrefsLink3"), &PrefsLink::Clicked, this, &Settings::PrefsLink3_Clicked);
-  connect(panes::named<PrefsLink>(this, "StaticText251"), &PrefsLink::Clicked, this, &Settings::StaticText251_Clicked);
-  connect(panes::named<PrefsLink>(this, "PrefsLink4"), &PrefsLink::Clicked, this, &Settings::PrefsLink4_Clicked);
-  connect(panes::named<PrefsLink>(this, "BackButton1"), &PrefsLink::Clicked, this, &Settings::BackButton1_Clicked);
-  connect(panes::named<QPushButton>(this, "BevelButton1"), &QPushButton::clicked, this, &Settings::BevelButton1_Action);
-  connect(panes::named<PagePanel>(this, "InitialPanel"), &PagePanel::change, this, &Settings::initialPageChanged);
-  if (QWidget* jumper = control("Jumper")) jumper->installEventFilter(this);
+  connect(PushButton1, &QPushButton::clicked, this, &Settings::PushButton1_Action);
+  connect(PushButton6, &QPushButton::clicked, this, &Settings::PushButton6_Action);
+  connect(ListBox1, &ListBox::change, this, &Settings::ListBox1_Change);
+  connect(PopupMenu38, &QComboBox::currentIndexChanged, this, &Settings::PopupMenu38_Change);
+  connect(BackButton, &PrefsLink::Clicked, this, &Settings::BackButton_Clicked);
+  connect(PrefsLink3, &PrefsLink::Clicked, this, &Settings::PrefsLink3_Clicked);
+  connect(StaticText251, &PrefsLink::Clicked, this, &Settings::StaticText251_Clicked);
+  connect(PrefsLink4, &PrefsLink::Clicked, this, &Settings::PrefsLink4_Clicked);
+  connect(BackButton1, &PrefsLink::Clicked, this, &Settings::BackButton1_Clicked);
+  connect(BevelButton1, &QPushButton::clicked, this, &Settings::BevelButton1_Action);
+  connect(InitialPanel, &PagePanel::change, this, &Settings::initialPageChanged);
+  if (QWidget* jumper = Jumper) jumper->installEventFilter(this);
   // Escape reaches the cancel button.
   connect(this, &QWindow::KeyDown, this, [this](const QString& key) {
     if (key == QLatin1String("\x1b")) Cancel();
@@ -177,7 +253,7 @@ void Settings::pictureButtons() {
       handleScreenReaderPress(c, [this, c] { pictureButtonReleased(c); });
     }
   }
-  if (auto* stepper = panes::named<Canvas>(this, "Canvas22")) {
+  if (auto* stepper = Canvas22) {
     stepper->setBackdrop(Additions::DrawPNG("stepper.png"));
     stepper->installEventFilter(this);
     handleScreenReaderPress(stepper, [this, stepper] { pictureButtonReleased(stepper); });
@@ -189,8 +265,7 @@ void Settings::pictureButtonReleased(Canvas* canvas) {
   const QString name = canvas->objectName();
   if (name == "Canvas22") {
     // Either half flips the pop-up; the pop-up's change shows the matching page.
-    if (auto* menu = panes::named<QComboBox>(this, "PopupMenu38"))
-      menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
+    if (auto* menu = PopupMenu38) menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
     canvas->setBackdrop(Additions::DrawPNG("stepper.png"));
     canvas->repaint();
     return;
@@ -229,11 +304,11 @@ bool Settings::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Settings::SetupBindings() {
-  auto* box = panes::named<QCheckBox>(this, "CheckBox30");
+  auto* box = CheckBox30;
   if (!box) return;
   const auto follow = [this, box] {
-    for (const char* name : {"FaviDownload", "FaviGeneric", "BevelButton4", "Revertlet1"}) {
-      if (QWidget* w = control(QString::fromLatin1(name))) w->setEnabled(box->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{FaviDownload, FaviGeneric, BevelButton4, Revertlet1}) {
+      w->setEnabled(box->isChecked());
     }
   };
   connect(box, &QCheckBox::toggled, this, follow);
@@ -261,7 +336,7 @@ void Settings::Director(const QString& item) {
     QAction* button = MyToolbar->Item(i);
     if (button->isCheckable()) button->setChecked(i == section->button);
   }
-  if (auto* pages = panes::named<PagePanel>(this, "PrefPanel")) pages->setValue(section->page);
+  if (auto* pages = PrefPanel) pages->setValue(section->page);
   const auto placeX = [this](const char* name, int x) {
     if (QWidget* w = control(QString::fromLatin1(name))) w->move(x, w->y());
   };
@@ -273,7 +348,7 @@ void Settings::Director(const QString& item) {
   placeX("Panel3", item == "ToolInitial" ? 0 : 1500);
   placeY("Connections", item == "ToolNetwork" ? 129 : 380);
   placeY("Sectionpanel", item == "ToolSections" ? 36 : item == "ToolAdvanced" ? 850 : 570);
-  const auto* sectionPanel = panes::named<PagePanel>(this, "Sectionpanel");
+  const auto* sectionPanel = Sectionpanel;
   const bool bookmarks = sectionPanel && sectionPanel->Value() == 0;
   placeY("Booktabs", item == "ToolSections" && bookmarks ? 41 : 986);
 }
@@ -285,7 +360,7 @@ void Settings::MyToolbar_Action(QAction* item) {
 }
 
 void Settings::ListBox1_Open() {
-  auto* list = panes::named<ListBox>(this, "ListBox1");
+  auto* list = ListBox1;
   if (!list) return;
   UIList.clear();
   for (int row = 0; row <= list->lastIndex(); ++row) UIList.insert(list->cell(row, 0), row);
@@ -299,14 +374,14 @@ void Settings::ListBox1_Open() {
 }
 
 void Settings::ListBox1_Change() {
-  auto* list = panes::named<ListBox>(this, "ListBox1");
+  auto* list = ListBox1;
   if (!list) return;
   const int row = list->listIndex();
   AppearanceRow = row >= 0 ? list->cell(row, 0) : QString();
   if (row < 0) return;
   for (const Category& c : kCategories) {
     if (AppearanceRow == QLatin1String(c.text)) {
-      if (auto* pages = panes::named<PagePanel>(this, "pPanel1")) pages->setValue(c.page);
+      if (auto* pages = pPanel1) pages->setValue(c.page);
     }
   }
 }
@@ -319,7 +394,7 @@ void Settings::ShowInFront() {
 }
 
 void Settings::Selection(const QString& row) {
-  auto* list = panes::named<ListBox>(this, "ListBox1");
+  auto* list = ListBox1;
   if (!list) return;
   int found = -1;
   for (int i = 0; i <= list->lastIndex(); ++i) {
@@ -332,16 +407,16 @@ void Settings::JumpJumper(int, bool) {}
 
 bool Settings::Jumper_KeyDown(const QString& key) {
   if (key == QLatin1String("\t")) {
-    auto* tabs = panes::named<ListBox>(this, "Tablist");
+    auto* tabs = Tablist;
     JumpJumper(static_cast<qint8>(tabs ? tabs->listIndex() : -1), false);
   }
   return false;
 }
 
 void Settings::PopupMenu38_Change() {
-  auto* menu = panes::named<QComboBox>(this, "PopupMenu38");
-  auto* pages = panes::named<PagePanel>(this, "Sectionpanel");
-  QWidget* tabs = control("Booktabs");
+  auto* menu = PopupMenu38;
+  auto* pages = Sectionpanel;
+  QWidget* tabs = Booktabs;
   if (!menu || !pages || !tabs) return;
   pages->setValue(menu->currentIndex());
   tabs->move(tabs->x(), menu->currentIndex() == 0 ? 41 : 986);
@@ -349,18 +424,18 @@ void Settings::PopupMenu38_Change() {
 
 void Settings::crossLink(const QString& from, const QString& to) {
   BackTo = from;
-  if (QWidget* back = control("BackButton")) back->setVisible(true);
+  if (QWidget* back = BackButton) back->setVisible(true);
   Director(to);
 }
 
 void Settings::BackButton_Clicked() {
   Director(BackTo);
-  if (QWidget* back = control("BackButton")) back->setVisible(false);
+  if (QWidget* back = BackButton) back->setVisible(false);
 }
 
 void Settings::PrefsLink3_Clicked() {
   crossLink("ToolInitial", "ToolNetwork");
-  if (auto* tabs = panes::named<PagePanel>(this, "Connections")) tabs->setValue(0);
+  if (auto* tabs = Connections) tabs->setValue(0);
   update();
 }
 
@@ -368,7 +443,7 @@ void Settings::StaticText251_Clicked() { linkToBookmarkTab("ToolInterface", 0); 
 
 void Settings::PrefsLink4_Clicked() {
   crossLink("ToolNetwork", "ToolInitial");
-  if (auto* pages = panes::named<PagePanel>(this, "InitialPanel")) pages->setValue(1);
+  if (auto* pages = InitialPanel) pages->setValue(1);
   update();
 }
 
@@ -377,8 +452,8 @@ void Settings::BackButton1_Clicked() { linkToBookmarkTab("ToolInitial", 1); }
 // The Sections section on its bookmark options, on that tab of Booktabs.
 void Settings::linkToBookmarkTab(const QString& from, int tab) {
   crossLink(from, "ToolSections");
-  if (auto* pages = panes::named<PagePanel>(this, "Sectionpanel")) pages->setValue(0);
-  if (auto* tabs = panes::named<PagePanel>(this, "Booktabs")) {
+  if (auto* pages = Sectionpanel) pages->setValue(0);
+  if (auto* tabs = Booktabs) {
     tabs->setValue(tab);
     tabs->move(tabs->x(), 41);
   }
@@ -387,12 +462,12 @@ void Settings::linkToBookmarkTab(const QString& from, int tab) {
 
 // The assistant's page counter and its Previous and Next buttons follow its page.
 void Settings::initialPageChanged() {
-  auto* pages = panes::named<PagePanel>(this, "InitialPanel");
+  auto* pages = InitialPanel;
   if (!pages) return;
   const int page = pages->Value();
-  if (QWidget* counter = control("Oneof")) counter->setProperty("text", QStringLiteral("%1 of 3").arg(page + 1));
-  if (QWidget* previous = control("Canvas19")) previous->setEnabled(page > 0);
-  if (QWidget* next = control("Canvas20")) next->setEnabled(page < 2);
+  if (QWidget* counter = Oneof) counter->setProperty("text", QStringLiteral("%1 of 3").arg(page + 1));
+  if (QWidget* previous = Canvas19) previous->setEnabled(page > 0);
+  if (QWidget* next = Canvas20) next->setEnabled(page < 2);
 }
 
 void Settings::RtfEditField1_Open() {
@@ -473,8 +548,8 @@ void Settings::Event_Activate() {
   QPointer<Settings> self = this;
   if (Initial) Cache::Prefshow();
   if (!self) return;
-  auto* remember = panes::named<QRadioButton>(this, "CtrlRemember");
-  auto* forget = panes::named<QRadioButton>(this, "CtrlForget");
+  auto* remember = CtrlRemember;
+  auto* forget = CtrlForget;
   if (remember && forget) forget->setChecked(!remember->isChecked());
   Manager::WindowFront = "Settings";
   Initial = false;
@@ -503,7 +578,7 @@ void Settings::PushButton1_Action() {
   const Reentry once(this, kCommit);
   if (!once) return;
   QPointer<Settings> self = this;
-  if (auto* tabs = panes::named<ListBox>(this, "Tablist")) JumpJumper(static_cast<qint8>(tabs->listIndex()), false);
+  if (auto* tabs = Tablist) JumpJumper(static_cast<qint8>(tabs->listIndex()), false);
   const auto atLeast = [this](const char* name, double least, bool beep) {
     auto* field = panes::named<QLineEdit>(this, name);
     if (!field || Additions::Val(field->text()) >= least) return;
@@ -513,7 +588,7 @@ void Settings::PushButton1_Action() {
   atLeast("WinTop", 0, false);
   atLeast("WinLeft", 0, false);
   atLeast("BConnections", 1, true);
-  auto* remember = panes::named<QRadioButton>(this, "CtrlRemember");
+  auto* remember = CtrlRemember;
   if (remember && remember->isChecked() && Main::exists() && Cache::Masterprefs) {
     if (auto* record = Cache::Masterprefs->Find("QVMainWindowPosition")) {
       (*record)->Value = Cache::FrameText(Main::get().geometry());

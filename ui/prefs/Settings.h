@@ -10,8 +10,14 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPainter;
 class QPushButton;
+class QRadioButton;
+class QSlider;
 
 namespace zol {
 
@@ -21,8 +27,12 @@ class Fiber;
 class NewMenu;
 class ListBox;
 class PagePanel;
+class PrefsLink;
+class Revertlet;
 class RtfEditField;
 class SpeedTest;
+class Swatch;
+class UpDownArrows;
 
 // The preferences window, one instance, created hidden when first asked for: a fixed
 // 500 by 350 content area under its section toolbar, where seven sections share the 310-pixel
@@ -47,6 +57,70 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   QWidget* control(const QString& name) const;
   // The content area under the toolbar, in whose coordinates controls are placed.
   QWidget* content() const { return content_; }
+  // Controls that code reaches, made by the builder from the layout; a name missing from the
+  // layout stops the window's making at once.
+  Canvas* Panel1 = nullptr;           // the General section
+  Canvas* Panel2 = nullptr;           // the Appearance section
+  Canvas* Panel3 = nullptr;           // the Initial Setup section
+  PagePanel* PrefPanel = nullptr;     // the sections' page panel
+  PagePanel* Connections = nullptr;   // the Network section's tabs
+  PagePanel* Sectionpanel = nullptr;  // the Sections section's pages
+  PagePanel* Booktabs = nullptr;      // the bookmark options' tabs
+  PagePanel* pPanel1 = nullptr;       // the Appearance pages
+  PagePanel* InitialPanel = nullptr;  // the assistant's pages
+  ListBox* ListBox1 = nullptr;        // the Appearance categories
+  ListBox* Tablist = nullptr;         // the tab editor
+  QLineEdit* Jumper = nullptr;        // the tab editor's name field
+  QComboBox* PopupMenu38 = nullptr;   // the Sections pop-up
+  PrefsLink* BackButton = nullptr;    // "Return..."
+  PrefsLink* BackButton1 = nullptr;
+  PrefsLink* PrefsLink3 = nullptr;
+  PrefsLink* PrefsLink4 = nullptr;
+  PrefsLink* StaticText251 = nullptr;
+  QLabel* Oneof = nullptr;              // the assistant's page counter
+  Canvas* Canvas19 = nullptr;           // the assistant's Previous
+  Canvas* Canvas20 = nullptr;           // the assistant's Next
+  Canvas* Canvas22 = nullptr;           // the Sections stepper
+  QPushButton* PushButton1 = nullptr;   // Save
+  QPushButton* PushButton6 = nullptr;   // Cancel
+  QPushButton* BevelButton1 = nullptr;  // the donation button
+  QCheckBox* CheckBox30 = nullptr;      // "Display Favicons"
+  QRadioButton* FaviDownload = nullptr;
+  QRadioButton* FaviGeneric = nullptr;
+  QPushButton* BevelButton4 = nullptr;  // the generic icon's chooser
+  Revertlet* Revertlet1 = nullptr;
+  QLineEdit* EditField16 = nullptr;  // the main window's title
+  Revertlet* Revertlet19 = nullptr;
+  QCheckBox* CtrlLiveresize = nullptr;
+  QRadioButton* CtrlRemember = nullptr;
+  QRadioButton* CtrlForget = nullptr;
+  QLineEdit* WinTop = nullptr;
+  QLineEdit* WinLeft = nullptr;
+  QLineEdit* WinWidth = nullptr;
+  QLineEdit* WinHeight = nullptr;
+  QPushButton* BevelButton12 = nullptr;  // "Current"
+  QSlider* Transparency = nullptr;
+  QLabel* TransValue = nullptr;
+  Swatch* Swatch1 = nullptr;  // alternate row colour
+  Swatch* Swatch2 = nullptr;  // list background
+  Swatch* Swatch3 = nullptr;  // list text colour
+  Swatch* Swatch4 = nullptr;  // active tab colour
+  Swatch* Swatch5 = nullptr;  // inactive tab colour
+  Swatch* Swatch6 = nullptr;  // category list background
+  QCheckBox* RowDisplay = nullptr;
+  QLineEdit* editfield99 = nullptr;  // row height
+  UpDownArrows* UpDownArrows13 = nullptr;
+  QLineEdit* BookmarkSize = nullptr;  // text size
+  UpDownArrows* UpDownArrows10 = nullptr;
+  QPushButton* Popunder = nullptr;  // the typeface button
+  NewMenu* Fonts = nullptr;         // the typefaces
+  Revertlet* Revertlet20 = nullptr;
+  Revertlet* Revertlet23 = nullptr;
+  Revertlet* Revertlet21 = nullptr;
+  Revertlet* Revertlet22 = nullptr;
+  QCheckBox* CheckBox28 = nullptr;
+  QLineEdit* BConnections = nullptr;
+
   Dontrename* MyToolbar = nullptr;
 
   // Shows the section of a toolbar item, "ToolGeneral" to "ToolAbout": title, toolbar button,
@@ -254,7 +328,7 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   // Sets the frame fields' enabled state from the radio pair.
   void frameFieldsFollow(bool forget);
   // Clamps one frame field and moves the main window.
-  void frameField(const char* name);
+  void frameField(QLineEdit* field);
   bool fillingFonts_ = false;
   bool reinstall_ = false;
   // ---- end of the panes ----
@@ -269,6 +343,8 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   Settings();
   void Layout();
   void CreateControls();
+  // Takes the controls that code reaches from the layout into their members.
+  void takeControls();
   void SetupBindings();
   void AddMenuHandlers() {}
   void attachHandlers();

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSlider>
 
+#include <vector>
+
 namespace zol {
 
 namespace panes {
@@ -47,10 +49,10 @@ void clampField(QLineEdit* field, int low, int high) {
   clampField(field, low, QString::number(low), high, QString::number(high));
 }
 
-void revert(Settings& window, std::initializer_list<const char*> names, bool apply) {
+namespace {
+void revertAll(const std::vector<QWidget*>& controls, bool apply) {
   QPointer<QLineEdit> last;
-  for (const char* name : names) {
-    QWidget* control = window.control(QString::fromLatin1(name));
+  for (QWidget* control : controls) {
     if (!control) continue;
     Cache::Prefrevert(control, apply);
     if (auto* field = qobject_cast<QLineEdit*>(control)) last = field;
@@ -62,6 +64,15 @@ void revert(Settings& window, std::initializer_list<const char*> names, bool app
     last->selectAll();
   }
 }
+}  // namespace
+
+void revert(Settings& window, std::initializer_list<const char*> names, bool apply) {
+  std::vector<QWidget*> controls;
+  for (const char* name : names) controls.push_back(window.control(QString::fromLatin1(name)));
+  revertAll(controls, apply);
+}
+
+void revert(std::initializer_list<QWidget*> controls, bool apply) { revertAll(controls, apply); }
 
 }  // namespace panes
 

@@ -42,5 +42,6 @@ void clampField(QLineEdit* field, int low, int high);
 // applies each when asked. The last edit field among them ends with the focus and its whole
 // text selected, also when a check box reverted after it has just enabled it.
 void revert(Settings& window, std::initializer_list<const char*> names, bool apply);
+void revert(std::initializer_list<QWidget*> controls, bool apply);
 
 }  // namespace zol::panes
