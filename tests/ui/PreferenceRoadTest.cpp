@@ -135,7 +135,10 @@ TEST_F(PreferenceRoad, EveryControlTheCatalogNamesIsAControlOfTheWindow) {
     // The one name the catalog gives a key on purpose without any control.
     if (name == "Dryrunvalue") continue;
     QWidget* control = S().control(name);
-    ASSERT_NE(control, nullptr) << name.toStdString();
+    if (!control) {
+      ADD_FAILURE() << "no control " << name.toStdString();
+      continue;
+    }
     // The control's kind shows and gives the property its row names.
     Options& record = **Cache::Masterprefs->Find(*Cache::Controls->Find(name));
     const QVariant kept = record.Value;

@@ -22,6 +22,7 @@
 #include "ui/chrome/Reentry.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/Swatch.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/chrome/UpDownArrows.h"
 #include "ui/chrome/WindowBuilder.h"
@@ -213,6 +214,45 @@ void Settings::takeControls() {
   take(Revertlet22, "Revertlet22");
   take(CheckBox28, "CheckBox28");
   take(BConnections, "BConnections");
+  take(EditField17, "EditField17");
+  take(CheckBox72, "CheckBox72");
+  take(EditField20, "EditField20");
+  take(UpDownArrows14, "UpDownArrows14");
+  take(CheckBox76, "CheckBox76");
+  take(EditField2, "EditField2");
+  take(UpDownArrows2, "UpDownArrows2");
+  take(StaticText85, "StaticText85");
+  take(CheckBox94, "CheckBox94");
+  take(Percentage, "Percentage");
+  take(UpDownArrows15, "UpDownArrows15");
+  take(CheckBox17, "CheckBox17");
+  take(Switchex1, "Switchex1");
+  take(Canvas21, "Canvas21");
+  take(UpDownArrows9, "UpDownArrows9");
+  take(RadioButton25, "RadioButton25");
+  take(CheckBox44, "CheckBox44");
+  take(BevelButton24, "BevelButton24");
+  take(RadioButton31, "RadioButton31");
+  take(RadioButton32, "RadioButton32");
+  take(StaticText82, "StaticText82");
+  take(Slider2, "Slider2");
+  take(StaticText83, "StaticText83");
+  take(textfield, "textfield");
+  take(UpDownArrows16, "UpDownArrows16");
+  take(UpDownArrows1, "UpDownArrows1");
+  take(UpDownArrows12, "UpDownArrows12");
+  take(EditField23, "EditField23");
+  take(BevelButton20, "BevelButton20");
+  take(Revertlet10, "Revertlet10");
+  take(Revertlet15, "Revertlet15");
+  take(Revertlet16, "Revertlet16");
+  take(Revertlet18, "Revertlet18");
+  take(Revertlet25, "Revertlet25");
+  take(Revertlet27, "Revertlet27");
+  take(Revertlet2, "Revertlet2");
+  take(Revertlet24, "Revertlet24");
+  take(Revertlet26, "Revertlet26");
+  take(Revertlet3, "Revertlet3");
 }
 
 void Settings::attachHandlers() {

@@ -32,6 +32,7 @@ class Revertlet;
 class RtfEditField;
 class SpeedTest;
 class Swatch;
+class Switchex;
 class UpDownArrows;
 
 // The preferences window, one instance, created hidden when first asked for: a fixed
@@ -120,6 +121,45 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   Revertlet* Revertlet22 = nullptr;
   QCheckBox* CheckBox28 = nullptr;
   QLineEdit* BConnections = nullptr;
+  QLineEdit* EditField17 = nullptr;  // the user agent
+  QCheckBox* CheckBox72 = nullptr;  // "Send User Agent"
+  QLineEdit* EditField20 = nullptr;  // the redirect limit
+  UpDownArrows* UpDownArrows14 = nullptr;
+  QCheckBox* CheckBox76 = nullptr;  // "Limit HTTP Redirects"
+  QLineEdit* EditField2 = nullptr;  // the data cut-off
+  UpDownArrows* UpDownArrows2 = nullptr;
+  QLabel* StaticText85 = nullptr;
+  QCheckBox* CheckBox94 = nullptr;  // "Data cut-off"
+  QLineEdit* Percentage = nullptr;  // the acceleration threshold
+  UpDownArrows* UpDownArrows15 = nullptr;
+  QCheckBox* CheckBox17 = nullptr;  // the threshold's switch
+  Switchex* Switchex1 = nullptr;  // acceleration
+  Canvas* Canvas21 = nullptr;
+  UpDownArrows* UpDownArrows9 = nullptr;
+  QRadioButton* RadioButton25 = nullptr;
+  QCheckBox* CheckBox44 = nullptr;  // the cookie policy's switch
+  QPushButton* BevelButton24 = nullptr;  // "Customize..."
+  QRadioButton* RadioButton31 = nullptr;  // automatic segments
+  QRadioButton* RadioButton32 = nullptr;  // fixed segments
+  QLabel* StaticText82 = nullptr;
+  QSlider* Slider2 = nullptr;
+  QLabel* StaticText83 = nullptr;
+  QLineEdit* textfield = nullptr;  // the segment count
+  UpDownArrows* UpDownArrows16 = nullptr;
+  UpDownArrows* UpDownArrows1 = nullptr;
+  UpDownArrows* UpDownArrows12 = nullptr;
+  QLineEdit* EditField23 = nullptr;  // the download folder
+  QPushButton* BevelButton20 = nullptr;  // "Browse"
+  Revertlet* Revertlet10 = nullptr;
+  Revertlet* Revertlet15 = nullptr;
+  Revertlet* Revertlet16 = nullptr;
+  Revertlet* Revertlet18 = nullptr;
+  Revertlet* Revertlet25 = nullptr;
+  Revertlet* Revertlet27 = nullptr;
+  Revertlet* Revertlet2 = nullptr;
+  Revertlet* Revertlet24 = nullptr;
+  Revertlet* Revertlet26 = nullptr;
+  Revertlet* Revertlet3 = nullptr;
 
   Dontrename* MyToolbar = nullptr;
 
