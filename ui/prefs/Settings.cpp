@@ -13,12 +13,14 @@
 #include "retrieval/Processor.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
+#include "ui/chrome/Iconbox.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/NewMenu.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
+#include "ui/chrome/ProgressWheel.h"
 #include "ui/chrome/Reentry.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/Swatch.h"
@@ -253,6 +255,29 @@ void Settings::takeControls() {
   take(Revertlet24, "Revertlet24");
   take(Revertlet26, "Revertlet26");
   take(Revertlet3, "Revertlet3");
+  take(Canvas7, "Canvas7");
+  take(Canvas8, "Canvas8");
+  take(Iconbox1, "Iconbox1");
+  take(Iconbox2, "Iconbox2");
+  take(ListBox2, "ListBox2");
+  take(Automatic, "Automatic");
+  take(Manual, "Manual");
+  take(Slider1, "Slider1");
+  take(Speed, "Speed");
+  take(PrefsLink2, "PrefsLink2");
+  take(PopupMenu32, "PopupMenu32");
+  take(PopupMenu29, "PopupMenu29");
+  take(Testing, "Testing");
+  take(RtfEditField1, "RtfEditField1");
+  take(PopupMenu1, "PopupMenu1");
+  take(Revertlet6, "Revertlet6");
+  take(TabPanel2, "TabPanel2");
+  take(BevelButton17, "BevelButton17");
+  take(BevelButton19, "BevelButton19");
+  take(BevelButton7, "BevelButton7");
+  take(BevelButton6, "BevelButton6");
+  take(PushButton9, "PushButton9");
+  take(Sendkukis, "Sendkukis");
 }
 
 void Settings::attachHandlers() {
@@ -275,8 +300,8 @@ void Settings::attachHandlers() {
   });
 
   // The link marks on "Display or Links" and the mouse-click icons.
-  if (auto* info = panes::named<Canvas>(this, "Canvas7")) info->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
-  if (auto* launch = panes::named<Canvas>(this, "Canvas8")) launch->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
+  if (auto* info = Canvas7) info->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
+  if (auto* launch = Canvas8) launch->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
   const QImage clicks = Additions::DrawMe(Pictures::clicks());
   for (const char* name : {"Canvas1", "Canvas11", "Canvas12", "Canvas13", "Canvas14", "Canvas15"}) {
     if (auto* c = panes::named<Canvas>(this, name)) c->setBackdrop(clicks);
@@ -377,20 +402,14 @@ void Settings::Director(const QString& item) {
     if (button->isCheckable()) button->setChecked(i == section->button);
   }
   if (auto* pages = PrefPanel) pages->setValue(section->page);
-  const auto placeX = [this](const char* name, int x) {
-    if (QWidget* w = control(QString::fromLatin1(name))) w->move(x, w->y());
-  };
-  const auto placeY = [this](const char* name, int y) {
-    if (QWidget* w = control(QString::fromLatin1(name))) w->move(w->x(), y);
-  };
-  placeX("Panel1", item == "ToolGeneral" ? 0 : 500);
-  placeX("Panel2", item == "ToolInterface" ? 0 : 1000);
-  placeX("Panel3", item == "ToolInitial" ? 0 : 1500);
-  placeY("Connections", item == "ToolNetwork" ? 129 : 380);
-  placeY("Sectionpanel", item == "ToolSections" ? 36 : item == "ToolAdvanced" ? 850 : 570);
-  const auto* sectionPanel = Sectionpanel;
-  const bool bookmarks = sectionPanel && sectionPanel->Value() == 0;
-  placeY("Booktabs", item == "ToolSections" && bookmarks ? 41 : 986);
+  const auto placeX = [](QWidget* w, int x) { w->move(x, w->y()); };
+  const auto placeY = [](QWidget* w, int y) { w->move(w->x(), y); };
+  placeX(Panel1, item == "ToolGeneral" ? 0 : 500);
+  placeX(Panel2, item == "ToolInterface" ? 0 : 1000);
+  placeX(Panel3, item == "ToolInitial" ? 0 : 1500);
+  placeY(Connections, item == "ToolNetwork" ? 129 : 380);
+  placeY(Sectionpanel, item == "ToolSections" ? 36 : item == "ToolAdvanced" ? 850 : 570);
+  placeY(Booktabs, item == "ToolSections" && Sectionpanel->Value() == 0 ? 41 : 986);
 }
 
 void Settings::MyToolbar_Action(QAction* item) {
@@ -511,7 +530,7 @@ void Settings::initialPageChanged() {
 }
 
 void Settings::RtfEditField1_Open() {
-  auto* field = dynamic_cast<RtfEditField*>(control("RtfEditField1"));
+  auto* field = RtfEditField1;
   if (!field || Objects::Aboutrtf.isEmpty()) return;
   // Read into a field of its own, so that the window may go while the reader yields; a file
   // that is missing or cannot be opened leaves the page empty.
@@ -619,23 +638,22 @@ void Settings::PushButton1_Action() {
   if (!once) return;
   QPointer<Settings> self = this;
   if (auto* tabs = Tablist) JumpJumper(static_cast<qint8>(tabs->listIndex()), false);
-  const auto atLeast = [this](const char* name, double least, bool beep) {
-    auto* field = panes::named<QLineEdit>(this, name);
-    if (!field || Additions::Val(field->text()) >= least) return;
+  const auto atLeast = [](QLineEdit* field, double least, bool beep) {
+    if (Additions::Val(field->text()) >= least) return;
     if (beep) platform::beep();
     field->setText(QString::number(static_cast<qint64>(least)));
   };
-  atLeast("WinTop", 0, false);
-  atLeast("WinLeft", 0, false);
-  atLeast("BConnections", 1, true);
+  atLeast(WinTop, 0, false);
+  atLeast(WinLeft, 0, false);
+  atLeast(BConnections, 1, true);
   auto* remember = CtrlRemember;
   if (remember && remember->isChecked() && Main::exists() && Cache::Masterprefs) {
     if (auto* record = Cache::Masterprefs->Find("QVMainWindowPosition")) {
       (*record)->Value = Cache::FrameText(Main::get().geometry());
     }
   }
-  atLeast("WinWidth", Main::exists() ? Main::get().minimumWidth() : 465, false);
-  atLeast("WinHeight", Main::exists() ? Main::get().minimumHeight() : 238, false);
+  atLeast(WinWidth, Main::exists() ? Main::get().minimumWidth() : 465, false);
+  atLeast(WinHeight, Main::exists() ? Main::get().minimumHeight() : 238, false);
   Cache::Prefsmod(nullptr);
   Cache::Save();
   Cache::Prefsread(true);

@@ -24,14 +24,17 @@ namespace zol {
 class Canvas;
 class Dontrename;
 class Fiber;
+class Iconbox;
 class NewMenu;
 class ListBox;
 class PagePanel;
 class PrefsLink;
+class ProgressWheel;
 class Revertlet;
 class RtfEditField;
 class SpeedTest;
 class Swatch;
+class TabPanel;
 class Switchex;
 class UpDownArrows;
 
@@ -160,6 +163,29 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   Revertlet* Revertlet24 = nullptr;
   Revertlet* Revertlet26 = nullptr;
   Revertlet* Revertlet3 = nullptr;
+  Canvas* Canvas7 = nullptr;  // the first gap of "Display or Links"
+  Canvas* Canvas8 = nullptr;  // the second gap
+  Iconbox* Iconbox1 = nullptr;  // the default link icon
+  Iconbox* Iconbox2 = nullptr;  // the link icon outside the window
+  ListBox* ListBox2 = nullptr;  // the special icons
+  QRadioButton* Automatic = nullptr;
+  QRadioButton* Manual = nullptr;
+  QSlider* Slider1 = nullptr;  // the connection speed
+  QLabel* Speed = nullptr;  // the speed's label
+  PrefsLink* PrefsLink2 = nullptr;  // "Test my connection"
+  QComboBox* PopupMenu32 = nullptr;  // the speed class
+  QComboBox* PopupMenu29 = nullptr;  // the city
+  ProgressWheel* Testing = nullptr;  // the speed test's wheel
+  RtfEditField* RtfEditField1 = nullptr;  // the About text
+  QComboBox* PopupMenu1 = nullptr;  // the browsers
+  Revertlet* Revertlet6 = nullptr;
+  TabPanel* TabPanel2 = nullptr;  // the General tabs
+  QPushButton* BevelButton17 = nullptr;  // "Restore Default Preferences"
+  QPushButton* BevelButton19 = nullptr;  // "Master Reset"
+  QPushButton* BevelButton7 = nullptr;  // "Import"
+  QPushButton* BevelButton6 = nullptr;  // "Prepopulate with Bookmarks"
+  QPushButton* PushButton9 = nullptr;   // "Restore Defaults"
+  QLabel* Sendkukis = nullptr;  // the cookie policy's word
 
   Dontrename* MyToolbar = nullptr;
 
