@@ -145,7 +145,7 @@ void Settings::CreateControls() {
   AssistantOpen();
   ListBox1_Open();
   // The General canvas moves itself into view as it opens.
-  if (QWidget* panel = Panel1) panel->move(0, panel->y());
+  Panel1->move(0, Panel1->y());
 }
 
 void Settings::takeControls() {
@@ -293,15 +293,15 @@ void Settings::attachHandlers() {
   connect(BackButton1, &PrefsLink::Clicked, this, &Settings::BackButton1_Clicked);
   connect(BevelButton1, &QPushButton::clicked, this, &Settings::BevelButton1_Action);
   connect(InitialPanel, &PagePanel::change, this, &Settings::initialPageChanged);
-  if (QWidget* jumper = Jumper) jumper->installEventFilter(this);
+  Jumper->installEventFilter(this);
   // Escape reaches the cancel button.
   connect(this, &QWindow::KeyDown, this, [this](const QString& key) {
     if (key == QLatin1String("\x1b")) Cancel();
   });
 
   // The link marks on "Display or Links" and the mouse-click icons.
-  if (auto* info = Canvas7) info->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
-  if (auto* launch = Canvas8) launch->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
+  Canvas7->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
+  Canvas8->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
   const QImage clicks = Additions::DrawMe(Pictures::clicks());
   for (const char* name : {"Canvas1", "Canvas11", "Canvas12", "Canvas13", "Canvas14", "Canvas15"}) {
     if (auto* c = panes::named<Canvas>(this, name)) c->setBackdrop(clicks);
@@ -330,7 +330,7 @@ void Settings::pictureButtonReleased(Canvas* canvas) {
   const QString name = canvas->objectName();
   if (name == "Canvas22") {
     // Either half flips the pop-up; the pop-up's change shows the matching page.
-    if (auto* menu = PopupMenu38) menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
+    PopupMenu38->setCurrentIndex(PopupMenu38->currentIndex() == 0 ? 1 : 0);
     canvas->setBackdrop(Additions::DrawPNG("stepper.png"));
     canvas->repaint();
     return;
@@ -401,7 +401,7 @@ void Settings::Director(const QString& item) {
     QAction* button = MyToolbar->Item(i);
     if (button->isCheckable()) button->setChecked(i == section->button);
   }
-  if (auto* pages = PrefPanel) pages->setValue(section->page);
+  PrefPanel->setValue(section->page);
   const auto placeX = [](QWidget* w, int x) { w->move(x, w->y()); };
   const auto placeY = [](QWidget* w, int y) { w->move(w->x(), y); };
   placeX(Panel1, item == "ToolGeneral" ? 0 : 500);
@@ -440,7 +440,7 @@ void Settings::ListBox1_Change() {
   if (row < 0) return;
   for (const Category& c : kCategories) {
     if (AppearanceRow == QLatin1String(c.text)) {
-      if (auto* pages = pPanel1) pages->setValue(c.page);
+      pPanel1->setValue(c.page);
     }
   }
 }
@@ -483,18 +483,18 @@ void Settings::PopupMenu38_Change() {
 
 void Settings::crossLink(const QString& from, const QString& to) {
   BackTo = from;
-  if (QWidget* back = BackButton) back->setVisible(true);
+  BackButton->setVisible(true);
   Director(to);
 }
 
 void Settings::BackButton_Clicked() {
   Director(BackTo);
-  if (QWidget* back = BackButton) back->setVisible(false);
+  BackButton->setVisible(false);
 }
 
 void Settings::PrefsLink3_Clicked() {
   crossLink("ToolInitial", "ToolNetwork");
-  if (auto* tabs = Connections) tabs->setValue(0);
+  Connections->setValue(0);
   update();
 }
 
@@ -502,7 +502,7 @@ void Settings::StaticText251_Clicked() { linkToBookmarkTab("ToolInterface", 0); 
 
 void Settings::PrefsLink4_Clicked() {
   crossLink("ToolNetwork", "ToolInitial");
-  if (auto* pages = InitialPanel) pages->setValue(1);
+  InitialPanel->setValue(1);
   update();
 }
 
@@ -511,7 +511,7 @@ void Settings::BackButton1_Clicked() { linkToBookmarkTab("ToolInitial", 1); }
 // The Sections section on its bookmark options, on that tab of Booktabs.
 void Settings::linkToBookmarkTab(const QString& from, int tab) {
   crossLink(from, "ToolSections");
-  if (auto* pages = Sectionpanel) pages->setValue(0);
+  Sectionpanel->setValue(0);
   if (auto* tabs = Booktabs) {
     tabs->setValue(tab);
     tabs->move(tabs->x(), 41);
@@ -524,9 +524,9 @@ void Settings::initialPageChanged() {
   auto* pages = InitialPanel;
   if (!pages) return;
   const int page = pages->Value();
-  if (QWidget* counter = Oneof) counter->setProperty("text", QStringLiteral("%1 of 3").arg(page + 1));
-  if (QWidget* previous = Canvas19) previous->setEnabled(page > 0);
-  if (QWidget* next = Canvas20) next->setEnabled(page < 2);
+  Oneof->setProperty("text", QStringLiteral("%1 of 3").arg(page + 1));
+  Canvas19->setEnabled(page > 0);
+  Canvas20->setEnabled(page < 2);
 }
 
 void Settings::RtfEditField1_Open() {
@@ -637,7 +637,7 @@ void Settings::PushButton1_Action() {
   const Reentry once(this, kCommit);
   if (!once) return;
   QPointer<Settings> self = this;
-  if (auto* tabs = Tablist) JumpJumper(static_cast<qint8>(tabs->listIndex()), false);
+  JumpJumper(static_cast<qint8>(Tablist->listIndex()), false);
   const auto atLeast = [](QLineEdit* field, double least, bool beep) {
     if (Additions::Val(field->text()) >= least) return;
     if (beep) platform::beep();

@@ -165,7 +165,7 @@ void Settings::AssistantOpen() {
 }
 
 void Settings::InitialPanel_Open() {
-  if (auto* pages = InitialPanel) pages->setValue(0);
+  InitialPanel->setValue(0);
 }
 
 void Settings::Oneof_Open() {
@@ -197,14 +197,14 @@ void Settings::Canvas19_MouseUp(int, int) {
   Prevdown = false;
   Canvas19->repaint();
   Canvas20->repaint();
-  if (auto* pages = InitialPanel) pages->setValue(pages->Value() - 1);
+  InitialPanel->setValue(InitialPanel->Value() - 1);
 }
 
 void Settings::Canvas20_MouseUp(int, int) {
   Nextdown = false;
   Canvas19->repaint();
   Canvas20->repaint();
-  if (auto* pages = InitialPanel) pages->setValue(pages->Value() + 1);
+  InitialPanel->setValue(InitialPanel->Value() + 1);
 }
 
 void Settings::Canvas19_Paint(QPainter& g) {

@@ -30,7 +30,7 @@ namespace zol {
 
 
 void Settings::attachFavicons() {
-  if (auto* b = CheckBox30) connect(b, &QCheckBox::toggled, this, &Settings::CheckBox30_Action);
+  connect(CheckBox30, &QCheckBox::toggled, this, &Settings::CheckBox30_Action);
   auto* download = FaviDownload;
   auto* generic = FaviGeneric;
   if (download) {
@@ -48,8 +48,8 @@ void Settings::attachFavicons() {
       }
     });
   }
-  if (auto* b = BevelButton4) connect(b, &QPushButton::clicked, this, &Settings::BevelButton4_Action);
-  if (auto* r = Revertlet1) connect(r, &Revertlet::Clicked, this, &Settings::Revertlet1_Clicked);
+  connect(BevelButton4, &QPushButton::clicked, this, &Settings::BevelButton4_Action);
+  connect(Revertlet1, &Revertlet::Clicked, this, &Settings::Revertlet1_Clicked);
 
   Finisher = new Fiber(
       [this] {
@@ -87,11 +87,11 @@ void Settings::FaviGeneric_Action() {
 }
 
 void Settings::Iconbox1_Open() {
-  if (auto* box = Iconbox1) box->Icon()->setBackdrop(Additions::DrawMe(Objects::Icon4Links));
+  Iconbox1->Icon()->setBackdrop(Additions::DrawMe(Objects::Icon4Links));
 }
 
 void Settings::Iconbox2_Open() {
-  if (auto* box = Iconbox2) box->Icon()->setBackdrop(Additions::DrawMe(Pictures::TinyAlert()));
+  Iconbox2->Icon()->setBackdrop(Additions::DrawMe(Pictures::TinyAlert()));
 }
 
 void Settings::BevelButton4_Action() {

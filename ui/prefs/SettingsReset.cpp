@@ -39,7 +39,7 @@ QString Settings::RelaunchFolder() { return platform::childIgnoringCase(platform
 
 void Settings::PushButton9_Action() {
   Director("ToolGeneral");
-  if (auto* tabs = TabPanel2) tabs->setValue(tabs->pageCount() - 1);
+  TabPanel2->setValue(TabPanel2->pageCount() - 1);
   repaint();
 }
 
