@@ -177,6 +177,11 @@ void Settings::takeControls() {
   take(Canvas19, "Canvas19");
   take(Canvas20, "Canvas20");
   take(Canvas22, "Canvas22");
+  take(Canvas18, "Canvas18");
+  take(Canvas23, "Canvas23");
+  take(Canvas24, "Canvas24");
+  const char* const clicks[] = {"Canvas1", "Canvas11", "Canvas12", "Canvas13", "Canvas14", "Canvas15"};
+  for (std::size_t i = 0; i < Clicks.size(); ++i) take(Clicks[i], clicks[i]);
   take(PushButton1, "PushButton1");
   take(PushButton6, "PushButton6");
   take(BevelButton1, "BevelButton1");
@@ -303,20 +308,16 @@ void Settings::attachHandlers() {
   Canvas7->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
   Canvas8->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
   const QImage clicks = Additions::DrawMe(Pictures::clicks());
-  for (const char* name : {"Canvas1", "Canvas11", "Canvas12", "Canvas13", "Canvas14", "Canvas15"}) {
-    if (auto* c = panes::named<Canvas>(this, name)) c->setBackdrop(clicks);
-  }
+  for (Canvas* c : Clicks) c->setBackdrop(clicks);
 }
 
 // The help buttons and the Sections stepper are pictures that the press and release swap.
 void Settings::pictureButtons() {
   const QImage help = Additions::DrawPNG("helpbutton.png");
-  for (const char* name : {"Canvas18", "Canvas23", "Canvas24"}) {
-    if (auto* c = panes::named<Canvas>(this, name)) {
-      c->setBackdrop(help);
-      c->installEventFilter(this);
-      handleScreenReaderPress(c, [this, c] { pictureButtonReleased(c); });
-    }
+  for (Canvas* c : {Canvas18, Canvas23, Canvas24}) {
+    c->setBackdrop(help);
+    c->installEventFilter(this);
+    handleScreenReaderPress(c, [this, c] { pictureButtonReleased(c); });
   }
   if (auto* stepper = Canvas22) {
     stepper->setBackdrop(Additions::DrawPNG("stepper.png"));
@@ -327,8 +328,7 @@ void Settings::pictureButtons() {
 
 // The release of a help button or the stepper, wherever it is.
 void Settings::pictureButtonReleased(Canvas* canvas) {
-  const QString name = canvas->objectName();
-  if (name == "Canvas22") {
+  if (canvas == Canvas22) {
     // Either half flips the pop-up; the pop-up's change shows the matching page.
     PopupMenu38->setCurrentIndex(PopupMenu38->currentIndex() == 0 ? 1 : 0);
     canvas->setBackdrop(Additions::DrawPNG("stepper.png"));
@@ -337,7 +337,7 @@ void Settings::pictureButtonReleased(Canvas* canvas) {
   }
   canvas->setBackdrop(Additions::DrawPNG("helpbutton.png"));
   canvas->repaint();
-  if (name == "Canvas18") {
+  if (canvas == Canvas18) {
     Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
   } else {
     Help::Explain(Help::retrievalTitle(), Help::retrievalBody());
@@ -345,8 +345,7 @@ void Settings::pictureButtonReleased(Canvas* canvas) {
 }
 
 bool Settings::eventFilter(QObject* watched, QEvent* event) {
-  const QString name = watched->objectName();
-  if (name == "Jumper" && event->type() == QEvent::KeyPress) {
+  if (watched == Jumper && event->type() == QEvent::KeyPress) {
     return Jumper_KeyDown(static_cast<QKeyEvent*>(event)->text());
   }
   auto* canvas = qobject_cast<Canvas*>(watched);
@@ -359,7 +358,7 @@ bool Settings::eventFilter(QObject* watched, QEvent* event) {
     pictureButtonReleased(canvas);
     return true;
   }
-  if (name == "Canvas22") {
+  if (canvas == Canvas22) {
     canvas->setBackdrop(Additions::DrawPNG(mouse->position().x() > 25 ? "stepper_right.png" : "stepper_left.png"));
   } else {
     canvas->setBackdrop(Additions::DrawPNG("helpbuttonpushed.png"));

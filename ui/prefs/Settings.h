@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -85,6 +86,10 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   Canvas* Canvas19 = nullptr;           // the assistant's Previous
   Canvas* Canvas20 = nullptr;           // the assistant's Next
   Canvas* Canvas22 = nullptr;           // the Sections stepper
+  Canvas* Canvas18 = nullptr;  // help on concurrent connections
+  Canvas* Canvas23 = nullptr;  // help on retrieval
+  Canvas* Canvas24 = nullptr;  // help on retrieval
+  std::array<Canvas*, 6> Clicks{};  // the mouse-click icons Canvas1 and Canvas11 to Canvas15
   QPushButton* PushButton1 = nullptr;   // Save
   QPushButton* PushButton6 = nullptr;   // Cancel
   QPushButton* BevelButton1 = nullptr;  // the donation button

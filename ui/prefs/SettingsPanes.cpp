@@ -10,8 +10,6 @@
 #include <QPointer>
 #include <QSlider>
 
-#include <vector>
-
 namespace zol {
 
 namespace panes {
@@ -49,8 +47,7 @@ void clampField(QLineEdit* field, int low, int high) {
   clampField(field, low, QString::number(low), high, QString::number(high));
 }
 
-namespace {
-void revertAll(const std::vector<QWidget*>& controls, bool apply) {
+void revert(std::initializer_list<QWidget*> controls, bool apply) {
   QPointer<QLineEdit> last;
   for (QWidget* control : controls) {
     if (!control) continue;
@@ -64,15 +61,6 @@ void revertAll(const std::vector<QWidget*>& controls, bool apply) {
     last->selectAll();
   }
 }
-}  // namespace
-
-void revert(Settings& window, std::initializer_list<const char*> names, bool apply) {
-  std::vector<QWidget*> controls;
-  for (const char* name : names) controls.push_back(window.control(QString::fromLatin1(name)));
-  revertAll(controls, apply);
-}
-
-void revert(std::initializer_list<QWidget*> controls, bool apply) { revertAll(controls, apply); }
 
 }  // namespace panes
 
