@@ -81,6 +81,8 @@ class MainView {
   virtual void DisplayTables(int row) = 0;
   // Fills Bookmarks with the records of the selected category.
   virtual void DebriefList() = 0;
+  // Builds the tab strip for the active view again, in the stored tab colours.
+  virtual void Createtabs() = 0;
   // Scrolls Bookmarks to a position, -1 keeping the present one, and repaints it.
   virtual void RBScroller(int position) = 0;
   // Takes in what the clipboard holds.

@@ -18,6 +18,7 @@ namespace zol::Cache {
 
 std::shared_ptr<Catalog> Masterprefs;
 std::shared_ptr<Dictionary<QString>> Controls;
+std::shared_ptr<Catalog> Previews;
 QDomDocument Propertylist;
 
 Holder Background;
@@ -36,6 +37,7 @@ bool Newbie = false;
 void Reset() {
   Masterprefs.reset();
   Controls.reset();
+  Previews.reset();
   Propertylist = QDomDocument();
   for (Holder* h : {&Background, &Alternate, &ListTextColor, &CategoriesBKG, &Showfavicons, &Showlinks, &Usegen,
                     &Maxbookmarks})
@@ -52,6 +54,11 @@ const QString kNull = QStringLiteral("@QVNULL");
 namespace {
 
 enum class Live { None, Holder, MainWindow, MainControl };
+// How a live change of the row's control travels: into the record and on to the live target
+// (held back while the preferences window is releasing); as a preview of the control that
+// reaches the live target at every change and the record only at Save; or into the record,
+// after which the main window's tabs, which read it there, are rebuilt.
+enum class Road { Stored, Preview, Tabs };
 
 // One entry of the catalog.
 struct Entry {
@@ -63,6 +70,7 @@ struct Entry {
   const char* modify;
   const char* widget;   // the preferences window's control, "" for none
   const char* through;
+  Road road = Road::Stored;
 };
 
 QVariant colour(int rgb) { return QVariant::fromValue(QColor::fromRgb(static_cast<QRgb>(rgb))); }
@@ -75,7 +83,7 @@ const std::vector<Entry>& entries() {
       {"QVMainListAlternateColor", colour(0xF1F5FA), Live::Holder, &Alternate, "", "", "Swatch1", "Hue"},
       {"QVMainListTextColor", colour(0x000000), Live::Holder, &ListTextColor, "", "", "Swatch3", "Hue"},
       {"QVMainListTextSize", 11, Live::MainControl, nullptr, "Bookmarks", "TextSize", "BookmarkSize", "Text"},
-      {"QVMainListTextFont", QString("Lucida Grande"), Live::MainControl, nullptr, "Bookmarks", "TextFont", "Popunder", "Caption"},
+      {"QVMainListTextFont", QString("Lucida Grande"), Live::MainControl, nullptr, "Bookmarks", "TextFont", "Popunder", "Caption", Road::Preview},
       {"QVMainListDefaultRowHeight", 18, Live::MainControl, nullptr, "Bookmarks", "DefaultRowHeight", "editfield99", "Text"},
       {"QVDownloadShellPath", {}, Live::None, nullptr, "", "", "EditField23", "Text"},
       {"QVDownloadAcceleration", true, Live::None, nullptr, "", "", "Switchex1", "Value"},
@@ -90,9 +98,9 @@ const std::vector<Entry>& entries() {
       {"QVAccelerationTresholdState", true, Live::None, nullptr, "", "", "CheckBox17", "Value"},
       {"QVMainWindowPosition", QString("300 200 650 550"), Live::None, nullptr, "", "", "", ""},
       {"QVRememberWindowPosition", true, Live::None, nullptr, "", "", "CtrlRemember", "Value"},
-      {"QVMainWindowLiveResize", true, Live::MainWindow, nullptr, "", "LiveResize", "CtrlLiveresize", "Value"},
+      {"QVMainWindowLiveResize", true, Live::MainWindow, nullptr, "", "LiveResize", "CtrlLiveresize", "Value", Road::Preview},
       {"QVActiveTabColor", colour(0x555F70), Live::MainControl, nullptr, "RoundBKG", "Kolor", "Swatch4", "Hue"},
-      {"QVInactiveTabColor", colour(0xEEEEEE), Live::None, nullptr, "", "", "Swatch5", "Hue"},
+      {"QVInactiveTabColor", colour(0xEEEEEE), Live::None, nullptr, "", "", "Swatch5", "Hue", Road::Tabs},
       {"QVRememberLastTab", true, Live::None, nullptr, "", "", "CheckBox82", "Value"},
       {"QVLastSelectedTab", QString("Bookmarks"), Live::None, nullptr, "", "", "", ""},
       {"QVShowTabLink", true, Live::MainControl, nullptr, "TabLink", "Visible", "CheckBox28", "Value"},
@@ -108,7 +116,7 @@ const std::vector<Entry>& entries() {
       {"QVSendCookiesOption", QString("Listed Only"), Live::None, nullptr, "", "", "Sendkukis", "Text"},
       {"QVSpeedTestSpeedBracket", QString("0"), Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
       {"QVTransperancyValue", 1, Live::None, nullptr, "", "", "", ""},
-      {"QVTransperancyPosition", 100, Live::None, nullptr, "", "", "Transparency", "Value"},
+      {"QVTransperancyPosition", 100, Live::MainWindow, nullptr, "", "Transparency", "Transparency", "Value", Road::Preview},
       {"QVBoosterSegments", 6, Live::None, nullptr, "", "", "textfield", "Text"},
       {"QVCategoriesBackroundColor", colour(0xD1D7E2), Live::Holder, &CategoriesBKG, "", "", "Swatch6", "Hue"},
   };
@@ -178,8 +186,22 @@ void Setup() {
     record->Modify = QString::fromLatin1(e.modify);
     record->Through = QString::fromLatin1(e.through);
     record->Default = defaultOf(e);
+    record->Preview = e.road == Road::Preview;
+    record->RebuildsTabs = e.road == Road::Tabs;
     if (*e.widget) Controls->Insert(QString::fromLatin1(e.widget), QString::fromLatin1(e.key));
     Masterprefs->Insert(QString::fromLatin1(e.key), record);
+  }
+  // The fixed frame's fields move the main window while they are edited; the frame they give
+  // is never stored.
+  Previews = std::make_shared<Catalog>();
+  for (const auto& [field, side] : {std::pair{"WinTop", "Top"}, std::pair{"WinLeft", "Left"},
+                                    std::pair{"WinWidth", "Width"}, std::pair{"WinHeight", "Height"}}) {
+    auto record = std::make_shared<Options>();
+    if (main) record->Objekt = QPointer<QObject>(&main->asWidget());
+    record->Modify = QString::fromLatin1(side);
+    record->Through = QStringLiteral("Text");
+    record->Preview = true;
+    Previews->Insert(QString::fromLatin1(field), record);
   }
 }
 

@@ -55,6 +55,11 @@ class Options {
   Target Objekt;     // the live target
   QString Modify;    // the live target's property that receives the value
   QString Through;   // the preferences-window control's property that shows it
+  // The live target previews the control: every change of the control reaches it at once,
+  // also while the preferences window is releasing, and the record takes the value at Save.
+  bool Preview = false;
+  // The main window's tabs read the value from the record: an update rebuilds them.
+  bool RebuildsTabs = false;
 };
 
 // A dictionary with text keys that compares them ignoring letter case and enumerates them
@@ -100,6 +105,10 @@ namespace Cache {
 extern std::shared_ptr<Catalog> Masterprefs;
 // Control name of the preferences window to key; null until the first Setup.
 extern std::shared_ptr<Dictionary<QString>> Controls;
+// Controls of the preferences window that preview the main window without a key of their
+// own (the fixed frame's fields), control name to record; never read from or saved to the
+// file. Null until the first Setup, replaced by every Setup.
+extern std::shared_ptr<Catalog> Previews;
 // The preferences file's document as last read, with the pairs the top-up appended.
 extern QDomDocument Propertylist;
 

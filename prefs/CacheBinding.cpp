@@ -3,6 +3,7 @@
 
 #include "prefs/Cache.h"
 
+#include "app/Additions.h"
 #include "app/MainView.h"
 #include "platform/Fiber.h"
 #include "ui/chrome/ListBox.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace zol::Cache {
 
@@ -146,6 +149,31 @@ QVariant FWindow(const Options& record, const QString& mode) {
     // property "LiveResize" for whoever draws it.
     if (modifying(mode)) return o->property("LiveResize").toBool();
     o->setProperty("LiveResize", booleanValue(record));
+  } else if (is(Type, "Transparency")) {
+    // The slider's position in percent; a stored number outside its range (a hand-edited
+    // file) never makes the window fainter than half or invisible.
+    if (modifying(mode)) return qRound(o->windowOpacity() * 100);
+    o->setWindowOpacity(std::clamp(integerValue(record), 50, 100) / 100.0);
+  } else if (is(Type, "Top") || is(Type, "Left") || is(Type, "Width") || is(Type, "Height")) {
+    QRect frame = o->geometry();
+    if (modifying(mode)) {
+      return is(Type, "Top")     ? frame.top()
+             : is(Type, "Left")  ? frame.left()
+             : is(Type, "Width") ? frame.width()
+                                 : frame.height();
+    }
+    // The number the field's text begins with, as a whole number.
+    const int value = static_cast<int>(Additions::Val(textValue()));
+    if (is(Type, "Top")) {
+      frame.moveTop(value);
+    } else if (is(Type, "Left")) {
+      frame.moveLeft(value);
+    } else if (is(Type, "Width")) {
+      frame.setWidth(value);
+    } else {
+      frame.setHeight(value);
+    }
+    o->setGeometry(frame);
   }
   return {};
 }
@@ -348,8 +376,12 @@ void applyLive(Options& record, const QString& mode) {
       row = true;
       break;
     case Kind::EditField:
-    case Kind::Window:  // the window takes it when the file is read again
       row = !update;
+      break;
+    case Kind::Window:
+      // The window follows the controls that preview it (live resizing, transparency); its
+      // title takes its value when the file is read again.
+      row = !update || record.Preview;
       break;
     case Kind::Slider:
       row = update;
@@ -371,6 +403,7 @@ QVariant applyControl(Options& record, QWidget* c, const QString& mode, bool* ha
 // The record of the key a control is bound to; null for a control that is not bound.
 std::shared_ptr<Options> boundRecord(const QWidget* control) {
   if (!control || !Controls || !Masterprefs) return {};
+
   const QString* key = Controls->Find(control->objectName());
   if (!key) return {};
   auto* record = Masterprefs->Find(*key);
@@ -432,12 +465,33 @@ void Prefsmod(QWidget* control) {
   }
 }
 
+namespace {
+// The record of a control for a live update: its key's, or the record of a control that
+// previews the main window without a key.
+std::shared_ptr<Options> liveRecord(const QWidget* control) {
+  if (control && Previews) {
+    if (const auto* preview = Previews->Find(control->objectName())) return *preview;
+  }
+  return boundRecord(control);
+}
+}  // namespace
+
 void Prefsupdate(QWidget* control) {
-  if (Settings::exists() && Settings::get().Releasing) return;
-  const std::shared_ptr<Options> record = boundRecord(control);
+  const std::shared_ptr<Options> record = liveRecord(control);
   if (!record) return;
+  if (record->Preview) {
+    // The live target shows the control's value at once, whatever the window is doing; the
+    // record keeps its value until Save takes every control.
+    Options preview = *record;
+    bool handled = false;
+    preview.Value = applyControl(preview, control, "Modify", &handled);
+    if (handled) applyLive(preview, "Update");
+    return;
+  }
+  if (Settings::exists() && Settings::get().Releasing) return;
   Prefsmod(control);
   applyLive(*record, "Update");
+  if (record->RebuildsTabs && MainView::exists()) MainView::get().Createtabs();
 }
 
 void Prefrevert(QWidget* control, bool apply) {

@@ -156,7 +156,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // waits until that has returned to it.
   static void RunsOwnLoop();
   // The tab strip for the active view, and the spur at its right end.
-  void Createtabs();
+  void Createtabs() override;
   void Createspur();
   void TabLink_Clicked();
   void RoundBKG_Changed(const QColor& colour);

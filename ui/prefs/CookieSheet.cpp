@@ -14,7 +14,7 @@ namespace zol {
 namespace {
 
 QLabel* policyText() {
-  return Settings::exists() ? qobject_cast<QLabel*>(Settings::get().control("Sendkukis")) : nullptr;
+  return Settings::exists() ? Settings::get().Sendkukis : nullptr;
 }
 
 }  // namespace

@@ -13,14 +13,20 @@
 #include "retrieval/Processor.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
+#include "ui/chrome/Iconbox.h"
 #include "ui/chrome/ListBox.h"
+#include "ui/chrome/NewMenu.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
+#include "ui/chrome/ProgressWheel.h"
 #include "ui/chrome/Reentry.h"
 #include "ui/chrome/Revertlet.h"
+#include "ui/chrome/Swatch.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/chrome/TabPanel.h"
+#include "ui/chrome/UpDownArrows.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/dialogs/Collections.h"
 #include "ui/main/Main.h"
@@ -43,7 +49,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
 
 namespace zol {
 
@@ -124,6 +132,7 @@ void Settings::CreateControls() {
   // The toolbar is the window's control too; it stands in the band above the content.
   controls_.push_back(MyToolbar);
   byName_.insert(MyToolbar->objectName(), MyToolbar);
+  takeControls();
   // Every control is named for screen readers: those without a caption or a name of their
   // own by their name in the layout. A captioned one is read by the caption it shows.
   for (QWidget* w : controls_) {
@@ -136,48 +145,181 @@ void Settings::CreateControls() {
   AssistantOpen();
   ListBox1_Open();
   // The General canvas moves itself into view as it opens.
-  if (QWidget* panel = control("Panel1")) panel->move(0, panel->y());
+  Panel1->move(0, Panel1->y());
+}
+
+void Settings::takeControls() {
+  const auto take = [this](auto*& member, const char* name) {
+    using Kind = std::remove_pointer_t<std::remove_reference_t<decltype(member)>>;
+    member = dynamic_cast<Kind*>(byName_.value(QString::fromLatin1(name)));
+    // A misspelt name must not leave a control silently without its handlers.
+    if (!member) qFatal("Settings: the layout has no control \"%s\" of its kind", name);
+  };
+  take(Panel1, "Panel1");
+  take(Panel2, "Panel2");
+  take(Panel3, "Panel3");
+  take(PrefPanel, "PrefPanel");
+  take(Connections, "Connections");
+  take(Sectionpanel, "Sectionpanel");
+  take(Booktabs, "Booktabs");
+  take(pPanel1, "pPanel1");
+  take(InitialPanel, "InitialPanel");
+  take(ListBox1, "ListBox1");
+  take(Tablist, "Tablist");
+  take(Jumper, "Jumper");
+  take(PopupMenu38, "PopupMenu38");
+  take(BackButton, "BackButton");
+  take(BackButton1, "BackButton1");
+  take(PrefsLink3, "PrefsLink3");
+  take(PrefsLink4, "PrefsLink4");
+  take(StaticText251, "StaticText251");
+  take(Oneof, "Oneof");
+  take(Canvas19, "Canvas19");
+  take(Canvas20, "Canvas20");
+  take(Canvas22, "Canvas22");
+  take(Canvas18, "Canvas18");
+  take(Canvas23, "Canvas23");
+  take(Canvas24, "Canvas24");
+  const char* const clicks[] = {"Canvas1", "Canvas11", "Canvas12", "Canvas13", "Canvas14", "Canvas15"};
+  for (std::size_t i = 0; i < Clicks.size(); ++i) take(Clicks[i], clicks[i]);
+  take(PushButton1, "PushButton1");
+  take(PushButton6, "PushButton6");
+  take(BevelButton1, "BevelButton1");
+  take(CheckBox30, "CheckBox30");
+  take(FaviDownload, "FaviDownload");
+  take(FaviGeneric, "FaviGeneric");
+  take(BevelButton4, "BevelButton4");
+  take(Revertlet1, "Revertlet1");
+  take(EditField16, "EditField16");
+  take(Revertlet19, "Revertlet19");
+  take(CtrlLiveresize, "CtrlLiveresize");
+  take(CtrlRemember, "CtrlRemember");
+  take(CtrlForget, "CtrlForget");
+  take(WinTop, "WinTop");
+  take(WinLeft, "WinLeft");
+  take(WinWidth, "WinWidth");
+  take(WinHeight, "WinHeight");
+  take(BevelButton12, "BevelButton12");
+  take(Transparency, "Transparency");
+  take(TransValue, "TransValue");
+  take(Swatch1, "Swatch1");
+  take(Swatch2, "Swatch2");
+  take(Swatch3, "Swatch3");
+  take(Swatch4, "Swatch4");
+  take(Swatch5, "Swatch5");
+  take(Swatch6, "Swatch6");
+  take(RowDisplay, "RowDisplay");
+  take(editfield99, "editfield99");
+  take(UpDownArrows13, "UpDownArrows13");
+  take(BookmarkSize, "BookmarkSize");
+  take(UpDownArrows10, "UpDownArrows10");
+  take(Popunder, "Popunder");
+  take(Fonts, "Fonts");
+  take(Revertlet20, "Revertlet20");
+  take(Revertlet23, "Revertlet23");
+  take(Revertlet21, "Revertlet21");
+  take(Revertlet22, "Revertlet22");
+  take(CheckBox28, "CheckBox28");
+  take(BConnections, "BConnections");
+  take(EditField17, "EditField17");
+  take(CheckBox72, "CheckBox72");
+  take(EditField20, "EditField20");
+  take(UpDownArrows14, "UpDownArrows14");
+  take(CheckBox76, "CheckBox76");
+  take(EditField2, "EditField2");
+  take(UpDownArrows2, "UpDownArrows2");
+  take(StaticText85, "StaticText85");
+  take(CheckBox94, "CheckBox94");
+  take(Percentage, "Percentage");
+  take(UpDownArrows15, "UpDownArrows15");
+  take(CheckBox17, "CheckBox17");
+  take(Switchex1, "Switchex1");
+  take(Canvas21, "Canvas21");
+  take(UpDownArrows9, "UpDownArrows9");
+  take(RadioButton25, "RadioButton25");
+  take(CheckBox44, "CheckBox44");
+  take(BevelButton24, "BevelButton24");
+  take(RadioButton31, "RadioButton31");
+  take(RadioButton32, "RadioButton32");
+  take(StaticText82, "StaticText82");
+  take(Slider2, "Slider2");
+  take(StaticText83, "StaticText83");
+  take(textfield, "textfield");
+  take(UpDownArrows16, "UpDownArrows16");
+  take(UpDownArrows1, "UpDownArrows1");
+  take(UpDownArrows12, "UpDownArrows12");
+  take(EditField23, "EditField23");
+  take(BevelButton20, "BevelButton20");
+  take(Revertlet10, "Revertlet10");
+  take(Revertlet15, "Revertlet15");
+  take(Revertlet16, "Revertlet16");
+  take(Revertlet18, "Revertlet18");
+  take(Revertlet25, "Revertlet25");
+  take(Revertlet27, "Revertlet27");
+  take(Revertlet2, "Revertlet2");
+  take(Revertlet24, "Revertlet24");
+  take(Revertlet26, "Revertlet26");
+  take(Revertlet3, "Revertlet3");
+  take(Canvas7, "Canvas7");
+  take(Canvas8, "Canvas8");
+  take(Iconbox1, "Iconbox1");
+  take(Iconbox2, "Iconbox2");
+  take(ListBox2, "ListBox2");
+  take(Automatic, "Automatic");
+  take(Manual, "Manual");
+  take(Slider1, "Slider1");
+  take(Speed, "Speed");
+  take(PrefsLink2, "PrefsLink2");
+  take(PopupMenu32, "PopupMenu32");
+  take(PopupMenu29, "PopupMenu29");
+  take(Testing, "Testing");
+  take(RtfEditField1, "RtfEditField1");
+  take(PopupMenu1, "PopupMenu1");
+  take(Revertlet6, "Revertlet6");
+  take(TabPanel2, "TabPanel2");
+  take(BevelButton17, "BevelButton17");
+  take(BevelButton19, "BevelButton19");
+  take(BevelButton7, "BevelButton7");
+  take(BevelButton6, "BevelButton6");
+  take(PushButton9, "PushButton9");
+  take(Sendkukis, "Sendkukis");
 }
 
 void Settings::attachHandlers() {
   connect(MyToolbar, &Dontrename::Action, this, &Settings::MyToolbar_Action);
-  connect(panes::named<QPushButton>(this, "PushButton1"), &QPushButton::clicked, this, &Settings::PushButton1_Action);
-  connect(panes::named<QPushButton>(this, "PushButton6"), &QPushButton::clicked, this, &Settings::PushButton6_Action);
-  connect(panes::named<ListBox>(this, "ListBox1"), &ListBox::change, this, &Settings::ListBox1_Change);
-  connect(panes::named<QComboBox>(this, "PopupMenu38"), &QComboBox::currentIndexChanged, this, &Settings::PopupMenu38_Change);
-  connect(panes::named<PrefsLink>(this, "BackButton"), &PrefsLink::Clicked, this, &Settings::BackButton_Clicked);
-  connect(panes::named<PrefsLink>(this, "PrefsLink3"), &PrefsLink::Clicked, this, &Settings::PrefsLink3_Clicked);
-  connect(panes::named<PrefsLink>(this, "StaticText251"), &PrefsLink::Clicked, this, &Settings::StaticText251_Clicked);
-  connect(panes::named<PrefsLink>(this, "PrefsLink4"), &PrefsLink::Clicked, this, &Settings::PrefsLink4_Clicked);
-  connect(panes::named<PrefsLink>(this, "BackButton1"), &PrefsLink::Clicked, this, &Settings::BackButton1_Clicked);
-  connect(panes::named<QPushButton>(this, "BevelButton1"), &QPushButton::clicked, this, &Settings::BevelButton1_Action);
-  connect(panes::named<PagePanel>(this, "InitialPanel"), &PagePanel::change, this, &Settings::initialPageChanged);
-  if (QWidget* jumper = control("Jumper")) jumper->installEventFilter(this);
+  connect(PushButton1, &QPushButton::clicked, this, &Settings::PushButton1_Action);
+  connect(PushButton6, &QPushButton::clicked, this, &Settings::PushButton6_Action);
+  connect(ListBox1, &ListBox::change, this, &Settings::ListBox1_Change);
+  connect(PopupMenu38, &QComboBox::currentIndexChanged, this, &Settings::PopupMenu38_Change);
+  connect(BackButton, &PrefsLink::Clicked, this, &Settings::BackButton_Clicked);
+  connect(PrefsLink3, &PrefsLink::Clicked, this, &Settings::PrefsLink3_Clicked);
+  connect(StaticText251, &PrefsLink::Clicked, this, &Settings::StaticText251_Clicked);
+  connect(PrefsLink4, &PrefsLink::Clicked, this, &Settings::PrefsLink4_Clicked);
+  connect(BackButton1, &PrefsLink::Clicked, this, &Settings::BackButton1_Clicked);
+  connect(BevelButton1, &QPushButton::clicked, this, &Settings::BevelButton1_Action);
+  connect(InitialPanel, &PagePanel::change, this, &Settings::initialPageChanged);
+  Jumper->installEventFilter(this);
   // Escape reaches the cancel button.
   connect(this, &QWindow::KeyDown, this, [this](const QString& key) {
     if (key == QLatin1String("\x1b")) Cancel();
   });
 
   // The link marks on "Display or Links" and the mouse-click icons.
-  if (auto* info = panes::named<Canvas>(this, "Canvas7")) info->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
-  if (auto* launch = panes::named<Canvas>(this, "Canvas8")) launch->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
+  Canvas7->setBackdrop(Additions::DrawMe(Pictures::List_Info()));
+  Canvas8->setBackdrop(Additions::DrawMe(Pictures::List_Launch()));
   const QImage clicks = Additions::DrawMe(Pictures::clicks());
-  for (const char* name : {"Canvas1", "Canvas11", "Canvas12", "Canvas13", "Canvas14", "Canvas15"}) {
-    if (auto* c = panes::named<Canvas>(this, name)) c->setBackdrop(clicks);
-  }
+  for (Canvas* c : Clicks) c->setBackdrop(clicks);
 }
 
 // The help buttons and the Sections stepper are pictures that the press and release swap.
 void Settings::pictureButtons() {
   const QImage help = Additions::DrawPNG("helpbutton.png");
-  for (const char* name : {"Canvas18", "Canvas23", "Canvas24"}) {
-    if (auto* c = panes::named<Canvas>(this, name)) {
-      c->setBackdrop(help);
-      c->installEventFilter(this);
-      handleScreenReaderPress(c, [this, c] { pictureButtonReleased(c); });
-    }
+  for (Canvas* c : {Canvas18, Canvas23, Canvas24}) {
+    c->setBackdrop(help);
+    c->installEventFilter(this);
+    handleScreenReaderPress(c, [this, c] { pictureButtonReleased(c); });
   }
-  if (auto* stepper = panes::named<Canvas>(this, "Canvas22")) {
+  if (auto* stepper = Canvas22) {
     stepper->setBackdrop(Additions::DrawPNG("stepper.png"));
     stepper->installEventFilter(this);
     handleScreenReaderPress(stepper, [this, stepper] { pictureButtonReleased(stepper); });
@@ -186,18 +328,16 @@ void Settings::pictureButtons() {
 
 // The release of a help button or the stepper, wherever it is.
 void Settings::pictureButtonReleased(Canvas* canvas) {
-  const QString name = canvas->objectName();
-  if (name == "Canvas22") {
+  if (canvas == Canvas22) {
     // Either half flips the pop-up; the pop-up's change shows the matching page.
-    if (auto* menu = panes::named<QComboBox>(this, "PopupMenu38"))
-      menu->setCurrentIndex(menu->currentIndex() == 0 ? 1 : 0);
+    PopupMenu38->setCurrentIndex(PopupMenu38->currentIndex() == 0 ? 1 : 0);
     canvas->setBackdrop(Additions::DrawPNG("stepper.png"));
     canvas->repaint();
     return;
   }
   canvas->setBackdrop(Additions::DrawPNG("helpbutton.png"));
   canvas->repaint();
-  if (name == "Canvas18") {
+  if (canvas == Canvas18) {
     Help::Explain(Help::concurrentTitle(), Help::concurrentBody());
   } else {
     Help::Explain(Help::retrievalTitle(), Help::retrievalBody());
@@ -205,8 +345,7 @@ void Settings::pictureButtonReleased(Canvas* canvas) {
 }
 
 bool Settings::eventFilter(QObject* watched, QEvent* event) {
-  const QString name = watched->objectName();
-  if (name == "Jumper" && event->type() == QEvent::KeyPress) {
+  if (watched == Jumper && event->type() == QEvent::KeyPress) {
     return Jumper_KeyDown(static_cast<QKeyEvent*>(event)->text());
   }
   auto* canvas = qobject_cast<Canvas*>(watched);
@@ -219,7 +358,7 @@ bool Settings::eventFilter(QObject* watched, QEvent* event) {
     pictureButtonReleased(canvas);
     return true;
   }
-  if (name == "Canvas22") {
+  if (canvas == Canvas22) {
     canvas->setBackdrop(Additions::DrawPNG(mouse->position().x() > 25 ? "stepper_right.png" : "stepper_left.png"));
   } else {
     canvas->setBackdrop(Additions::DrawPNG("helpbuttonpushed.png"));
@@ -229,11 +368,11 @@ bool Settings::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Settings::SetupBindings() {
-  auto* box = panes::named<QCheckBox>(this, "CheckBox30");
+  auto* box = CheckBox30;
   if (!box) return;
   const auto follow = [this, box] {
-    for (const char* name : {"FaviDownload", "FaviGeneric", "BevelButton4", "Revertlet1"}) {
-      if (QWidget* w = control(QString::fromLatin1(name))) w->setEnabled(box->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{FaviDownload, FaviGeneric, BevelButton4, Revertlet1}) {
+      w->setEnabled(box->isChecked());
     }
   };
   connect(box, &QCheckBox::toggled, this, follow);
@@ -261,21 +400,15 @@ void Settings::Director(const QString& item) {
     QAction* button = MyToolbar->Item(i);
     if (button->isCheckable()) button->setChecked(i == section->button);
   }
-  if (auto* pages = panes::named<PagePanel>(this, "PrefPanel")) pages->setValue(section->page);
-  const auto placeX = [this](const char* name, int x) {
-    if (QWidget* w = control(QString::fromLatin1(name))) w->move(x, w->y());
-  };
-  const auto placeY = [this](const char* name, int y) {
-    if (QWidget* w = control(QString::fromLatin1(name))) w->move(w->x(), y);
-  };
-  placeX("Panel1", item == "ToolGeneral" ? 0 : 500);
-  placeX("Panel2", item == "ToolInterface" ? 0 : 1000);
-  placeX("Panel3", item == "ToolInitial" ? 0 : 1500);
-  placeY("Connections", item == "ToolNetwork" ? 129 : 380);
-  placeY("Sectionpanel", item == "ToolSections" ? 36 : item == "ToolAdvanced" ? 850 : 570);
-  const auto* sectionPanel = panes::named<PagePanel>(this, "Sectionpanel");
-  const bool bookmarks = sectionPanel && sectionPanel->Value() == 0;
-  placeY("Booktabs", item == "ToolSections" && bookmarks ? 41 : 986);
+  PrefPanel->setValue(section->page);
+  const auto placeX = [](QWidget* w, int x) { w->move(x, w->y()); };
+  const auto placeY = [](QWidget* w, int y) { w->move(w->x(), y); };
+  placeX(Panel1, item == "ToolGeneral" ? 0 : 500);
+  placeX(Panel2, item == "ToolInterface" ? 0 : 1000);
+  placeX(Panel3, item == "ToolInitial" ? 0 : 1500);
+  placeY(Connections, item == "ToolNetwork" ? 129 : 380);
+  placeY(Sectionpanel, item == "ToolSections" ? 36 : item == "ToolAdvanced" ? 850 : 570);
+  placeY(Booktabs, item == "ToolSections" && Sectionpanel->Value() == 0 ? 41 : 986);
 }
 
 void Settings::MyToolbar_Action(QAction* item) {
@@ -285,7 +418,7 @@ void Settings::MyToolbar_Action(QAction* item) {
 }
 
 void Settings::ListBox1_Open() {
-  auto* list = panes::named<ListBox>(this, "ListBox1");
+  auto* list = ListBox1;
   if (!list) return;
   UIList.clear();
   for (int row = 0; row <= list->lastIndex(); ++row) UIList.insert(list->cell(row, 0), row);
@@ -299,14 +432,14 @@ void Settings::ListBox1_Open() {
 }
 
 void Settings::ListBox1_Change() {
-  auto* list = panes::named<ListBox>(this, "ListBox1");
+  auto* list = ListBox1;
   if (!list) return;
   const int row = list->listIndex();
   AppearanceRow = row >= 0 ? list->cell(row, 0) : QString();
   if (row < 0) return;
   for (const Category& c : kCategories) {
     if (AppearanceRow == QLatin1String(c.text)) {
-      if (auto* pages = panes::named<PagePanel>(this, "pPanel1")) pages->setValue(c.page);
+      pPanel1->setValue(c.page);
     }
   }
 }
@@ -319,7 +452,7 @@ void Settings::ShowInFront() {
 }
 
 void Settings::Selection(const QString& row) {
-  auto* list = panes::named<ListBox>(this, "ListBox1");
+  auto* list = ListBox1;
   if (!list) return;
   int found = -1;
   for (int i = 0; i <= list->lastIndex(); ++i) {
@@ -332,16 +465,16 @@ void Settings::JumpJumper(int, bool) {}
 
 bool Settings::Jumper_KeyDown(const QString& key) {
   if (key == QLatin1String("\t")) {
-    auto* tabs = panes::named<ListBox>(this, "Tablist");
+    auto* tabs = Tablist;
     JumpJumper(static_cast<qint8>(tabs ? tabs->listIndex() : -1), false);
   }
   return false;
 }
 
 void Settings::PopupMenu38_Change() {
-  auto* menu = panes::named<QComboBox>(this, "PopupMenu38");
-  auto* pages = panes::named<PagePanel>(this, "Sectionpanel");
-  QWidget* tabs = control("Booktabs");
+  auto* menu = PopupMenu38;
+  auto* pages = Sectionpanel;
+  QWidget* tabs = Booktabs;
   if (!menu || !pages || !tabs) return;
   pages->setValue(menu->currentIndex());
   tabs->move(tabs->x(), menu->currentIndex() == 0 ? 41 : 986);
@@ -349,18 +482,18 @@ void Settings::PopupMenu38_Change() {
 
 void Settings::crossLink(const QString& from, const QString& to) {
   BackTo = from;
-  if (QWidget* back = control("BackButton")) back->setVisible(true);
+  BackButton->setVisible(true);
   Director(to);
 }
 
 void Settings::BackButton_Clicked() {
   Director(BackTo);
-  if (QWidget* back = control("BackButton")) back->setVisible(false);
+  BackButton->setVisible(false);
 }
 
 void Settings::PrefsLink3_Clicked() {
   crossLink("ToolInitial", "ToolNetwork");
-  if (auto* tabs = panes::named<PagePanel>(this, "Connections")) tabs->setValue(0);
+  Connections->setValue(0);
   update();
 }
 
@@ -368,7 +501,7 @@ void Settings::StaticText251_Clicked() { linkToBookmarkTab("ToolInterface", 0); 
 
 void Settings::PrefsLink4_Clicked() {
   crossLink("ToolNetwork", "ToolInitial");
-  if (auto* pages = panes::named<PagePanel>(this, "InitialPanel")) pages->setValue(1);
+  InitialPanel->setValue(1);
   update();
 }
 
@@ -377,8 +510,8 @@ void Settings::BackButton1_Clicked() { linkToBookmarkTab("ToolInitial", 1); }
 // The Sections section on its bookmark options, on that tab of Booktabs.
 void Settings::linkToBookmarkTab(const QString& from, int tab) {
   crossLink(from, "ToolSections");
-  if (auto* pages = panes::named<PagePanel>(this, "Sectionpanel")) pages->setValue(0);
-  if (auto* tabs = panes::named<PagePanel>(this, "Booktabs")) {
+  Sectionpanel->setValue(0);
+  if (auto* tabs = Booktabs) {
     tabs->setValue(tab);
     tabs->move(tabs->x(), 41);
   }
@@ -387,16 +520,16 @@ void Settings::linkToBookmarkTab(const QString& from, int tab) {
 
 // The assistant's page counter and its Previous and Next buttons follow its page.
 void Settings::initialPageChanged() {
-  auto* pages = panes::named<PagePanel>(this, "InitialPanel");
+  auto* pages = InitialPanel;
   if (!pages) return;
   const int page = pages->Value();
-  if (QWidget* counter = control("Oneof")) counter->setProperty("text", QStringLiteral("%1 of 3").arg(page + 1));
-  if (QWidget* previous = control("Canvas19")) previous->setEnabled(page > 0);
-  if (QWidget* next = control("Canvas20")) next->setEnabled(page < 2);
+  Oneof->setProperty("text", QStringLiteral("%1 of 3").arg(page + 1));
+  Canvas19->setEnabled(page > 0);
+  Canvas20->setEnabled(page < 2);
 }
 
 void Settings::RtfEditField1_Open() {
-  auto* field = dynamic_cast<RtfEditField*>(control("RtfEditField1"));
+  auto* field = RtfEditField1;
   if (!field || Objects::Aboutrtf.isEmpty()) return;
   // Read into a field of its own, so that the window may go while the reader yields; a file
   // that is missing or cannot be opened leaves the page empty.
@@ -473,8 +606,8 @@ void Settings::Event_Activate() {
   QPointer<Settings> self = this;
   if (Initial) Cache::Prefshow();
   if (!self) return;
-  auto* remember = panes::named<QRadioButton>(this, "CtrlRemember");
-  auto* forget = panes::named<QRadioButton>(this, "CtrlForget");
+  auto* remember = CtrlRemember;
+  auto* forget = CtrlForget;
   if (remember && forget) forget->setChecked(!remember->isChecked());
   Manager::WindowFront = "Settings";
   Initial = false;
@@ -503,24 +636,23 @@ void Settings::PushButton1_Action() {
   const Reentry once(this, kCommit);
   if (!once) return;
   QPointer<Settings> self = this;
-  if (auto* tabs = panes::named<ListBox>(this, "Tablist")) JumpJumper(static_cast<qint8>(tabs->listIndex()), false);
-  const auto atLeast = [this](const char* name, double least, bool beep) {
-    auto* field = panes::named<QLineEdit>(this, name);
-    if (!field || Additions::Val(field->text()) >= least) return;
+  JumpJumper(static_cast<qint8>(Tablist->listIndex()), false);
+  const auto atLeast = [](QLineEdit* field, double least, bool beep) {
+    if (Additions::Val(field->text()) >= least) return;
     if (beep) platform::beep();
     field->setText(QString::number(static_cast<qint64>(least)));
   };
-  atLeast("WinTop", 0, false);
-  atLeast("WinLeft", 0, false);
-  atLeast("BConnections", 1, true);
-  auto* remember = panes::named<QRadioButton>(this, "CtrlRemember");
+  atLeast(WinTop, 0, false);
+  atLeast(WinLeft, 0, false);
+  atLeast(BConnections, 1, true);
+  auto* remember = CtrlRemember;
   if (remember && remember->isChecked() && Main::exists() && Cache::Masterprefs) {
     if (auto* record = Cache::Masterprefs->Find("QVMainWindowPosition")) {
       (*record)->Value = Cache::FrameText(Main::get().geometry());
     }
   }
-  atLeast("WinWidth", Main::exists() ? Main::get().minimumWidth() : 465, false);
-  atLeast("WinHeight", Main::exists() ? Main::get().minimumHeight() : 238, false);
+  atLeast(WinWidth, Main::exists() ? Main::get().minimumWidth() : 465, false);
+  atLeast(WinHeight, Main::exists() ? Main::get().minimumHeight() : 238, false);
   Cache::Prefsmod(nullptr);
   Cache::Save();
   Cache::Prefsread(true);

@@ -6,23 +6,38 @@
 #include <QHash>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPainter;
 class QPushButton;
+class QRadioButton;
+class QSlider;
 
 namespace zol {
 
 class Canvas;
 class Dontrename;
 class Fiber;
+class Iconbox;
 class NewMenu;
 class ListBox;
 class PagePanel;
+class PrefsLink;
+class ProgressWheel;
+class Revertlet;
 class RtfEditField;
 class SpeedTest;
+class Swatch;
+class TabPanel;
+class Switchex;
+class UpDownArrows;
 
 // The preferences window, one instance, created hidden when first asked for: a fixed
 // 500 by 350 content area under its section toolbar, where seven sections share the 310-pixel
@@ -47,6 +62,136 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   QWidget* control(const QString& name) const;
   // The content area under the toolbar, in whose coordinates controls are placed.
   QWidget* content() const { return content_; }
+  // Controls that code reaches, made by the builder from the layout; a name missing from the
+  // layout stops the window's making at once.
+  Canvas* Panel1 = nullptr;           // the General section
+  Canvas* Panel2 = nullptr;           // the Appearance section
+  Canvas* Panel3 = nullptr;           // the Initial Setup section
+  PagePanel* PrefPanel = nullptr;     // the sections' page panel
+  PagePanel* Connections = nullptr;   // the Network section's tabs
+  PagePanel* Sectionpanel = nullptr;  // the Sections section's pages
+  PagePanel* Booktabs = nullptr;      // the bookmark options' tabs
+  PagePanel* pPanel1 = nullptr;       // the Appearance pages
+  PagePanel* InitialPanel = nullptr;  // the assistant's pages
+  ListBox* ListBox1 = nullptr;        // the Appearance categories
+  ListBox* Tablist = nullptr;         // the tab editor
+  QLineEdit* Jumper = nullptr;        // the tab editor's name field
+  QComboBox* PopupMenu38 = nullptr;   // the Sections pop-up
+  PrefsLink* BackButton = nullptr;    // "Return..."
+  PrefsLink* BackButton1 = nullptr;
+  PrefsLink* PrefsLink3 = nullptr;
+  PrefsLink* PrefsLink4 = nullptr;
+  PrefsLink* StaticText251 = nullptr;
+  QLabel* Oneof = nullptr;              // the assistant's page counter
+  Canvas* Canvas19 = nullptr;           // the assistant's Previous
+  Canvas* Canvas20 = nullptr;           // the assistant's Next
+  Canvas* Canvas22 = nullptr;           // the Sections stepper
+  Canvas* Canvas18 = nullptr;  // help on concurrent connections
+  Canvas* Canvas23 = nullptr;  // help on retrieval
+  Canvas* Canvas24 = nullptr;  // help on retrieval
+  std::array<Canvas*, 6> Clicks{};  // the mouse-click icons Canvas1 and Canvas11 to Canvas15
+  QPushButton* PushButton1 = nullptr;   // Save
+  QPushButton* PushButton6 = nullptr;   // Cancel
+  QPushButton* BevelButton1 = nullptr;  // the donation button
+  QCheckBox* CheckBox30 = nullptr;      // "Display Favicons"
+  QRadioButton* FaviDownload = nullptr;
+  QRadioButton* FaviGeneric = nullptr;
+  QPushButton* BevelButton4 = nullptr;  // the generic icon's chooser
+  Revertlet* Revertlet1 = nullptr;
+  QLineEdit* EditField16 = nullptr;  // the main window's title
+  Revertlet* Revertlet19 = nullptr;
+  QCheckBox* CtrlLiveresize = nullptr;
+  QRadioButton* CtrlRemember = nullptr;
+  QRadioButton* CtrlForget = nullptr;
+  QLineEdit* WinTop = nullptr;
+  QLineEdit* WinLeft = nullptr;
+  QLineEdit* WinWidth = nullptr;
+  QLineEdit* WinHeight = nullptr;
+  QPushButton* BevelButton12 = nullptr;  // "Current"
+  QSlider* Transparency = nullptr;
+  QLabel* TransValue = nullptr;
+  Swatch* Swatch1 = nullptr;  // alternate row colour
+  Swatch* Swatch2 = nullptr;  // list background
+  Swatch* Swatch3 = nullptr;  // list text colour
+  Swatch* Swatch4 = nullptr;  // active tab colour
+  Swatch* Swatch5 = nullptr;  // inactive tab colour
+  Swatch* Swatch6 = nullptr;  // category list background
+  QCheckBox* RowDisplay = nullptr;
+  QLineEdit* editfield99 = nullptr;  // row height
+  UpDownArrows* UpDownArrows13 = nullptr;
+  QLineEdit* BookmarkSize = nullptr;  // text size
+  UpDownArrows* UpDownArrows10 = nullptr;
+  QPushButton* Popunder = nullptr;  // the typeface button
+  NewMenu* Fonts = nullptr;         // the typefaces
+  Revertlet* Revertlet20 = nullptr;
+  Revertlet* Revertlet23 = nullptr;
+  Revertlet* Revertlet21 = nullptr;
+  Revertlet* Revertlet22 = nullptr;
+  QCheckBox* CheckBox28 = nullptr;
+  QLineEdit* BConnections = nullptr;
+  QLineEdit* EditField17 = nullptr;  // the user agent
+  QCheckBox* CheckBox72 = nullptr;  // "Send User Agent"
+  QLineEdit* EditField20 = nullptr;  // the redirect limit
+  UpDownArrows* UpDownArrows14 = nullptr;
+  QCheckBox* CheckBox76 = nullptr;  // "Limit HTTP Redirects"
+  QLineEdit* EditField2 = nullptr;  // the data cut-off
+  UpDownArrows* UpDownArrows2 = nullptr;
+  QLabel* StaticText85 = nullptr;
+  QCheckBox* CheckBox94 = nullptr;  // "Data cut-off"
+  QLineEdit* Percentage = nullptr;  // the acceleration threshold
+  UpDownArrows* UpDownArrows15 = nullptr;
+  QCheckBox* CheckBox17 = nullptr;  // the threshold's switch
+  Switchex* Switchex1 = nullptr;  // acceleration
+  Canvas* Canvas21 = nullptr;
+  UpDownArrows* UpDownArrows9 = nullptr;
+  QRadioButton* RadioButton25 = nullptr;
+  QCheckBox* CheckBox44 = nullptr;  // the cookie policy's switch
+  QPushButton* BevelButton24 = nullptr;  // "Customize..."
+  QRadioButton* RadioButton31 = nullptr;  // automatic segments
+  QRadioButton* RadioButton32 = nullptr;  // fixed segments
+  QLabel* StaticText82 = nullptr;
+  QSlider* Slider2 = nullptr;
+  QLabel* StaticText83 = nullptr;
+  QLineEdit* textfield = nullptr;  // the segment count
+  UpDownArrows* UpDownArrows16 = nullptr;
+  UpDownArrows* UpDownArrows1 = nullptr;
+  UpDownArrows* UpDownArrows12 = nullptr;
+  QLineEdit* EditField23 = nullptr;  // the download folder
+  QPushButton* BevelButton20 = nullptr;  // "Browse"
+  Revertlet* Revertlet10 = nullptr;
+  Revertlet* Revertlet15 = nullptr;
+  Revertlet* Revertlet16 = nullptr;
+  Revertlet* Revertlet18 = nullptr;
+  Revertlet* Revertlet25 = nullptr;
+  Revertlet* Revertlet27 = nullptr;
+  Revertlet* Revertlet2 = nullptr;
+  Revertlet* Revertlet24 = nullptr;
+  Revertlet* Revertlet26 = nullptr;
+  Revertlet* Revertlet3 = nullptr;
+  Canvas* Canvas7 = nullptr;  // the first gap of "Display or Links"
+  Canvas* Canvas8 = nullptr;  // the second gap
+  Iconbox* Iconbox1 = nullptr;  // the default link icon
+  Iconbox* Iconbox2 = nullptr;  // the link icon outside the window
+  ListBox* ListBox2 = nullptr;  // the special icons
+  QRadioButton* Automatic = nullptr;
+  QRadioButton* Manual = nullptr;
+  QSlider* Slider1 = nullptr;  // the connection speed
+  QLabel* Speed = nullptr;  // the speed's label
+  PrefsLink* PrefsLink2 = nullptr;  // "Test my connection"
+  QComboBox* PopupMenu32 = nullptr;  // the speed class
+  QComboBox* PopupMenu29 = nullptr;  // the city
+  ProgressWheel* Testing = nullptr;  // the speed test's wheel
+  RtfEditField* RtfEditField1 = nullptr;  // the About text
+  QComboBox* PopupMenu1 = nullptr;  // the browsers
+  Revertlet* Revertlet6 = nullptr;
+  TabPanel* TabPanel2 = nullptr;  // the General tabs
+  QPushButton* BevelButton17 = nullptr;  // "Restore Default Preferences"
+  QPushButton* BevelButton19 = nullptr;  // "Master Reset"
+  QPushButton* BevelButton7 = nullptr;  // "Import"
+  QPushButton* BevelButton6 = nullptr;  // "Prepopulate with Bookmarks"
+  QPushButton* PushButton9 = nullptr;   // "Restore Defaults"
+  QLabel* Sendkukis = nullptr;  // the cookie policy's word
+
   Dontrename* MyToolbar = nullptr;
 
   // Shows the section of a toolbar item, "ToolGeneral" to "ToolAbout": title, toolbar button,
@@ -254,7 +399,7 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   // Sets the frame fields' enabled state from the radio pair.
   void frameFieldsFollow(bool forget);
   // Clamps one frame field and moves the main window.
-  void frameField(const char* name);
+  void frameField(QLineEdit* field);
   bool fillingFonts_ = false;
   bool reinstall_ = false;
   // ---- end of the panes ----
@@ -269,6 +414,8 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   Settings();
   void Layout();
   void CreateControls();
+  // Takes the controls that code reaches from the layout into their members.
+  void takeControls();
   void SetupBindings();
   void AddMenuHandlers() {}
   void attachHandlers();

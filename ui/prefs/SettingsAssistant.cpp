@@ -10,6 +10,7 @@
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
+#include "ui/chrome/ProgressWheel.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/main/Main.h"
@@ -129,7 +130,7 @@ void Settings::AssistantOpen() {
   InitialPanel_Open();
   Oneof_Open();
   for (const bool previous : {true, false}) {
-    if (QWidget* canvas = control(QString::fromLatin1(previous ? "Canvas19" : "Canvas20"))) {
+    if (QWidget* canvas = previous ? Canvas19 : Canvas20) {
       panes::hook(canvas, [this, canvas, previous](QEvent* e) { return stepButtonEvent(this, canvas, previous, e); });
       // A screen reader's press is a press and release in the button's middle.
       handleScreenReaderPress(canvas, [this, canvas, previous] {
@@ -140,21 +141,21 @@ void Settings::AssistantOpen() {
       });
     }
   }
-  panes::hook(control(QStringLiteral("Slider1")), [this](QEvent* e) {
+  panes::hook(Slider1, [this](QEvent* e) {
     if (e->type() != QEvent::MouseButtonPress) return false;
     const QPointF at = static_cast<QMouseEvent*>(e)->position();
     return Slider1_MouseDown(static_cast<int>(at.x()), static_cast<int>(at.y()));
   });
-  if (auto* automatic = panes::named<QRadioButton>(this, "Automatic")) {
+  if (auto* automatic = Automatic) {
     connect(automatic, &QRadioButton::clicked, this, &Settings::Automatic_Action);
   }
-  if (auto* manual = panes::named<QRadioButton>(this, "Manual")) {
+  if (auto* manual = Manual) {
     connect(manual, &QRadioButton::clicked, this, &Settings::Manual_Action);
   }
-  if (auto* slider = panes::named<QSlider>(this, "Slider1")) {
+  if (auto* slider = Slider1) {
     connect(slider, &QSlider::valueChanged, this, &Settings::Slider1_ValueChanged);
   }
-  if (auto* link = panes::named<PrefsLink>(this, "PrefsLink2")) {
+  if (auto* link = PrefsLink2) {
     connect(link, &PrefsLink::Clicked, this, &Settings::PrefsLink2_Clicked);
   }
   SpeedTest = new zol::SpeedTest(this);
@@ -164,12 +165,12 @@ void Settings::AssistantOpen() {
 }
 
 void Settings::InitialPanel_Open() {
-  if (auto* pages = panes::named<PagePanel>(this, "InitialPanel")) pages->setValue(0);
+  InitialPanel->setValue(0);
 }
 
 void Settings::Oneof_Open() {
-  auto* pages = panes::named<PagePanel>(this, "InitialPanel");
-  if (auto* counter = panes::named<QLabel>(this, "Oneof")) {
+  auto* pages = InitialPanel;
+  if (auto* counter = Oneof) {
     counter->setText(QStringLiteral("1 of ") + QString::number(pages ? pages->pageCount() : 3));
   }
 }
@@ -178,17 +179,15 @@ void Settings::Oneof_Open() {
 
 bool Settings::Canvas19_MouseDown(int, int) {
   Prevdown = true;
-  for (const char* name : {"Canvas19", "Canvas20"}) {
-    if (QWidget* w = control(QString::fromLatin1(name))) w->repaint();
-  }
+  Canvas19->repaint();
+  Canvas20->repaint();
   return true;
 }
 
 bool Settings::Canvas20_MouseDown(int, int) {
   Nextdown = true;
-  for (const char* name : {"Canvas19", "Canvas20"}) {
-    if (QWidget* w = control(QString::fromLatin1(name))) w->repaint();
-  }
+  Canvas19->repaint();
+  Canvas20->repaint();
   return true;
 }
 
@@ -196,27 +195,25 @@ bool Settings::Canvas20_MouseDown(int, int) {
 // the two buttons' enabled states in step.
 void Settings::Canvas19_MouseUp(int, int) {
   Prevdown = false;
-  for (const char* name : {"Canvas19", "Canvas20"}) {
-    if (QWidget* w = control(QString::fromLatin1(name))) w->repaint();
-  }
-  if (auto* pages = panes::named<PagePanel>(this, "InitialPanel")) pages->setValue(pages->Value() - 1);
+  Canvas19->repaint();
+  Canvas20->repaint();
+  InitialPanel->setValue(InitialPanel->Value() - 1);
 }
 
 void Settings::Canvas20_MouseUp(int, int) {
   Nextdown = false;
-  for (const char* name : {"Canvas19", "Canvas20"}) {
-    if (QWidget* w = control(QString::fromLatin1(name))) w->repaint();
-  }
-  if (auto* pages = panes::named<PagePanel>(this, "InitialPanel")) pages->setValue(pages->Value() + 1);
+  Canvas19->repaint();
+  Canvas20->repaint();
+  InitialPanel->setValue(InitialPanel->Value() + 1);
 }
 
 void Settings::Canvas19_Paint(QPainter& g) {
-  const QWidget* button = control("Canvas19");
+  const QWidget* button = Canvas19;
   drawStepButton(g, Pictures::GoBacksmall(), Prevdown, button && button->isEnabled(), QStringLiteral("Previous"));
 }
 
 void Settings::Canvas20_Paint(QPainter& g) {
-  const QWidget* button = control("Canvas20");
+  const QWidget* button = Canvas20;
   drawStepButton(g, Pictures::GoForwardsmall(), Nextdown, button && button->isEnabled(), QStringLiteral("Next"));
 }
 
@@ -258,20 +255,20 @@ QString Settings::CheckCity(const QString& row) {
 // A press near either end puts the slider on that end; the slider then takes the press as
 // usual.
 bool Settings::Slider1_MouseDown(int x, int) {
-  panes::snapToEnds(panes::named<QSlider>(this, "Slider1"), x);
+  panes::snapToEnds(Slider1, x);
   return false;
 }
 
 void Settings::Slider1_ValueChanged() {
-  auto* slider = panes::named<QSlider>(this, "Slider1");
-  auto* label = panes::named<QLabel>(this, "Speed");
+  auto* slider = Slider1;
+  auto* label = Speed;
   if (slider && label) label->setText(Curve(slider->value()));
 }
 
 void Settings::PrefsLink2_Clicked() {
-  auto* link = panes::named<PrefsLink>(this, "PrefsLink2");
-  auto* speeds = panes::named<QComboBox>(this, "PopupMenu32");
-  auto* cities = panes::named<QComboBox>(this, "PopupMenu29");
+  auto* link = PrefsLink2;
+  auto* speeds = PopupMenu32;
+  auto* cities = PopupMenu29;
   if (!link || !speeds || !cities) return;
   if (link->text() == QLatin1String("Abort")) {
     link->setText(QStringLiteral("Test Speed"));
@@ -291,15 +288,15 @@ void Settings::PrefsLink2_Clicked() {
   }
   TempFile = made.fileName();
   made.close();
-  if (QWidget* wheel = control("Testing")) wheel->show();
+  Testing->show();
   SpeedTest->Execute(zol::SpeedTest::Server(base) + QStringLiteral("/speedtest/") + file, TempFile);
   link->setText(QStringLiteral("Abort"));
 }
 
 void Settings::SpeedTest_Completed() {
   QPointer<Settings> self = this;
-  auto* link = panes::named<PrefsLink>(this, "PrefsLink2");
-  auto* slider = panes::named<QSlider>(this, "Slider1");
+  auto* link = PrefsLink2;
+  auto* slider = Slider1;
   // A failed transfer (curl could not start, was stopped or ended with an error) measured
   // nothing, whatever rate it wrote.
   const QByteArray out = SpeedTest->Output;
@@ -307,7 +304,7 @@ void Settings::SpeedTest_Completed() {
   const QString file = SpeedTest->File;  // this run's own, also when a newer run has begun
   if (link) link->setText(QStringLiteral("Test Speed"));
   const qint64 kbit = bytes * 8 / 1024;
-  if (QWidget* wheel = control("Testing")) wheel->hide();
+  Testing->hide();
   if (kbit < 1 || !slider) {
     // Nothing measured: the slider stays where it was.
     QFile::remove(file);

@@ -30,9 +30,9 @@ namespace zol {
 
 
 void Settings::attachFavicons() {
-  if (auto* b = panes::named<QCheckBox>(this, "CheckBox30")) connect(b, &QCheckBox::toggled, this, &Settings::CheckBox30_Action);
-  auto* download = panes::named<QRadioButton>(this, "FaviDownload");
-  auto* generic = panes::named<QRadioButton>(this, "FaviGeneric");
+  connect(CheckBox30, &QCheckBox::toggled, this, &Settings::CheckBox30_Action);
+  auto* download = FaviDownload;
+  auto* generic = FaviGeneric;
   if (download) {
     connect(download, &QRadioButton::toggled, this, [this](bool on) {
       if (on) FaviDownload_Action();
@@ -48,8 +48,8 @@ void Settings::attachFavicons() {
       }
     });
   }
-  if (auto* b = panes::named<QPushButton>(this, "BevelButton4")) connect(b, &QPushButton::clicked, this, &Settings::BevelButton4_Action);
-  if (auto* r = panes::named<Revertlet>(this, "Revertlet1")) connect(r, &Revertlet::Clicked, this, &Settings::Revertlet1_Clicked);
+  connect(BevelButton4, &QPushButton::clicked, this, &Settings::BevelButton4_Action);
+  connect(Revertlet1, &Revertlet::Clicked, this, &Settings::Revertlet1_Clicked);
 
   Finisher = new Fiber(
       [this] {
@@ -72,7 +72,7 @@ void Settings::attachFavicons() {
   ListBox2_Open();
 }
 
-void Settings::CheckBox30_Action() { Cache::Prefsupdate(control("CheckBox30")); }
+void Settings::CheckBox30_Action() { Cache::Prefsupdate(CheckBox30); }
 
 void Settings::FaviDownload_Action() {
   if (Manager::WindowFront != "Settings") return;
@@ -87,15 +87,15 @@ void Settings::FaviGeneric_Action() {
 }
 
 void Settings::Iconbox1_Open() {
-  if (auto* box = panes::named<Iconbox>(this, "Iconbox1")) box->Icon()->setBackdrop(Additions::DrawMe(Objects::Icon4Links));
+  Iconbox1->Icon()->setBackdrop(Additions::DrawMe(Objects::Icon4Links));
 }
 
 void Settings::Iconbox2_Open() {
-  if (auto* box = panes::named<Iconbox>(this, "Iconbox2")) box->Icon()->setBackdrop(Additions::DrawMe(Pictures::TinyAlert()));
+  Iconbox2->Icon()->setBackdrop(Additions::DrawMe(Pictures::TinyAlert()));
 }
 
 void Settings::BevelButton4_Action() {
-  auto* box = panes::named<Iconbox>(this, "Iconbox1");
+  auto* box = Iconbox1;
   Showcase& chooser = Showcase::get();
   chooser.PassedThread = Finisher;
   chooser.Original = box ? box->Icon()->Backdrop() : Objects::Icon4Links;
@@ -107,7 +107,7 @@ void Settings::Finisher_Run() {
   if (Cache::ChosenIcon[0].isNull()) return;
   // The preview and the shared link icon are one picture: the chosen icon with its mask.
   const QImage chosen = Additions::WithMask(Cache::ChosenIcon[0], Cache::ChosenIcon[1]);
-  if (auto* box = panes::named<Iconbox>(this, "Iconbox1")) {
+  if (auto* box = Iconbox1) {
     box->Icon()->setBackdrop(chosen);
     box->Icon()->update();
   }
@@ -142,7 +142,7 @@ void Settings::Revertlet1_Clicked() {
 }
 
 void Settings::ListBox2_Open() {
-  auto* list = panes::named<ListBox>(this, "ListBox2");
+  auto* list = ListBox2;
   if (!list) return;
   list->setHeading(0, "Icon");
   list->setHeading(1, "Protocol");

@@ -92,24 +92,19 @@ static_assert(std::size(kSample) == 60);
 }  // namespace
 
 void Settings::attachImportResetCookies() {
-  const auto button = [this](const char* name) { return qobject_cast<QPushButton*>(control(QString::fromLatin1(name))); };
-  if (auto* b = button("BevelButton7")) connect(b, &QPushButton::clicked, this, &Settings::BevelButton7_Action);
-  if (auto* b = button("BevelButton6")) connect(b, &QPushButton::clicked, this, &Settings::BevelButton6_Action);
-  if (auto* b = button("PushButton9")) connect(b, &QPushButton::clicked, this, &Settings::PushButton9_Action);
-  if (auto* b = button("BevelButton17")) connect(b, &QPushButton::clicked, this, &Settings::BevelButton17_Action);
-  if (auto* b = button("BevelButton19")) connect(b, &QPushButton::clicked, this, &Settings::BevelButton19_Action);
-  if (auto* b = button("BevelButton24")) connect(b, &QPushButton::clicked, this, &Settings::BevelButton24_Action);
-  if (auto* revert = qobject_cast<Revertlet*>(control("Revertlet6"))) {
-    connect(revert, &Revertlet::Clicked, this, &Settings::Revertlet6_Clicked);
-  }
+  connect(BevelButton7, &QPushButton::clicked, this, &Settings::BevelButton7_Action);
+  connect(BevelButton6, &QPushButton::clicked, this, &Settings::BevelButton6_Action);
+  connect(PushButton9, &QPushButton::clicked, this, &Settings::PushButton9_Action);
+  connect(BevelButton17, &QPushButton::clicked, this, &Settings::BevelButton17_Action);
+  connect(BevelButton19, &QPushButton::clicked, this, &Settings::BevelButton19_Action);
+  connect(BevelButton24, &QPushButton::clicked, this, &Settings::BevelButton24_Action);
+  connect(Revertlet6, &Revertlet::Clicked, this, &Settings::Revertlet6_Clicked);
   PopupMenu1_Open();
 }
 
 void Settings::PopupMenu1_Open() {
-  auto* menu = qobject_cast<QComboBox*>(control("PopupMenu1"));
-  if (!menu) return;
-  for (const char* name : kBrowsers) menu->addItem(QString::fromLatin1(name));
-  menu->setCurrentIndex(12);
+  for (const char* name : kBrowsers) PopupMenu1->addItem(QString::fromLatin1(name));
+  PopupMenu1->setCurrentIndex(12);
 }
 
 QString Settings::BookmarksFile() { return platform::homeFolder() + "/Library/Safari/Bookmarks.plist"; }
@@ -145,7 +140,7 @@ std::vector<Settings::BrowserCollection> Settings::ReadCollections(const QString
 void Settings::BevelButton7_Action() {
   const Reentry once(this, "Import");
   if (!once) return;
-  auto* menu = qobject_cast<QComboBox*>(control("PopupMenu1"));
+  auto* menu = PopupMenu1;
   if (!menu || menu->currentText().compare("Safari", Qt::CaseInsensitive) != 0) {
     if (Messenger::Affirm("Only Safari")) return;
   }

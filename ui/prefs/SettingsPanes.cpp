@@ -47,10 +47,9 @@ void clampField(QLineEdit* field, int low, int high) {
   clampField(field, low, QString::number(low), high, QString::number(high));
 }
 
-void revert(Settings& window, std::initializer_list<const char*> names, bool apply) {
+void revert(std::initializer_list<QWidget*> controls, bool apply) {
   QPointer<QLineEdit> last;
-  for (const char* name : names) {
-    QWidget* control = window.control(QString::fromLatin1(name));
+  for (QWidget* control : controls) {
     if (!control) continue;
     Cache::Prefrevert(control, apply);
     if (auto* field = qobject_cast<QLineEdit*>(control)) last = field;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the pane handlers of the preferences window share: finding a control by name and
-// kind, hooking an event of a control, clamping a number field and the revert buttons.
+// What the pane handlers of the preferences window share: hooking an event of a control,
+// clamping a number field and the revert buttons.
 
 #include "ui/prefs/Settings.h"
 
@@ -15,12 +15,6 @@ class QLineEdit;
 class QSlider;
 
 namespace zol::panes {
-
-// The window's control of that name and kind; nullptr when there is none.
-template <class T>
-T* named(const Settings* window, const char* name) {
-  return qobject_cast<T*>(window->control(QString::fromLatin1(name)));
-}
 
 // Runs the hook for every event the control receives; the hook answers whether it has taken
 // the event. The hook lives as long as the control.
@@ -38,9 +32,9 @@ void clampField(QLineEdit* field, double low, const QString& lowText, double hig
 // The same with the bounds themselves as the replacements.
 void clampField(QLineEdit* field, int low, int high);
 
-// Puts the defaults of the named controls back, one after another, through the store, and
+// Puts the defaults of the controls back, one after another, through the store, and
 // applies each when asked. The last edit field among them ends with the focus and its whole
 // text selected, also when a check box reverted after it has just enabled it.
-void revert(Settings& window, std::initializer_list<const char*> names, bool apply);
+void revert(std::initializer_list<QWidget*> controls, bool apply);
 
 }  // namespace zol::panes

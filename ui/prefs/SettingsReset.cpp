@@ -39,7 +39,7 @@ QString Settings::RelaunchFolder() { return platform::childIgnoringCase(platform
 
 void Settings::PushButton9_Action() {
   Director("ToolGeneral");
-  if (auto* tabs = qobject_cast<TabPanel*>(control("TabPanel2"))) tabs->setValue(tabs->pageCount() - 1);
+  TabPanel2->setValue(TabPanel2->pageCount() - 1);
   repaint();
 }
 
@@ -54,7 +54,7 @@ void Settings::BevelButton17_Action() {
   if (!once) return;
   const QString relaunch = RelaunchFolder();
   if (!Messenger::Ask("Defaults")) return;
-  showRestarting(control("BevelButton17"));
+  showRestarting(BevelButton17);
   QThread::msleep(1000);
   removePreferencesFile();
   platform::Restart& restart = platform::restart();
@@ -66,7 +66,7 @@ void Settings::BevelButton19_Action() {
   const Reentry once(this, "Reset");
   if (!once) return;
   if (!Messenger::Ask("Reset")) return;
-  showRestarting(control("BevelButton19"));
+  showRestarting(BevelButton19);
   removePreferencesFile();
   if (Dataflow::MaxDB) Dataflow::MaxDB->close();
   if (Dataflow::MAXDBTables) Dataflow::MAXDBTables->close();
