@@ -12,6 +12,7 @@
 #include "retrieval/Processor.h"
 #include "retrieval/Sockets.h"
 #include "retrieval/Writeback.h"
+#include "ui/chrome/PacedText.h"
 #include "ui/dialogs/Permission.h"
 
 #include <QHash>
@@ -87,8 +88,10 @@ void Socketflow(int delta) {
   if (delta < 0) Current += -delta;
   if (!MainView::exists()) return;
   MainView& main = MainView::get();
-  main.StatusTXT->setText("Retrieved " + QString::number(Current) + " of " + QString::number(Toprocess));
+  // Items end many times a frame in a fast batch: the line shows the latest count once a frame.
+  PacedText::set(main.StatusTXT, "Retrieved " + QString::number(Current) + " of " + QString::number(Toprocess));
   if (Current == Toprocess && !Distributing) {
+    PacedText::flush(main.StatusTXT);
     Current = 0;
     Toprocess = 0;
     main.Statusbkg->setVisible(false);

@@ -15,6 +15,7 @@
 #include "retrieval/Manager.h"
 #include "retrieval/Sockets.h"
 #include "ui/chrome/ListBox.h"
+#include "ui/chrome/PacedText.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Processing.h"
@@ -418,7 +419,7 @@ void Processor::Distributor() {
       // of a long list is still being taken in.
       distributing_ = true;
       Manager::Distributing = true;
-      main.StatusTXT->setText(QString());
+      PacedText::set(main.StatusTXT, QString());
       main.Statusbkg->setVisible(true);
     }
     Manager::Toprocess += 1;
