@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace zol;
@@ -60,7 +61,9 @@ struct Run {
 // The program taking the list in as a paste, until its batch has ended.
 Run program(int n, bool retrieval) {
   Run run;
-  test::ModalAnswerer answers;
+  // Only retrieval can bring up a message; the answerer's polling would count as the intake's time.
+  std::optional<test::ModalAnswerer> answers;
+  if (retrieval) answers.emplace();
   test::HttpServer server;
   test::HttpReply stall;
   stall.stall = true;
