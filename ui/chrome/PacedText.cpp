@@ -11,7 +11,7 @@ namespace zol {
 
 namespace {
 
-// Kept on the label as a child, so it ends with it. The frame runs from a shown text until the
+// Kept on the label as a child, so it ends with it. The frame runs from a paint until the
 // timer fires: only the event loop ends it, so texts set in one stretch of work are one change.
 class Pacer : public QObject {
  public:
@@ -19,37 +19,42 @@ class Pacer : public QObject {
     setObjectName(QStringLiteral("PacedText"));
     frame_.setSingleShot(true);
     connect(&frame_, &QTimer::timeout, this, [this] {
-      // A text held in the frame opens the next one; a quiet frame lets the timer rest.
-      if (holding_) {
-        show(held_);
+      // A text that waited opens the next frame; a quiet frame lets the timer rest.
+      if (waiting_) {
+        paint();
         frame_.start(frameMs());
       }
     });
   }
 
   void set(const QString& text) {
-    // A label off the screen paints nothing: it takes every text at once.
-    if (frame_.isActive() && label_->isVisible()) {
-      held_ = text;
-      holding_ = true;
+    if (label_->text() == text) return;
+    // A label off the screen paints nothing.
+    if (!label_->isVisible()) {
+      label_->setText(text);
       return;
     }
-    show(text);
-    if (label_->isVisible()) frame_.start(frameMs());
+    if (!frame_.isActive()) {
+      label_->setText(text);
+      frame_.start(frameMs());
+      return;
+    }
+    // The text changes now; the repaint it would ask for waits for the frame's end.
+    const bool blocked = label_->testAttribute(Qt::WA_UpdatesDisabled);
+    label_->setAttribute(Qt::WA_UpdatesDisabled, true);
+    label_->setText(text);
+    label_->setAttribute(Qt::WA_UpdatesDisabled, blocked);
+    waiting_ = true;
   }
 
   void flush() {
-    if (holding_) show(held_);
+    if (waiting_) paint();
   }
 
-  int shown() const { return shown_; }
-
  private:
-  void show(QString text) {
-    holding_ = false;
-    held_.clear();
-    ++shown_;
-    if (label_->text() != text) label_->setText(text);
+  void paint() {
+    waiting_ = false;
+    label_->update();
   }
 
   int frameMs() const {
@@ -60,17 +65,14 @@ class Pacer : public QObject {
 
   QLabel* label_;
   QTimer frame_;
-  QString held_;
-  bool holding_ = false;
-  int shown_ = 0;
+  bool waiting_ = false;  // the label's text has changed since its last paint was asked for
 };
 
-Pacer* pacerOf(const QLabel* label, bool make) {
+Pacer* pacerOf(QLabel* label) {
   // Only a Pacer carries this name.
   auto* pacer =
       static_cast<Pacer*>(label->findChild<QObject*>(QStringLiteral("PacedText"), Qt::FindDirectChildrenOnly));
-  if (!pacer && make) pacer = new Pacer(const_cast<QLabel*>(label));
-  return pacer;
+  return pacer ? pacer : new Pacer(label);
 }
 
 }  // namespace
@@ -78,17 +80,11 @@ Pacer* pacerOf(const QLabel* label, bool make) {
 namespace PacedText {
 
 void set(QLabel* label, const QString& text) {
-  if (label) pacerOf(label, true)->set(text);
+  if (label) pacerOf(label)->set(text);
 }
 
 void flush(QLabel* label) {
-  if (!label) return;
-  if (Pacer* pacer = pacerOf(label, false)) pacer->flush();
-}
-
-int shown(const QLabel* label) {
-  const Pacer* pacer = label ? pacerOf(label, false) : nullptr;
-  return pacer ? pacer->shown() : 0;
+  if (label) pacerOf(label)->flush();
 }
 
 }  // namespace PacedText

@@ -5,17 +5,15 @@ class QString;
 
 namespace zol {
 
-// A label whose text changes faster than the screen can show it (a counter during a batch): a
-// change after a quiet frame is shown at once; the changes that follow within a frame are held,
-// and the latest of them is shown when the frame is over. The label paints at most once a
-// frame, and no timer runs once the changes stop.
+// A label whose text changes faster than the screen can show it (a counter during a batch).
+// The label holds every text at once, for code and screen readers alike; its paint is paced:
+// a change after a quiet frame is painted at once, and the changes that follow within the frame
+// are painted together when the frame is over. No timer runs once the changes stop.
 namespace PacedText {
 
 void set(QLabel* label, const QString& text);
-// Shows a held text now; nothing when none is held.
+// Paints a text that waits for the frame's end now.
 void flush(QLabel* label);
-// How many texts the label has shown through set() and flush().
-int shown(const QLabel* label);
 
 }  // namespace PacedText
 
