@@ -363,8 +363,8 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   EXPECT_LE(made, 10);
 }
 
-// Items that end many times a frame are counted on the status line once a frame; whatever was
-// held, the line ends on the batch's final count. Once the run has ended, nothing of the
+// Items that end many times a frame are painted on the status line once a frame; whatever
+// waited for its paint, the line ends on the batch's final count. Once the run has ended, nothing of the
 // program keeps a timer firing: the wheel, the status line and the admission timer rest.
 TEST_F(Retrieval, TheStatusLineEndsOnTheFinalCountAndNoTimerFiresAfterTheRun) {
   Cache::Maxbookmarks->Value = 8;
