@@ -267,7 +267,7 @@ Database::Prepared Database::prepare(const QString& sql) {
 
 bool Database::bind(sqlite3_stmt* statement, const QVariantList& values) {
   sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
+  // Every parameter is bound below, so none keeps a value of the statement's last run.
   if (sqlite3_bind_parameter_count(statement) != values.size()) {
     errorCode_ = SQLITE_RANGE;
     error_ = QStringLiteral("Parameter count mismatch");

@@ -277,7 +277,14 @@ bool InsertFile(const QString& table, const QString& handle, const QString& url,
 bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title) {
   if (!records(table)) return false;
   const QString time = now();
-  const bool stored = MaxDB->execute(ManualStatement(table), {handle, base, title, base, time, time});
+  // Made once per table: a long batch stores one record after another in the same table.
+  static QString statementTable;
+  static QString statement;
+  if (table != statementTable || statement.isEmpty()) {
+    statement = ManualStatement(table);
+    statementTable = table;
+  }
+  const bool stored = MaxDB->execute(statement, {handle, base, title, base, time, time});
   return stored;
 }
 

@@ -2,7 +2,8 @@
 // second: the program (acceleration on, six segments) against the time its own rule allows
 // (eight slow seconds, then the rest over seven connections), against one plain curl, and
 // against aria2c and axel with seven connections each. Every copy is checked byte for byte.
-// Then the program's joining of seven parts against cat of the same parts.
+// Then the program's joining of seven parts against cat of the same parts. The server is a
+// process of its own (this program, started with "--serve").
 //
 //   bench_download [S size in KiB] [R rate in KiB/s]
 #include "app/Box.h"
@@ -33,6 +34,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -62,7 +64,7 @@ class ThrottledServer : public QObject {
     connect(&pump_, &QTimer::timeout, this, &ThrottledServer::pump);
     pump_.start();
   }
-  QString url(const QString& path) const { return "http://127.0.0.1:" + QString::number(server_.serverPort()) + path; }
+  quint16 port() const { return server_.serverPort(); }
 
  private:
   struct Client {
@@ -135,6 +137,13 @@ class ThrottledServer : public QObject {
   std::map<QTcpSocket*, std::unique_ptr<Client>> clients_;
 };
 
+// The file served: the same bytes in the server's process and in this one, which checks the copies.
+QByteArray fileBody(qint64 size) {
+  QByteArray body(size, Qt::Uninitialized);
+  QRandomGenerator(42).fillRange(reinterpret_cast<quint32*>(body.data()), static_cast<qsizetype>(size / 4));
+  return body;
+}
+
 QByteArray readAll(const QString& file) {
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -168,12 +177,31 @@ QString verdict(const QByteArray& copy, const QByteArray& body) { return copy ==
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  const bool serving = argc > 1 && std::strcmp(argv[1], "--serve") == 0;
+  if (serving) {
+    --argc;
+    ++argv;
+  }
   const qint64 size = (argc > 1 ? std::atoll(argv[1]) : 65536) * 1024;
   const qint64 rate = (argc > 2 ? std::atoll(argv[2]) : 1024) * 1024;
-  QByteArray body(size, Qt::Uninitialized);
-  QRandomGenerator(42).fillRange(reinterpret_cast<quint32*>(body.data()), static_cast<qsizetype>(size / 4));
-  ThrottledServer server(body, rate);
-  const QString url = server.url("/file.bin");
+  const QByteArray body = fileBody(size);
+  if (serving) {
+    ThrottledServer server(body, rate);
+    std::printf("%u\n", unsigned(server.port()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+  }
+  // The server runs in a process of its own, so that its pumping is not the program's CPU nor
+  // waits on the program's event loop.
+  QProcess serverProcess;
+  serverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  serverProcess.start(QCoreApplication::applicationFilePath(),
+                      {"--serve", QString::number(size / 1024), QString::number(rate / 1024)});
+  if (!serverProcess.waitForReadyRead(30000)) {
+    std::printf("the server did not start\n");
+    return 1;
+  }
+  const QString url = "http://127.0.0.1:" + QString::fromLatin1(serverProcess.readLine().trimmed()) + "/file.bin";
   QTemporaryDir work;
   const double sizeMiB = double(size) / 1048576.0;
   const double rule = double(size) <= 8.0 * double(rate) ? double(size) / double(rate)
@@ -290,5 +318,7 @@ int main(int argc, char** argv) {
   std::printf("  cat       %7.3f s  %8.0f MiB/s\n", bestCat, sizeMiB / bestCat);
   std::printf("  the program joins at %.2f of cat's speed  %s\n", bestCat / best, same ? "identical" : "DIFFERENT");
   ok = ok && joined && same;
+  serverProcess.kill();
+  serverProcess.waitForFinished();
   return ok ? 0 : 1;
 }

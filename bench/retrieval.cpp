@@ -1,8 +1,13 @@
 // Retrieval against a local server that answers every page and favicon after a fixed
-// latency: the program's time against the bound N x L / C, and against curl doing the same
-// requests at the same concurrency; the program's own CPU per page and its memory before and
-// after the batch. The server runs in a process of its own (this program, started with
-// "--serve"), so that the figures of this process are the program's alone.
+// latency: the program's time against the bound N x L / C, and against curl fetching the same
+// pages and favicons from the same server at the same concurrency in the same run; the
+// program's own CPU per page, the part of its CPU that grows with the batch's duration, and
+// its memory before and after the batch.
+//
+// The server and each run of the program are processes of their own (this program, started
+// with "--serve" or "--program"), so that each CPU and memory figure is the program's alone.
+// The program runs twice: offscreen, and with its main window shown and painting on an X
+// server (the one in DISPLAY, else an Xvfb started here; without either that line is skipped).
 //
 //   bench_retrieval [N pages] [L latency ms] [C connections]
 #include "app/Dataflow.h"
@@ -22,6 +27,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -29,12 +35,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <sys/resource.h>
 
 using namespace zol;
 
 namespace {
+
+// Pages the run that measures the CPU per second of batch keeps waiting, per connection.
+constexpr int kSlowPagesPerConnection = 2;
+constexpr int kSlowLatencyMs = 1500;
 
 double cpuSeconds() {
   rusage u{};
@@ -70,7 +81,8 @@ bool runUntil(const std::function<bool()>& done, int ms) {
   return met;
 }
 
-// The server: every page and the favicon after the latency, one answer per connection.
+// The server: every page and the favicon after the latency, one answer per connection. A
+// page under /slow/ waits kSlowLatencyMs instead.
 int serve(int latency) {
   test::HttpServer server;
   server.maxRequests = 1 << 30;
@@ -83,12 +95,113 @@ int serve(int latency) {
                                 : test::HttpReply::Text(200, "<html><head><title>Page " + r.target +
                                                                  "</title><meta name=\"description\" content=\"d\">"
                                                                  "</head><body>text</body></html>");
-    reply.delayMs = latency;
+    reply.delayMs = r.target.startsWith("/slow/") ? kSlowLatencyMs : latency;
     return reply;
   });
   std::printf("%u\n", unsigned(server.port()));
   std::fflush(stdout);
   return QCoreApplication::exec();
+}
+
+struct Batch {
+  double ms = 0;
+  double cpu = 0;  // seconds of this process
+  bool complete = false;
+};
+
+// One batch of the program: from the paste until the status line closes the run (the moment
+// the last item ends), then until every record is written.
+Batch runBatch(const QString& category, const QStringList& urls, int limit) {
+  Batch batch;
+  Dataflow::AddTable(category, "Bookmarks");
+  const QString table = Main::get().selectedTable();
+  Cache::Maxbookmarks->Value = limit;
+  QElapsedTimer clock;
+  std::optional<qint64> closed;
+  // The run closes by hiding the status line's background: caught as it happens, not polled.
+  struct Closing : QObject {
+    std::function<void()> seen;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Hide) seen();
+      return false;
+    }
+  } closing;
+  closing.seen = [&] {
+    if (!closed && Manager::Toprocess == 0) closed = clock.elapsed();
+  };
+  Main::get().Statusbkg->installEventFilter(&closing);
+  const double cpu0 = cpuSeconds();
+  clock.start();
+  auto* processor = new Processor();
+  processor->Nondrop = urls.join('\r');
+  processor->Category = table;
+  processor->Run();
+  const int n = int(urls.size());
+  batch.complete = runUntil([&] { return closed.has_value() && processed(table) >= n; }, 600000);
+  batch.cpu = cpuSeconds() - cpu0;
+  batch.ms = closed ? double(*closed) : double(clock.elapsed());
+  Main::get().Statusbkg->removeEventFilter(&closing);
+  return batch;
+}
+
+// A run of the program: the batch of N pages, then one of pages that each keep a connection
+// waiting, whose CPU is nearly all the part that grows with the batch's duration. Prints
+// "ms cpuPerPageMs cpuPerSecondMs memBefore memAfter memSettled shown".
+int runProgram(const QByteArray& base, int n, int limit) {
+  QStringList urls;
+  for (int i = 0; i < n; ++i) urls << QString::fromLatin1(base + "/page" + QByteArray::number(i));
+  QStringList slow;
+  for (int i = 0; i < kSlowPagesPerConnection * limit; ++i) {
+    slow << QString::fromLatin1(base + "/slow/page" + QByteArray::number(i));
+  }
+  // No modal answerer: its polling would count as the program's CPU.
+  test::Program program;
+  if (!program.start()) return 1;
+  test::loaderDone();
+  Tabs::Swap("Bookmarks");
+  platform::setNetworkAvailableForTesting(true);
+  Main::get().Dryswitch->setValue(true);
+  const bool shown = Main::get().isVisible();
+  const double before = residentMB();
+  const Batch pages = runBatch("Bench", urls, limit);
+  const double after = residentMB();
+  // What the items left behind has been freed once the event loop has run a while.
+  runUntil([] { return false; }, 2000);
+  const double settled = residentMB();
+  const Batch waiting = pages.complete ? runBatch("Waiting", slow, limit) : Batch{};
+  program.stop();
+  if (!pages.complete || !waiting.complete) {
+    std::printf("incomplete\n");
+    return 1;
+  }
+  const double perPage = pages.cpu / n;
+  const double perSecond = qMax(0.0, waiting.cpu - perPage * double(slow.size())) / (waiting.ms / 1000.0);
+  std::printf("%.0f %.4f %.2f %.1f %.1f %.1f %d\n", pages.ms, perPage * 1000.0, perSecond * 1000.0, before, after,
+              settled, shown ? 1 : 0);
+  return 0;
+}
+
+struct Figures {
+  double ms = 0, perPageMs = 0, perSecondMs = 0, before = 0, after = 0, settled = 0;
+  bool shown = false;
+};
+
+// Runs the program in a process of its own on the given platform and display.
+std::optional<Figures> measureProgram(const QByteArray& base, int n, int limit, const QString& platform,
+                                      const QString& display) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", platform);
+  if (!display.isEmpty()) env.insert("DISPLAY", display);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--program", QString::fromLatin1(base), QString::number(n), QString::number(limit)});
+  if (!child.waitForFinished(1200000) || child.exitCode() != 0) return std::nullopt;
+  const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+  if (f.size() != 7) return std::nullopt;
+  return Figures{f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble(),
+                 f[4].toDouble(), f[5].toDouble(), f[6] == "1"};
 }
 
 // A curl reading its requests from a configuration file, at most limit at a time.
@@ -97,12 +210,57 @@ void startCurl(QProcess& curl, const QString& config, int limit) {
                       "-K", config});
 }
 
+// curl doing the program's requests at the same concurrency: the pages through C connections,
+// and beside them each page's favicon, as the program fetches it after its page.
+double measureCurl(const QByteArray& base, int n, int limit) {
+  QTemporaryDir dir;
+  QFile pages(dir.path() + "/pages");
+  QFile favicons(dir.path() + "/favicons");
+  pages.open(QIODevice::WriteOnly);
+  favicons.open(QIODevice::WriteOnly);
+  for (int i = 0; i < n; ++i) {
+    pages.write("url = \"" + base + "/page" + QByteArray::number(i) + "\"\noutput = \"/dev/null\"\n");
+    favicons.write("url = \"" + base + "/favicon.ico\"\noutput = \"/dev/null\"\n");
+  }
+  pages.close();
+  favicons.close();
+  QProcess pageCurl;
+  QProcess faviconCurl;
+  QElapsedTimer clock;
+  clock.start();
+  startCurl(pageCurl, pages.fileName(), limit);
+  startCurl(faviconCurl, favicons.fileName(), limit);
+  pageCurl.waitForFinished(600000);
+  faviconCurl.waitForFinished(600000);
+  return double(clock.elapsed());
+}
+
+// An X server to show the window on: the one in DISPLAY, else an Xvfb of this run's own.
+QString xDisplay(QProcess& xvfb) {
+  const QString current = qEnvironmentVariable("DISPLAY");
+  if (!current.isEmpty()) return current;
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return {};
+  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+  if (!xvfb.waitForReadyRead(10000)) return {};
+  const QByteArray number = xvfb.readLine().trimmed();
+  return number.isEmpty() ? QString() : ":" + QString::fromLatin1(number);
+}
+
+void printProgram(const char* how, const Figures& f, double bound, double curlMs) {
+  std::printf("program, %s: %.0f ms = %.3f x the bound (goal <= %s), %.3f x curl (goal <= 1.03)\n", how, f.ms,
+              f.ms / bound, bound > 0 ? "1.05 at C=4, 1.10 at C=16" : "-", f.ms / curlMs);
+  std::printf("  CPU %.3f ms a page (goal <= 1 ms), %.1f ms a second of batch\n", f.perPageMs, f.perSecondMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   if (argc > 2 && std::strcmp(argv[1], "--serve") == 0) return serve(std::atoi(argv[2]));
+  if (argc > 4 && std::strcmp(argv[1], "--program") == 0) {
+    return runProgram(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  }
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int latency = argc > 2 ? std::atoi(argv[2]) : 50;
   const int limit = argc > 3 ? std::atoi(argv[3]) : 4;
@@ -114,72 +272,37 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QByteArray base = "http://127.0.0.1:" + server.readLine().trimmed();
-  QStringList urls;
-  for (int i = 0; i < n; ++i) urls << QString::fromLatin1(base + "/page" + QByteArray::number(i));
 
-  // The program. No modal answerer: its polling would count as the program's CPU.
-  test::Program program;
-  if (!program.start()) return 1;
-  test::loaderDone();
-  Tabs::Swap("Bookmarks");
-  platform::setNetworkAvailableForTesting(true);
-  Dataflow::AddTable("Bench", "Bookmarks");
-  Main::get().Dryswitch->setValue(true);
-  Cache::Maxbookmarks->Value = limit;
-  const QString table = Main::get().selectedTable();
-  const double before = residentMB();
-  QElapsedTimer clock;
-  const double cpu0 = cpuSeconds();
-  clock.start();
-  auto* batch = new Processor();
-  batch->Nondrop = urls.join('\r');
-  batch->Category = table;
-  batch->Run();
-  // The records are counted only once the run has ended: a count costs a walk through the table.
-  const bool complete = runUntil([&] { return Manager::Toprocess == 0 && processed(table) >= n; }, 600000);
-  const double programMs = double(clock.elapsed());
-  const double programCpu = cpuSeconds() - cpu0;
-  const double after = residentMB();
-  // What the items left behind has been freed once the event loop has run a while.
-  runUntil([] { return false; }, 2000);
-  const double settled = residentMB();
-  program.stop();
-  if (!complete) {
-    std::printf("only %d of %d pages were retrieved\n", processed(table), n);
-    return 1;
+  const std::optional<Figures> offscreen = measureProgram(base, n, limit, "offscreen", {});
+  const double curlMs = measureCurl(base, n, limit);
+  QProcess xvfb;
+  const QString display = xDisplay(xvfb);
+  std::optional<Figures> onScreen;
+  if (!display.isEmpty()) onScreen = measureProgram(base, n, limit, "xcb", display);
+  if (xvfb.state() != QProcess::NotRunning) {
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
   }
-
-  // curl doing the same requests with the same concurrency: the pages through C connections,
-  // and beside them each page's favicon, as the program fetches it after its page.
-  QTemporaryDir dir;
-  QFile pages(dir.path() + "/pages");
-  QFile favicons(dir.path() + "/favicons");
-  pages.open(QIODevice::WriteOnly);
-  favicons.open(QIODevice::WriteOnly);
-  for (const QString& url : urls) {
-    pages.write("url = \"" + url.toLatin1() + "\"\noutput = \"/dev/null\"\n");
-    favicons.write("url = \"" + base + "/favicon.ico\"\noutput = \"/dev/null\"\n");
-  }
-  pages.close();
-  favicons.close();
-  QProcess pageCurl;
-  QProcess faviconCurl;
-  clock.restart();
-  startCurl(pageCurl, pages.fileName(), limit);
-  startCurl(faviconCurl, favicons.fileName(), limit);
-  runUntil([&] { return pageCurl.state() == QProcess::NotRunning && faviconCurl.state() == QProcess::NotRunning; },
-           600000);
-  const double curlMs = double(clock.elapsed());
   server.kill();
   server.waitForFinished();
 
   const double bound = double(n) * latency / limit;
-  std::printf("pages %d, latency %d ms, connections %d\n", n, latency, limit);
-  std::printf("program: %.0f ms (%.2f x the bound of %.0f ms), %.3f ms of its own CPU per page\n", programMs,
-              programMs / bound, bound, programCpu * 1000.0 / n);
-  std::printf("program memory: %.1f MB before, %.1f MB at the end of the batch, %.1f MB 2 s later (%+.1f MB)\n", before,
-              after, settled, settled - before);
-  std::printf("curl, pages and favicons: %.0f ms (%.2f x the bound); program / curl = %.2f\n", curlMs, curlMs / bound,
-              programMs / curlMs);
+  std::printf("pages %d, latency %d ms, connections %d; bound N x L / C = %.0f ms\n", n, latency, limit, bound);
+  std::printf("curl --parallel, pages and favicons: %.0f ms = %.3f x the bound\n", curlMs, curlMs / bound);
+  if (!offscreen) {
+    std::printf("the program did not retrieve every page offscreen\n");
+    return 1;
+  }
+  printProgram("offscreen", *offscreen, bound, curlMs);
+  std::printf("  memory: %.1f MB before, %.1f MB at the end of the batch, %.1f MB 2 s later (%+.1f MB)\n",
+              offscreen->before, offscreen->after, offscreen->settled, offscreen->settled - offscreen->before);
+  if (display.isEmpty()) {
+    std::printf("program, window shown: no X server (no DISPLAY and no Xvfb): skipped\n");
+  } else if (!onScreen) {
+    std::printf("program, window shown on %s: the program did not retrieve every page\n", qPrintable(display));
+    return 1;
+  } else {
+    printProgram(onScreen->shown ? "window shown on X" : "on X, window NOT shown", *onScreen, bound, curlMs);
+  }
   return 0;
 }

@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zol {
 
 namespace {
@@ -192,7 +194,8 @@ bool Processor::GetAllURLs() {
     if (!piece.isEmpty()) pieces << piece;
     Fiber::yield();
   }
-  Textblock = pieces.join('\r');
+  // One piece (a paste) is taken as it is: a join would copy the whole text.
+  Textblock = pieces.size() == 1 ? pieces.first() : pieces.join('\r');
   if (Textblock.isEmpty()) return false;
   const QStringList urls = SplitLines(Textblock);
   Box::URL.reserve(Box::URL.size() + urls.size());
@@ -308,10 +311,20 @@ QString Processor::UniqueHandle(int number) {
     taken_ = Dataflow::Handles(Category);
     handlesRead_ = true;
   }
-  if (stem_.isEmpty()) stem_ = Randomize();
+  if (stem_.isEmpty()) {
+    stem_ = Randomize();
+    // A stem that begins no handle of the table makes a new handle of every number: the
+    // batch's numbers are its own, so its handles need no look-up each.
+    stemIsFree_ = std::none_of(taken_.cbegin(), taken_.cend(), [&](const QString& h) { return h.startsWith(stem_); });
+  }
+  if (stemIsFree_) return stem_ + QString::number(number);
   // A handle selects its record alone: never hand out one that the table holds already.
   QString handle = stem_ + QString::number(number);
-  for (int tries = 0; tries < 100 && taken_.contains(handle); ++tries) {
+  // One look-up a handle: the set grows only by a handle it did not hold.
+  for (int tries = 0; tries < 100; ++tries) {
+    const qsizetype held = taken_.size();
+    taken_.insert(handle);
+    if (taken_.size() != held) return handle;
     stem_ = Randomize();
     handle = stem_ + QString::number(number);
   }

@@ -99,8 +99,9 @@ class Processor : public Fiber {
   static void ArmAdmission();
 
   QString stem_;
+  bool stemIsFree_ = false;  // no handle of the table begins with stem_
   bool handlesRead_ = false;
-  QSet<QString> taken_;     // handles the receiving table holds, and those given out since
+  QSet<QString> taken_;        // handles the receiving table holds, and those given out since under a stem not free
   std::vector<ListRow> rows_;  // rows made and not yet in the list
   int rowsUpTo_ = -1;       // the shelf of the last of those rows
   quint64 fills_ = 0;       // the list's filling they were made for

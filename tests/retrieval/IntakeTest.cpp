@@ -14,11 +14,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -453,4 +455,31 @@ TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {
     EXPECT_TRUE(selectedRecords("fAddress").isEmpty());
     EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3);
   }
+}
+
+// A batch never hands out a handle that the table holds, also when the table holds handles
+// under the stems this second can give: half of them, for the numbers each batch uses. A stem
+// that begins a held handle makes the batch look each of its handles up.
+TEST_F(Intake, ABatchNeverHandsOutAHandleTheTableHolds) {
+  Main::get().Dryswitch->setValue(false);
+  const QString table = Main::get().selectedTable();
+  QSet<QString> held;
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  for (qint64 second = now - 1; second <= now + 30; ++second) {
+    for (int random = 10; random < 55; ++random) {
+      for (int number = 0; number < 3; ++number) {
+        const QString handle = QString::number(second) + QString::number(random) + QString::number(number);
+        ASSERT_TRUE(Dataflow::InsertManual(table, handle, "http://held.example/", "Held"));
+        held.insert(handle);
+      }
+    }
+  }
+  // Each batch draws its stem anew: a batch that skipped the look-ups under a held stem would
+  // clash in about every second one.
+  for (int batch = 0; batch < 12; ++batch) {
+    run(paste("http://a.com/\rhttp://b.com/\rhttp://c.com/"));
+  }
+  const QStringList handles = selectedRecords("fHandle");
+  ASSERT_EQ(handles.size(), held.size() + 36);
+  EXPECT_EQ(QSet<QString>(handles.begin(), handles.end()).size(), handles.size());
 }

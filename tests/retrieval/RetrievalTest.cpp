@@ -362,3 +362,41 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   EXPECT_EQ(made, Box::Done + 1);
   EXPECT_LE(made, 10);
 }
+
+// Items that end many times a frame are painted on the status line once a frame; whatever
+// waited for its paint, the line ends on the batch's final count. Once the run has ended, nothing of the
+// program keeps a timer firing: the wheel, the status line and the admission timer rest.
+TEST_F(Retrieval, TheStatusLineEndsOnTheFinalCountAndNoTimerFiresAfterTheRun) {
+  Cache::Maxbookmarks->Value = 8;
+  server.setHandler([](const test::HttpRequest& r) {
+    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+    return test::HttpReply::Text(200, page(r.target.mid(2).toInt()));
+  });
+  QStringList urls;
+  for (int i = 0; i < 40; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
+  paste(urls);
+  ASSERT_TRUE(spinUntil(runEnded));
+  EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 40 of 40");
+  // Timer events by receiver, counted over the next turns of the event loop. The test's own
+  // answerer polls on a timer of no parent; the program's timers all have one.
+  struct Counter : QObject {
+    QMap<QString, int> fired;
+    bool eventFilter(QObject* receiver, QEvent* e) override {
+      if (e->type() == QEvent::Timer && receiver->parent()) {
+        const QObject* owner = receiver->parent();
+        fired[QString("%1 %2 of %3 %4")
+                  .arg(receiver->metaObject()->className(), receiver->objectName(), owner->metaObject()->className(),
+                       owner->objectName())] += 1;
+      }
+      return false;
+    }
+  } counter;
+  // Write-backs and closing sockets may still be finishing: they end within a settle.
+  QTest::qWait(300);
+  qApp->installEventFilter(&counter);
+  QTest::qWait(500);
+  qApp->removeEventFilter(&counter);
+  for (auto it = counter.fired.cbegin(); it != counter.fired.cend(); ++it) {
+    EXPECT_LE(it.value(), 1) << it.key().toStdString() << " fired " << it.value() << " times while nothing changed";
+  }
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+
+#include <array>
 
 namespace zol {
 
@@ -24,6 +27,10 @@ class ProgressWheel : public QWidget {
  private:
   QTimer timer_;
   int step_ = 0;
+  // Each step drawn once at the wheel's size: a tick then paints a picture, not twelve lines.
+  std::array<QPixmap, 12> steps_;
+  QSize stepsSize_;
+  qreal stepsScale_ = 0;
 };
 
 }  // namespace zol

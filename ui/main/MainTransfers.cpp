@@ -13,6 +13,7 @@
 #include "prefs/Cache.h"
 #include "retrieval/Admission.h"
 #include "retrieval/Writeback.h"
+#include "ui/chrome/PacedText.h"
 #include "ui/chrome/Switchex.h"
 
 #include <QDir>
@@ -26,8 +27,13 @@ namespace zol {
 // ---- The status line and the switch ----
 
 bool Main::AutoRetrieval() const { return Dryswitch->Value(); }
-void Main::SetStatusText(const QString& text) { StatusTXT->setText(text); }
-void Main::SetStatusShown(bool shown) { Statusbkg->setVisible(shown); }
+// Items end many times a frame in a fast batch: the line shows the latest count once a frame.
+void Main::SetStatusText(const QString& text) { PacedText::set(StatusTXT, text); }
+void Main::SetStatusShown(bool shown) {
+  // The run's last count is painted before the line goes.
+  if (!shown) PacedText::flush(StatusTXT);
+  Statusbkg->setVisible(shown);
+}
 
 void Main::SetSpeedShown(bool shown) {
   if (Speedplay) Speedplay->setVisible(shown);
