@@ -50,6 +50,13 @@ inline void release(QWidget* control, QPoint local, Qt::MouseButton button = Qt:
 // A move with the button held, one window-system event per step, as a hand makes it.
 inline void moveTo(QWidget* control, QPoint local) { QTest::mouseMove(windowOf(control), toWindow(control, local)); }
 
+// The pointer brought onto a point of the control from outside it, as a hand moves it there: the
+// control is entered also when the pointer last rested at that very point.
+inline void hover(QWidget* control, QPoint local) {
+  QTest::mouseMove(windowOf(control), QPoint(-1, -1));
+  moveTo(control, local);
+}
+
 inline void click(QWidget* control, QPoint local, Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers mods = {}) {
   QTest::mouseClick(windowOf(control), button, mods, toWindow(control, local));
