@@ -422,7 +422,10 @@ class SpeedTesting : public Assistant {
     ctrl<QComboBox>("PopupMenu32")->setCurrentIndex(speed);
     ctrl<QComboBox>("PopupMenu29")->setCurrentIndex(city);
   }
-  void testSpeed() { emit ctrl<PrefsLink>("PrefsLink2")->Clicked(); }
+  void testSpeed() {
+    test::reveal("PrefsLink2");
+    test::clickOn("PrefsLink2");
+  }
   QString caption() { return ctrl<PrefsLink>("PrefsLink2")->text(); }
   bool wheelShown() { return ctrl("Testing")->isVisibleTo(&S()); }
   bool ended() { return caption() == "Test Speed" && !wheelShown(); }
