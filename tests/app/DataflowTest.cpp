@@ -1,6 +1,7 @@
 #include "app/Dataflow.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/WindowInput.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -150,19 +151,25 @@ TEST_F(Categories, OnlyCategoryTablesCanBeDeletedOrRenamed) {
 }
 
 TEST_F(Categories, TheCategorySheetAddsAndRenames) {
-  Catwindow* sheet = &Catwindow::get();
-  sheet->PushButton1_Action();  // an empty name does nothing
-  EXPECT_TRUE(rows().isEmpty());
-  sheet->EditField1->setText("From the sheet");
-  sheet->PushButton1_Action();
+  // The name typed into the sheet as a user does, and its button clicked.
+  const auto enter = [](Catwindow& sheet, const QString& name) {
+    test::input::click(sheet.EditField1);
+    test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+    test::input::keyToFocus(Qt::Key_Delete);
+    test::input::typeText(name);
+    test::input::click(sheet.PushButton1);
+  };
+  const auto add = [] { Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "", QImage()); };
+  EXPECT_TRUE(test::whileModal<Catwindow>(add, [&](Catwindow& sheet) {
+    enter(sheet, "");  // an empty name does nothing
+    EXPECT_TRUE(rows().isEmpty());
+    enter(sheet, "From the sheet");
+  }));
   EXPECT_EQ(rows(), QStringList{"1|From the sheet|Bookmarks"});
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(Catwindow::exists());
-  sheet = &Catwindow::get();
-  sheet->PushButton1->setText("Rename");
-  sheet->TableCode = "Table_1";
-  sheet->EditField1->setText("Renamed");
-  sheet->PushButton1_Action();
+  const auto rename = [] { Catwindow::get().ShowAnd("Rename category:", "Rename", "Table_1", "x", QImage()); };
+  EXPECT_TRUE(test::whileModal<Catwindow>(rename, [&](Catwindow& sheet) { enter(sheet, "Renamed"); }));
   EXPECT_EQ(rows(), QStringList{"1|Renamed|Bookmarks"});
 }
 

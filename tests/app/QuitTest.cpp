@@ -189,7 +189,7 @@ TEST_P(QuitFromWindow, CommandQEndsTheProgramWithZeroAndKeepsTheWaitingWriteBack
                 c.open();
                 whenReady(c.front, [table](QWidget& front) {
                   writeBack(table);
-                  QTest::keyClick(test::input::windowOf(&front), Qt::Key_Q, Qt::ControlModifier);
+                  test::input::key(&front, Qt::Key_Q, Qt::ControlModifier);
                 });
               }),
               testing::ExitedWithCode(0), "")

@@ -1,10 +1,10 @@
 // A download behind a log-in, as a user meets it: typed into the new-entry sheet, refused
 // by the server, asked for in the log-in sheet, and then downloaded. The password reaches
 // curl on its standard input only, and nothing the program keeps or shows holds it.
+#include "platform/Paths.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/support/FtpServer.h"
-
-#include "platform/Paths.h"
+#include "tests/support/WindowInput.h"
 #include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Permission.h"
 
@@ -46,11 +46,11 @@ TEST_F(LoginSheet, AfterUserAndPasswordTheFileArrivesAndThePasswordIsKeptNowhere
   const QString url = ftp.url("/pub/report.bin");
 
   // Ctrl+N in the Downloads view, the address typed and Return.
-  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &Main::get(), Qt::Key_N,
-                  Qt::ControlModifier);
+  test::input::activateAsWindowManager(&Main::get());
+  test::input::key(&Main::get(), Qt::Key_N, Qt::ControlModifier);
   ASSERT_TRUE(spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); }));
-  QTest::keyClicks(Bookmark::get().EditField1, url);
-  QTest::keyClick(Bookmark::get().EditField1, Qt::Key_Return);
+  test::input::typeText(url);
+  test::input::key(Bookmark::get().EditField1, Qt::Key_Return);
 
   // Refused as anonymous: the log-in sheet, and no alert.
   ASSERT_TRUE(spinUntil([] { return Permission::exists() && Permission::get().isVisible(); }, kTransferMs));
@@ -65,13 +65,13 @@ TEST_F(LoginSheet, AfterUserAndPasswordTheFileArrivesAndThePasswordIsKeptNowhere
   // The user types the log-in; curl waits for the server's answer to the password.
   ftp.hold = true;
   front(&sheet);
-  sheet.EditField1->setFocus();
-  QTest::keyClicks(sheet.EditField1, "alice");
-  sheet.EditField2->setFocus();
-  QTest::keyClicks(sheet.EditField2, password);
+  test::input::click(sheet.EditField1);
+  test::input::typeText("alice");
+  test::input::click(sheet.EditField2);
+  test::input::typeText(password);
   EXPECT_EQ(sheet.EditField2->text(), password);
   EXPECT_FALSE(sheet.EditField2->displayText().contains("s3cr")) << "masked";
-  QTest::keyClick(sheet.EditField2, Qt::Key_Return);
+  test::input::key(sheet.EditField2, Qt::Key_Return);
   EXPECT_FALSE(Permission::exists());
   ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
   EXPECT_EQ(ftp.users.last(), "alice");

@@ -1,9 +1,9 @@
 // Secrets of a download: the browser's cookies and a log-in reach curl on its standard input,
 // never on a command line, and a refused log-in brings up the log-in sheet.
+#include "app/App.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/support/FtpServer.h"
-
-#include "app/App.h"
+#include "tests/support/WindowInput.h"
 #include "ui/dialogs/Permission.h"
 
 #include <QLabel>
@@ -125,14 +125,16 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
 
   Permission& sheet = Permission::get();
   EXPECT_EQ(sheet.EditField2->echoMode(), QLineEdit::Password);
-  sheet.EditField1->setText("alice");
-  sheet.Submit();  // no password: refused, the sheet stays
+  test::input::click(sheet.EditField1);
+  test::input::typeText("alice");
+  test::input::click(sheet.OKCaption);  // no password: refused, the sheet stays
   EXPECT_TRUE(Permission::exists());
   EXPECT_EQ(Box::Count, 0);
 
   ftp.hold = true;
-  sheet.EditField2->setText("s3cret-pw");
-  QTest::mouseClick(sheet.OKCaption, Qt::LeftButton);
+  test::input::click(sheet.EditField2);
+  test::input::typeText("s3cret-pw");
+  test::input::click(sheet.OKCaption);
   ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
   // While curl waits for the answer to the password, no command line holds it.
   EXPECT_EQ(ftp.users.last(), "alice");

@@ -6,6 +6,7 @@
 #include "platform/Fiber.h"
 #include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
+#include "tests/support/WindowInput.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Swatch.h"
@@ -244,7 +245,7 @@ TEST_F(Binding, SaveWritesTheControlsAndAppliesTheFile) {
   ctrl<QLineEdit>("BConnections")->setText("0");
   ctrl<Swatch>("Swatch1")->setHue(QColor(0x12, 0x34, 0x56));
   Settings::get().show();
-  Settings::get().PushButton1_Action();
+  test::input::clickControl(&Settings::get(), "PushButton1");
   EXPECT_FALSE(Settings::get().isVisible());
   EXPECT_NE(Manager::WindowFront, "Settings");
   const test::Pairs saved = test::readPairs(test::prefsPath());

@@ -111,7 +111,7 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   // queue empty (one armed by a batch whose shelves were all admitted while it was taken in).
   QTest::qWait(50);
   EXPECT_FALSE(Main::get().Submitter->isActive());
-  Main::get().Submitter_Action();
+  Main::get().Submitter_Action();  // the admission timer's handler, not input
   EXPECT_FALSE(Main::get().Submitter->isActive());
 }
 

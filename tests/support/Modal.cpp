@@ -1,5 +1,6 @@
 #include "tests/support/Modal.h"
 
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/dialogs/Messages.h"
 #include "ui/dialogs/PlainAlert.h"
@@ -34,6 +35,22 @@ ModalAnswerer::ModalAnswerer(QStringList buttons) : buttons_(std::move(buttons))
   timer_.start(2);
 }
 
+bool ModalAnswerer::answeredAlready(QWidget* window) {
+  if (answered_ == window) return true;
+  if (answered_) answered_->removeEventFilter(this);
+  answered_ = window;
+  window->installEventFilter(this);
+  return false;
+}
+
+bool ModalAnswerer::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Hide && watched == answered_) {
+    answered_->removeEventFilter(this);
+    answered_ = nullptr;
+  }
+  return false;
+}
+
 void ModalAnswerer::poll() {
   if (live().empty() || live().back() != this) return;
   if (auto* sheet = qobject_cast<Messages*>(QApplication::activeModalWidget())) {
@@ -41,14 +58,14 @@ void ModalAnswerer::poll() {
     return;
   }
   if (auto* alert = qobject_cast<PlainAlert*>(QApplication::activeModalWidget())) {
-    if (!alert->isVisible()) return;
+    if (!alert->isVisible() || answeredAlready(alert)) return;
     texts_ << alert->Message->text();
     if (echo_) fprintf(stderr, "modal: %s\n", qPrintable(alert->Message->text()));
-    alert->PushButton1->click();
+    input::click(alert->PushButton1);
     return;
   }
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-  if (!box || !box->isVisible()) return;
+  if (!box || !box->isVisible() || answeredAlready(box)) return;
   texts_ << (box->informativeText().isEmpty() ? box->text() : box->text() + "\n" + box->informativeText());
   if (echo_) fprintf(stderr, "modal: %s\n", qPrintable(box->text()));
   QAbstractButton* target = nullptr;
@@ -59,14 +76,14 @@ void ModalAnswerer::poll() {
   if (!target) target = box->defaultButton();
   if (!target && !box->buttons().isEmpty()) target = box->buttons().first();
   if (target) {
-    target->click();
+    input::click(target);
   } else {
     box->done(0);
   }
 }
 
 void ModalAnswerer::answer(Messages* sheet) {
-  if (!sheet->isVisible()) return;
+  if (!sheet->isVisible() || answeredAlready(sheet)) return;
   const QString heading = sheet->MainText->text();
   const QString text = sheet->Explanatory->text();
   texts_ << (text.isEmpty() ? heading : heading + "\n" + text);
@@ -74,9 +91,9 @@ void ModalAnswerer::answer(Messages* sheet) {
   const QString& button = buttons_.at(qMin(texts_.size() - 1, buttons_.size() - 1));
   // Its buttons are captions on round faces; without a name given, OK answers.
   if (!button.isEmpty() && button == sheet->CanCaption->text() && sheet->CanRound->isVisibleTo(sheet)) {
-    sheet->CanCaption_MouseUp();
+    input::click(sheet->CanCaption);
   } else {
-    sheet->OKCaption_MouseUp();
+    input::click(sheet->OKCaption);
   }
 }
 

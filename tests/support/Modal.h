@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
+
+class QWidget;
 
 namespace zol {
 class Messages;
@@ -33,11 +36,16 @@ class ModalAnswerer : public QObject {
  private:
   void poll();
   void answer(Messages* sheet);
+  // A click goes through the window, which may hold it while the window is busy: a window
+  // answered is not answered again until it has hidden.
+  bool answeredAlready(QWidget* window);
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
   QStringList buttons_;
   bool echo_ = false;
   QStringList texts_;
   QTimer timer_;
+  QPointer<QWidget> answered_;
 };
 
 // Runs `open`, which shows a modal window and waits for it, and does `look` to the window once

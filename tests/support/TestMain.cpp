@@ -1,3 +1,5 @@
+#include "tests/support/InputGuard.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -6,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
+  zol::test::GuardedApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

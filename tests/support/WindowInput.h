@@ -1,12 +1,18 @@
 #pragma once
 
+#include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPoint>
+#include <QSpontaneKeyEvent>
 #include <QString>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -44,6 +50,13 @@ inline void release(QWidget* control, QPoint local, Qt::MouseButton button = Qt:
 // A move with the button held, one window-system event per step, as a hand makes it.
 inline void moveTo(QWidget* control, QPoint local) { QTest::mouseMove(windowOf(control), toWindow(control, local)); }
 
+// The pointer brought onto a point of the control from outside it, as a hand moves it there: the
+// control is entered also when the pointer last rested at that very point.
+inline void hover(QWidget* control, QPoint local) {
+  QTest::mouseMove(windowOf(control), QPoint(-1, -1));
+  moveTo(control, local);
+}
+
 inline void click(QWidget* control, QPoint local, Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers mods = {}) {
   QTest::mouseClick(windowOf(control), button, mods, toWindow(control, local));
@@ -57,6 +70,32 @@ inline void click(QWidget* control) { click(control, centreOf(control)); }
 inline bool clickControl(const QWidget* window, const QString& name, int index = -1) {
   QWidget* control = findControl(window, name, index);
   if (!control) return false;
+  click(control);
+  return true;
+}
+
+// Shows the pages of tab panels that hold the control, outermost first, with a click on each tab.
+inline void showTabsOf(QWidget* control) {
+  std::vector<std::pair<TabPanel*, int>> tabs;
+  for (QWidget* c = control; c && !c->isWindow(); c = c->parentWidget()) {
+    QWidget* page = c->parentWidget();
+    auto* panel = qobject_cast<TabPanel*>(page ? page->parentWidget() : nullptr);
+    if (!panel) continue;
+    for (int i = 0; i < panel->pageCount(); ++i) {
+      if (panel->page(i) == page) tabs.insert(tabs.begin(), {panel, i});
+    }
+  }
+  for (const auto& [panel, index] : tabs) {
+    if (panel->Value() != index) click(panel->tabBar(), panel->tabBar()->tabRect(index).center());
+  }
+}
+
+// The control of that name clicked where it stands, its tab pages shown first. False when the
+// window has no such control.
+inline bool clickShown(const QWidget* window, const QString& name, int index = -1) {
+  QWidget* control = findControl(window, name, index);
+  if (!control) return false;
+  showTabsOf(control);
   click(control);
   return true;
 }
@@ -93,6 +132,35 @@ inline void activateAsWindowManager(QWidget* anyInWindow) {
   while (QGuiApplication::focusWindow() != top->windowHandle() && waited.elapsed() < 2000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
+}
+
+// A menu bar's item chosen as a hand does: a click on its menu's title, then one on the item in
+// the menu that opens. False when no menu of the bar holds the item or the menu did not open.
+inline bool chooseMenuItem(QMenuBar* bar, QAction* item) {
+  for (QAction* title : bar->actions()) {
+    QMenu* menu = title->menu();
+    if (!menu || !menu->actions().contains(item)) continue;
+    click(bar, bar->actionGeometry(title).center());
+    QElapsedTimer waited;
+    waited.start();
+    while (!menu->isVisible() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!menu->isVisible()) return false;
+    const QPoint at = menu->actionGeometry(item).center();
+    moveTo(menu, at);
+    click(menu, at);
+    return true;
+  }
+  return false;
+}
+
+// A close as the window manager sends it (a close box, Alt+F4): an event from the window system
+// to the platform window, not a close the program asks for. Offscreen there is no window
+// manager to send it, so it is sent here, the one place a test makes a platform event itself.
+inline void closeAsWindowManager(QWidget* window) {
+  window->window()->winId();
+  QCloseEvent close;
+  QSpontaneKeyEvent::setSpontaneous(&close);
+  QCoreApplication::sendEvent(window->window()->windowHandle(), &close);
 }
 
 // Keys and text as the window system sends them to whichever window has the keyboard now.

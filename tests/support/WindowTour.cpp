@@ -11,6 +11,7 @@
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/Iconbox.h"
@@ -226,7 +227,8 @@ QImage collectionsOnSettings() {
 QImage cookiezOnSettings() {
   Settings& settings = Settings::get();
   settings.show();
-  settings.BevelButton24_Action();
+  settings.Director("ToolNetwork");
+  input::clickShown(&settings, "BevelButton24");
   const QImage picture = onItsWindow(Cookiez::get());
   Cookiez::get().close();
   settings.hide();
@@ -268,8 +270,9 @@ QImage showcaseOnDetails() {
   Details& w = Details::get();
   w.show();
   w.TabPanel1->setValue(5);
-  w.UseFavicon->setChecked(true);
-  w.BevelButton2_Action();
+  input::showTabsOf(w.BevelButton2);
+  if (!w.UseFavicon->isChecked()) input::click(w.UseFavicon);
+  input::click(w.BevelButton2);
   Showcase& sheet = Showcase::get();
   if (Squarel* cell = sheet.Cell(7)) sheet.Choose(cell, 100, true);
   const QImage picture = onItsWindow(sheet);

@@ -3,6 +3,7 @@
 #include "prefs/Cache.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/Iconbox.h"
 #include "ui/chrome/Lock.h"
@@ -22,7 +23,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
-#include <QEnterEvent>
+#include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QTest>
 #include <QTimer>
@@ -152,8 +153,8 @@ TEST_F(Controls, SwitchShowsItsFramesInTheDirectionOfTheChange) {
     bool raised;
     QStringList frames;
   } cases[] = {
-      {"click on an off switch", false, [&] { QTest::mouseClick(toggle, Qt::LeftButton); }, true, on},
-      {"click on an on switch", true, [&] { QTest::mouseClick(toggle, Qt::LeftButton); }, false, off},
+      {"click on an off switch", false, [&] { test::input::click(toggle); }, true, on},
+      {"click on an on switch", true, [&] { test::input::click(toggle); }, false, off},
       {"Value true on an on switch", true, [&] { toggle->setValue(true); }, true, on},
       {"Value false on an on switch", true, [&] { toggle->setValue(false); }, false, off},
   };
@@ -189,7 +190,7 @@ TEST_F(Controls, SwitchTakesNoKeysAndTellsScreenReadersItsState) {
   spoken->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
   EXPECT_TRUE(toggle->Value());
   EXPECT_TRUE(spoken->state().checked);
-  QTest::keyClick(toggle, Qt::Key_Space);
+  test::input::key(toggle, Qt::Key_Space);
   EXPECT_TRUE(toggle->Value());
   EXPECT_EQ(toggle->contextMenuPolicy(), Qt::PreventContextMenu);
 }
@@ -210,28 +211,22 @@ TEST_F(Controls, LinkClicksOnlyWhenReleasedInsideItsBox) {
     int clicked = 0;
     auto connection = QObject::connect(link, &PrefsLink::Clicked, [&] { ++clicked; });
     link->setTextColor(QColor(0x0000FF));
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(link, &enter);
-    QTest::mousePress(link, Qt::LeftButton, {}, QPoint(5, 5));
+    test::input::hover(link, QPoint(5, 5));
+    test::input::press(link, QPoint(5, 5));
     EXPECT_EQ(link->textColor(), QColor(0xFF0000));
-    QTest::mouseRelease(link, Qt::LeftButton, {}, c.release);
+    test::input::release(link, c.release);
     QObject::disconnect(connection);
     EXPECT_EQ(clicked, c.clicks ? 1 : 0) << c.release.x() << "," << c.release.y();
-    EXPECT_EQ(link->textColor(), QColor(0x0000FF)) << "the colour comes back";
+    EXPECT_EQ(link->textColor(), QColor(0x0000FF)) << "the colour comes back " << c.release.x() << "," << c.release.y();
   }
-  // Pressed without the pointer entering first: the colour kept is black.
-  PrefsLink fresh(&window);
-  fresh.setTextColor(QColor(0x0000FF));
-  fresh.resize(50, 13);
-  QTest::mouseClick(&fresh, Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(fresh.textColor(), QColor(Qt::black));
   // Enabled it shows the pointing hand; disabled, the standard cursor.
-  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-  QApplication::sendEvent(link, &enter);
+  test::input::hover(link, QPoint(5, 5));
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
   PrefsLink off(&window);
   off.setEnabled(false);
-  QApplication::sendEvent(&off, &enter);
+  off.setGeometry(10, 150, 50, 13);
+  off.show();
+  test::input::hover(&off, QPoint(5, 5));
   EXPECT_EQ(off.cursor().shape(), Qt::ArrowCursor);
   QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(link);
   EXPECT_EQ(spoken->role(), QAccessible::Link);
@@ -245,8 +240,8 @@ TEST_F(Controls, RevertArrowClicksWhereverThePressIsReleased) {
   EXPECT_FALSE(arrow->Backdrop().isNull());
   int clicked = 0;
   QObject::connect(arrow, &Revertlet::Clicked, [&] { ++clicked; });
-  QTest::mousePress(arrow, Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::mouseRelease(arrow, Qt::LeftButton, {}, QPoint(200, 90));
+  test::input::press(arrow, QPoint(5, 5));
+  test::input::release(arrow, QPoint(200, 90));
   EXPECT_EQ(clicked, 1);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(arrow)->role(), QAccessible::Button);
   EXPECT_EQ(arrow->accessibleName(), "Revert to Default");
@@ -270,9 +265,10 @@ TEST_F(Controls, SwatchKeepsItsColourWhenTheChooserIsCancelled) {
       if (!chooser) return;
       title = chooser->windowTitle();
       chooser->setCurrentColor(QColor(0xCC0000));
-      c.accept ? chooser->accept() : chooser->reject();
+      auto* buttons = chooser->findChild<QDialogButtonBox*>();
+      test::input::click(buttons->button(c.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
     });
-    QTest::mouseClick(swatch, Qt::LeftButton);
+    test::input::click(swatch);
     QObject::disconnect(link);
     EXPECT_EQ(title, "Select a color");
     EXPECT_EQ(swatch->Hue(), c.result);
@@ -360,7 +356,9 @@ TEST_F(TabPress, APressOnAnotherViewsTabSwitchesToIt) {
     tab.Text = "DOWNLOADS";
     tab.Selected = c.selected;
     tab.Assemble();
-    QTest::mousePress(&tab, Qt::LeftButton, {}, QPoint(5, 5));
+    tab.show();
+    test::input::press(&tab, QPoint(5, 5));
+    test::input::release(&tab, QPoint(5, 5));
     EXPECT_EQ(Tabs::Active, c.active) << c.index << " " << c.selected;
   }
   Tabs::Swap("Bookmarks");

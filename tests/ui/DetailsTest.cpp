@@ -41,7 +41,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -275,10 +274,10 @@ TEST_F(DetailsWindow, TheNotesPlaceholderGoesAtTheFirstClick) {
   w.TabPanel1->setValue(6);
   QCoreApplication::processEvents();
   EXPECT_EQ(w.BMNote->toPlainText(), "Enter Notes here...");
-  QTest::mouseClick(w.BMNote->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+  test::input::click(w.BMNote->viewport(), QPoint(20, 10));
   EXPECT_EQ(w.BMNote->toPlainText(), "");
   w.BMNote->setPlainText("kept");
-  QTest::mouseClick(w.BMNote->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+  test::input::click(w.BMNote->viewport(), QPoint(20, 10));
   EXPECT_EQ(w.BMNote->toPlainText(), "kept");
 }
 
@@ -290,14 +289,9 @@ TEST_F(DetailsWindow, TheSplitterStaysBetweenItsLimits) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   QCoreApplication::processEvents();
   const auto drag = [&](int grabX, int toWindowX) {
-    QWidget* grip = w.Canvas12;
-    const QPoint from = grip->mapToGlobal(QPoint(grabX, 5));
-    QMouseEvent down(QEvent::MouseButtonPress, QPointF(grabX, 5), QPointF(from), Qt::LeftButton, Qt::LeftButton, {});
-    QApplication::sendEvent(grip, &down);
-    const QPoint to = w.mapToGlobal(QPoint(toWindowX, 200));
-    QMouseEvent move(QEvent::MouseMove, QPointF(grip->mapFromGlobal(to)), QPointF(to), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(grip, &move);
+    test::input::press(w.Canvas12, QPoint(grabX, 5));
+    test::input::moveTo(&w, QPoint(toWindowX, 200));
+    test::input::release(&w, QPoint(toWindowX, 200));
   };
   const auto windowX = [&](QWidget* c) { return c->mapTo(&w, QPoint()).x(); };
   struct Case {
@@ -328,7 +322,7 @@ TEST_F(DetailsWindow, SaveStoresTheEditsAndCancelWritesNothing) {
   w.BMNote->setPlainText("noted");
   w.UseFavicon->setChecked(true);
   const QString before = QDateTime::currentDateTime().addSecs(-1).toString("yyyy-MM-dd HH:mm:ss");
-  QTest::mouseClick(w.PushButton1, Qt::LeftButton);
+  test::input::click(w.PushButton1);
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(Details::exists()) << "hidden, not closed";
   EXPECT_EQ(stored("h2", "fTitle").toString(), "Two, renamed");
@@ -345,7 +339,7 @@ TEST_F(DetailsWindow, SaveStoresTheEditsAndCancelWritesNothing) {
   ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
   w.BMTitle->setText("Changed and dropped");
   w.BMNote->setPlainText("dropped");
-  QTest::mouseClick(w.PushButton2, Qt::LeftButton);
+  test::input::click(w.PushButton2);
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(stored("h1", "fTitle").toString(), "One");
   EXPECT_EQ(stored("h1", "fNote").toString(), "");
@@ -353,7 +347,7 @@ TEST_F(DetailsWindow, SaveStoresTheEditsAndCancelWritesNothing) {
   EXPECT_EQ(w.BMTitle->text(), "One");
 
   // Saved unedited, nothing is written: an empty note does not become the placeholder it shows.
-  QTest::mouseClick(w.PushButton1, Qt::LeftButton);
+  test::input::click(w.PushButton1);
   EXPECT_EQ(stored("h1", "fNote").toString(), "");
   EXPECT_EQ(stored("h1", "fModified").toString(), "2008-01-02 03:04:05");
 }
@@ -477,7 +471,7 @@ TEST_F(DetailsWindow, WhoisShowsTheRecordWithLongLinesCut) {
   ASSERT_TRUE(add({"h1", "One"}));
   ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
   Details& w = Details::get();
-  w.StaticText211_Clicked();
+  test::input::clickShown(&w, "StaticText211");
   EXPECT_EQ(w.EditField4->toPlainText(), "Program may appear unresponsive for up to 30 seconds...\nPlease wait...");
   EXPECT_FALSE(w.wait_lookup->isHidden());
   ASSERT_TRUE(spinUntil(lookedUp));
@@ -507,7 +501,7 @@ TEST_F(DetailsWindow, WhoisTakesTheDomainAsItsOneArgumentOnly) {
                         Case{"-h", "No address associated with nodename...", ""},
                         Case{"--version", "No address associated with nodename...", ""}}) {
     w.Registered->setText(c.domain);
-    w.StaticText211_Clicked();
+    test::input::clickShown(&w, "StaticText211");
     ASSERT_TRUE(spinUntil(lookedUp)) << qPrintable(c.domain);
     EXPECT_EQ(w.EditField4->toPlainText(), c.shown) << qPrintable(c.domain);
     EXPECT_FALSE(QFile::exists(marker)) << qPrintable(c.domain);
@@ -525,7 +519,7 @@ TEST_F(DetailsWindow, WhoisFailuresShowTheirTexts) {
     const quint16 port = closed.serverPort();
     closed.close();
     qputenv("WHOIS_OPTIONS", "-h 127.0.0.1 -p " + QByteArray::number(port));
-    w.StaticText211_Clicked();
+    test::input::clickShown(&w, "StaticText211");
     ASSERT_TRUE(spinUntil(lookedUp));
     EXPECT_EQ(w.EditField4->toPlainText(), "No address associated with nodename...");
     EXPECT_TRUE(w.wait_lookup->isHidden());
@@ -533,7 +527,7 @@ TEST_F(DetailsWindow, WhoisFailuresShowTheirTexts) {
   }
   {
     FakeWhois empty("\n");
-    w.StaticText211_Clicked();
+    test::input::clickShown(&w, "StaticText211");
     ASSERT_TRUE(spinUntil(lookedUp));
     EXPECT_EQ(w.EditField4->toPlainText(), "No record found...");
   }
@@ -541,7 +535,7 @@ TEST_F(DetailsWindow, WhoisFailuresShowTheirTexts) {
     // A server that never answers: the wait ends at the time limit.
     FakeWhois silent("", true);
     Details::WhoisLimitMs = 300;
-    w.StaticText211_Clicked();
+    test::input::clickShown(&w, "StaticText211");
     ASSERT_TRUE(spinUntil(lookedUp));
     Details::WhoisLimitMs = 30000;
     EXPECT_EQ(w.EditField4->toPlainText(), "No address associated with nodename...");
@@ -551,7 +545,7 @@ TEST_F(DetailsWindow, WhoisFailuresShowTheirTexts) {
     QByteArray huge;
     while (huge.size() < 3 * 1024 * 1024) huge += QByteArray(99, 'y') + "\n";
     FakeWhois flood(huge);
-    w.StaticText211_Clicked();
+    test::input::clickShown(&w, "StaticText211");
     ASSERT_TRUE(spinUntil(lookedUp, 30000));
     const QString text = w.EditField4->toPlainText();
     EXPECT_LE(text.size(), Details::kWhoisOutputLimit);
@@ -565,7 +559,7 @@ TEST_F(DetailsWindow, AResultForAnEarlierBookmarkIsNotShownForTheNext) {
   three(0);
   ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
   Details& w = Details::get();
-  w.StaticText211_Clicked();
+  test::input::clickShown(&w, "StaticText211");
   w.ToolRelay(2);  // Next while the look-up runs
   ASSERT_TRUE(spinUntil(lookedUp));
   Details::WhoisLimitMs = 30000;
@@ -613,7 +607,7 @@ TEST_F(DetailsWindow, TheWhoisWaitSleepsUntilTheProcessEnds) {
   QEventLoop waiting;
   QObject::connect(w.Jell, &Fiber::finished, &waiting, &QEventLoop::quit);
   QTimer::singleShot(test::kHangMs, &waiting, &QEventLoop::quit);
-  w.StaticText211_Clicked();
+  test::input::clickShown(&w, "StaticText211");
   qApp->installEventFilter(&counter);
   waiting.exec();
   qApp->removeEventFilter(&counter);
@@ -637,7 +631,7 @@ TEST_F(DetailsWindow, AMillionLineAnswerDoesNotHoldTheWindow) {
   QTimer beat;
   QObject::connect(&beat, &QTimer::timeout, [&] { turns += w.Jell->isRunning() ? 1 : 0; });
   beat.start(0);
-  w.StaticText211_Clicked();
+  test::input::clickShown(&w, "StaticText211");
   ASSERT_TRUE(spinUntil(lookedUp));
   beat.stop();
   // The answer came in pieces while the window went on; what is shown of it is cut, so that
@@ -701,9 +695,16 @@ TEST_F(DetailsWindow, TheCookiesTabListsAndCopiesTheSitesCookies) {
   EXPECT_EQ(w.CookieMenu->Count(), 4);
   EXPECT_FALSE(w.CookieMenu->Enabled(1));
   EXPECT_TRUE(w.CookieMenu->Enabled(2));
-  w.ListBox1->clearSelection();
-  w.ListBox1->setRowSelected(1, true);
-  w.CookieMenu_Action(2);
+  const NewMenu::PopUp savedPopUp = NewMenu::popUp();
+  NewMenu::popUp() = [](QMenu& menu, const QPoint&, QAction*) -> QAction* {
+    for (QAction* a : menu.actions()) {
+      if (a->text().startsWith("Copy")) return a;
+    }
+    return nullptr;
+  };
+  test::input::showTabsOf(w.ListBox1);
+  test::input::click(w.ListBox1->viewport(), w.ListBox1->rowRect(1).center(), Qt::RightButton);
+  NewMenu::popUp() = savedPopUp;
   EXPECT_EQ(QApplication::clipboard()->text(), "b=x");
 
   // A site without cookies; the list empties at each load; "Automatically" refills on a step.
@@ -796,7 +797,7 @@ TEST_F(DetailsWindow, TheIconChoiceShowsFaviconGenericOrStruckOutBlank) {
   Details& w = Details::get();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   w.BMTitle->deselect();
-  QTest::mouseClick(w.Iconbox2, Qt::LeftButton);
+  test::input::click(w.Iconbox2);
   EXPECT_TRUE(w.BMTitle->hasFocus());
   EXPECT_EQ(w.BMTitle->selectedText(), "F");
 }
@@ -825,17 +826,17 @@ TEST_F(DetailsWindow, TheLinksOpenCopyAndSplit) {
                                  "http://plain.example.com/", "ftp://files.example.com/", "HTTP://UPPER.example/"}))
       << "only http, https and ftp reach the browser";
 
-  w.StaticText21211_Clicked();
+  test::input::clickShown(&w, "StaticText21211");
   EXPECT_EQ(QApplication::clipboard()->text(), "192.168.1.20");
 
   EXPECT_EQ(keywords(), QStringList({"first second", "third", "fourth   fifth"}));
-  w.PrefsLink2_Clicked();
+  test::input::clickShown(&w, "PrefsLink2");
   EXPECT_EQ(keywords(), QStringList({"first", "second", "third", "fourth", "fifth"}));
-  w.PrefsLink2_Clicked();
+  test::input::clickShown(&w, "PrefsLink2");
   EXPECT_EQ(keywords().size(), 5);
 
   // "Favicon preferences...": the appearance section on its "Favicons" row.
-  w.StaticText56_Clicked();
+  test::input::clickShown(&w, "StaticText56");
   EXPECT_TRUE(Settings::get().isVisible());
   EXPECT_EQ(Settings::get().TBItem, "ToolInterface");
   EXPECT_EQ(Settings::get().AppearanceRow, "Favicons");
@@ -871,9 +872,9 @@ TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {
   const QPoint info(area->mapFrom(list, QPoint(list->width() - 25, 0)).x(), rowY);
 
   // The press in the info icon's zone waits for the release, which opens the row under it.
-  QTest::mousePress(area, Qt::LeftButton, {}, info);
+  test::input::press(area, info);
   EXPECT_FALSE(Details::exists() && Details::get().isVisible());
-  QTest::mouseRelease(area, Qt::LeftButton, {}, info);
+  test::input::release(area, info);
   ASSERT_TRUE(Details::exists());
   EXPECT_TRUE(Details::get().isVisible());
   EXPECT_EQ(Details::get().BMTitle->text(), "Two");
@@ -881,10 +882,10 @@ TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {
 
   // A click elsewhere on a row only selects it; Return opens the current row.
   Details::get().hide();
-  QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, list->rowRect(0).center().y()));
+  test::input::click(area, QPoint(10, list->rowRect(0).center().y()));
   EXPECT_FALSE(Details::get().isVisible());
   EXPECT_EQ(list->listIndex(), 0);
-  QTest::keyClick(list, Qt::Key_Return);
+  test::input::key(list, Qt::Key_Return);
   EXPECT_TRUE(Details::get().isVisible());
   EXPECT_EQ(Details::get().BMTitle->text(), "One");
 }

@@ -8,6 +8,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/Spoken.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/MenuHandlers.h"
@@ -79,6 +80,14 @@ class DialogWindows : public ::testing::Test {
 };
 
 // The places of a window's named controls.
+// A field's text replaced as a user does: a click into it, select all, delete, then the keys.
+void typeIn(QLineEdit* field, const QString& text) {
+  test::input::click(field);
+  test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+  test::input::keyToFocus(Qt::Key_Delete);
+  test::input::typeText(text);
+}
+
 void expectPlaces(const QWidget* window, const std::vector<std::pair<const char*, QRect>>& places) {
   for (const auto& [name, place] : places) {
     QWidget* w = findControl(window, name);
@@ -110,25 +119,25 @@ TEST_F(DialogWindows, AboutShowsNameVersionAndGlobeAndLeadsToThePreferences) {
   EXPECT_EQ(about->Canvas1->Backdrop().size(), QSize(134, 134));
   EXPECT_EQ(about->Canvas1->Backdrop(), Additions::DrawMe(Pictures::globe()));
   // Return and Enter do nothing; Escape closes.
-  QTest::keyClick(about, Qt::Key_Return);
-  QTest::keyClick(about, Qt::Key_Enter);
+  test::input::key(about, Qt::Key_Return);
+  test::input::key(about, Qt::Key_Enter);
   EXPECT_TRUE(about->isVisible());
-  QTest::keyClick(about, Qt::Key_Escape);
+  test::input::key(about, Qt::Key_Escape);
   EXPECT_FALSE(About::exists());
 
   // A click on the background closes it; one on a text does not.
   about = &About::get();
   about->show();
-  QTest::mouseClick(findControl(about, "StaticText1"), Qt::LeftButton);
+  test::input::clickControl(about, "StaticText1");
   EXPECT_TRUE(About::exists());
-  QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(10, 270));
+  test::input::click(about, QPoint(10, 270));
   EXPECT_FALSE(About::exists());
 
   // "More Info": the preferences on their About section, from whatever section they showed.
   Settings::get().Director("ToolNetwork");
   about = &About::get();
   about->show();
-  QTest::mouseClick(about->BevelButton1, Qt::LeftButton);
+  test::input::click(about->BevelButton1);
   EXPECT_FALSE(About::exists());
   EXPECT_TRUE(Settings::get().isVisible());
   EXPECT_EQ(Settings::get().windowTitle(), "About Zol Tarnquill");
@@ -190,16 +199,16 @@ TEST_F(DialogWindows, ServiceCodesKeepNothing) {
   EXPECT_LT(at("EditField1"), at("StaticText1"));
   EXPECT_LT(at("StaticText1"), at("EditField2"));
   EXPECT_LT(at("StaticText20"), at("PushButton1"));
-  findControl<QLineEdit>(service, "EditField7")->setText("1234");
+  typeIn(findControl<QLineEdit>(service, "EditField7"), "1234");
   EXPECT_TRUE(MenuHandlers::dispatch("scodes"));
   EXPECT_EQ(&Service::get(), service) << "shown again as it is";
   EXPECT_EQ(findControl<QLineEdit>(service, "EditField7")->text(), "1234");
-  QTest::keyClick(service, Qt::Key_Escape);
+  test::input::key(service, Qt::Key_Escape);
   EXPECT_FALSE(Service::exists());
   service = &Service::get();
   service->show();
   EXPECT_TRUE(findControl<QLineEdit>(service, "EditField7")->text().isEmpty());
-  QTest::keyClick(service, Qt::Key_Return);
+  test::input::key(service, Qt::Key_Return);
   EXPECT_FALSE(Service::exists());
 }
 
@@ -226,23 +235,28 @@ TEST_F(DialogWindows, TheCategorySheetAddsRenamesAndRefusesAnEmptyName) {
                                              {"StaticText2", {21, 15, 110, 14}},
                                              {"BevelButton1", {50, 33, 122, 20}}});
                        // Empty: nothing happens, the sheet stays as it was.
-                       sheet.EditField1->clear();
-                       QTest::keyClick(sheet.EditField1, Qt::Key_Return);
+                       typeIn(sheet.EditField1, "");
+                       test::input::key(&sheet, Qt::Key_Return);
                        EXPECT_TRUE(sheet.isVisible());
                        EXPECT_EQ(sheet.StaticText1->text(), "Enter new category name:");
                        // Quotes, blanks and 300 characters are stored as typed.
-                       QTest::keyClicks(sheet.EditField1, "  It's \"mine\"; DROP TABLE Categories ");
-                       QTest::keyClick(sheet.EditField1, Qt::Key_Return);
+                       test::input::typeText("  It's \"mine\"; DROP TABLE Categories ");
+                       test::input::key(&sheet, Qt::Key_Return);
                      });
   const QString odd = "  It's \"mine\"; DROP TABLE Categories ";
   EXPECT_EQ(categories(), QStringList{odd + "|Table_1"});
   EXPECT_EQ(Main::get().Categories->listIndex(), 0);
 
   const QString longName(300, 'n');
-  Catwindow::get().EditField1->setText(longName);
-  Catwindow::get().PushButton1_Action();
-  Catwindow::get().EditField1->setText(odd);  // a name another category has
-  Catwindow::get().PushButton1_Action();
+  for (const QString& name : {longName, odd}) {  // the second a name another category has
+    // The window manager gives the keyboard back to the main window once its sheet has gone.
+    test::input::activateAsWindowManager(&Main::get());
+    whileUp<Catwindow>([] { MenuHandlers::dispatch("BookmarksNewCategory"); },
+                       [&](Catwindow& sheet) {
+                         typeIn(sheet.EditField1, name);
+                         test::input::click(sheet.PushButton1);
+                       });
+  }
   EXPECT_EQ(categories(), (QStringList{odd + "|Table_1", longName + "|Table_2", odd + "|Table_3"}));
   EXPECT_EQ(Main::get().Categories->listIndex(), 2) << "the new category is selected";
 
@@ -252,15 +266,15 @@ TEST_F(DialogWindows, TheCategorySheetAddsRenamesAndRefusesAnEmptyName) {
       [] {
         Catwindow::get().ShowAnd("Rename category:", "Rename", "Table_2", Main::get().Categories->cell(1, 1), QImage());
       },
-      [](Catwindow& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); });
+      [](Catwindow& sheet) { test::input::key(&sheet, Qt::Key_Escape); });
   EXPECT_EQ(categories().value(1), longName + "|Table_2");
   whileUp<Catwindow>(
       [] { Catwindow::get().ShowAnd("Rename category:", "Rename", "Table_2", "x", QImage()); },
       [](Catwindow& sheet) {
         EXPECT_EQ(sheet.StaticText1->text(), "Rename category:") << "a fresh sheet with the new texts";
         EXPECT_EQ(sheet.PushButton1->text(), "Rename");
-        sheet.EditField1->setText("Renamed");
-        QTest::keyClick(&sheet, Qt::Key_Return);
+        typeIn(sheet.EditField1, "Renamed");
+        test::input::key(&sheet, Qt::Key_Return);
       });
   EXPECT_EQ(categories().value(1), "Renamed|Table_2");
   EXPECT_EQ(Main::get().Categories->listIndex(), 1) << "the same row stays selected";
@@ -271,7 +285,7 @@ TEST_F(DialogWindows, ATableThatExistsIsReportedAndTheSheetThatAskedCloses) {
   Tabs::Swap("Bookmarks");
   ASSERT_TRUE(Dataflow::MaxDB->execute("Create Table Table_1 (" + Dataflow::FieldString() + ")"));
   whileUp<Catwindow>([] { Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Old", QImage()); },
-                     [](Catwindow& sheet) { sheet.PushButton1->click(); });
+                     [](Catwindow& sheet) { test::input::click(sheet.PushButton1); });
   EXPECT_EQ(answers.texts(), QStringList{"This category name already exists."});
   QCoreApplication::processEvents();
   EXPECT_FALSE(Catwindow::exists());
@@ -296,6 +310,7 @@ TEST_F(DialogWindows, TheColumnChooserShowsSeventeenFixedBoxes) {
       {"Last Update", 141, 160, false},  {"Username", 141, 180, false},
   };
   for (int round = 0; round < 2; ++round) {
+    test::input::activateAsWindowManager(&Main::get());
     MenuHandlers::dispatch("ViewOptions");
     MenuHandlers::dispatch("ViewOptions");  // asked twice: the same sheet, no more boxes
     Columns& sheet = Columns::get();
@@ -320,11 +335,11 @@ TEST_F(DialogWindows, TheColumnChooserShowsSeventeenFixedBoxes) {
       EXPECT_EQ(test::spokenName(box), b.caption);
     }
     // Clicking a box changes nothing.
-    QTest::mouseClick(sheet.Checkses(1), Qt::LeftButton);
-    QTest::mouseClick(sheet.Checkses(3), Qt::LeftButton);
+    test::input::click(sheet.Checkses(1));
+    test::input::click(sheet.Checkses(3));
     EXPECT_TRUE(sheet.Checkses(1)->isChecked());
     EXPECT_FALSE(sheet.Checkses(3)->isChecked());
-    QTest::keyClick(&sheet, round == 0 ? Qt::Key_Return : Qt::Key_Escape);
+    test::input::key(&sheet, round == 0 ? Qt::Key_Return : Qt::Key_Escape);
     EXPECT_FALSE(Columns::exists());
   }
   EXPECT_EQ(Main::get().Bookmarks->heading(0) + Main::get().Bookmarks->heading(1), headings);
@@ -375,19 +390,19 @@ TEST_F(DialogWindows, TheCollectionPickerTogglesBeepsAndImportsIntoSafari) {
   EXPECT_NE(QColor(shot.pixel(shot.width() - 5, 36 + 9)), Cache::OddColor);
 
   // Toggle: all off, all on; hand-set ticks are overwritten.
-  QTest::mouseClick(picker->CheckBox1, Qt::LeftButton);
+  test::input::click(picker->CheckBox1);
   EXPECT_EQ(ticks(), "---");
   list->setCellCheck(1, 0, true);
-  QTest::mouseClick(picker->CheckBox1, Qt::LeftButton);
+  test::input::click(picker->CheckBox1);
   EXPECT_EQ(ticks(), "xxx");
-  QTest::mouseClick(picker->CheckBox1, Qt::LeftButton);
-  QTest::keyClick(picker, Qt::Key_Return);  // none ticked: a beep, the sheet stays
+  test::input::click(picker->CheckBox1);
+  test::input::key(picker, Qt::Key_Return);  // none ticked: a beep, the sheet stays
   EXPECT_TRUE(Collections::exists() && picker->isVisible());
   EXPECT_EQ(Main::get().Categories->rowCount(), 0);
 
   list->setCellCheck(0, 0, true);
   list->setCellCheck(2, 0, true);
-  QTest::mouseClick(picker->pImport, Qt::LeftButton);
+  test::input::click(picker->pImport);
   EXPECT_FALSE(Collections::exists());
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
   EXPECT_EQ(categories(), QStringList{"Safari|Table_1"});
@@ -408,9 +423,9 @@ TEST_F(DialogWindows, CancellingThePickerImportsNothing) {
   Settings::get().show();
   Settings::get().ListCollections({});
   ASSERT_TRUE(spinUntil([] { return Collections::exists() && Collections::get().isVisible(); }));
-  QTest::keyClick(&Collections::get(), Qt::Key_Return);  // an empty list: a beep
+  test::input::key(&Collections::get(), Qt::Key_Return);  // an empty list: a beep
   EXPECT_TRUE(Collections::exists());
-  QTest::keyClick(&Collections::get(), Qt::Key_Escape);
+  test::input::key(&Collections::get(), Qt::Key_Escape);
   EXPECT_FALSE(Collections::exists());
   EXPECT_EQ(Main::get().Categories->rowCount(), 0);
 }

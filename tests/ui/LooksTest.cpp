@@ -145,7 +145,7 @@ TEST_F(Looks, RoundButtonCaptionsSitInTheMiddleOfTheirFaces) {
       EXPECT_LE(std::abs(letters - middle), 1.0)
           << "letters " << rows->first << ".." << rows->second << " on a face " << r.top() << ".." << r.bottom();
     }
-    sheet.OKCaption_MouseUp();
+    test::input::click(sheet.OKCaption);
   };
   EXPECT_TRUE(test::whileModal<Messages>([] { Messenger::Ask("Overwrite"); }, look));
 }
@@ -249,7 +249,7 @@ TEST_F(Looks, DisabledControlsLookDisabled) {
       }
       EXPECT_LT(brightest, 0xA0) << name;
     }
-    sheet.OKCaption_MouseUp();
+    test::input::click(sheet.OKCaption);
   };
   EXPECT_TRUE(test::whileModal<Messages>([] { Messenger::Ask("Overwrite"); }, dim));
 }

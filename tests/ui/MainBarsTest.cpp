@@ -7,8 +7,9 @@
 #include "prefs/Cache.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
-#include "tests/ui/MainFixture.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
+#include "tests/ui/MainFixture.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/PrefsLink.h"
@@ -21,7 +22,6 @@
 #include "ui/main/Subcatblob.h"
 #include "ui/main/Tabs.h"
 
-#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,15 +165,15 @@ TEST_F(MainBars, TheButtonsActOnTheSelectionWhereverTheMouseIsReleased) {
   const int beeps = platform::beepCount();
   // "Properties" with two rows selected opens the first of them.
   select({1, 2});
-  QTest::mousePress(bar[1], Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::mouseRelease(bar[1], Qt::LeftButton, {}, QPoint(-40, 30));
+  test::input::press(bar[1], QPoint(5, 5));
+  test::input::release(bar[1], QPoint(-40, 30));
   ASSERT_TRUE(Details::exists());
   EXPECT_TRUE(Details::get().isVisible());
   EXPECT_EQ(Details::get().Taghand->text(), "12");
   Details::get().hide();
 
   // "Delete" takes both rows and their records, without a question.
-  QTest::mouseClick(bar[2], Qt::LeftButton, {}, QPoint(5, 5));
+  test::input::click(bar[2], QPoint(5, 5));
   ASSERT_EQ(main().Bookmarks->rowCount(), 1);
   EXPECT_EQ(main().Bookmarks->cell(0, 0), "Page 11");
   EXPECT_EQ(records(), 1);
@@ -181,7 +181,7 @@ TEST_F(MainBars, TheButtonsActOnTheSelectionWhereverTheMouseIsReleased) {
   EXPECT_EQ(answers.count(), 0);
 
   // "Add Bookmark" opens the new-entry sheet with its address selected.
-  QTest::mouseClick(bar[0], Qt::LeftButton, {}, QPoint(5, 5));
+  test::input::click(bar[0], QPoint(5, 5));
   ASSERT_TRUE(Bookmark::exists());
   Bookmark& sheet = Bookmark::get();
   EXPECT_TRUE(sheet.isVisible());
@@ -262,27 +262,27 @@ TEST_F(MainBars, TheSiteLabelsOpenTheirSitesAndChangeColourUnderThePointer) {
     QLabel* label = m.Favorite[static_cast<std::size_t>(face)];
     const QString site = label->text();
     opened.clear();
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(label, &enter);
+    // At its centre: the heart lies over the left edge of the first site's label.
+    const QPoint centre = test::input::centreOf(label);
+    test::input::hover(label, centre);
     EXPECT_EQ(textColour(face), QColor(0xEEEEEE)) << face;
-    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+    test::input::press(label, centre);
     EXPECT_EQ(textColour(face), QColor(0xFFFFFF)) << face;
     // Released outside the label, it opens the site all the same.
-    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(200, 90));
+    test::input::release(label, QPoint(200, 90));
     EXPECT_EQ(textColour(face), QColor(0xD0D0D0)) << face;
     EXPECT_EQ(opened, face == 19 ? QStringList() : QStringList{"http://" + site + ".com"}) << face;
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(label, &leave);
+    test::input::moveTo(m.Bookmarks->viewport(), QPoint(5, 5));
     EXPECT_EQ(textColour(face), QColor(0xD0D0D0)) << face;
   }
   // The address keeps the label's capitals.
   opened.clear();
-  QTest::mouseClick(m.Favorite[1], Qt::LeftButton, {}, QPoint(5, 5));
+  test::input::click(m.Favorite[1]);
   EXPECT_EQ(opened, QStringList{"http://" + m.Favorite[0]->text() + ".com"});
   EXPECT_EQ(m.Favorite[1]->text(), "Google");
   // A shadow takes a press and does nothing.
   opened.clear();
-  QTest::mouseClick(m.Favorite[0], Qt::LeftButton, {}, QPoint(5, 1));
+  test::input::click(m.Favorite[0], QPoint(5, 1));
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_EQ(textColour(0), QColor(0x262626));
 }
@@ -292,12 +292,10 @@ TEST_F(MainBars, TheSubCategoryPillDarkensUnderThePointer) {
   ASSERT_NE(pill, nullptr);
   EXPECT_EQ(pill->Subdir->text(), "All");
   EXPECT_EQ(pill->Blob->FillColor(), QColor(0x8C9BB4));
-  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-  QApplication::sendEvent(pill->Blob, &enter);
+  test::input::hover(pill->Blob, QPoint(5, 5));
   EXPECT_EQ(pill->Blob->FillColor(), QColor(0x7887A0));
   EXPECT_EQ(pill->BlobDark->FillColor(), QColor(0x6D7685));
-  QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(pill->Blob, &leave);
+  test::input::moveTo(main().Bookmarks->viewport(), QPoint(5, 5));
   EXPECT_EQ(pill->Blob->FillColor(), QColor(0x8C9BB4));
   // The pill moves with its bar.
   const QPoint before = placeOf(pill).topLeft() - placeOf(main().Interbar).topLeft();
@@ -309,8 +307,7 @@ TEST_F(MainBars, TheListOptionsButtonOpensTheColumnChooserOnlyOnAReleaseStrictly
   Canvas* button = main().Canvas7;
   const QImage normal = button->Backdrop();
   ASSERT_FALSE(normal.isNull());
-  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-  QApplication::sendEvent(button, &enter);
+  test::input::hover(button, QPoint(5, 5));
   const QImage white = button->Backdrop();
   for (int y = 0; y < white.height(); ++y) {
     for (int x = 0; x < white.width(); ++x) {
@@ -319,8 +316,7 @@ TEST_F(MainBars, TheListOptionsButtonOpensTheColumnChooserOnlyOnAReleaseStrictly
       }
     }
   }
-  QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(button, &leave);
+  test::input::moveTo(main().Bookmarks->viewport(), QPoint(5, 5));
   EXPECT_EQ(button->Backdrop(), normal);
 
   struct Release {
@@ -330,12 +326,12 @@ TEST_F(MainBars, TheListOptionsButtonOpensTheColumnChooserOnlyOnAReleaseStrictly
   for (const Release& r : {Release{{0, 5}, false}, Release{{5, 0}, false}, Release{{16, 5}, false},
                            Release{{5, 16}, false}, Release{{-30, 40}, false}, Release{{1, 1}, true},
                            Release{{15, 15}, true}}) {
-    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(8, 8));
-    QTest::mouseRelease(button, Qt::LeftButton, {}, r.at);
+    test::input::press(button, QPoint(8, 8));
+    test::input::release(button, r.at);
     const bool shown = Columns::exists() && Columns::get().isVisible();
     EXPECT_EQ(shown, r.opens) << r.at.x() << "," << r.at.y();
     if (shown) {
-      Columns::get().PushButton2_Action();
+      test::input::clickControl(&Columns::get(), "PushButton2");
     }
     ASSERT_TRUE(test::spinUntil([] { return !Columns::exists() || !Columns::get().isVisible(); }));
   }
@@ -347,15 +343,9 @@ TEST_F(MainBars, TheGripMovesTheBoundaryBetweenTheListsWithinItsLimits) {
   Canvas* grip = m.Canvas13;
   const QPoint pressAt(3, 5);
   const auto drag = [&](std::initializer_list<int> xs) {
-    QTest::mousePress(grip, Qt::LeftButton, {}, pressAt);
-    for (int x : xs) {
-      const QPoint global = m.content()->mapToGlobal(QPoint(x, 320));
-      QMouseEvent move(QEvent::MouseMove, grip->mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
-                       Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(grip, &move);
-    }
-    const QPoint end = m.content()->mapToGlobal(QPoint(*(std::end(xs) - 1), 320));
-    QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFromGlobal(end));
+    test::input::press(grip, pressAt);
+    for (int x : xs) test::input::moveTo(m.content(), QPoint(x, 320));
+    test::input::release(m.content(), QPoint(*(std::end(xs) - 1), 320));
   };
   struct Case {
     std::initializer_list<int> pointer;  // the pointer's x in the window, in turn
@@ -383,10 +373,7 @@ TEST_F(MainBars, TheGripMovesTheBoundaryBetweenTheListsWithinItsLimits) {
   EXPECT_EQ(m.Categories->width(), 213);
   EXPECT_EQ(placeOf(m.Bookmarks).x(), 211);
   // A moved pointer without the button held moves nothing.
-  const QPoint global = m.content()->mapToGlobal(QPoint(120, 320));
-  QMouseEvent hover(QEvent::MouseMove, grip->mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
-                    Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(grip, &hover);
+  test::input::moveTo(m.content(), QPoint(120, 320));
   EXPECT_EQ(grip->x(), 200);
   // The lists keep the boundary when the window is widened afterwards.
   resizeContent(800, 359);

@@ -9,6 +9,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MainTB.h"
@@ -110,13 +111,16 @@ class SheetAnswer {
               sheet.EditField1->selectedText(),
               sheet.Canvas1->Backdrop()};
       if (!name_) {
-        sheet.PushButton2->click();
+        test::input::click(sheet.PushButton2);
         return;
       }
-      sheet.EditField1->setText(*name_);
-      sheet.PushButton1->click();
+      test::input::click(sheet.EditField1);
+      test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+      test::input::keyToFocus(Qt::Key_Delete);
+      test::input::typeText(*name_);
+      test::input::click(sheet.PushButton1);
       // An empty name keeps the sheet open: it is cancelled then.
-      if (sheet.isVisible()) sheet.PushButton2->click();
+      if (sheet.isVisible()) test::input::click(sheet.PushButton2);
     });
     poll_.start(5);
   }
@@ -145,6 +149,13 @@ class CategoryCommands : public ::testing::Test {
       }
       firstItem = first ? first->text() : QString();
       pressedWhileUp = Main::get().Canvas23->Backdrop() != Pictures::folder_smart();
+      if (releaseInMenu) {
+        // The menu takes the mouse: the button comes up over it, outside its items.
+        menu.popup(at);
+        test::spinUntil([&] { return menu.isVisible(); });
+        test::input::release(&menu, QPoint(-5, -5));
+        menu.hide();
+      }
       return chosen;
     };
   }
@@ -153,8 +164,9 @@ class CategoryCommands : public ::testing::Test {
   // The gear button pressed and released with the left button, `item` chosen in its menu.
   void gear(const QString& item) {
     choose = item;
-    QTest::mousePress(Main::get().Canvas23, Qt::LeftButton);
-    QTest::mouseRelease(Main::get().Canvas23, Qt::LeftButton);
+    QWidget* button = Main::get().Canvas23;
+    test::input::press(button, test::input::centreOf(button));
+    test::input::release(button, test::input::centreOf(button));
   }
 
   test::ModalAnswerer answers;
@@ -165,6 +177,7 @@ class CategoryCommands : public ::testing::Test {
   std::vector<std::pair<QString, bool>> items;
   QString firstItem;
   bool pressedWhileUp = false;
+  bool releaseInMenu = false;  // the button comes up while the menu is shown
 };
 
 }  // namespace
@@ -196,16 +209,18 @@ TEST_F(CategoryCommands, TheGearMenuEnablesRenameAndDeleteOnlyWithASelectedCateg
   }
   // A release made in the menu never comes to the button: with the button up once the menu has
   // gone, it takes its own look again all the same.
-  Main::get().Canvas23_MouseDown(false);
+  releaseInMenu = true;
+  test::input::press(Main::get().Canvas23, test::input::centreOf(Main::get().Canvas23));
+  releaseInMenu = false;
   EXPECT_TRUE(pressedWhileUp);
   EXPECT_EQ(Main::get().Canvas23->Backdrop(), Pictures::folder_smart());
   // A contextual click only darkens the button until it is released.
   items.clear();
-  QTest::mousePress(Main::get().Canvas23, Qt::RightButton);
+  test::input::press(Main::get().Canvas23, test::input::centreOf(Main::get().Canvas23), Qt::RightButton);
   EXPECT_TRUE(items.empty());
   EXPECT_EQ(Main::get().Canvas23->Backdrop(),
             Additions::Overlay(Pictures::folder_smart(), Additions::Black, 30));
-  QTest::mouseRelease(Main::get().Canvas23, Qt::RightButton);
+  test::input::release(Main::get().Canvas23, test::input::centreOf(Main::get().Canvas23), Qt::RightButton);
   EXPECT_EQ(Main::get().Canvas23->Backdrop(), Pictures::folder_smart());
 }
 
@@ -220,9 +235,9 @@ TEST_F(CategoryCommands, AddRenameAndDeleteChangeBothDatabases) {
       // Added by the new-category button: released outside it, the sheet comes all the same.
       SheetAnswer answer(QString("Reading"));
       Canvas* button = Main::get().Canvas22;
-      QTest::mousePress(button, Qt::LeftButton);
+      test::input::press(button, test::input::centreOf(button));
       EXPECT_EQ(button->Backdrop(), Additions::Overlay(Pictures::folder_add(), Additions::Black, 30));
-      QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(200, 200));
+      test::input::release(button, QPoint(200, 200));
       ASSERT_TRUE(answer.seen.shown);
       EXPECT_EQ(answer.seen.prompt, "Enter new category name:");
       EXPECT_EQ(answer.seen.caption, "Add");
@@ -332,7 +347,7 @@ TEST_F(CategoryCommands, TheMenuCommandOpensTheSheetInAddMode) {
   main.activateWindow();
   QApplication::setActiveWindow(&main);
   SheetAnswer answer(QString("By keys"));
-  QTest::keyClick(&main, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  test::input::key(&main, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_TRUE(answer.seen.shown);
   EXPECT_EQ(answer.seen.prompt, "Enter new category name:");
   EXPECT_EQ(answer.seen.selected, "Untitled");
@@ -512,7 +527,8 @@ TEST_F(WindowCommands, GetInfoOpensTheFirstSelectedBookmark) {
     ListBox* list = Main::get().Bookmarks;
     list->clearSelection();
     for (int row : c.selected) list->setRowSelected(row, true);
-    Main::get()._Info_Action();
+    test::input::activateAsWindowManager(&Main::get());
+    test::input::key(&Main::get(), Qt::Key_I, Qt::ControlModifier);
     if (*c.shown) {
       ASSERT_TRUE(Details::exists());
       EXPECT_TRUE(Details::get().isVisible());
@@ -544,13 +560,12 @@ TEST_F(WindowCommands, EachToolbarItemDoesWhatItsNameSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Settings::get().hide();
-    main.MainTB1_Action(main.MainTB1->findChild<QAction*>(c.name));
+    test::input::click(main.MainTB1->widgetForAction(main.MainTB1->findChild<QAction*>(c.name)));
     EXPECT_EQ(Settings::get().isVisible(), c.settings);
     EXPECT_EQ(columnOf("Table_2", "fHandle"), c.handles);
     EXPECT_EQ(main.Bookmarks->rowCount(), c.handles.size());
   }
   // The downloads' category is not touched by a clean-up in another view.
   EXPECT_EQ(columnOf("Table_1", "fHandle"), QStringList{"31"});
-  main.MainTB1_Action(nullptr);
   EXPECT_EQ(answers.count(), 0);
 }

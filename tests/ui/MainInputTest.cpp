@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -44,14 +45,14 @@ class MainInput : public test::TwoCategories {
 TEST_F(MainInput, TheEraseKeyDeletesTheSelectedRowsWithTheirRecords) {
   ListBox* list = Main::get().Bookmarks;
   ASSERT_EQ(list->rowCount(), 3);
-  list->setRowSelected(1, true);
-  QTest::keyClick(list, Qt::Key_Backspace);
+  test::input::click(list->viewport(), list->rowRect(1).center());
+  test::input::key(list, Qt::Key_Backspace);
   ASSERT_EQ(list->rowCount(), 2);
   EXPECT_EQ(list->cell(1, 0), "Page 13");
   auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
   EXPECT_EQ(rs->idxField(0).toInt(), 2);
   // Another key leaves the rows alone.
-  QTest::keyClick(list, Qt::Key_A);
+  test::input::key(list, Qt::Key_A);
   EXPECT_EQ(list->rowCount(), 2);
 }
 
@@ -173,8 +174,10 @@ TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {
     answered = true;
     Catwindow& sheet = Catwindow::get();
     EXPECT_EQ(sheet.EditField1->text(), "Untitled");
-    sheet.EditField1->setText("Three");
-    sheet.PushButton1_Action();
+    test::input::click(sheet.EditField1);
+    test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+    test::input::typeText("Three");
+    test::input::click(sheet.PushButton1);
   });
   poll.start(5);
   EXPECT_FALSE(MenuHandlers::dispatch("BookmarksNewCategory"));
@@ -189,19 +192,19 @@ TEST_F(MainInput, TheWindowMenuSwitchesTheView) {
   main.activateWindow();
   QApplication::setActiveWindow(&main);
   // By the keys, as a user switches.
-  QTest::keyClick(&main, Qt::Key_2, Qt::ControlModifier);
+  test::input::key(&main, Qt::Key_2, Qt::ControlModifier);
   EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
   ASSERT_EQ(main.Categories->rowCount(), 1);
   EXPECT_EQ(main.Categories->cell(0, 1), "Files");
   EXPECT_EQ(main.Bookmarks->heading(0), "Filename");
-  QTest::keyClick(&main, Qt::Key_1, Qt::ControlModifier);
+  test::input::key(&main, Qt::Key_1, Qt::ControlModifier);
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
   EXPECT_EQ(main.Categories->rowCount(), 2);
   EXPECT_EQ(main.Bookmarks->heading(0), "Title");
   // By the menu items.
-  MUBookmark::get().item("WindowDownloads")->trigger();
+  ASSERT_TRUE(test::input::chooseMenuItem(&MUBookmark::get(), MUBookmark::get().item("WindowDownloads")));
   EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
-  MUBookmark::get().item("WindowBookmarks")->trigger();
+  ASSERT_TRUE(test::input::chooseMenuItem(&MUBookmark::get(), MUBookmark::get().item("WindowBookmarks")));
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
 }
 

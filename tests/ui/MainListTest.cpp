@@ -117,14 +117,12 @@ class MainList : public test::TwoCategories {
   }
   void contextualClick(int row, const QString& item = QString()) {
     choose = item;
-    QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, rowPoint(row));
+    test::input::click(list()->viewport(), rowPoint(row), Qt::RightButton);
   }
   // As the platform delivers a double click: a click, then a second press that is the double
   // click, and its release.
   static void doubleClick(Qt::MouseButton button, const QPoint& at) {
-    QTest::mouseClick(list()->viewport(), button, {}, at);
-    QTest::mouseDClick(list()->viewport(), button, {}, at);
-    QTest::mouseRelease(list()->viewport(), button, {}, at);
+    test::input::doubleClick(list()->viewport(), at, button);
   }
   static QString shownHandle() {
     return Details::exists() && Details::get().isVisible() ? Details::get().Taghand->text() : QString();
@@ -233,7 +231,7 @@ TEST_F(MainList, AContextualClickBelowTheLastRowShowsNothingAndKeepsTheSelection
   select({1, 3});
   const QPoint below(20, list()->rowRect(4).bottom() + 30);
   ASSERT_LT(below.y(), list()->viewport()->height());
-  QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, below);
+  test::input::click(list()->viewport(), below, Qt::RightButton);
   EXPECT_EQ(shown, 0);
   EXPECT_EQ(selectedRows(), (QList<int>{1, 3}));
 }
@@ -246,7 +244,7 @@ TEST_F(MainList, TheFirstSelectedRowIsTheLowestWhateverTheOrderOfSelecting) {
   EXPECT_EQ(list()->listIndex(), 2);
   // What the menu acts on is that row.
   choose = "Copy Address";
-  QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, rowPoint(4));
+  test::input::click(list()->viewport(), rowPoint(4), Qt::RightButton);
   EXPECT_EQ(selectedRows(), (QList<int>{3, 4}));
   EXPECT_EQ(QApplication::clipboard()->text(), "ftp://four.example.com/file");
 }
@@ -355,7 +353,7 @@ TEST_F(MainList, TheEraseKeysAndDeleteItemRemoveEverySelectedRowWithItsRecord) {
       contextualClick(3, "Delete");
     } else {
       list()->setFocus();
-      QTest::keyClick(list(), QString(c.how) == "Delete" ? Qt::Key_Delete : Qt::Key_Backspace);
+      test::input::key(list(), QString(c.how) == "Delete" ? Qt::Key_Delete : Qt::Key_Backspace);
     }
     QStringList rows;
     for (int r = 0; r < list()->rowCount(); ++r) rows << list()->cellTag(r, 0).toString();
@@ -370,16 +368,16 @@ TEST_F(MainList, EraseWithNothingSelectedChangesNothing) {
   list()->clearSelection();
   const int beeps = platform::beepCount();
   list()->setFocus();
-  QTest::keyClick(list(), Qt::Key_Delete);
-  QTest::keyClick(list(), Qt::Key_Backspace);
+  test::input::key(list(), Qt::Key_Delete);
+  test::input::key(list(), Qt::Key_Backspace);
   EXPECT_EQ(list()->rowCount(), 5);
   EXPECT_EQ(handles(table).size(), 5);
   EXPECT_EQ(platform::beepCount(), beeps) << "the list's key is silent, unlike the action bar";
   EXPECT_EQ(answers.count(), 0);
   // Delete in the Downloads view takes the download's record.
   Tabs::Swap("Downloads");
-  select({0});
-  QTest::keyClick(list(), Qt::Key_Backspace);
+  test::input::click(list()->viewport(), rowPoint(0));  // the row selected, the list given the keys
+  test::input::key(list(), Qt::Key_Backspace);
   EXPECT_EQ(handles("Table_3"), QStringList{"32"});
 }
 
@@ -399,24 +397,24 @@ TEST_F(MainList, TheArrowKeysMoveTheOneSelectedRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(QTest::toString(c.key));
     select(c.before);
-    QTest::keyClick(list(), c.key);
+    test::input::key(list(), c.key);
     EXPECT_EQ(selectedRows(), c.after);
   }
   // Select all is one of the list's own keys, which do nothing here.
   select({2});
-  QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+  test::input::key(list(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(selectedRows(), QList<int>{2});
   // An empty list stays without a selection.
   main().Categories->setListIndex(0);
   ASSERT_EQ(list()->rowCount(), 0);
-  QTest::keyClick(list(), Qt::Key_Down);
+  test::input::key(list(), Qt::Key_Down);
   EXPECT_EQ(list()->listIndex(), -1);
 }
 
 TEST_F(MainList, ReturnAndPropertiesOpenTheFirstSelectedBookmark) {
   select({3, 1});
   list()->setFocus();
-  QTest::keyClick(list(), Qt::Key_Return);
+  test::input::key(list(), Qt::Key_Return);
   EXPECT_EQ(shownHandle(), "12");
   EXPECT_EQ(Details::get().Tagcat->text(), table);
   Details::get().hide();
@@ -426,9 +424,9 @@ TEST_F(MainList, ReturnAndPropertiesOpenTheFirstSelectedBookmark) {
   // In the Downloads view neither opens anything.
   Tabs::Swap("Downloads");
   select({0});
-  QTest::keyClick(list(), Qt::Key_Return);
-  QTest::keyClick(list(), Qt::Key_Enter, Qt::KeypadModifier);
-  main().Context_Action(main().Context, 3);
+  test::input::key(list(), Qt::Key_Return);
+  test::input::key(list(), Qt::Key_Enter, Qt::KeypadModifier);
+  contextualClick(0, "Properties...");
   EXPECT_EQ(shownHandle(), QString());
 }
 
@@ -436,8 +434,8 @@ TEST_F(MainList, TheRecordOpensFromTheCategoryTheListShows) {
   // The category list has lost its selection; the rows are still the second category's.
   main().Categories->clearSelection();
   ASSERT_EQ(list()->rowCount(), 5);
-  select({0});
-  QTest::keyClick(list(), Qt::Key_Return);
+  test::input::click(list()->viewport(), rowPoint(0));  // the row selected, the list given the keys
+  test::input::key(list(), Qt::Key_Return);
   EXPECT_EQ(shownHandle(), "11");
 }
 
@@ -451,7 +449,7 @@ TEST_F(MainList, TheInfoIconOpensTheRowUnderTheRelease) {
   test::input::release(list()->viewport(), release);
   EXPECT_EQ(selectedRows(), QList<int>{3});
   EXPECT_EQ(shownHandle(), "14");
-  Details::get().PushButton2->click();
+  test::input::click(Details::get().PushButton2);
   // A double click on the icon opens the record again, not the browser.
   test::input::doubleClick(list()->viewport(), press);
   EXPECT_TRUE(handed.isEmpty());
@@ -507,7 +505,7 @@ TEST_F(MainList, PasteFromTheMenuAddsTheClipboardsAddresses) {
   ASSERT_TRUE(test::spinUntil([&] { return handles(table).size() == 7; }));
   ASSERT_TRUE(test::spinUntil([&] { return list()->rowCount() == 7; }));
   // Items without an action, chosen all the same, do nothing.
-  for (int item : {2, 4, 7, 9, 10}) main().Context_Action(main().Context, item);
+  for (const char* item : {"Launch In", "Duplicate", "Make Favorite", "Refresh"}) contextualClick(0, item);
   EXPECT_EQ(list()->rowCount(), 7);
   EXPECT_TRUE(handed.isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/MainTB.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -96,11 +97,11 @@ TEST_F(MainWindowChrome, TheStartUpEnablesSettingsAndSearchAndCustomizeStayOff) 
   EXPECT_FALSE(bar->ToolItem4->isEnabled());
   EXPECT_FALSE(bar->ToolItem6->isEnabled());
   EXPECT_EQ(bar->item(0), bar->TBSettings);
-  QTest::mouseClick(button("TBSettings"), Qt::LeftButton);
+  test::input::click(button("TBSettings"));
   EXPECT_TRUE(Settings::get().isVisible());
   Settings::get().hide();
   // The items that do nothing yet.
-  for (const char* name : {"TBStatz", "TBPause", "TBSidebar", "ToolItem4"}) QTest::mouseClick(button(name), Qt::LeftButton);
+  for (const char* name : {"TBStatz", "TBPause", "TBSidebar", "ToolItem4"}) test::input::click(button(name));
   EXPECT_EQ(answers.count(), 0);
 }
 
@@ -120,7 +121,7 @@ TEST_F(MainWindowChrome, CleanupRemovesTheEndedDownloadsOfTheSelectedCategory) {
   insert("zero", 0);
   Main::get().DebriefList();
   ASSERT_EQ(Main::get().Bookmarks->rowCount(), 5);
-  QTest::mouseClick(button("TBCleanup"), Qt::LeftButton);
+  test::input::click(button("TBCleanup"));
   EXPECT_EQ(handlesLeft(), QStringList({"running", "zero"}));
   EXPECT_EQ(Main::get().Bookmarks->rowCount(), 2);
 }

@@ -11,6 +11,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/Spoken.h"
+#include "tests/support/WindowInput.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/MainTB.h"
@@ -274,7 +275,7 @@ TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {
   // The selected tab lies in front where the two overlap.
   EXPECT_EQ(m.content()->childAt(w1 + 5, 10), bookmarks);
 
-  QTest::mouseClick(downloads, Qt::LeftButton);
+  test::input::click(downloads);
   EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
   EXPECT_EQ(selectedTabs(), 1);
   ASSERT_NE(tab("DOWNLOADS"), nullptr);
@@ -301,10 +302,10 @@ TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {
 
   // A press on the selected tab does nothing.
   const quint64 fills = m.Categories->fills();
-  QTest::mouseClick(tab("DOWNLOADS"), Qt::LeftButton);
+  test::input::click(tab("DOWNLOADS"));
   EXPECT_EQ(m.Categories->fills(), fills);
 
-  QTest::mouseClick(tab("BOOKMARKS"), Qt::LeftButton);
+  test::input::click(tab("BOOKMARKS"));
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
   EXPECT_EQ(m.Bookmarks->heading(0), "Title");
   EXPECT_TRUE(m.Dryswitch->isVisible());
@@ -343,7 +344,7 @@ TEST_F(MainWindow, AViewNameThatIsNeitherViewLeavesBothTabsUnselected) {
 }
 
 TEST_F(MainWindow, TheChosenViewSurvivesARestart) {
-  QTest::mouseClick(tab("DOWNLOADS"), Qt::LeftButton);
+  test::input::click(tab("DOWNLOADS"));
   ASSERT_TRUE(test::loaderDone());
   Cache::Save();
   ASSERT_TRUE(program.start());

@@ -59,16 +59,18 @@ class NewEntry : public ::testing::Test {
     Main::get().activateWindow();
     if (!QTest::qWaitForWindowActive(&Main::get())) return nullptr;
     QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
+    test::input::key(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
     if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); })) return nullptr;
     return &Bookmark::get();
   }
 
-  // Types into the focused field of the sheet, key by key.
+  // Types into the focused field of the sheet, key by key, as the window system sends them.
   static void type(Bookmark* sheet, const QString& text) {
-    QWidget* field = sheet->focusWidget();
-    ASSERT_NE(field, nullptr);
-    QTest::keyClicks(field, text);
+    ASSERT_NE(sheet->focusWidget(), nullptr);
+    // The window manager gives the keyboard back to the sheet once a message on it has gone.
+    if (QGuiApplication::focusWindow() != sheet->windowHandle()) test::input::activateAsWindowManager(sheet);
+    ASSERT_EQ(QGuiApplication::focusWindow(), sheet->windowHandle());
+    test::input::typeText(text);
   }
 
   static bool closed(const QPointer<Bookmark>& sheet) { return sheet.isNull() || !sheet->isVisible(); }
@@ -126,7 +128,7 @@ TEST_F(NewEntry, ItsLayoutFollowsTheViewAndTheSwitch) {
     EXPECT_EQ(sheet->EditField1->accessibleName(), "Address");
     EXPECT_EQ(sheet->EditField2->accessibleName(), "Title");
     QPointer<Bookmark> gone = sheet;
-    QTest::keyClick(sheet, Qt::Key_Escape);
+    test::input::key(sheet, Qt::Key_Escape);
     ASSERT_TRUE(spinUntil([&] { return closed(gone); })) << name;
   }
   EXPECT_TRUE(answers.texts().isEmpty());
@@ -139,7 +141,7 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
   Bookmark* sheet = pressCtrlN();
   ASSERT_NE(sheet, nullptr);
   // Return in the empty address field: refused with the message, and the sheet stays.
-  QTest::keyClick(sheet->EditField1, Qt::Key_Return);
+  test::input::key(sheet->EditField1, Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; }));
   EXPECT_EQ(answers.texts(), QStringList{"Address cannot be empty."});
   EXPECT_TRUE(sheet->isVisible());
@@ -147,11 +149,11 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
   // A typed space is swallowed, in the address only.
   type(sheet, " http://a b.example/ ");
   EXPECT_EQ(sheet->EditField1->text(), "http://ab.example/");
-  sheet->EditField2->setFocus();
+  test::input::click(sheet->EditField2);
   type(sheet, "My Page");
   EXPECT_EQ(sheet->EditField2->text(), "My Page");
   QPointer<Bookmark> gone = sheet;
-  QTest::keyClick(sheet->EditField2, Qt::Key_Enter);
+  test::input::key(sheet->EditField2, Qt::Key_Enter);
   ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
   ASSERT_TRUE(spinUntil([] { return selectedRecords("fTitle, fAddress").size() == 1; }));
   EXPECT_EQ(selectedRecords("fTitle, fAddress"), QStringList{"My Page|http://ab.example/"});
@@ -174,7 +176,7 @@ TEST_F(NewEntry, AViewWithoutCategoriesGetsUntitledForTheEntry) {
   const QString address = "   " + QString("http://long.example/") + QString(5000, 'x');
   sheet->EditField1->setText(address);
   sheet->EditField2->setText(QString(3000, 't'));
-  QTest::mouseClick(sheet->OKCaption, Qt::LeftButton);
+  test::input::click(sheet->OKCaption);
   ASSERT_TRUE(spinUntil([] { return selectedRecords("fAddress").size() == 1; }));
   ASSERT_EQ(Main::get().Categories->rowCount(), 1);
   EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
@@ -199,7 +201,7 @@ TEST_F(NewEntry, WithRetrievalOnTheAddressBecomesARetrievedBookmark) {
   const QString url = QString::fromLatin1(server.url("/page"));
   type(sheet, url);
   QPointer<Bookmark> gone = sheet;
-  QTest::keyClick(sheet->EditField1, Qt::Key_Return);
+  test::input::key(sheet->EditField1, Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
   ASSERT_TRUE(spinUntil([] { return selectedRecords("fProcessed").value(0) == "1"; }));
   EXPECT_EQ(selectedRecords("fTitle, fAddress, fHostname"), QStringList{"Typed In|" + url + "|127.0.0.1"});
@@ -220,7 +222,7 @@ TEST_F(NewEntry, InTheDownloadsViewTheFileIsDownloaded) {
   Bookmark* sheet = pressCtrlN();
   ASSERT_NE(sheet, nullptr);
   type(sheet, QString::fromLatin1(server.url("/files/notes.bin")));
-  QTest::mouseClick(sheet->OKCaption, Qt::LeftButton);
+  test::input::click(sheet->OKCaption);
   ASSERT_TRUE(spinUntil([&] { return Main::get().Bookmarks->cell(0, 1).startsWith("Download complete"); }));
   QFile file(folder + "/notes.bin");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -233,7 +235,7 @@ TEST_F(NewEntry, TheTitleLinkShowsTheTitleSettingsAndLeavesTheSheetOpen) {
   Main::get().Dryswitch->setValue(false);
   Bookmark* sheet = pressCtrlN();
   ASSERT_NE(sheet, nullptr);
-  QTest::mouseClick(sheet->StaticText1, Qt::LeftButton, {}, QPoint(5, 5));
+  test::input::click(sheet->StaticText1, QPoint(5, 5));
   ASSERT_TRUE(spinUntil([] { return Settings::get().isVisible(); }));
   EXPECT_EQ(Settings::get().windowTitle(), "Appearance Preferences");
   EXPECT_EQ(Settings::get().TBItem, "ToolInterface");
@@ -244,7 +246,7 @@ TEST_F(NewEntry, TheTitleLinkShowsTheTitleSettingsAndLeavesTheSheetOpen) {
   EXPECT_EQ(&Bookmark::get(), sheet);
   EXPECT_EQ(sheet->EditField1->text(), "kept");
   QPointer<Bookmark> gone = sheet;
-  QTest::mouseClick(sheet->CanCaption, Qt::LeftButton);
+  test::input::click(sheet->CanCaption);
   ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
   EXPECT_TRUE(selectedRecords("fAddress").isEmpty());
 }

@@ -37,11 +37,13 @@ using test::S;
 
 namespace {
 
+// A press or release of the button at a point of the control, through its window.
 void mouse(QWidget* w, QEvent::Type type, QPoint at) {
-  const bool down = type != QEvent::MouseButtonRelease;
-  QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
-                Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
+  if (type == QEvent::MouseButtonRelease) {
+    test::input::release(w, at);
+  } else {
+    test::input::press(w, at);
+  }
 }
 
 void click(QWidget* w, QPoint releaseAt = {5, 5}) {
@@ -72,8 +74,9 @@ class Assistant : public ::testing::Test {
     ASSERT_TRUE(program_.start());
     ASSERT_TRUE(test::loaderDone());
     Settings::destroy();
-    S().Director("ToolInitial");
-    S().Event_Activate();
+    test::showInFront();
+    ASSERT_TRUE(test::spinUntil([] { return !S().Releasing; }));
+    test::showSection("ToolInitial");
   }
   void TearDown() override {
     Settings::destroy();
@@ -220,7 +223,8 @@ TEST_F(Assistant, EntryRadiosSetTheMainWindowsSwitchOnlyWhenItDiffers) {
     SCOPED_TRACE(std::string(c.radio) + (c.switchBefore ? " while on" : " while off"));
     dry->setValue(c.switchBefore);
     QSignalSpy switched(dry, &Switchex::Switched);
-    ctrl<QRadioButton>(c.radio)->click();
+    test::reveal(c.radio);
+    test::clickOn(c.radio);
     EXPECT_EQ(dry->Value(), c.switchAfter);
     EXPECT_EQ(switched.count(), c.switched);
     EXPECT_TRUE(ctrl<QRadioButton>(c.radio)->isChecked());
@@ -228,15 +232,17 @@ TEST_F(Assistant, EntryRadiosSetTheMainWindowsSwitchOnlyWhenItDiffers) {
 }
 
 TEST_F(Assistant, ManualEntryIsSavedAndTheRadioKeepsTheUsersChoice) {
-  ctrl<QRadioButton>("Manual")->click();
+  test::reveal("Manual");
+  test::clickOn("Manual");
   EXPECT_FALSE(Main::get().Dryswitch->Value());
   // The user turns the switch on again in the main window: the radio stays as chosen.
   Main::get().Dryswitch->setValue(true);
   S().hide();
   S().show();
   EXPECT_TRUE(ctrl<QRadioButton>("Manual")->isChecked());
-  ctrl<QRadioButton>("Manual")->click();
-  ctrl<QPushButton>("PushButton1")->click();
+  test::reveal("Manual");
+  test::clickOn("Manual");
+  test::clickOn("PushButton1");
   EXPECT_EQ(stored("QVManualBookmarkEntry"), "True");
 }
 
@@ -266,6 +272,7 @@ TEST_F(Assistant, CurveGivesTheSpeedAndLabelOfEveryPosition) {
 
 TEST_F(Assistant, APressNearEitherEndOfTheSliderSnapsToThatEnd) {
   auto* slider = ctrl<QSlider>("Slider1");
+  test::reveal(slider);
   struct Case {
     int start;
     int x;
@@ -375,7 +382,7 @@ TEST_F(Assistant, TheCompletionWalksTheSliderToTheMeasuredSpeed) {
   }
   // Save stores the position, not the speed.
   slider->setValue(356);
-  ctrl<QPushButton>("PushButton1")->click();
+  test::clickOn("PushButton1");
   EXPECT_EQ(stored("QVMaximumDownloadSpeed"), "356");
 }
 
@@ -415,7 +422,10 @@ class SpeedTesting : public Assistant {
     ctrl<QComboBox>("PopupMenu32")->setCurrentIndex(speed);
     ctrl<QComboBox>("PopupMenu29")->setCurrentIndex(city);
   }
-  void testSpeed() { emit ctrl<PrefsLink>("PrefsLink2")->Clicked(); }
+  void testSpeed() {
+    test::reveal("PrefsLink2");
+    test::clickOn("PrefsLink2");
+  }
   QString caption() { return ctrl<PrefsLink>("PrefsLink2")->text(); }
   bool wheelShown() { return ctrl("Testing")->isVisibleTo(&S()); }
   bool ended() { return caption() == "Test Speed" && !wheelShown(); }
@@ -501,7 +511,7 @@ TEST_F(SpeedTesting, AThrottledServerEndsWhereTheMeasuredRateLies) {
   EXPECT_EQ(position, endOfWalk(kbit));
   EXPECT_EQ(S().Gauge, speedAt(position));
   // Save stores that position.
-  ctrl<QPushButton>("PushButton1")->click();
+  test::clickOn("PushButton1");
   EXPECT_EQ(stored("QVMaximumDownloadSpeed"), QString::number(position));
 }
 

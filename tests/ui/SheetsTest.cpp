@@ -72,7 +72,7 @@ TEST_F(Sheets, AMessageIsADarkSheetAtTheTopOfTheMainWindow) {
                at = sheet.pos();
                expected = topCentre(&sheet);
                picture = sheet.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-               QTest::mouseClick(sheet.OKCaption, Qt::LeftButton);
+               test::input::click(sheet.OKCaption);
              });
   EXPECT_EQ(at, expected);
   ASSERT_EQ(picture.size(), QSize(400, 140));
@@ -86,19 +86,19 @@ TEST_F(Sheets, MessagesAnswerByTheirCaptionsAndEscape) {
     std::function<void(Messages&)> answer;
     bool result;
   } cases[] = {
-      {"Overwrite", [](Messages& s) { QTest::mouseClick(s.OKCaption, Qt::LeftButton); }, true},
-      {"Overwrite", [](Messages& s) { QTest::mouseClick(s.CanCaption, Qt::LeftButton); }, false},
-      {"Overwrite", [](Messages& s) { QTest::keyClick(&s, Qt::Key_Escape); }, false},
+      {"Overwrite", [](Messages& s) { test::input::click(s.OKCaption); }, true},
+      {"Overwrite", [](Messages& s) { test::input::click(s.CanCaption); }, false},
+      {"Overwrite", [](Messages& s) { test::input::key(&s, Qt::Key_Escape); }, false},
       // Released anywhere, a press on a caption answers.
       {"Overwrite",
        [](Messages& s) {
-         QTest::mousePress(s.OKCaption, Qt::LeftButton, {}, QPoint(5, 5));
-         QTest::mouseRelease(s.OKCaption, Qt::LeftButton, {}, QPoint(-60, 90));
+         test::input::press(s.OKCaption, QPoint(5, 5));
+         test::input::release(s.OKCaption, QPoint(-60, 90));
        },
        true},
       // No Cancel button, yet Escape answers Cancel: its icon is the stop sign.
-      {"No Folder", [](Messages& s) { QTest::keyClick(&s, Qt::Key_Escape); }, false},
-      {"No Folder", [](Messages& s) { QTest::mouseClick(s.OKCaption, Qt::LeftButton); }, true},
+      {"No Folder", [](Messages& s) { test::input::key(&s, Qt::Key_Escape); }, false},
+      {"No Folder", [](Messages& s) { test::input::click(s.OKCaption); }, true},
   };
   for (const Case& c : cases) {
     bool result = !c.result;
@@ -111,10 +111,10 @@ TEST_F(Sheets, ReturnAndEnterLeaveAMessageOpen) {
   bool stillOpen = false;
   whileShown([] { Messenger::Ask("Overwrite"); },
              [&](Messages& s) {
-               QTest::keyClick(&s, Qt::Key_Return);
-               QTest::keyClick(&s, Qt::Key_Enter);
+               test::input::key(&s, Qt::Key_Return);
+               test::input::key(&s, Qt::Key_Enter);
                stillOpen = s.isVisible();
-               QTest::mouseClick(s.CanCaption, Qt::LeftButton);
+               test::input::click(s.CanCaption);
              });
   EXPECT_TRUE(stillOpen);
 }
@@ -131,7 +131,7 @@ TEST_F(Sheets, TheOKButtonFitsItsCaptionAndTheCancelButtonKeepsItsDistance) {
                  cancelShown = s.CanRound->isVisible();
                  EXPECT_EQ(s.OKCaption->geometry(), QRect(0, 1, ok.width(), 20)) << caption;
                  EXPECT_EQ(s.OKCaption->text(), caption);
-                 QTest::mouseClick(s.OKCaption, Qt::LeftButton);
+                 test::input::click(s.OKCaption);
                });
     const int w = int(measure.horizontalAdvance(caption));
     EXPECT_EQ(ok.width(), w + 30) << caption;
@@ -150,7 +150,7 @@ TEST_F(Sheets, TheOKButtonFitsItsCaptionAndTheCancelButtonKeepsItsDistance) {
                  cancelShown = s.CanRound->isVisible();
                  EXPECT_EQ(s.Cancel, shown ? "Cancel" : "OK");
                  EXPECT_TRUE(s.Canvas1->Backdrop().isNull()) << "an icon number that names no icon";
-                 QTest::mouseClick(s.OKCaption, Qt::LeftButton);
+                 test::input::click(s.OKCaption);
                });
     EXPECT_EQ(cancelShown, shown) << heading;
   }
@@ -170,10 +170,10 @@ TEST_F(Sheets, TheProcessingSheetIsADarkSheetThatOnlyCloses) {
   EXPECT_EQ(sheet.StaticText1->text(), "Processing download(s)");
   sheet.Write("http://example.com/file.zip");
   EXPECT_EQ(sheet.URLNow->text(), "http://example.com/file.zip");
-  QTest::keyClick(&sheet, Qt::Key_Return);
+  test::input::key(&sheet, Qt::Key_Return);
   EXPECT_TRUE(sheet.isVisible());
   QPointer<Processing> gone = &sheet;
-  QTest::keyClick(&sheet, Qt::Key_Escape);
+  test::input::key(&sheet, Qt::Key_Escape);
   ASSERT_TRUE(spinUntil([&] { return gone.isNull(); }));
   // A fresh one starts without an address.
   Processing::showWithin();
@@ -188,12 +188,12 @@ TEST_F(Sheets, TheLogInSheetRefusesEmptyFieldsAndCancelsByEscape) {
   EXPECT_EQ(sheet.EditField2->echoMode(), QLineEdit::Password);
   EXPECT_EQ(sheet.EditField1->accessibleName(), "Username");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet.OKCaption)->role(), QAccessible::Button);
-  sheet.EditField1->setFocus();
-  QTest::keyClick(sheet.EditField1, Qt::Key_Return);  // nothing typed: refused, stays
+  input::click(sheet.EditField1);
+  input::key(sheet.EditField1, Qt::Key_Return);  // nothing typed: refused, stays
   EXPECT_TRUE(sheet.isVisible());
   EXPECT_EQ(sheet.OKRound->FillColor(), QColor(64, 64, 64));
   QPointer<Permission> gone = &sheet;
-  QTest::keyClick(&sheet, Qt::Key_Escape);
+  test::input::key(&sheet, Qt::Key_Escape);
   ASSERT_TRUE(spinUntil([&] { return gone.isNull(); }));
   EXPECT_FALSE(Permission::exists());
 }
@@ -343,9 +343,15 @@ TEST_F(KeyedMessages, EachMessageShowsItsTextsButtonsAndIconOnItsWindowAndAnswer
                    EXPECT_EQ(s.Canvas1->Backdrop(), Additions::DrawPNG(m.icon)) << name;
                    EXPECT_EQ(s.accessibleName(), m.heading) << name;
                    switch (answer) {
-                     case Answer::OK: QTest::mouseClick(s.OKCaption, Qt::LeftButton); break;
-                     case Answer::Cancel: QTest::mouseClick(s.CanCaption, Qt::LeftButton); break;
-                     case Answer::Escape: QTest::keyClick(&s, Qt::Key_Escape); break;
+                     case Answer::OK:
+                       test::input::click(s.OKCaption);
+                       break;
+                     case Answer::Cancel:
+                       test::input::click(s.CanCaption);
+                       break;
+                     case Answer::Escape:
+                       test::input::key(&s, Qt::Key_Escape);
+                       break;
                    }
                  });
       ASSERT_TRUE(seen) << name;
@@ -376,7 +382,7 @@ TEST_F(KeyedMessages, AClickOnTheWindowUnderAMessageLeavesTheKeyboardWithTheMess
                  focused = spinUntil([&] { return QGuiApplication::focusWindow() == s.windowHandle(); }, 2000);
                  input::keyToFocus(Qt::Key_Escape);
                  answeredByEscape = !s.isVisible();
-                 if (s.isVisible()) QTest::mouseClick(s.OKCaption, Qt::LeftButton);
+                 if (s.isVisible()) test::input::click(s.OKCaption);
                });
     EXPECT_TRUE(focused);
     EXPECT_TRUE(answeredByEscape);
@@ -393,7 +399,7 @@ TEST_F(KeyedMessages, TheTwoMessagesOfTheIntakeTakeTheProcessingSheetsPlace) {
     whileShown([key = key] { Messenger::Ask(key); },
                [&](Messages& s) {
                  shownDuringMessage = Processing::get().isVisible();
-                 QTest::mouseClick(s.OKCaption, Qt::LeftButton);
+                 test::input::click(s.OKCaption);
                });
     EXPECT_EQ(shownDuringMessage, !hides) << key;
     EXPECT_TRUE(Processing::exists()) << "hidden, not closed";

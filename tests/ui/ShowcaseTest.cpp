@@ -10,6 +10,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Iconbox.h"
 #include "ui/chrome/ListBox.h"
@@ -25,11 +26,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -79,8 +80,9 @@ class IconChooser : public ::testing::Test {
     EXPECT_TRUE(Details::LoadMark("Table_1", "h1"));
     Details& w = Details::get();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.UseFavicon->setChecked(true);
-    w.BevelButton2_Action();
+    test::input::showTabsOf(w.BevelButton2);
+    if (!w.UseFavicon->isChecked()) test::input::click(w.UseFavicon);
+    test::input::click(w.BevelButton2);
     Showcase& sheet = Showcase::get();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     return sheet;
@@ -89,8 +91,8 @@ class IconChooser : public ::testing::Test {
   static void pressOn(Showcase& sheet, int index, int localX = 8) {
     Squarel* cell = sheet.Cell(index);
     ASSERT_NE(cell, nullptr);
-    QTest::mousePress(cell, Qt::LeftButton, {}, QPoint(localX, 8));
-    QTest::mouseRelease(cell, Qt::LeftButton, {}, QPoint(localX, 8));
+    test::input::press(cell, QPoint(localX, 8));
+    test::input::release(cell, QPoint(localX, 8));
   }
 
   static void fill(int n) {
@@ -172,7 +174,7 @@ TEST_F(IconChooser, TheGridAndTheScrollBarFollowTheNumberOfIcons) {
   sheet.ScrollBar1->setValue(0);
   EXPECT_EQ(sheet.Tray->x(), 19);
   // 70 icons do not scroll.
-  sheet.PrefsLink2_Clicked();
+  test::input::clickControl(&sheet, "PrefsLink2");
   fill(70);
   sheet.Boxify();
   sheet.ScrollBar1->setValue(1);
@@ -199,14 +201,9 @@ TEST_F(IconChooser, ACellIsChosenByClickOrDragWithinTheVisibleStrip) {
 
   // Pressing on cell 2 and dragging across 3 and 4 ends on 4.
   Squarel* from = sheet.Cell(2);
-  QTest::mousePress(from, Qt::LeftButton, {}, QPoint(8, 8));
-  for (int target : {3, 4}) {
-    const QPoint global = sheet.Cell(target)->mapToGlobal(QPoint(8, 8));
-    QMouseEvent move(QEvent::MouseMove, QPointF(from->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(from, &move);
-  }
-  QTest::mouseRelease(from, Qt::LeftButton, {}, QPoint(8, 8));
+  test::input::press(from, QPoint(8, 8));
+  for (int target : {3, 4}) test::input::moveTo(sheet.Cell(target), QPoint(8, 8));
+  test::input::release(sheet.Cell(4), QPoint(8, 8));
   EXPECT_EQ(sheet.Focused, 4);
 
   // Scrolled by one column: the cells under the left edge strip take no click there.
@@ -226,7 +223,7 @@ TEST_F(IconChooser, SelectHandsTheIconToTheDetailsWindowAndSaveStoresIt) {
   Showcase& sheet = open();
   Details& w = Details::get();
   pressOn(sheet, 2);
-  QTest::mouseClick(sheet.PushButton1, Qt::LeftButton);
+  test::input::click(sheet.PushButton1);
   EXPECT_FALSE(Showcase::exists());
   EXPECT_TRUE(Dataflow::Modifyflag);
   EXPECT_EQ(Cache::ChosenIcon[0].size(), QSize(16, 16));
@@ -243,7 +240,7 @@ TEST_F(IconChooser, SelectHandsTheIconToTheDetailsWindowAndSaveStoresIt) {
     return found->idxField(0);
   };
   EXPECT_TRUE(stored("fFavicon").toByteArray().isEmpty());
-  QTest::mouseClick(w.PushButton1, Qt::LeftButton);
+  test::input::click(w.PushButton1);
   EXPECT_FALSE(Dataflow::Modifyflag);
   const QImage saved = PictureBytes::FromBytes(stored("fFavicon").toByteArray());
   EXPECT_EQ(saved.pixelColor(0, 0), QColor(10, 200, 30));
@@ -256,7 +253,7 @@ TEST_F(IconChooser, CancelAndEscapeLeaveTheChoiceAlone) {
   ASSERT_TRUE(writeIcon(icons + "/a.png", Qt::red));
   Showcase* sheet = &open();
   pressOn(*sheet, 1);
-  QTest::keyClick(sheet, Qt::Key_Escape);
+  test::input::key(sheet, Qt::Key_Escape);
   EXPECT_FALSE(Showcase::exists());
   EXPECT_FALSE(Dataflow::Modifyflag);
   EXPECT_TRUE(Cache::ChosenIcon[0].isNull());
@@ -267,15 +264,15 @@ TEST_F(IconChooser, CancelAndEscapeLeaveTheChoiceAlone) {
   EXPECT_EQ(sheet->Focused, 0);
   EXPECT_FALSE(sheet->PushButton1->isEnabled());
   EXPECT_EQ(sheet->Tray->x(), 21);
-  QTest::mouseClick(sheet->PushButton2, Qt::LeftButton);
+  test::input::click(sheet->PushButton2);
   EXPECT_FALSE(Showcase::exists());
 
   // An icon chosen and then cancelled in the details window goes into no bookmark.
   sheet = &open();
   pressOn(*sheet, 1);
-  QTest::mouseClick(sheet->PushButton1, Qt::LeftButton);
+  test::input::click(sheet->PushButton1);
   EXPECT_TRUE(Dataflow::Modifyflag);
-  QTest::mouseClick(Details::get().PushButton2, Qt::LeftButton);
+  test::input::click(Details::get().PushButton2);
   EXPECT_FALSE(Dataflow::Modifyflag);
 }
 
@@ -290,21 +287,21 @@ TEST_F(IconChooser, WithoutIconsThePanelSlidesInAndReloadTakesItAway) {
   EXPECT_EQ(sheet.PushButton1->mapTo(&sheet, QPoint()).y(), 194 + 90);
 
   // Reload while the panel shows: back to 240 at once, and it comes again after 300 ms.
-  sheet.PrefsLink2_Clicked();
+  test::input::clickControl(&sheet, "PrefsLink2");
   EXPECT_EQ(sheet.height(), 240);
   ASSERT_TRUE(spinUntil([&] { return sheet.height() == 330; }));
 
   // Reload with icons in the folder: the cells come, the pick is forgotten.
   ASSERT_TRUE(writeIcon(icons + "/a.png", Qt::red));
-  sheet.PrefsLink2_Clicked();
+  test::input::clickControl(&sheet, "PrefsLink2");
   EXPECT_EQ(sheet.height(), 240);
   EXPECT_EQ(sheet.CellCount(), 1);
   pressOn(sheet, 1);
   QFile::remove(icons + "/a.png");
-  sheet.PrefsLink2_Clicked();
+  test::input::clickControl(&sheet, "PrefsLink2");
   EXPECT_EQ(sheet.CellCount(), 0);
   EXPECT_FALSE(sheet.PushButton1->isEnabled());
-  sheet.PushButton1_Action();  // nothing to hand over: nothing happens
+  test::input::click(sheet.PushButton1);  // nothing to hand over: nothing happens
   EXPECT_FALSE(Dataflow::Modifyflag);
   sheet.close();
 }
@@ -314,7 +311,8 @@ TEST_F(IconChooser, InstallNowCopiesTheBundledCollectionAndCancelStopsIt) {
   ASSERT_GT(bundled, 10);
   Showcase& sheet = open();
   ASSERT_TRUE(spinUntil([&] { return sheet.height() == 330; }));
-  sheet.PrefsLink3_Clicked();
+  test::input::clickControl(&sheet, "PrefsLink3");
+  ASSERT_TRUE(spinUntil([&] { return !Showcase::exists() || sheet.CellCount() == bundled; }));
   ASSERT_TRUE(Showcase::exists());
   EXPECT_EQ(sheet.height(), 240);
   EXPECT_EQ(sheet.CellCount(), bundled);
@@ -334,11 +332,12 @@ TEST_F(IconChooser, InstallNowCopiesTheBundledCollectionAndCancelStopsIt) {
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (held && held->StaticText5->text().startsWith("Target: ")) {
       watch.stop();
-      held->PushButton2_Action();
+      test::input::click(held->PushButton2);
     }
   });
   watch.start(0);
-  again.PrefsLink3_Clicked();
+  test::input::clickControl(&again, "PrefsLink3");
+  spinUntil([] { return !Showcase::exists(); });
   EXPECT_FALSE(Showcase::exists());
   EXPECT_FALSE(App::get().Quitting);
   EXPECT_LT(QDir(icons).entryList(QDir::Files).size(), bundled);

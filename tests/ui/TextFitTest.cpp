@@ -5,6 +5,7 @@
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/WindowInput.h"
 #include "tests/support/WindowTour.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/PagePanel.h"
@@ -166,7 +167,7 @@ TEST_F(TextFit, EveryMessageFitsTheMessageSheet) {
           if (!w->isVisibleTo(&sheet)) continue;
           if (const QString wrong = misfit(w); !wrong.isEmpty()) misfits.insert(m.key + " " + test::controlName(w) + ": " + wrong);
         }
-        sheet.OKCaption_MouseUp();
+        test::input::click(sheet.OKCaption);
       };
       EXPECT_TRUE(test::whileModal<Messages>(
           [&] { Messenger::ShowMessage(&Main::get(), m.heading, text, m.cancel, m.ok, m.icon); }, look))

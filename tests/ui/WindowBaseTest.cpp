@@ -143,7 +143,7 @@ TEST_F(CommandQ, OtherKeysOnlyRaiseKeyDown) {
     App::get().Quitting = false;
     QStringList keys;
     auto link = QObject::connect(dialog, &zol::QWindow::KeyDown, [&](const QString& k) { keys << k; });
-    QTest::keyClick(dialog, c.key, c.modifiers);
+    test::input::key(dialog, c.key, c.modifiers);
     QObject::disconnect(link);
     EXPECT_EQ(keys, QStringList{QString::fromLatin1(c.raised)}) << c.raised;
     EXPECT_EQ(App::get().Quitting, c.quits) << c.raised;

@@ -1,5 +1,6 @@
 #include "platform/Fonts.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Locks.h"
@@ -250,7 +251,7 @@ TEST(BuilderPages, ControlsOnAPageShowWithItAndFollowThePanelsEdges) {
   EXPECT_FALSE(whois->isVisible());
 
   QTabBar* tabs = panel->tabBar();
-  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+  test::input::click(tabs, tabs->tabRect(2).center());
   EXPECT_EQ(panel->Value(), 2);
   EXPECT_FALSE(address->isVisible());
   EXPECT_TRUE(whois->isVisible());

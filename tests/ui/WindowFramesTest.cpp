@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QSpontaneKeyEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -50,14 +49,8 @@ class WindowFrames : public ::testing::Test {
     return Details::get();
   }
 
-  // A close as the window manager sends it (a close box, Alt+F4): an event from the window
-  // system to the platform window, not a close the program asks for.
-  static void closeFromFrame(QWidget& window) {
-    window.winId();
-    QCloseEvent close;
-    QSpontaneKeyEvent::setSpontaneous(&close);
-    QCoreApplication::sendEvent(window.windowHandle(), &close);
-  }
+  // A close as the window manager sends it (a close box, Alt+F4).
+  static void closeFromFrame(QWidget& window) { test::input::closeAsWindowManager(&window); }
 
   test::Program program_{QCoreApplication::applicationDirPath() + "/Resources"};
 };
@@ -176,7 +169,8 @@ TEST_F(WindowFrames, SheetsOfThePreferencesWindowLeaveItsToolbarFree) {
   ASSERT_EQ(w.MyToolbar->mapToGlobal(QPoint(0, w.MyToolbar->height())).y(), contentTop);
   const auto topOf = [](QWidget& sheet) { return sheet.mapToGlobal(QPoint()).y(); };
 
-  w.BevelButton24_Action();
+  w.Director("ToolNetwork");
+  test::input::clickShown(&w, "BevelButton24");
   EXPECT_EQ(topOf(Cookiez::get()), contentTop) << "cookie policy";
   Cookiez::get().close();
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -398,6 +399,18 @@ void Showcase::PrefsLink2_Clicked() {
 }
 
 void Showcase::PrefsLink3_Clicked() {
+  // The copy runs after the click, not inside its handler: input to the window waits while one
+  // of its handlers runs, and "Cancel" must reach the copy to stop it.
+  if (installing_) return;
+  installing_ = true;
+  QTimer::singleShot(0, this, [this] {
+    QPointer<Showcase> self = this;
+    InstallNow();
+    if (self) installing_ = false;
+  });
+}
+
+void Showcase::InstallNow() {
   QPointer<Showcase> self = this;
   for (int i = 0; i < 10; ++i) {
     resize(width(), height() - 9);

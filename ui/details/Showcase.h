@@ -106,9 +106,11 @@ class Showcase : public SingleWindow<Showcase, QWindow> {
   void Canvas2_Open();
   void RemoveCells();
   Squarel* CellAt(const QPoint& global) const;
+  void InstallNow();
 
   std::vector<Squarel*> cells_;
   int scrollMax_ = 0;
+  bool installing_ = false;  // "Install Now" was clicked and its copy has not ended
 };
 
 }  // namespace zol
