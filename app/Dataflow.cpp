@@ -1,13 +1,14 @@
 #include "app/Dataflow.h"
 
 #include "app/Additions.h"
+#include "app/App.h"
 #include "app/Box.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
+#include "app/RowStore.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
-#include "ui/chrome/ListBox.h"
 #include "ui/dialogs/Catwindow.h"
 
 #include <QCoreApplication>
@@ -306,18 +307,31 @@ void DeleteRecord(const QString& table, const QString& handle) {
   savedTitles.remove(fetchKey(table, handle));
 }
 
+void DeleteRecords(const QString& table, const QStringList& handles) {
+  if (!records(table) || handles.isEmpty()) return;
+  // One transaction for the slice; one already open (write-backs) takes the slice in.
+  MaxDB->begin();
+  const QString sql = "DELETE FROM " + table + byHandle(table);
+  for (const QString& handle : handles) {
+    MaxDB->execute(sql, {handle});
+    fetchTitles.remove(fetchKey(table, handle));
+    savedTitles.remove(fetchKey(table, handle));
+  }
+  MaxDB->commit();
+}
+
 void DeleteMark(int n) {
   MainView& main = MainView::get();
-  ListBox* list = main.Bookmarks;
+  QPointer<RowStore> list = main.Bookmarks;
   if (n == -1 && list->listIndex() == -1) return;
-  std::vector<std::pair<int, QString>> chosen;
-  for (int row = 0; row < list->rowCount(); ++row) {
-    if (list->isRowSelected(row)) chosen.emplace_back(row, list->cellTag(row, 0).toString());
-  }
+  const std::vector<int> rows = list->selectedRows();
+  QStringList chosen;
+  chosen.reserve(static_cast<qsizetype>(rows.size()));
+  for (const int row : rows) chosen << list->cellTag(row, 0).toString();
   // Every chosen item is marked before the first yield, so no admission in between starts
   // an item that is about to go.
   std::vector<int> shelves;
-  for (const auto& [row, handle] : chosen) {
+  for (const QString& handle : chosen) {
     if (Box::Count < 0 || !Handshelf.contains(handle)) continue;
     const int shelf = Handshelf.value(handle);
     if (shelf < 0 || shelf > Box::Count) continue;
@@ -330,14 +344,31 @@ void DeleteMark(int n) {
     if (Box::Status[shelf] == "2 - Queued") Manager::DropItem(shelf);
     Fiber::yield();
   }
+  if (!MainView::exists() || !list) return;
   const QString table = main.Categories->cellTag(main.Nowcatz, 1).toString();
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    list->removeRow(chosen[i].first - static_cast<int>(i));
-    DeleteRecord(table, chosen[i].second);
+  // Found by handle, the records go in slices, each stored whole or not at all. The list loses
+  // their rows only while it shows their table: another one shown meanwhile keeps its own.
+  const auto showsTable = [&] {
+    if (!MainView::exists() || !list) return false;
+    const MainView& now = MainView::get();
+    return now.Categories->cellTag(now.Nowcatz, 1).toString() == table;
+  };
+  if (!chosen.isEmpty()) {
+    // A long table needs the index by handle that intake makes, or each delete reads it whole.
+    if (records(table)) MaxDB->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
+  }
+  constexpr qsizetype kDeleteSlice = 2000;
+  for (qsizetype from = 0; from < chosen.size(); from += kDeleteSlice) {
+    // Quitting stops the job between slices, the file holding whole slices only.
+    if (App::get().Quitting) return;
+    const QStringList slice = chosen.mid(from, kDeleteSlice);
+    DeleteRecords(table, slice);
+    if (showsTable()) list->removeHandles(slice);
     Fiber::yield();
   }
-  if (!chosen.empty()) list->setListIndex(chosen.front().first);
-  main.RBScroller(-1);
+  if (!MainView::exists() || !list) return;
+  if (!rows.empty() && showsTable()) list->setListIndex(rows.front());
+  MainView::get().RBScroller(-1);
 }
 
 void AddRecord(int shelf) {

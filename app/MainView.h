@@ -14,7 +14,7 @@ namespace zol {
 
 class Curl;
 class FaviconSocket;
-class ListBox;
+class RowStore;
 class Switchex;
 
 // What the engine (write-back, intake, sockets, downloads, statistics, deletion, the
@@ -41,9 +41,9 @@ class MainView {
   // The window itself: its frame, its opacity, a sheet shown on it, a control found by name.
   virtual QWidget& asWidget() = 0;
 
-  // The category list and the bookmark or download list.
-  ListBox* Categories = nullptr;
-  ListBox* Bookmarks = nullptr;
+  // The rows of the category list and of the bookmark or download list.
+  RowStore* Categories = nullptr;
+  RowStore* Bookmarks = nullptr;
   // The row of Categories whose records Bookmarks shows.
   int Nowcatz = 0;
   Switchex* Dryswitch = nullptr;  // "Auto retrieval"
