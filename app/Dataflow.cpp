@@ -13,9 +13,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace zol::Dataflow {
@@ -312,8 +314,10 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
   // One transaction for the slice; one already open (write-backs) takes the slice in.
   MaxDB->begin();
   const QString sql = "DELETE FROM " + table + byHandle(table);
+  const bool noted = !fetchTitles.isEmpty() || !savedTitles.isEmpty();
   for (const QString& handle : handles) {
     MaxDB->execute(sql, {handle});
+    if (!noted) continue;
     fetchTitles.remove(fetchKey(table, handle));
     savedTitles.remove(fetchKey(table, handle));
   }
@@ -357,13 +361,23 @@ void DeleteMark(int n) {
     // A long table needs the index by handle that intake makes, or each delete reads it whole.
     if (records(table)) MaxDB->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
   }
-  constexpr qsizetype kDeleteSlice = 2000;
-  for (qsizetype from = 0; from < chosen.size(); from += kDeleteSlice) {
+  // A slice is sized from the one before to take about this long, so that the window gets
+  // its turns at that pace whatever the machine, and a long list is laid out again only a few
+  // times.
+  constexpr qint64 kSliceNs = 40'000'000;
+  qsizetype size = 500;
+  QElapsedTimer clock;
+  for (qsizetype from = 0; from < chosen.size();) {
     // Quitting stops the job between slices, the file holding whole slices only.
     if (App::get().Quitting) return;
-    const QStringList slice = chosen.mid(from, kDeleteSlice);
+    clock.start();
+    const QStringList slice = chosen.mid(from, size);
+    from += slice.size();
     DeleteRecords(table, slice);
     if (showsTable()) list->removeHandles(slice);
+    const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
+    size = std::clamp<qsizetype>(qsizetype(double(size) * double(kSliceNs) / double(took)),
+                                 std::max<qsizetype>(size / 2, 100), std::min<qsizetype>(size * 2, 20000));
     Fiber::yield();
   }
   if (!MainView::exists() || !list) return;

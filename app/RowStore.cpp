@@ -134,9 +134,17 @@ int RowStore::removeHandles(const QStringList& handles) {
   std::vector<int> rows;
   rows.reserve(static_cast<std::size_t>(handles.size()));
   for (const QString& handle : handles) {
-    // A handle named twice takes its next row.
+    auto it = handles_.constFind(handle);
+    if (it == handles_.constEnd()) continue;
+    auto next = it;
+    if (++next == handles_.constEnd() || next.key() != handle) {
+      // One row shows it, as handles are made to be.
+      if (const int row = rowOfSerial(it.value()); row >= 0) rows.push_back(row);
+      continue;
+    }
+    // Rows that show the same handle go one per time it is named.
     int best = -1;
-    for (auto it = handles_.constFind(handle); it != handles_.constEnd() && it.key() == handle; ++it) {
+    for (; it != handles_.constEnd() && it.key() == handle; ++it) {
       const int row = rowOfSerial(it.value());
       if (row >= 0 && !taken.contains(row) && (best < 0 || row < best)) best = row;
     }
@@ -145,6 +153,7 @@ int RowStore::removeHandles(const QStringList& handles) {
     rows.push_back(best);
   }
   std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   // From the bottom up, so that the rows above keep their places.
   std::size_t end = rows.size();
   while (end > 0) {
@@ -363,7 +372,8 @@ bool RowStore::setData(const QModelIndex& index, const QVariant& value, int role
 
 Qt::ItemFlags RowStore::flags(const QModelIndex& index) const {
   if (!index.isValid() || !hasRow(index.row())) return Qt::NoItemFlags;
-  Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  // Rows never have children: a tree view lays a long list out without asking each row.
+  Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
   if (at(index.row()).checkable & (1u << index.column())) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }
