@@ -313,7 +313,10 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
   if (!records(table) || handles.isEmpty()) return;
   // One transaction for the slice; one already open (write-backs) takes the slice in.
   MaxDB->begin();
-  const QString sql = "DELETE FROM " + table + byHandle(table);
+  // The same first record as byHandle, compared as one value: "rowid IN" would make a
+  // table of the one row for every record.
+  const QString sql =
+      "DELETE FROM " + table + " WHERE rowid = (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
   const bool noted = !fetchTitles.isEmpty() || !savedTitles.isEmpty();
   for (const QString& handle : handles) {
     MaxDB->execute(sql, {handle});

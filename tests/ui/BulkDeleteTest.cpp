@@ -36,6 +36,16 @@ QStringList stored(const QString& table) {
   return found;
 }
 
+// Long lists of handles compare as a whole, telling their sizes and the first difference.
+::testing::AssertionResult sameHandles(const QStringList& found, const QStringList& expected) {
+  if (found == expected) return ::testing::AssertionSuccess();
+  qsizetype i = 0;
+  while (i < found.size() && i < expected.size() && found[i] == expected[i]) ++i;
+  return ::testing::AssertionFailure() << found.size() << " handles where " << expected.size()
+                                       << " were expected; the first difference at " << i << ": "
+                                       << found.value(i).toStdString() << " for " << expected.value(i).toStdString();
+}
+
 QStringList listed() {
   ListBox* list = Main::get().Bookmarks;
   QStringList found;
@@ -137,9 +147,9 @@ TEST_F(BulkDelete, TheDeleteKeyLeavesExactlyTheOtherRecordsAndSelectsTheRowAtThe
     }
     const QStringList others = stored("Table_1");
     pressDelete();
-    EXPECT_EQ(stored(table), kept);
-    EXPECT_EQ(listed(), kept);
-    EXPECT_EQ(stored("Table_1"), others);
+    EXPECT_TRUE(sameHandles(stored(table), kept));
+    EXPECT_TRUE(sameHandles(listed(), kept));
+    EXPECT_TRUE(sameHandles(stored("Table_1"), others));
     EXPECT_EQ(main.Bookmarks->listIndex(), first < kept.size() ? first : -1);
     EXPECT_EQ(main.Bookmarks->store().selectedRows().size(), first < kept.size() ? 1u : 0u);
   }
@@ -185,40 +195,61 @@ TEST_F(BulkDelete, ACategoryClickDuringALongDeleteShowsThatCategoryWhole) {
   pressDelete();
   ASSERT_TRUE(spinUntil([&] { return sent && !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }));
   EXPECT_EQ(shownTable(), "Table_1");
-  EXPECT_EQ(listed(), others);
-  EXPECT_EQ(stored("Table_1"), others);
-  EXPECT_EQ(stored(table), kept);
+  EXPECT_TRUE(sameHandles(listed(), others));
+  EXPECT_TRUE(sameHandles(stored("Table_1"), others));
+  EXPECT_TRUE(sameHandles(stored(table), kept));
 }
 
-// The list shown afresh during a long delete (a record saved meanwhile refills it) still loses
-// exactly the deleted records' rows: they are found by handle, not by place.
-TEST_F(BulkDelete, AListRefilledDuringALongDeleteLosesExactlyTheDeletedRows) {
+// The list shown afresh during a long delete, by a record saved meanwhile or by the program
+// showing another category, loses exactly the deleted records' rows: they are found by handle,
+// not by place, and only in their own category.
+TEST_F(BulkDelete, AListShownAfreshDuringALongDeleteLosesExactlyTheDeletedRows) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    const char* shown;  // the table shown afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a record saved meanwhile",
+       [] {
+         Dataflow::MarkEdits edits;
+         edits.title = QString("Saved meanwhile");
+         Dataflow::SaveMark("Table_2", handleOf(0), edits);
+       },
+       "Table_2"},
+      {"the first category shown meanwhile", [] { Main::get().DisplayTables(0); }, "Table_1"},
+  };
   constexpr int kRows = 9000;
-  prepare(kRows, [](int r) { return r >= 100 && r % 4 != 0; });
+  // The other category is as long, so that rows taken by place would be found there too.
+  fill("Table_1", kRows, "p");
   if (HasFatalFailure()) return;
   Main& main = Main::get();
-  QStringList kept;
-  for (int row = 0; row < kRows; ++row) {
-    if (row < 100 || row % 4 == 0) kept << handleOf(row);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare(kRows, [](int r) { return r >= 100 && r % 4 != 0; });
+    if (HasFatalFailure()) return;
+    QStringList kept;
+    for (int row = 0; row < kRows; ++row) {
+      if (row < 100 || row % 4 == 0) kept << handleOf(row);
+    }
+    const QStringList others = stored("Table_1");
+    const quint64 fills = main.Bookmarks->fills();
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (done || main.Bookmarks->rowCount() == kRows) return;
+      done = true;
+      poll.stop();
+      c.meanwhile();
+    });
+    poll.start();
+    pressDelete();
+    ASSERT_TRUE(done);
+    EXPECT_GT(main.Bookmarks->fills(), fills);
+    EXPECT_TRUE(sameHandles(stored(table), kept));
+    EXPECT_TRUE(sameHandles(stored("Table_1"), others));
+    EXPECT_EQ(shownTable(), c.shown);
+    EXPECT_TRUE(sameHandles(listed(), stored(c.shown)));
   }
-  const quint64 fills = main.Bookmarks->fills();
-  bool saved = false;
-  QTimer poll;
-  poll.setInterval(0);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (saved || main.Bookmarks->rowCount() == kRows) return;
-    saved = true;
-    poll.stop();
-    // A record's title saved from its details window: the list is filled afresh.
-    Dataflow::MarkEdits edits;
-    edits.title = QString("Saved meanwhile");
-    Dataflow::SaveMark(table, handleOf(0), edits);
-  });
-  poll.start();
-  pressDelete();
-  ASSERT_TRUE(saved);
-  EXPECT_GT(main.Bookmarks->fills(), fills);
-  EXPECT_EQ(stored(table), kept);
-  EXPECT_EQ(listed(), kept);
-  EXPECT_EQ(main.Bookmarks->cell(0, 0), "Saved meanwhile");
 }
