@@ -352,7 +352,7 @@ void DeleteMark(int n) {
     Fiber::yield();
   }
   if (!MainView::exists() || !list) return;
-  const QString table = main.Categories->cellTag(main.Nowcatz, 1).toString();
+  const QString table = MainView::get().Categories->cellTag(MainView::get().Nowcatz, 1).toString();
   // Found by handle, the records go in slices, each stored whole or not at all. The list loses
   // their rows only while it shows their table: another one shown meanwhile keeps its own.
   const auto showsTable = [&] {
