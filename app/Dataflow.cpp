@@ -1,20 +1,23 @@
 #include "app/Dataflow.h"
 
 #include "app/Additions.h"
+#include "app/App.h"
 #include "app/Box.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
 #include "app/Prompts.h"
+#include "app/RowStore.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
-#include "ui/chrome/ListBox.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace zol::Dataflow {
@@ -310,18 +313,36 @@ void DeleteRecord(const QString& table, const QString& handle) {
   savedTitles.remove(fetchKey(table, handle));
 }
 
+void DeleteRecords(const QString& table, const QStringList& handles) {
+  if (!records(table) || handles.isEmpty()) return;
+  // One transaction for the slice; one already open (write-backs) takes the slice in.
+  MaxDB->begin();
+  // The same first record as byHandle, compared as one value: "rowid IN" would make a
+  // table of the one row for every record.
+  const QString sql =
+      "DELETE FROM " + table + " WHERE rowid = (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
+  const bool noted = !fetchTitles.isEmpty() || !savedTitles.isEmpty();
+  for (const QString& handle : handles) {
+    MaxDB->execute(sql, {handle});
+    if (!noted) continue;
+    fetchTitles.remove(fetchKey(table, handle));
+    savedTitles.remove(fetchKey(table, handle));
+  }
+  MaxDB->commit();
+}
+
 void DeleteMark(int n) {
   MainView& main = MainView::get();
-  ListBox* list = main.Bookmarks;
+  QPointer<RowStore> list = main.Bookmarks;
   if (n == -1 && list->listIndex() == -1) return;
-  std::vector<std::pair<int, QString>> chosen;
-  for (int row = 0; row < list->rowCount(); ++row) {
-    if (list->isRowSelected(row)) chosen.emplace_back(row, list->cellTag(row, 0).toString());
-  }
+  const std::vector<int> rows = list->selectedRows();
+  QStringList chosen;
+  chosen.reserve(static_cast<qsizetype>(rows.size()));
+  for (const int row : rows) chosen << list->cellTag(row, 0).toString();
   // Every chosen item is marked before the first yield, so no admission in between starts
   // an item that is about to go.
   std::vector<int> shelves;
-  for (const auto& [row, handle] : chosen) {
+  for (const QString& handle : chosen) {
     if (Box::Count < 0 || !Handshelf.contains(handle)) continue;
     const int shelf = Handshelf.value(handle);
     if (shelf < 0 || shelf > Box::Count) continue;
@@ -334,14 +355,41 @@ void DeleteMark(int n) {
     if (Box::Status[shelf] == "2 - Queued") Manager::DropItem(shelf);
     Fiber::yield();
   }
-  const QString table = main.Categories->cellTag(main.Nowcatz, 1).toString();
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    list->removeRow(chosen[i].first - static_cast<int>(i));
-    DeleteRecord(table, chosen[i].second);
+  if (!MainView::exists() || !list) return;
+  const QString table = MainView::get().Categories->cellTag(MainView::get().Nowcatz, 1).toString();
+  // Found by handle, the records go in slices, each stored whole or not at all. The list loses
+  // their rows only while it shows their table: another one shown meanwhile keeps its own.
+  const auto showsTable = [&] {
+    if (!MainView::exists() || !list) return false;
+    const MainView& now = MainView::get();
+    return now.Categories->cellTag(now.Nowcatz, 1).toString() == table;
+  };
+  if (!chosen.isEmpty()) {
+    // A long table needs the index by handle that intake makes, or each delete reads it whole.
+    if (records(table)) MaxDB->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
+  }
+  // A slice is sized from the one before to take about this long, so that the window gets
+  // its turns at that pace whatever the machine, and a long list is laid out again only a few
+  // times.
+  constexpr qint64 kSliceNs = 40'000'000;
+  qsizetype size = 500;
+  QElapsedTimer clock;
+  for (qsizetype from = 0; from < chosen.size();) {
+    // Quitting stops the job between slices, the file holding whole slices only.
+    if (App::get().Quitting) return;
+    clock.start();
+    const QStringList slice = chosen.mid(from, size);
+    from += slice.size();
+    DeleteRecords(table, slice);
+    if (showsTable()) list->removeHandles(slice);
+    const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
+    size = std::clamp<qsizetype>(qsizetype(double(size) * double(kSliceNs) / double(took)),
+                                 std::max<qsizetype>(size / 2, 100), std::min<qsizetype>(size * 2, 20000));
     Fiber::yield();
   }
-  if (!chosen.empty()) list->setListIndex(chosen.front().first);
-  main.RBScroller(-1);
+  if (!MainView::exists() || !list) return;
+  if (!rows.empty() && showsTable()) list->setListIndex(rows.front());
+  MainView::get().RBScroller(-1);
 }
 
 void AddRecord(int shelf) {

@@ -81,6 +81,8 @@ bool InsertManual(const QString& table, const QString& handle, const QString& ba
 // which every change of one record finds it.
 QSet<QString> Handles(const QString& table);
 void DeleteRecord(const QString& table, const QString& handle);
+// Deletes the records of these handles in one transaction, with the bookkeeping of DeleteRecord.
+void DeleteRecords(const QString& table, const QStringList& handles);
 void DeleteMark(int n);
 void AddRecord(int shelf);
 // Clears the custom-icon flag of one record, so that its list row shows the generic icon.

@@ -16,7 +16,7 @@ class Curl;
 class DNSLookup;
 class DNSLookup1;
 class FaviconSocket;
-class ListBox;
+class RowStore;
 
 // What the engine (write-back, intake, sockets, downloads, statistics, deletion, the
 // preference store) reaches of the main window: its two lists, their rows and pictures, the
@@ -42,9 +42,9 @@ class MainView {
   // The window itself: its frame, its opacity, a sheet shown on it, a control found by name.
   virtual QWidget& asWidget() = 0;
 
-  // The category list and the bookmark or download list.
-  ListBox* Categories = nullptr;
-  ListBox* Bookmarks = nullptr;
+  // The rows of the category list and of the bookmark or download list.
+  RowStore* Categories = nullptr;
+  RowStore* Bookmarks = nullptr;
   // The row of Categories whose records Bookmarks shows.
   int Nowcatz = 0;
   // Whether the "Auto retrieval" switch is on.

@@ -18,18 +18,8 @@ set(ZOL_ENGINE_WIRING
   app/RunProgram.cpp
   prefs/CacheBinding.cpp  # the preferences window's binding
 )
-# Includes let through for now, each "file include".
-set(ZOL_ENGINE_ALLOWED
-  "app/Dataflow.cpp ui/chrome/ListBox.h"  # until the row store lands
-  "downloads/Curl.cpp ui/chrome/ListBox.h"  # until the row store lands
-  "downloads/Launcher.cpp ui/chrome/ListBox.h"  # until the row store lands
-  "downloads/Sharing.cpp ui/chrome/ListBox.h"  # until the row store lands
-  "downloads/Statistics.cpp ui/chrome/ListBox.h"  # until the row store lands
-  "retrieval/NetSocket.cpp ui/chrome/ListBox.h"  # until the row store lands
-  "retrieval/Processor.cpp ui/chrome/ListBox.h"  # until the row store lands
-  "retrieval/Processor.h ui/chrome/ListBox.h"  # until the row store lands
-  "retrieval/Writeback.cpp ui/chrome/ListBox.h"  # until the row store lands
-)
+# Includes let through, each "file include"; none.
+set(ZOL_ENGINE_ALLOWED)
 
 function(zol_check_engine_wall source_dir)
   set(patterns "")

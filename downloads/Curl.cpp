@@ -3,6 +3,7 @@
 #include "app/Additions.h"
 #include "app/Box.h"
 #include "app/MainView.h"
+#include "app/RowStore.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Launcher.h"
 #include "downloads/Statistics.h"
@@ -10,7 +11,6 @@
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Writeback.h"
-#include "ui/chrome/ListBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,8 +31,7 @@ bool shelfDeleted(int shelf) { return shelfFlag(Box::Deleted, shelf); }
 
 void redrawRow(int row, int column) {
   if (!MainView::exists() || row < 0) return;
-  ListBox* list = MainView::get().Bookmarks;
-  if (row < list->rowCount()) list->update(list->model()->index(row, column));
+  MainView::get().Bookmarks->redraw(row, column);
 }
 
 }  // namespace
@@ -257,7 +256,7 @@ void Curl::Cleanup() {
   if (Boosting) main->Boostrow.clear();
   if (Shelf >= 0 && Shelf < Box::Handle.size()) main->Bar.remove(Box::Handle[Shelf]);
   redrawRow(row, 0);
-  main->Bookmarks->viewport()->update();
+  main->Bookmarks->redraw();
 }
 
 bool Curl::Deleteme() {

@@ -6,6 +6,7 @@
 #include "app/Dataflow.h"
 #include "app/MainView.h"
 #include "app/Prompts.h"
+#include "app/RowStore.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
@@ -14,7 +15,6 @@
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Writeback.h"
-#include "ui/chrome/ListBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +108,7 @@ bool Createfile(const QString& target, int shelf) {
   const auto selectAlone = [shelf] {
     const int row = Manager::Getrow(shelf);
     if (row == -1) return false;
-    MainView::get().Bookmarks->clearSelection();
+    MainView::get().Bookmarks->selection()->clearSelection();
     MainView::get().Bookmarks->setListIndex(row);
     return true;
   };
@@ -150,7 +150,7 @@ void Downranges(Curl* download) {
   main.Boostrow = Box::Handle[shelf];
   main.Boosticon = Additions::DrawPNG("Booster.png");
   const int row = Manager::Getrow(shelf);
-  if (row != -1) main.Bookmarks->update(main.Bookmarks->model()->index(row, 0));
+  if (row != -1) main.Bookmarks->redraw(row);
   // Offsets and sizes stay 64-bit, and the split is made on the exact length.
   const quint64 size = download->Size;
   const quint64 part = (size - received) / static_cast<quint64>(segments + 1);
@@ -174,7 +174,7 @@ void Downranges(Curl* download) {
 
 void Cleanup() {
   MainView& main = MainView::get();
-  ListBox* const Categories = main.Categories;
+  RowStore* const Categories = main.Categories;
   const int Nowcatz = main.Nowcatz;
   if (Categories->rowCount() == 0 || Nowcatz < 0 || Nowcatz >= Categories->rowCount() || !Dataflow::MaxDB) return;
   const QString table = Categories->cellTag(Nowcatz, 1).toString();

@@ -2,13 +2,13 @@
 
 #include "app/Box.h"
 #include "app/MainView.h"
+#include "app/RowStore.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/FileHostPage.h"
 #include "downloads/Launcher.h"
 #include "downloads/Unfinished.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Writeback.h"
-#include "ui/chrome/ListBox.h"
 
 #include <QDir>
 #include <QFile>

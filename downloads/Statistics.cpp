@@ -5,11 +5,11 @@
 #include "app/App.h"
 #include "app/Box.h"
 #include "app/MainView.h"
+#include "app/RowStore.h"
 #include "downloads/CurlSetup.h"
 #include "platform/Fonts.h"
 #include "platform/Paths.h"
 #include "resources/EmbeddedArt.h"
-#include "ui/chrome/ListBox.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -42,10 +42,6 @@ qint64 whole(double value, qint64 fallback = 0) {
 qint32 clamp32(qint64 value) {
   return static_cast<qint32>(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
                                                 std::numeric_limits<qint32>::max()));
-}
-
-void redraw(ListBox* list, int row, int column) {
-  if (row >= 0 && row < list->rowCount()) list->update(list->model()->index(row, column));
 }
 
 }  // namespace
@@ -87,7 +83,7 @@ void Statistics::Proliferate(const QStringList& fields, int row, bool final, int
   const int width = static_cast<int>(std::clamp<qint64>(filled, 0, kBarWidth));
   MainView& main = MainView::get();
   if (shelf >= 0 && shelf < Box::Handle.size()) main.Bar.insert(Box::Handle[shelf], DrawProgress(width));
-  redraw(main.Bookmarks, row, 1);
+  main.Bookmarks->redraw(row, 1);
 }
 
 void Statistics::Initialize(const QString& size, int row, int shelf) {

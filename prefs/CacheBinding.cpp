@@ -350,8 +350,8 @@ QVariant access(Kind kind, QObject* o, Options& record, const QString& mode) {
 void redrawLists() {
   if (!MainView::exists()) return;
   MainView& main = MainView::get();
-  if (main.Bookmarks) main.Bookmarks->viewport()->update();
-  if (main.Categories) main.Categories->viewport()->update();
+  if (main.Bookmarks) main.Bookmarks->redraw();
+  if (main.Categories) main.Categories->redraw();
 }
 
 // Modes "Read" and "Update": the record's value to its live target.

@@ -2,11 +2,11 @@
 
 #include "app/Box.h"
 #include "app/MainView.h"
+#include "app/RowStore.h"
 #include "prefs/Cache.h"
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Writeback.h"
-#include "ui/chrome/ListBox.h"
 
 namespace zol {
 
@@ -49,7 +49,7 @@ void NetSocket::Analyse(const QByteArray& source, int headEnd, int errorCode) {
 void NetSocket::UpdateVisible() {
   const int row = Manager::Getrow(Shelf);
   if (row == -1 || !hasShelf(Shelf)) return;
-  ListBox* list = MainView::get().Bookmarks;
+  RowStore* list = MainView::get().Bookmarks;
   list->setCell(row, 0, Box::Title[Shelf]);
   list->setCell(row, 1, Box::Hostname[Shelf]);
 }

@@ -16,7 +16,6 @@
 #include "retrieval/General.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Sockets.h"
-#include "ui/chrome/ListBox.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -333,7 +332,7 @@ QString Processor::UniqueHandle(int number) {
 }
 
 int Processor::AddRow(const QImage& picture, const QStringList& cells, const QVariantList& tags) {
-  ListBox* list = MainView::get().Bookmarks;
+  RowStore* list = MainView::get().Bookmarks;
   if (rows_.empty()) fills_ = list->fills();
   rows_.push_back(list->makeRow(picture, cells, tags));
   return list->rowCount() + static_cast<int>(rows_.size()) - 1;

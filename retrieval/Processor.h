@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/RowStore.h"
 #include "platform/Fiber.h"
-#include "ui/chrome/ListBox.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -5,11 +5,11 @@
 #include "app/Dataflow.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
+#include "app/RowStore.h"
 #include "platform/Fiber.h"
 #include "retrieval/IconSet.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Sockets.h"
-#include "ui/chrome/ListBox.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -133,7 +133,7 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
     if (row != -1) MainView::get().Bookmarks->setCell(row, 0, kept);
   }
   if (!Box::CustomIcon[s] || row == -1) return;
-  ListBox* list = MainView::get().Bookmarks;
+  RowStore* list = MainView::get().Bookmarks;
   list->setRowPicture(row, rowPicture(found.favicon, found.favimask));
   if (list->cell(row, 0) != Box::Title[shelf]) list->setCell(row, 0, Box::Title[shelf]);
 }
@@ -190,18 +190,14 @@ int Getrow(int shelf) {
   if (shelf < 0 || shelf > Box::Count || !MainView::exists()) return -1;
   MainView& main = MainView::get();
   const int guess = Box::Therow[static_cast<std::size_t>(shelf)];
-  ListBox* categories = main.Categories;
+  RowStore* categories = main.Categories;
   if (categories->rowCount() == 0) return -1;
   const int selected = categories->listIndex();
   if (selected < 0 || categories->cellTag(selected, 1).toString() != Box::Category[shelf]) return -1;
-  ListBox* list = main.Bookmarks;
+  RowStore* list = main.Bookmarks;
   const QString handle = Box::Handle[shelf];
   if (guess >= 0 && guess <= list->lastIndex() && list->cellTag(guess, 0).toString() == handle) return guess;
-  const int count = list->rowCount();
-  for (int i = 0; i < count && i < list->rowCount(); ++i) {
-    if (list->cellTag(i, 0).toString() == handle) return i;
-  }
-  return -1;
+  return list->rowOfHandle(handle);
 }
 
 }  // namespace zol::Manager

@@ -304,3 +304,102 @@ TEST(SecondStart, BringsBackTheHiddenMainWindow) {
               }),
               testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+// The records of the first category table as the file holds them: handle, title and host.
+QStringList storedRecords(const test::TempHome& home) {
+  QStringList found;
+  {
+    QSqlDatabase db = openData(home, "quit-delete-check");
+    for (const QString& table : db.tables()) {
+      if (!table.startsWith("Table_")) continue;
+      QSqlQuery q(db);
+      q.exec("SELECT fHandle, fTitle, fHostname FROM " + table + " ORDER BY rowid");
+      while (q.next()) found << q.value(0).toString() + " " + q.value(1).toString() + " " + q.value(2).toString();
+    }
+  }
+  QSqlDatabase::removeDatabase("quit-delete-check");
+  return found;
+}
+
+QString deleteRecord(int i) {
+  const QString handle = QString::number(1800000000000LL + i);
+  return handle + " Page " + QString::number(i) + " 127.0.0.1";
+}
+
+}  // namespace
+
+// Command-Q during a long delete stops it between two slices: the program ends with 0, every
+// record is deleted or intact, and the next start lists those left.
+TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempHome home;
+  EXPECT_EXIT(runProgramWith([] {
+                Dataflow::AddTable("Links", "Bookmarks");
+                Main::get().CloseRoutine();
+              }),
+              testing::ExitedWithCode(0), "");
+  constexpr int kRows = 30000;
+  {
+    QSqlDatabase db = openData(home, "quit-delete");
+    ASSERT_TRUE(db.isOpen());
+    QString table;
+    for (const QString& t : db.tables()) {
+      if (t.startsWith("Table_")) table = t;
+    }
+    ASSERT_FALSE(table.isEmpty());
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO " + table + " (fHandle, fTitle, fHostname, fProcessed) VALUES (?, ?, ?, 1)");
+    for (int i = 0; i < kRows; ++i) {
+      q.addBindValue(QString::number(1800000000000LL + i));
+      q.addBindValue(QString("Page %1").arg(i));
+      q.addBindValue("127.0.0.1");
+      ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(db.commit());
+  }
+  QSqlDatabase::removeDatabase("quit-delete");
+
+  // Every row selected, Backspace, and Command-Q once the first rows have gone.
+  EXPECT_EXIT(runProgramWith([] {
+                whenReady(
+                    [] {
+                      Main& main = Main::get();
+                      return main.Bookmarks->rowCount() == kRows ? static_cast<QWidget*>(&main) : nullptr;
+                    },
+                    [](QWidget&) {
+                      Main& main = Main::get();
+                      main.Bookmarks->selectAll();
+                      main.Bookmarks->setFocus();
+                      auto* poll = new QTimer(qApp);
+                      QObject::connect(poll, &QTimer::timeout, [poll] {
+                        if (Main::get().Bookmarks->rowCount() == kRows) return;
+                        poll->stop();
+                        QTest::keyClick(test::input::windowOf(&Main::get()), Qt::Key_Q, Qt::ControlModifier);
+                      });
+                      poll->start(0);
+                      test::input::key(main.Bookmarks, Qt::Key_Backspace);
+                    });
+              }),
+              testing::ExitedWithCode(0), "");
+  const QStringList left = storedRecords(home);
+  ASSERT_GT(left.size(), 0);
+  ASSERT_LT(left.size(), kRows);
+  // The records deleted are the first ones; those left are whole.
+  QStringList whole;
+  for (int i = kRows - static_cast<int>(left.size()); i < kRows; ++i) whole << deleteRecord(i);
+  EXPECT_EQ(left, whole);
+
+  // The next start lists them.
+  const int count = static_cast<int>(left.size());
+  EXPECT_EXIT(runProgramWith([count] {
+                whenReady(
+                    [count] {
+                      return Main::get().Bookmarks->rowCount() == count ? static_cast<QWidget*>(&Main::get()) : nullptr;
+                    },
+                    [](QWidget&) { Main::get().CloseRoutine(); });
+              }),
+              testing::ExitedWithCode(0), "");
+}

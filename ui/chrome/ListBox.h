@@ -1,18 +1,14 @@
 #pragma once
 
+#include "app/RowStore.h"
 #include "platform/Fonts.h"
 
-#include <QCache>
 #include <QFont>
-#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QItemSelectionModel>
-#include <QList>
-#include <QStringList>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
-#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -20,18 +16,6 @@
 class QPainter;
 
 namespace zol {
-
-// One row of a list as the list keeps it: the texts and hidden tags of its cells, which of
-// them are check boxes, and its picture. A row costs what it shows.
-struct ListRow {
-  QStringList texts;
-  QVariantList tags;
-  qint32 picture = -1;  // in the list's table of pictures; -1: none
-  quint32 serial = 0;   // the row's own number while it is in the list
-  qint64 key = 0;       // where its owner finds what the row shows
-  quint16 checkable = 0;
-  quint16 checked = 0;
-};
 
 // A list of rows and columns with a text and a hidden tag in every cell and a picture per
 // row, as the program's lists use them.
@@ -45,59 +29,55 @@ class ListBox : public QTreeView {
  public:
   explicit ListBox(int columns, QWidget* parent = nullptr);
 
-  int rowCount() const { return static_cast<int>(rows_.size()); }
-  int lastIndex() const { return rowCount() - 1; }
-  int columnCount() const { return columns_; }
-  void addRow(const QString& firstCell = QString());
-  // A row made apart from the list: its cells' texts and tags and its picture. appendRows adds
-  // such rows together, so that a long batch costs the list one layout, not one per row.
-  ListRow makeRow(const QImage& picture, const QStringList& cells, const QVariantList& tags);
-  // A row whose picture is asked of RowPictureSupply when the row is drawn.
-  struct PictureWhenDrawn {};
-  ListRow makeRow(PictureWhenDrawn, const QStringList& cells, const QVariantList& tags);
-  void appendRows(std::vector<ListRow>&& rows);
-  void removeRow(int row);
-  qint64 rowKey(int row) const { return hasRow(row) ? rows_[static_cast<std::size_t>(row)].key : 0; }
+  // The rows and the selection this list shows; the engines change them there.
+  RowStore& store() const { return *store_; }
+
+  // The store's calls, for the windows' code.
+  int rowCount() const { return store_->rowCount(); }
+  int lastIndex() const { return store_->lastIndex(); }
+  int columnCount() const { return store_->columnCount(); }
+  void addRow(const QString& firstCell = QString()) { store_->addRow(firstCell); }
+  ListRow makeRow(const QImage& picture, const QStringList& cells, const QVariantList& tags) {
+    return store_->makeRow(picture, cells, tags);
+  }
+  using PictureWhenDrawn = RowStore::PictureWhenDrawn;
+  ListRow makeRow(PictureWhenDrawn, const QStringList& cells, const QVariantList& tags) {
+    return store_->makeRow(PictureWhenDrawn{}, cells, tags);
+  }
+  void appendRows(std::vector<ListRow>&& rows) { store_->appendRows(std::move(rows)); }
+  void removeRow(int row) { store_->removeRow(row); }
+  qint64 rowKey(int row) const { return store_->rowKey(row); }
   void deleteAllRows();
-  // Counts the times the list was emptied to be filled afresh.
-  quint64 fills() const { return fills_; }
-
-  QString cell(int row, int column) const;
-  void setCell(int row, int column, const QString& text);
-  QVariant cellTag(int row, int column) const;
-  void setCellTag(int row, int column, const QVariant& tag);
-  // Makes the cell a check box that the user can tick, ticked or not.
-  void setCellCheck(int row, int column, bool ticked);
-  // Whether the cell is a ticked check box.
-  bool cellCheck(int row, int column) const;
-  void setRowPicture(int row, const QImage& picture);
+  quint64 fills() const { return store_->fills(); }
+  QString cell(int row, int column) const { return store_->cell(row, column); }
+  void setCell(int row, int column, const QString& text) { store_->setCell(row, column, text); }
+  QVariant cellTag(int row, int column) const { return store_->cellTag(row, column); }
+  void setCellTag(int row, int column, const QVariant& tag) { store_->setCellTag(row, column, tag); }
+  void setCellCheck(int row, int column, bool ticked) { store_->setCellCheck(row, column, ticked); }
+  bool cellCheck(int row, int column) const { return store_->cellCheck(row, column); }
+  void setRowPicture(int row, const QImage& picture) { store_->setRowPicture(row, picture); }
   QImage rowPicture(int row) const;
-  // The icon the row shows; rows that show the same picture share one icon.
-  QIcon rowIcon(int row) const;
-  void setHeading(int column, const QString& text);
-  QString heading(int column) const;
-
-  // Gives the picture of a row made with PictureWhenDrawn. The pictures read are kept for a
-  // bounded number of rows, so that a long list costs the pictures on screen, not one per row.
-  std::function<QImage(int row)> RowPictureSupply;
+  QIcon rowIcon(int row) const { return store_->rowIcon(row); }
+  void setHeading(int column, const QString& text) { store_->setHeading(column, text); }
+  QString heading(int column) const { return store_->heading(column); }
 
   // Whether the user can take the selection away (a click beside the rows, Ctrl+click on the
   // selected row); code can still clear it.
   bool RequiresSelection() const { return requiresSelection_; }
   void setRequiresSelection(bool required) { requiresSelection_ = required; }
 
-  // The first selected row from the top, -1 when none; a row outside the list selects nothing.
-  int listIndex() const;
-  // Selects the row and scrolls to it.
+  int listIndex() const { return store_->listIndex(); }
+  // Selects the row and scrolls to it, as the view's own current row: a Shift+click then
+  // extends the selection from there.
   void setListIndex(int row);
   // Selects the row where the list stands, without scrolling: a refill keeps the place the
   // user scrolled to.
   void restoreListIndex(int row);
-  bool isRowSelected(int row) const;
-  // Adds the row to the selection or takes it out, leaving the other rows as they are.
-  void setRowSelected(int row, bool selected);
-  // Moves the current row without changing the selection, or with the given change.
-  void setCurrentRow(int row, QItemSelectionModel::SelectionFlags command = QItemSelectionModel::NoUpdate);
+  bool isRowSelected(int row) const { return store_->isRowSelected(row); }
+  void setRowSelected(int row, bool selected) { store_->setRowSelected(row, selected); }
+  void setCurrentRow(int row, QItemSelectionModel::SelectionFlags command = QItemSelectionModel::NoUpdate) {
+    store_->setCurrentRow(row, command);
+  }
   // The row at a point of the viewport, -1 when there is none.
   int rowAt(const QPoint& at) const;
   QRect rowRect(int row) const;
@@ -150,35 +130,14 @@ class ListBox : public QTreeView {
                                                        const QEvent* event = nullptr) const override;
 
  private:
-  class Rows;
-  friend class Rows;
-  static constexpr int kTagRole = Qt::UserRole + 1;
-  static constexpr qint32 kLazy = -2;
-  // How many rows keep the pictures read for them.
-  static constexpr int kReadPictures = 2048;
   void applyFont();
-  // The index of a picture in the table; rows that show the same picture share one entry.
-  qint32 pictureOf(const QImage& picture);
-  void changed(int row, int column = -1);
-  bool hasRow(int row) const { return row >= 0 && row < rowCount(); }
 
-  Rows* model_ = nullptr;
-  int columns_ = 1;
-  std::vector<ListRow> rows_;
-  quint32 serials_ = 0;
-  QStringList headings_;
-  QList<QIcon> pictures_;
-  QHash<qint64, qint32> pictureIndex_;
-  // The icons read for rows with a picture read when drawn, by the row's serial and by the
-  // picture's own key (rows that show one picture share one icon).
-  mutable QCache<quint32, QIcon> readIcons_{kReadPictures};
-  mutable QCache<qint64, QIcon> readPictures_{kReadPictures};
+  RowStore* store_ = nullptr;
   int textSize_ = 0;
   QString textFont_;
   QFont headingFont_ = platform::font(QString(), 11);
   int rowHeight_ = 0;
   bool requiresSelection_ = false;
-  quint64 fills_ = 0;
 };
 
 }  // namespace zol

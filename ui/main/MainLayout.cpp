@@ -94,6 +94,8 @@ void Main::CreateControls() {
                                                .locks = L | T | R, .count = 2, .accessible = "Bookmarks"}));
   Categories = static_cast<ListBox*>(build.add(Row{.name = "Categories", .kind = "Listbox", .place = {-1, 42, 125, 271},
                                                 .locks = L | T, .count = 2, .accessible = "Categories"}));
+  MainView::Bookmarks = &Bookmarks->store();
+  MainView::Categories = &Categories->store();
   Rectangle3 = static_cast<Rectangle*>(build.add(Row{.name = "Rectangle3", .kind = "Rectangle", .parent = "Bookmarks",
                                                   .place = {123, 65, 372, 1}, .locks = L | R, .fill = QColor(0x7E7E7E),
                                                   .setup = [](QWidget* w) { static_cast<Rectangle*>(w)->setBorderWidth(0); }}));

@@ -64,7 +64,7 @@ void drawBar(QPainter& g, const QImage& bar, int room) {
 }  // namespace
 
 void Main::CreatePainters() {
-  Bookmarks->RowPictureSupply = [this](int row) { return ListedFavicon(row); };
+  Bookmarks->store().RowPictureSupply = [this](int row) { return ListedFavicon(row); };
   Bookmarks->CellBackgroundPaint = [this](QPainter& g, QSize cell, int row, int column) {
     return Bookmarks_CellBackgroundPaint(g, cell, row, column);
   };

@@ -1,0 +1,255 @@
+// Deleting many selected bookmarks: the records go in slices by handle, the list loses exactly
+// their rows, and the window gets its turns meanwhile.
+#include "app/Dataflow.h"
+#include "app/RowStore.h"
+#include "tests/retrieval/TickWatch.h"
+#include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
+#include "tests/ui/MainFixture.h"
+#include "ui/chrome/InputGate.h"
+#include "ui/chrome/ListBox.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
+
+#include <QItemSelection>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace zol;
+using test::spinUntil;
+
+namespace {
+
+QString handleOf(int i) { return QString("h%1").arg(i, 6, 10, QChar('0')); }
+
+// The table's handles in the order of its rows.
+QStringList stored(const QString& table) {
+  QStringList found;
+  Dataflow::MaxDB->forEach("SELECT fHandle FROM " + table + " ORDER BY rowid", {},
+                           [&](const StatementRow& q) { found << q.value(0).toString(); });
+  return found;
+}
+
+// Long lists of handles compare as a whole, telling their sizes and the first difference.
+::testing::AssertionResult sameHandles(const QStringList& found, const QStringList& expected) {
+  if (found == expected) return ::testing::AssertionSuccess();
+  qsizetype i = 0;
+  while (i < found.size() && i < expected.size() && found[i] == expected[i]) ++i;
+  return ::testing::AssertionFailure() << found.size() << " handles where " << expected.size()
+                                       << " were expected; the first difference at " << i << ": "
+                                       << found.value(i).toStdString() << " for " << expected.value(i).toStdString();
+}
+
+QStringList listed() {
+  ListBox* list = Main::get().Bookmarks;
+  QStringList found;
+  for (int row = 0; row < list->rowCount(); ++row) found << list->cellTag(row, 0).toString();
+  return found;
+}
+
+QString shownTable() {
+  Main& main = Main::get();
+  return main.Categories->cellTag(main.Nowcatz, 1).toString();
+}
+
+class BulkDelete : public test::TwoCategories {
+ protected:
+  void SetUp() override {
+    TwoCategories::SetUp();
+    if (HasFatalFailure()) return;
+    fill("Table_1", 7, "o");
+    Main& main = Main::get();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  }
+
+  static void fill(const QString& into, int count, const QString& prefix = "h") {
+    ASSERT_TRUE(Dataflow::MaxDB->begin());
+    for (int i = 0; i < count; ++i) {
+      const QString handle = prefix == "h" ? handleOf(i) : prefix + QString::number(i);
+      ASSERT_TRUE(Dataflow::MaxDB->execute(
+          "INSERT INTO " + into + " (fTitle, fHostname, fHandle, fProcessed) VALUES (?, ?, ?, 1)",
+          {"Page " + handle, "host.example", handle}));
+    }
+    ASSERT_TRUE(Dataflow::MaxDB->commit());
+  }
+
+  // The category "Two" with `count` records shown, the rows chosen selected, the list in focus.
+  void prepare(int count, const std::function<bool(int)>& chosen) {
+    Main& main = Main::get();
+    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
+    fill(table, count);
+    main.Categories->setListIndex(1);
+    main.DebriefList();
+    ASSERT_EQ(shownTable(), table);
+    ListBox* list = main.Bookmarks;
+    ASSERT_EQ(list->rowCount(), count);
+    list->clearSelection();
+    // Chosen as a user does it with Shift and Ctrl: runs of rows.
+    RowStore& rows = list->store();
+    QItemSelection selection;
+    for (int row = 0; row < count; ++row) {
+      if (!chosen(row)) continue;
+      int last = row;
+      while (last + 1 < count && chosen(last + 1)) ++last;
+      selection.select(rows.index(row, 0), rows.index(last, 0));
+      row = last;
+    }
+    rows.selection()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    list->setFocus();
+  }
+
+  // Backspace through the window, then the wait until its handler has ended.
+  static void pressDelete() {
+    Main& main = Main::get();
+    test::input::key(main.Bookmarks, Qt::Key_Backspace);
+    ASSERT_TRUE(spinUntil([&] { return !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }));
+  }
+};
+
+}  // namespace
+
+TEST_F(BulkDelete, TheDeleteKeyLeavesExactlyTheOtherRecordsAndSelectsTheRowAtTheFirstRemovedPlace) {
+  struct Case {
+    const char* what;
+    int rows;
+    std::function<bool(int)> chosen;
+  };
+  const std::vector<Case> cases = {
+      {"one row in the middle", 9, [](int r) { return r == 4; }},
+      {"the last row", 9, [](int r) { return r == 8; }},
+      {"every row", 9, [](int) { return true; }},
+      {"a long run at the top, over several slices", 5000, [](int r) { return r < 4500; }},
+      {"every third row of a long list", 5000, [](int r) { return r % 3 == 1; }},
+      {"runs of different lengths and the end", 4321, [](int r) { return (r / 7) % 3 != 0 || r > 4300; }},
+  };
+  Main& main = Main::get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare(c.rows, c.chosen);
+    if (HasFatalFailure()) return;
+    QStringList kept;
+    int first = -1;
+    for (int row = 0; row < c.rows; ++row) {
+      if (!c.chosen(row)) {
+        kept << handleOf(row);
+      } else if (first < 0) {
+        first = row;
+      }
+    }
+    const QStringList others = stored("Table_1");
+    pressDelete();
+    EXPECT_TRUE(sameHandles(stored(table), kept));
+    EXPECT_TRUE(sameHandles(listed(), kept));
+    EXPECT_TRUE(sameHandles(stored("Table_1"), others));
+    EXPECT_EQ(main.Bookmarks->listIndex(), first < kept.size() ? first : -1);
+    EXPECT_EQ(main.Bookmarks->store().selectedRows().size(), first < kept.size() ? 1u : 0u);
+  }
+}
+
+// The delete gives the window its turns: the rows go in several slices, never all between two
+// turns of the event loop.
+TEST_F(BulkDelete, ALongDeleteDoesNotHoldTheWindow) {
+  constexpr int kRows = 12000;
+  prepare(kRows, [](int) { return true; });
+  if (HasFatalFailure()) return;
+  ListBox* list = Main::get().Bookmarks;
+  test::TickWatch watch([&] { return qint64(kRows - list->rowCount()); });
+  pressDelete();
+  watch.stop();
+  EXPECT_EQ(list->rowCount(), 0);
+  EXPECT_TRUE(stored(table).isEmpty());
+  EXPECT_GE(watch.slices, 3);
+  EXPECT_LT(watch.largestSlice, kRows / 2);
+}
+
+// A category clicked during a long delete is shown whole once the delete has ended, and the
+// delete removes exactly its own records.
+TEST_F(BulkDelete, ACategoryClickDuringALongDeleteShowsThatCategoryWhole) {
+  constexpr int kRows = 9000;
+  prepare(kRows, [](int r) { return r % 10 != 3; });
+  if (HasFatalFailure()) return;
+  Main& main = Main::get();
+  QStringList kept;
+  for (int row = 3; row < kRows; row += 10) kept << handleOf(row);
+  const QStringList others = stored("Table_1");
+  bool sent = false;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (sent || main.Bookmarks->rowCount() == kRows) return;
+    sent = true;
+    poll.stop();
+    ListBox* categories = main.Categories;
+    test::input::click(categories->viewport(), categories->visualRect(categories->model()->index(0, 0)).center());
+  });
+  poll.start();
+  pressDelete();
+  ASSERT_TRUE(spinUntil([&] { return sent && !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }));
+  EXPECT_EQ(shownTable(), "Table_1");
+  EXPECT_TRUE(sameHandles(listed(), others));
+  EXPECT_TRUE(sameHandles(stored("Table_1"), others));
+  EXPECT_TRUE(sameHandles(stored(table), kept));
+}
+
+// The list shown afresh during a long delete, by a record saved meanwhile or by the program
+// showing another category, loses exactly the deleted records' rows: they are found by handle,
+// not by place, and only in their own category.
+TEST_F(BulkDelete, AListShownAfreshDuringALongDeleteLosesExactlyTheDeletedRows) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    const char* shown;  // the table shown afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a record saved meanwhile",
+       [] {
+         Dataflow::MarkEdits edits;
+         edits.title = QString("Saved meanwhile");
+         Dataflow::SaveMark("Table_2", handleOf(0), edits);
+       },
+       "Table_2"},
+      {"the first category shown meanwhile", [] { Main::get().DisplayTables(0); }, "Table_1"},
+  };
+  constexpr int kRows = 9000;
+  // The other category is as long, so that rows taken by place would be found there too.
+  fill("Table_1", kRows, "p");
+  if (HasFatalFailure()) return;
+  Main& main = Main::get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare(kRows, [](int r) { return r >= 100 && r % 4 != 0; });
+    if (HasFatalFailure()) return;
+    QStringList kept;
+    for (int row = 0; row < kRows; ++row) {
+      if (row < 100 || row % 4 == 0) kept << handleOf(row);
+    }
+    const QStringList others = stored("Table_1");
+    const quint64 fills = main.Bookmarks->fills();
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (done || main.Bookmarks->rowCount() == kRows) return;
+      done = true;
+      poll.stop();
+      c.meanwhile();
+    });
+    poll.start();
+    pressDelete();
+    ASSERT_TRUE(done);
+    EXPECT_GT(main.Bookmarks->fills(), fills);
+    EXPECT_TRUE(sameHandles(stored(table), kept));
+    EXPECT_TRUE(sameHandles(stored("Table_1"), others));
+    EXPECT_EQ(shownTable(), c.shown);
+    EXPECT_TRUE(sameHandles(listed(), stored(c.shown)));
+  }
+}
