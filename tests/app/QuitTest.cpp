@@ -104,6 +104,32 @@ QSqlDatabase openData(const test::TempHome& home, const QString& connection) {
   return db;
 }
 
+// Stores plain records into the one category table that a first run left, in one go, as a
+// long category the next start has to list.
+void fillCategory(const test::TempHome& home, int rows) {
+  {
+    QSqlDatabase db = openData(home, "quit-fill");
+    ASSERT_TRUE(db.isOpen());
+    QString table;
+    for (const QString& t : db.tables()) {
+      if (t.startsWith("Table_")) table = t;
+    }
+    ASSERT_FALSE(table.isEmpty());
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname, fProcessed) VALUES (?, ?, ?, ?, 1)");
+    for (int i = 0; i < rows; ++i) {
+      q.addBindValue(QString::number(1800000000000LL + i));
+      q.addBindValue(QString("http://127.0.0.1/%1").arg(i));
+      q.addBindValue(QString("Page %1").arg(i));
+      q.addBindValue("127.0.0.1");
+      ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(db.commit());
+  }
+  QSqlDatabase::removeDatabase("quit-fill");
+}
+
 // The host name stored for the bookmark, read from the file after the program ended.
 QString storedHostname(const test::TempHome& home) {
   QString found;
@@ -231,27 +257,8 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
               }),
               testing::ExitedWithCode(0), "");
   constexpr int kRows = 30000;
-  {
-    QSqlDatabase db = openData(home, "quit-fill");
-    ASSERT_TRUE(db.isOpen());
-    QString table;
-    for (const QString& t : db.tables()) {
-      if (t.startsWith("Table_")) table = t;
-    }
-    ASSERT_FALSE(table.isEmpty());
-    db.transaction();
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname, fProcessed) VALUES (?, ?, ?, ?, 1)");
-    for (int i = 0; i < kRows; ++i) {
-      q.addBindValue(QString::number(1800000000000LL + i));
-      q.addBindValue(QString("http://127.0.0.1/%1").arg(i));
-      q.addBindValue(QString("Page %1").arg(i));
-      q.addBindValue("127.0.0.1");
-      ASSERT_TRUE(q.exec());
-    }
-    ASSERT_TRUE(db.commit());
-  }
-  QSqlDatabase::removeDatabase("quit-fill");
+  fillCategory(home, kRows);
+  if (HasFatalFailure()) return;
 
   EXPECT_EXIT(
       {
@@ -341,26 +348,8 @@ TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
               }),
               testing::ExitedWithCode(0), "");
   constexpr int kRows = 30000;
-  {
-    QSqlDatabase db = openData(home, "quit-delete");
-    ASSERT_TRUE(db.isOpen());
-    QString table;
-    for (const QString& t : db.tables()) {
-      if (t.startsWith("Table_")) table = t;
-    }
-    ASSERT_FALSE(table.isEmpty());
-    db.transaction();
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO " + table + " (fHandle, fTitle, fHostname, fProcessed) VALUES (?, ?, ?, 1)");
-    for (int i = 0; i < kRows; ++i) {
-      q.addBindValue(QString::number(1800000000000LL + i));
-      q.addBindValue(QString("Page %1").arg(i));
-      q.addBindValue("127.0.0.1");
-      ASSERT_TRUE(q.exec());
-    }
-    ASSERT_TRUE(db.commit());
-  }
-  QSqlDatabase::removeDatabase("quit-delete");
+  fillCategory(home, kRows);
+  if (HasFatalFailure()) return;
 
   // Every row selected, Backspace, and Command-Q once the first rows have gone.
   EXPECT_EXIT(runProgramWith([] {
