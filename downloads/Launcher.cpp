@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QWidget>
 
 namespace zol::Launcher {
 

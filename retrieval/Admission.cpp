@@ -15,6 +15,7 @@
 #include "retrieval/Writeback.h"
 
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 

@@ -16,6 +16,7 @@
 #include "retrieval/Writeback.h"
 
 #include <QHash>
+#include <QWidget>
 
 #include <optional>
 
