@@ -184,6 +184,13 @@ bool Database::open(bool mustExist) {
   tune.exec("PRAGMA journal_mode=WAL");
   tune.exec("PRAGMA synchronous=NORMAL");
   tune.finish();
+  const QVariant h = d.driver()->handle();
+  if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) handle_ = *static_cast<sqlite3* const*>(h.constData());
+  if (!handle_) {
+    error_ = QStringLiteral("database not connected");
+    d.close();
+    return false;
+  }
   error_.clear();
   return true;
 }
@@ -202,15 +209,18 @@ bool Database::createFile() {
 
 bool Database::connect() { return open(true); }
 
-bool Database::isConnected() const { return QSqlDatabase::contains(name_) && db().isOpen(); }
-
 void Database::close() {
   if (isConnected()) {
     // Whatever is still kept gets a last chance to reach the file.
     if (inTransaction_) commit();
     flushUnsaved();
   }
+  // Every statement is finished before the connection closes, or it could not close.
   prepared_.clear();
+  begin_.reset();
+  commit_.reset();
+  rollback_.reset();
+  handle_ = nullptr;
   journal_.clear();
   unsaved_.clear();
   broken_ = false;
@@ -225,20 +235,13 @@ void Database::close() {
   QSqlDatabase::removeDatabase(name_);
 }
 
-sqlite3* Database::handle() const {
-  if (!isConnected()) return nullptr;
-  const QVariant h = db().driver()->handle();
-  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
-  return *static_cast<sqlite3* const*>(h.constData());
-}
-
 void Database::keepError(int code) {
   errorCode_ = code;
   sqlite3* h = handle();
   error_ = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("database not connected");
 }
 
-Database::Prepared Database::prepare(const QString& sql) {
+Database::Prepared Database::prepare(const QString& sql, bool persistent) {
   sqlite3* h = handle();
   if (!h) {
     errorCode_ = SQLITE_MISUSE;
@@ -248,7 +251,8 @@ Database::Prepared Database::prepare(const QString& sql) {
   const QByteArray text = sql.toUtf8();
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, &tail);
+  const int rc = sqlite3_prepare_v3(h, text.constData(), int(text.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
+                                    &raw, &tail);
   Prepared statement(raw);
   if (rc != SQLITE_OK) {
     keepError(rc);
@@ -293,7 +297,7 @@ Database::Ran Database::run(const QString& sql, const QVariantList& values) {
     auto it = prepared_.find(sql);
     if (it == prepared_.end()) {
       if (prepared_.size() >= 32) prepared_.clear();
-      Prepared fresh = prepare(sql);
+      Prepared fresh = prepare(sql, true);
       if (fresh) it = prepared_.emplace(sql, std::move(fresh)).first;
     }
     if (it != prepared_.end()) statement = it->second.get();
@@ -453,7 +457,7 @@ bool Database::begin() { return openTransaction(false); }
 
 bool Database::openTransaction(bool retryNow) {
   if (!isConnected() || inTransaction_) return false;
-  inTransaction_ = db().transaction();
+  inTransaction_ = transactionStep(begin_, "BEGIN");
   if (!inTransaction_) return false;
   journal_.clear();
   broken_ = false;
@@ -479,16 +483,34 @@ bool Database::openTransaction(bool retryNow) {
   return true;
 }
 
+bool Database::transactionStep(Prepared& statement, const char* sql) {
+  if (!statement) statement = prepare(QString::fromLatin1(sql), true);
+  if (!statement) return false;
+  const int rc = sqlite3_step(statement.get());
+  sqlite3_reset(statement.get());
+  if (rc != SQLITE_DONE) {
+    keepError(rc);
+    return false;
+  }
+  return true;
+}
+
 bool Database::commit() {
   if (!isConnected()) return false;
   if (!inTransaction_) return true;
   inTransaction_ = false;
   const bool deferred = deferred_;
   deferred_ = false;
-  if (broken_ || !db().commit()) {
-    if (!broken_) error_ = db().lastError().databaseText();
-    // Nothing of it is in the file: all of it is written again with the next write.
-    db().rollback();
+  if (broken_ || !transactionStep(commit_, "COMMIT")) {
+    // Nothing of it is in the file: all of it is written again with the next write. A commit
+    // that failed may have ended the transaction itself already.
+    if (!sqlite3_get_autocommit(handle_)) {
+      const QString error = error_;
+      const int code = errorCode_;
+      transactionStep(rollback_, "ROLLBACK");
+      error_ = error;
+      errorCode_ = code;
+    }
     unsaved_.swap(journal_);
     journal_.clear();
     broken_ = false;
