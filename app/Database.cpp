@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -217,6 +216,8 @@ void Database::close() {
   }
   // Every statement is finished before the connection closes, or it could not close.
   prepared_.clear();
+  last_ = nullptr;
+  lastSql_.clear();
   begin_.reset();
   commit_.reset();
   rollback_.reset();
@@ -294,13 +295,25 @@ Database::Ran Database::run(const QString& sql, const QVariantList& values) {
     once = prepare(sql);
     statement = once.get();
   } else {
-    auto it = prepared_.find(sql);
-    if (it == prepared_.end()) {
-      if (prepared_.size() >= 32) prepared_.clear();
-      Prepared fresh = prepare(sql, true);
-      if (fresh) it = prepared_.emplace(sql, std::move(fresh)).first;
+    if (last_ && sql.isSharedWith(lastSql_)) {
+      // The same text as the statement before, as a long batch runs it: no look-up.
+      statement = last_;
+    } else {
+      auto it = prepared_.find(sql);
+      if (it == prepared_.end()) {
+        if (prepared_.size() >= 32) {
+          prepared_.clear();
+          last_ = nullptr;
+        }
+        Prepared fresh = prepare(sql, true);
+        if (fresh) it = prepared_.emplace(sql, std::move(fresh)).first;
+      }
+      if (it != prepared_.end()) {
+        statement = it->second.get();
+        last_ = statement;
+        lastSql_ = it->first;
+      }
     }
-    if (it != prepared_.end()) statement = it->second.get();
   }
   if (!statement) return noRoom(errorCode_) ? Ran::NoRoom : Ran::Refused;
   if (!bind(statement, values)) return Ran::Refused;
@@ -529,8 +542,14 @@ bool Database::flushUnsaved() {
 }
 
 bool isCategoryTable(const QString& name) {
-  static const QRegularExpression pattern("^Table_[0-9]+$");
-  return pattern.match(name).hasMatch();
+  // Asked once per statement: a plain walk, not a pattern.
+  static const QString prefix = QStringLiteral("Table_");
+  if (name.size() <= prefix.size() || !name.startsWith(prefix)) return false;
+  for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+    const char16_t c = name.at(i).unicode();
+    if (c < u'0' || c > u'9') return false;
+  }
+  return true;
 }
 
 }  // namespace zol
