@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -184,6 +183,13 @@ bool Database::open(bool mustExist) {
   tune.exec("PRAGMA journal_mode=WAL");
   tune.exec("PRAGMA synchronous=NORMAL");
   tune.finish();
+  const QVariant h = d.driver()->handle();
+  if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) handle_ = *static_cast<sqlite3* const*>(h.constData());
+  if (!handle_) {
+    error_ = QStringLiteral("database not connected");
+    d.close();
+    return false;
+  }
   error_.clear();
   return true;
 }
@@ -202,15 +208,20 @@ bool Database::createFile() {
 
 bool Database::connect() { return open(true); }
 
-bool Database::isConnected() const { return QSqlDatabase::contains(name_) && db().isOpen(); }
-
 void Database::close() {
   if (isConnected()) {
     // Whatever is still kept gets a last chance to reach the file.
     if (inTransaction_) commit();
     flushUnsaved();
   }
+  // Every statement is finished before the connection closes, or it could not close.
   prepared_.clear();
+  last_ = nullptr;
+  lastSql_.clear();
+  begin_.reset();
+  commit_.reset();
+  rollback_.reset();
+  handle_ = nullptr;
   journal_.clear();
   unsaved_.clear();
   broken_ = false;
@@ -225,20 +236,13 @@ void Database::close() {
   QSqlDatabase::removeDatabase(name_);
 }
 
-sqlite3* Database::handle() const {
-  if (!isConnected()) return nullptr;
-  const QVariant h = db().driver()->handle();
-  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
-  return *static_cast<sqlite3* const*>(h.constData());
-}
-
 void Database::keepError(int code) {
   errorCode_ = code;
   sqlite3* h = handle();
   error_ = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("database not connected");
 }
 
-Database::Prepared Database::prepare(const QString& sql) {
+Database::Prepared Database::prepare(const QString& sql, bool persistent) {
   sqlite3* h = handle();
   if (!h) {
     errorCode_ = SQLITE_MISUSE;
@@ -248,7 +252,8 @@ Database::Prepared Database::prepare(const QString& sql) {
   const QByteArray text = sql.toUtf8();
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, &tail);
+  const int rc = sqlite3_prepare_v3(h, text.constData(), int(text.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
+                                    &raw, &tail);
   Prepared statement(raw);
   if (rc != SQLITE_OK) {
     keepError(rc);
@@ -290,13 +295,25 @@ Database::Ran Database::run(const QString& sql, const QVariantList& values) {
     once = prepare(sql);
     statement = once.get();
   } else {
-    auto it = prepared_.find(sql);
-    if (it == prepared_.end()) {
-      if (prepared_.size() >= 32) prepared_.clear();
-      Prepared fresh = prepare(sql);
-      if (fresh) it = prepared_.emplace(sql, std::move(fresh)).first;
+    if (last_ && sql.isSharedWith(lastSql_)) {
+      // The same text as the statement before, as a long batch runs it: no look-up.
+      statement = last_;
+    } else {
+      auto it = prepared_.find(sql);
+      if (it == prepared_.end()) {
+        if (prepared_.size() >= 32) {
+          prepared_.clear();
+          last_ = nullptr;
+        }
+        Prepared fresh = prepare(sql, true);
+        if (fresh) it = prepared_.emplace(sql, std::move(fresh)).first;
+      }
+      if (it != prepared_.end()) {
+        statement = it->second.get();
+        last_ = statement;
+        lastSql_ = it->first;
+      }
     }
-    if (it != prepared_.end()) statement = it->second.get();
   }
   if (!statement) return noRoom(errorCode_) ? Ran::NoRoom : Ran::Refused;
   if (!bind(statement, values)) return Ran::Refused;
@@ -453,7 +470,7 @@ bool Database::begin() { return openTransaction(false); }
 
 bool Database::openTransaction(bool retryNow) {
   if (!isConnected() || inTransaction_) return false;
-  inTransaction_ = db().transaction();
+  inTransaction_ = transactionStep(begin_, "BEGIN");
   if (!inTransaction_) return false;
   journal_.clear();
   broken_ = false;
@@ -479,16 +496,34 @@ bool Database::openTransaction(bool retryNow) {
   return true;
 }
 
+bool Database::transactionStep(Prepared& statement, const char* sql) {
+  if (!statement) statement = prepare(QString::fromLatin1(sql), true);
+  if (!statement) return false;
+  const int rc = sqlite3_step(statement.get());
+  sqlite3_reset(statement.get());
+  if (rc != SQLITE_DONE) {
+    keepError(rc);
+    return false;
+  }
+  return true;
+}
+
 bool Database::commit() {
   if (!isConnected()) return false;
   if (!inTransaction_) return true;
   inTransaction_ = false;
   const bool deferred = deferred_;
   deferred_ = false;
-  if (broken_ || !db().commit()) {
-    if (!broken_) error_ = db().lastError().databaseText();
-    // Nothing of it is in the file: all of it is written again with the next write.
-    db().rollback();
+  if (broken_ || !transactionStep(commit_, "COMMIT")) {
+    // Nothing of it is in the file: all of it is written again with the next write. A commit
+    // that failed may have ended the transaction itself already.
+    if (!sqlite3_get_autocommit(handle_)) {
+      const QString error = error_;
+      const int code = errorCode_;
+      transactionStep(rollback_, "ROLLBACK");
+      error_ = error;
+      errorCode_ = code;
+    }
     unsaved_.swap(journal_);
     journal_.clear();
     broken_ = false;
@@ -507,8 +542,14 @@ bool Database::flushUnsaved() {
 }
 
 bool isCategoryTable(const QString& name) {
-  static const QRegularExpression pattern("^Table_[0-9]+$");
-  return pattern.match(name).hasMatch();
+  // Asked once per statement: a plain walk, not a pattern.
+  static const QString prefix = QStringLiteral("Table_");
+  if (name.size() <= prefix.size() || !name.startsWith(prefix)) return false;
+  for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+    const char16_t c = name.at(i).unicode();
+    if (c < u'0' || c > u'9') return false;
+  }
+  return true;
 }
 
 }  // namespace zol

@@ -69,7 +69,7 @@ class Database {
   bool createFile();
   // Opens the existing file and checks that it is a database.
   bool connect();
-  bool isConnected() const;
+  bool isConnected() const { return handle_ != nullptr; }
   void close();
 
   // A statement the file cannot take for want of room (full disk, a write error, a locked
@@ -116,9 +116,13 @@ class Database {
   bool query(const QString& sql, const QVariantList& values, const std::function<void(sqlite3_stmt*)>& row);
   QSqlDatabase db() const;
   // The connection beneath the Qt driver; nullptr when none is open.
-  sqlite3* handle() const;
+  sqlite3* handle() const { return handle_; }
+  // Runs one of the transaction's own statements, kept prepared; false, with the error kept,
+  // when it fails.
+  bool transactionStep(Prepared& statement, const char* sql);
   // A statement made ready to run; none, with the error and its code kept, when it is refused.
-  Prepared prepare(const QString& sql);
+  // A statement kept for the whole connection is prepared as such (`persistent`).
+  Prepared prepare(const QString& sql, bool persistent = false);
   // Binds values to a prepared statement; false, with the error kept, when they do not fit.
   bool bind(sqlite3_stmt* statement, const QVariantList& values);
   // Keeps the connection's error and its result code.
@@ -138,10 +142,16 @@ class Database {
   QString name_;
   QString path_;
   QString error_;
+  // Taken from the driver when the file opens: every statement runs on it without asking the
+  // driver's registry of connections again.
+  sqlite3* handle_ = nullptr;
+  Prepared begin_, commit_, rollback_;  // the transaction's statements, prepared once
   bool inTransaction_ = false;
   // Statements with values, prepared once: a long batch runs the same few statements
   // thousands of times. Emptied when the file is closed.
   std::map<QString, Prepared> prepared_;
+  sqlite3_stmt* last_ = nullptr;  // the one of them that ran last, with its text
+  QString lastSql_;
   int errorCode_ = 0;  // SQLite's result code of the last failure
   std::vector<Statement> journal_;  // run in the open transaction
   std::vector<Statement> unsaved_;  // not in the file yet: they run again first

@@ -261,18 +261,27 @@ bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
 
 bool InsertMark(const QString& table, const QString& handle, const QString& url) {
   if (!records(table)) return false;
-  const bool stored =
-      MaxDB->execute("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)",
-                     {handle, url, kNotRetrieved});
+  // Made once per table: a long batch stores one record after another in the same table.
+  static QString statementTable;
+  static QString statement;
+  if (table != statementTable || statement.isEmpty()) {
+    statement = "INSERT INTO " + table + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)";
+    statementTable = table;
+  }
+  const bool stored = MaxDB->execute(statement, {handle, url, kNotRetrieved});
   if (stored) fetchTitles.insert(fetchKey(table, handle), kNotRetrieved);
   return stored;
 }
 
 bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name) {
   if (!records(table)) return false;
-  const bool stored =
-      MaxDB->execute("INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)",
-                     {handle, url, name, "Waiting in queue..."});
+  static QString statementTable;
+  static QString statement;
+  if (table != statementTable || statement.isEmpty()) {
+    statement = "INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)";
+    statementTable = table;
+  }
+  const bool stored = MaxDB->execute(statement, {handle, url, name, "Waiting in queue..."});
   if (stored) fetchTitles.insert(fetchKey(table, handle), name);
   return stored;
 }

@@ -276,3 +276,30 @@ TEST_F(FullDatabase, AWriteRunNowWithoutRoomIsDroppedAndTheKeptOnesStay) {
   EXPECT_FALSE(db.inTransaction());
   EXPECT_EQ(stored(), (QList<int>{0, 1, 60, 70, 71}));
 }
+
+TEST(CategoryTables, OnlyTablePlusDecimalDigitsIsACategoryTable) {
+  const struct {
+    const char16_t* name;
+    bool category;
+  } cases[] = {
+      {u"Table_1", true},      {u"Table_0042", true}, {u"Table_", false},       {u"table_1", false},
+      {u"Table_1a", false},    {u"Table_-1", false},  {u"Table_1 ", false},     {u"xTable_1", false},
+      {u"Table_1;--", false},  {u"Categories", false}, {u"Table_\u0661", false}, {u"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isCategoryTable(QString::fromUtf16(c.name)), c.category) << QString::fromUtf16(c.name).toStdString();
+  }
+}
+
+TEST_F(FullDatabase, AStatementRunAgainFromTheSameTextTakesItsNewValues) {
+  // The statement kept from the run before is taken again without a look-up; its values are
+  // bound afresh each time, and another text in between gets its own statement.
+  makeRoom();
+  const QString insert = "INSERT INTO t VALUES (?, ?)";
+  ASSERT_TRUE(db.begin());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(db.execute(insert, {i, QByteArray("x")}));
+  ASSERT_TRUE(db.execute("DELETE FROM t WHERE k = ?", {1}));
+  ASSERT_TRUE(db.execute(insert, {5, QByteArray("x")}));
+  ASSERT_TRUE(db.commit());
+  EXPECT_EQ(stored(), (QList<int>{0, 2, 5}));
+}
