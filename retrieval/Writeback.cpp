@@ -61,6 +61,19 @@ QImage rowPicture(const QByteArray& favicon, const QByteArray& favimask) {
   return picture;
 }
 
+// What favicon answers decoded to lately, by the answer's bytes: the pages of one site bring
+// the same favicon, which is decoded and encoded once instead of once a page.
+struct Decoded {
+  bool custom = false;
+  QImage picture, mask;
+  QByteArray favicon, favimask;  // the stored forms, when custom
+};
+QHash<QByteArray, Decoded> s_decoded;
+constexpr qsizetype kDecoded = 64;
+// Larger answers are decoded each time rather than kept as keys.
+constexpr qsizetype kDecodedKeyBytes = 32 * 1024;
+int s_decodings = 0;
+
 void scaleInto(QImage& target, const QImage& source) {
   QPainter p(&target);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -71,6 +84,7 @@ void scaleInto(QImage& target, const QImage& source) {
 
 void ExtractIcon(int shelf, const QByteArray& bytes) {
   const auto s = static_cast<std::size_t>(shelf);
+  ++s_decodings;
   IconSet set(bytes);
   QImage pic = set.Favicon();
   Box::CustomIcon[s] = false;
@@ -102,10 +116,41 @@ void ExtractIcon(int shelf, const QByteArray& bytes) {
   scaleInto(FaviMask, Additions::Mask(pic));
 }
 
+namespace {
+// ExtractIcon's outcome for the answer, from the kept ones or decoded and kept now; null for
+// an answer too large to keep, which the caller decodes itself.
+const Decoded* decodedFavicon(int shelf, const QByteArray& bytes) {
+  if (bytes.size() > kDecodedKeyBytes) return nullptr;
+  const auto s = static_cast<std::size_t>(shelf);
+  auto it = s_decoded.constFind(bytes);
+  if (it == s_decoded.constEnd()) {
+    ExtractIcon(shelf, bytes);
+    Decoded d;
+    d.custom = Box::CustomIcon[s];
+    d.picture = FaviPicture;
+    d.mask = FaviMask;
+    if (d.custom) {
+      d.favicon = PictureBytes::ToBytes(FaviPicture);
+      d.favimask = PictureBytes::ToBytes(FaviMask);
+    }
+    if (s_decoded.size() >= kDecoded) s_decoded.clear();
+    it = s_decoded.insert(bytes, d);
+  }
+  Box::CustomIcon[s] = it->custom;
+  FaviPicture = it->picture;
+  FaviMask = it->mask;
+  return &*it;
+}
+}  // namespace
+
 void UpdateEntry(int shelf, const QByteArray& favicon) {
   if (shelf < 0 || shelf > Box::Count) return;
   const auto s = static_cast<std::size_t>(shelf);
-  if (!favicon.isEmpty()) ExtractIcon(shelf, favicon);
+  const Decoded* known = nullptr;
+  if (!favicon.isEmpty()) {
+    known = decodedFavicon(shelf, favicon);
+    if (!known) ExtractIcon(shelf, favicon);
+  }
   Dataflow::Retrieved found;
   found.server = Box::Server[shelf];
   found.powered = Box::Powered[shelf];
@@ -116,7 +161,10 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
   found.description = Box::Description[shelf];
   found.ip = Box::IP[shelf];
   found.domain = Box::Domain[shelf];
-  if (found.customIcon) {
+  if (known && found.customIcon) {
+    found.favicon = known->favicon;
+    found.favimask = known->favimask;
+  } else if (found.customIcon) {
     found.favicon = PictureBytes::ToBytes(FaviPicture);
     found.favimask = PictureBytes::ToBytes(FaviMask);
   }
@@ -184,7 +232,12 @@ void DropWaitingEntries() {
   if (s_idle) s_idle->stop();
 }
 
-void ForgetRowPictures() { s_rowPictures.clear(); }
+void ForgetRowPictures() {
+  s_rowPictures.clear();
+  s_decoded.clear();
+}
+
+int FaviconDecodings() { return s_decodings; }
 
 int Getrow(int shelf) {
   if (shelf < 0 || shelf > Box::Count || !MainView::exists()) return -1;

@@ -16,8 +16,10 @@ void UpdateEntry(int shelf, const QByteArray& favicon);
 void UpdateEntryWhenIdle(int shelf, const QByteArray& favicon);
 // Drops the write-backs still waiting, for a fresh run.
 void DropWaitingEntries();
-// Forgets the row pictures kept for rows to share, for a fresh run.
+// Forgets the row pictures and decoded favicons kept for rows to share, for a fresh run.
 void ForgetRowPictures();
+// How many favicon answers have been decoded in this process.
+int FaviconDecodings();
 // The row of the main list that shows the shelf's record, -1 when none.
 int Getrow(int shelf);
 

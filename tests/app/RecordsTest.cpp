@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QLabel>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -371,4 +372,51 @@ TEST_F(Records, ARowFindsTheFaviconOfItsOwnRecord) {
   ASSERT_TRUE(found);
   EXPECT_TRUE(found->custom);
   EXPECT_TRUE(found->favicon.isEmpty());
+}
+
+// The pages of one site bring the same favicon: it is decoded once, and every record stores
+// what the first one did; other answers, undecodable ones and ones too large to keep as they
+// came are each decoded on their own.
+TEST_F(Records, AFaviconSharedByPagesIsDecodedOnceAndStoredAlikeForEach) {
+  QImage green(16, 16, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  QImage noise(160, 160, QImage::Format_ARGB32);
+  QRandomGenerator random(7);
+  for (int y = 0; y < noise.height(); ++y) {
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xFF000000u);
+  }
+  const QByteArray large = encoded(noise, "PNG");
+  ASSERT_GT(large.size(), 32 * 1024);
+  const QByteArray ico = icoBytes(), png = encoded(green, "PNG"), html = "<html>Not found</html>";
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool custom;
+    int decoded;  // decodings this write-back makes
+  } cases[] = {
+      {"ico", ico, true, 1},     {"ico again", ico, true, 0},
+      {"html", html, false, 1},  {"ico after html", ico, true, 0},
+      {"png", png, true, 1},     {"html again", html, false, 0},
+      {"large", large, true, 1}, {"large again", large, true, 1},
+  };
+  QHash<QByteArray, QByteArray> stored;  // the favicon column each answer gave first
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString handle = QString::number(4000 + n++);
+    const int s = shelf(handle);
+    const int before = Manager::FaviconDecodings();
+    Manager::UpdateEntry(s, c.bytes);
+    EXPECT_EQ(Manager::FaviconDecodings() - before, c.decoded) << c.name;
+    EXPECT_EQ(column(handle, "fCustomIcon").toInt(), c.custom ? 1 : 0) << c.name;
+    EXPECT_EQ(bool(Box::CustomIcon[static_cast<std::size_t>(s)]), c.custom) << c.name;
+    const QByteArray favicon =
+        column(handle, "fFavicon").toByteArray() + "|" + column(handle, "fFavimask").toByteArray();
+    if (!stored.contains(c.bytes)) stored.insert(c.bytes, favicon);
+    EXPECT_EQ(favicon, stored.value(c.bytes)) << c.name;
+    if (c.custom) {
+      EXPECT_FALSE(Main::get().Bookmarks->rowPicture(Box::Therow[static_cast<std::size_t>(s)]).isNull()) << c.name;
+    }
+  }
+  const QImage picture = PictureBytes::FromBytes(column("4003", "fFavicon").toByteArray());
+  EXPECT_EQ(QColor(picture.pixel(12, 5)), QColor(Qt::red)) << "the ico after the html keeps its own picture";
 }

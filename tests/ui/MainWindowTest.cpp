@@ -29,6 +29,7 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,6 +253,33 @@ TEST_F(MainWindow, StartUpEndsWithTheLinkAndSettingsEnabledAndLoadingHidden) {
   EXPECT_FALSE(m.Minimized);
   resizeContent(559, 359);
   EXPECT_TRUE(m.Minimized);
+}
+
+// A change on the status line repaints the line over the status bar, not the window beneath
+// the bar, whose picture hides it.
+TEST_F(MainWindow, TheStatusLineRepaintsWithoutTheWindowBeneathTheStatusBar) {
+  Main& m = main();
+  struct Paints : QObject {
+    QHash<QObject*, int> n;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++n[o];
+      return false;
+    }
+  } paints;
+  qApp->installEventFilter(&paints);
+  m.SetStatusShown(true);
+  m.SetStatusText("Retrieved 0 of 3");
+  ASSERT_TRUE(test::spinUntil([&] { return paints.n.value(m.StatusTXT) > 0; }));
+  QTest::qWait(100);
+  paints.n.clear();
+  for (int i = 1; i <= 3; ++i) {
+    m.SetStatusText(QString("Retrieved %1 of 3").arg(i));
+    ASSERT_TRUE(test::spinUntil([&] { return paints.n.value(m.StatusTXT) >= i; }));
+  }
+  qApp->removeEventFilter(&paints);
+  EXPECT_EQ(paints.n.value(m.content()), 0);
+  EXPECT_EQ(paints.n.value(&m), 0);
+  m.SetStatusShown(false);
 }
 
 TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {

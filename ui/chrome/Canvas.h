@@ -19,9 +19,13 @@ class Canvas : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
+  void noteOpaque();
+
   QImage backdrop_;
+  bool backdropOpaque_ = false;  // every pixel of the backdrop is opaque
 };
 
 }  // namespace zol
