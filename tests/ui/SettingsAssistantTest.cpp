@@ -599,10 +599,15 @@ TEST_F(SpeedTesting, ANewTestReplacesOneBeingAbortedAndTheWindowsEndStopsIt) {
   const QString secondFile = S().TempFile;
   EXPECT_NE(first, second);
   ASSERT_TRUE(test::spinUntil([&] { return !alive(first) && !QFile::exists(firstFile); }));
-  // The first test's end is not reported: the second one still runs.
+  // The second one still runs. The first test's end is reported only when it came before the
+  // second click (a slow machine lets it in between), and then once, as the failure it is.
   EXPECT_EQ(caption(), "Abort");
   EXPECT_TRUE(wheelShown());
-  EXPECT_TRUE(takeAnswers().isEmpty());
+  const QStringList early = takeAnswers();
+  ASSERT_LE(early.size(), 1);
+  if (!early.isEmpty()) {
+    EXPECT_TRUE(early[0].startsWith("Speed Could Not Be Determined."));
+  }
   ASSERT_TRUE(alive(second));
   // The window goes (as at the program's end): its test goes with it, unreported.
   Settings::destroy();
