@@ -569,10 +569,11 @@ TEST_F(SpeedTesting, AbortStopsATransferThatNeverEnds) {
   const qint64 pid = S().SpeedTest->processId();
   const QString file = S().TempFile;
   ASSERT_TRUE(alive(pid));
-  // "Abort": the caption turns back at once; the wheel turns on until curl has ended.
+  // "Abort": the caption turns back at once; the wheel turns on until curl has ended (on a slow
+  // machine curl may have ended by the time the click returns).
   testSpeed();
   EXPECT_EQ(caption(), "Test Speed");
-  EXPECT_TRUE(wheelShown());
+  EXPECT_TRUE(wheelShown() || !alive(pid));
   ASSERT_TRUE(test::spinUntil([&] { return !wheelShown(); }));
   EXPECT_FALSE(alive(pid));
   const QStringList answered = takeAnswers();
