@@ -132,15 +132,6 @@ void ListBox::setDefaultRowHeight(int pixels) {
   viewport()->update();
 }
 
-void ListBox::deleteAllRows() {
-  // The list's change stays quiet while it is emptied, as the store's does.
-  blockSignals(true);
-  const bool hadSelection = listIndex() >= 0;
-  store_->deleteAllRows();
-  blockSignals(false);
-  if (hadSelection) emit change();
-}
-
 QImage ListBox::rowPicture(int row) const {
   return store_->rowPicture(row, iconSize().isValid() ? iconSize() : QSize(16, 16));
 }

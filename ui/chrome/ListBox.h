@@ -47,7 +47,8 @@ class ListBox : public QTreeView {
   void appendRows(std::vector<ListRow>&& rows) { store_->appendRows(std::move(rows)); }
   void removeRow(int row) { store_->removeRow(row); }
   qint64 rowKey(int row) const { return store_->rowKey(row); }
-  void deleteAllRows();
+  // The store keeps its change quiet while it empties, and tells one when a selection went.
+  void deleteAllRows() { store_->deleteAllRows(); }
   quint64 fills() const { return store_->fills(); }
   QString cell(int row, int column) const { return store_->cell(row, column); }
   void setCell(int row, int column, const QString& text) { store_->setCell(row, column, text); }
