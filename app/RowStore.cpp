@@ -129,7 +129,7 @@ void RowStore::removeRun(int first, int last) {
 }
 
 int RowStore::removeHandles(const QStringList& handles) {
-  rowOfHandle(QString());  // keeps the handles from here on
+  keepHandles();
   QSet<int> taken;
   std::vector<int> rows;
   rows.reserve(static_cast<std::size_t>(handles.size()));
@@ -198,13 +198,16 @@ int RowStore::rowOfSerial(quint32 serial) const {
   return low < rowCount() && at(low).serial == serial ? low : -1;
 }
 
+void RowStore::keepHandles() const {
+  if (handlesKept_) return;
+  handles_.clear();
+  handles_.reserve(rowCount());
+  for (int row = 0; row < rowCount(); ++row) handles_.insert(at(row).tags.value(0).toString(), at(row).serial);
+  handlesKept_ = true;
+}
+
 int RowStore::rowOfHandle(const QString& handle) const {
-  if (!handlesKept_) {
-    handles_.clear();
-    handles_.reserve(rowCount());
-    for (int row = 0; row < rowCount(); ++row) handles_.insert(at(row).tags.value(0).toString(), at(row).serial);
-    handlesKept_ = true;
-  }
+  keepHandles();
   int first = -1;
   for (auto it = handles_.constFind(handle); it != handles_.constEnd() && it.key() == handle; ++it) {
     const int row = rowOfSerial(it.value());

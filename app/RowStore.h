@@ -136,6 +136,8 @@ class RowStore : public QAbstractTableModel {
   qint32 pictureOf(const QImage& picture);
   void changed(int row, int column = -1);
   void forgetHandle(const ListRow& row);
+  // Makes handles_ at the first look-up by handle; the changes of rows keep it from then on.
+  void keepHandles() const;
 
   int columns_ = 1;
   std::vector<ListRow> rows_;
