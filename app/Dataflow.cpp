@@ -259,29 +259,50 @@ bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
   return true;
 }
 
+namespace {
+// A statement's text made once per table and kept: a long batch stores one record after
+// another in the same table, and the database takes the very text it ran last without a
+// look-up.
+class PerTableText {
+ public:
+  explicit PerTableText(QString (*make)(const QString& table)) : make_(make) {}
+  const QString& of(const QString& table) {
+    if (table != table_ || text_.isEmpty()) {
+      text_ = make_(table);
+      table_ = table;
+    }
+    return text_;
+  }
+
+ private:
+  QString (*make_)(const QString&);
+  QString table_;
+  QString text_;
+};
+
+// The index by handle, which every look-up of one record uses: without it each reads the
+// whole table.
+void indexHandles(const QString& table) {
+  MaxDB->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
+}
+}  // namespace
+
 bool InsertMark(const QString& table, const QString& handle, const QString& url) {
   if (!records(table)) return false;
-  // Made once per table: a long batch stores one record after another in the same table.
-  static QString statementTable;
-  static QString statement;
-  if (table != statementTable || statement.isEmpty()) {
-    statement = "INSERT INTO " + table + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)";
-    statementTable = table;
-  }
-  const bool stored = MaxDB->execute(statement, {handle, url, kNotRetrieved});
+  static PerTableText insert([](const QString& t) {
+    return "INSERT INTO " + t + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)";
+  });
+  const bool stored = MaxDB->execute(insert.of(table), {handle, url, kNotRetrieved});
   if (stored) fetchTitles.insert(fetchKey(table, handle), kNotRetrieved);
   return stored;
 }
 
 bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name) {
   if (!records(table)) return false;
-  static QString statementTable;
-  static QString statement;
-  if (table != statementTable || statement.isEmpty()) {
-    statement = "INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)";
-    statementTable = table;
-  }
-  const bool stored = MaxDB->execute(statement, {handle, url, name, "Waiting in queue..."});
+  static PerTableText insert([](const QString& t) {
+    return "INSERT INTO " + t + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)";
+  });
+  const bool stored = MaxDB->execute(insert.of(table), {handle, url, name, "Waiting in queue..."});
   if (stored) fetchTitles.insert(fetchKey(table, handle), name);
   return stored;
 }
@@ -289,14 +310,8 @@ bool InsertFile(const QString& table, const QString& handle, const QString& url,
 bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title) {
   if (!records(table)) return false;
   const QString time = now();
-  // Made once per table: a long batch stores one record after another in the same table.
-  static QString statementTable;
-  static QString statement;
-  if (table != statementTable || statement.isEmpty()) {
-    statement = ManualStatement(table);
-    statementTable = table;
-  }
-  const bool stored = MaxDB->execute(statement, {handle, base, title, base, time, time});
+  static PerTableText insert(ManualStatement);
+  const bool stored = MaxDB->execute(insert.of(table), {handle, base, title, base, time, time});
   return stored;
 }
 
@@ -306,7 +321,7 @@ QSet<QString> Handles(const QString& table) {
   // Every change of one record finds it by its handle: with thousands of records a walk
   // through the whole table per change would hold the window each time. The index is made
   // once per table, by the first batch that goes into it.
-  MaxDB->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
+  indexHandles(table);
   const auto column = MaxDB->selectColumn("SELECT fHandle FROM " + table);
   if (!column) return handles;
   handles.reserve(column->size());
@@ -373,10 +388,8 @@ void DeleteMark(int n) {
     const MainView& now = MainView::get();
     return now.Categories->cellTag(now.Nowcatz, 1).toString() == table;
   };
-  if (!chosen.isEmpty()) {
-    // A long table needs the index by handle that intake makes, or each delete reads it whole.
-    if (records(table)) MaxDB->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
-  }
+  // A table that intake did not fill lacks the index by handle.
+  if (!chosen.isEmpty() && records(table)) indexHandles(table);
   // A slice is sized from the one before to take about this long, so that the window gets
   // its turns at that pace whatever the machine, and a long list is laid out again only a few
   // times.

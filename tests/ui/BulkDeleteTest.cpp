@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zol;
@@ -57,6 +58,28 @@ QString shownTable() {
   Main& main = Main::get();
   return main.Categories->cellTag(main.Nowcatz, 1).toString();
 }
+
+// Runs `act` once, at the first turn of the event loop after the list of `rows` rows has lost
+// one: in the middle of a long delete.
+class OnceRowsGo {
+ public:
+  OnceRowsGo(int rows, std::function<void()> act) : act_(std::move(act)) {
+    poll_.setInterval(0);
+    QObject::connect(&poll_, &QTimer::timeout, [this, rows] {
+      if (done_ || Main::get().Bookmarks->rowCount() == rows) return;
+      done_ = true;
+      poll_.stop();
+      act_();
+    });
+    poll_.start();
+  }
+  bool done() const { return done_; }
+
+ private:
+  std::function<void()> act_;
+  QTimer poll_;
+  bool done_ = false;
+};
 
 class BulkDelete : public test::TwoCategories {
  protected:
@@ -155,6 +178,22 @@ TEST_F(BulkDelete, TheDeleteKeyLeavesExactlyTheOtherRecordsAndSelectsTheRowAtThe
   }
 }
 
+// A table filled without intake has no index by handle; the delete makes it, or each record's
+// delete would read the whole table.
+TEST_F(BulkDelete, TheDeleteMakesTheIndexByHandleOfATableThatLacksIt) {
+  const auto indexed = [&] {
+    int found = 0;
+    Dataflow::MaxDB->forEach("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
+                             {table + "_fHandle"}, [&](const StatementRow& q) { found = q.value(0).toInt(); });
+    return found == 1;
+  };
+  prepare(9, [](int r) { return r == 4; });
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(indexed());
+  pressDelete();
+  EXPECT_TRUE(indexed());
+}
+
 // The delete gives the window its turns: the rows go in several slices, never all between two
 // turns of the event loop.
 TEST_F(BulkDelete, ALongDeleteDoesNotHoldTheWindow) {
@@ -181,19 +220,12 @@ TEST_F(BulkDelete, ACategoryClickDuringALongDeleteShowsThatCategoryWhole) {
   QStringList kept;
   for (int row = 3; row < kRows; row += 10) kept << handleOf(row);
   const QStringList others = stored("Table_1");
-  bool sent = false;
-  QTimer poll;
-  poll.setInterval(0);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (sent || main.Bookmarks->rowCount() == kRows) return;
-    sent = true;
-    poll.stop();
+  const OnceRowsGo click(kRows, [&] {
     ListBox* categories = main.Categories;
     test::input::click(categories->viewport(), categories->visualRect(categories->model()->index(0, 0)).center());
   });
-  poll.start();
   pressDelete();
-  ASSERT_TRUE(spinUntil([&] { return sent && !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }));
+  ASSERT_TRUE(spinUntil([&] { return click.done() && !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }));
   EXPECT_EQ(shownTable(), "Table_1");
   EXPECT_TRUE(sameHandles(listed(), others));
   EXPECT_TRUE(sameHandles(stored("Table_1"), others));
@@ -234,18 +266,9 @@ TEST_F(BulkDelete, AListShownAfreshDuringALongDeleteLosesExactlyTheDeletedRows) 
     }
     const QStringList others = stored("Table_1");
     const quint64 fills = main.Bookmarks->fills();
-    bool done = false;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (done || main.Bookmarks->rowCount() == kRows) return;
-      done = true;
-      poll.stop();
-      c.meanwhile();
-    });
-    poll.start();
+    const OnceRowsGo meanwhile(kRows, c.meanwhile);
     pressDelete();
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(meanwhile.done());
     EXPECT_GT(main.Bookmarks->fills(), fills);
     EXPECT_TRUE(sameHandles(stored(table), kept));
     EXPECT_TRUE(sameHandles(stored("Table_1"), others));
