@@ -130,20 +130,44 @@ void fillCategory(const test::TempHome& home, int rows) {
   QSqlDatabase::removeDatabase("quit-fill");
 }
 
-// The host name stored for the bookmark, read from the file after the program ended.
-QString storedHostname(const test::TempHome& home) {
-  QString found;
+// Record i of fillCategory as storedRecords gives it.
+QString deleteRecord(int i) {
+  const QString handle = QString::number(1800000000000LL + i);
+  return handle + " Page " + QString::number(i) + " 127.0.0.1";
+}
+
+// Runs a query on every category table of the file the program left, over a connection of
+// its own that is taken down again.
+void eachCategoryTable(const test::TempHome& home, const std::function<void(QSqlQuery&, const QString&)>& each) {
   {
     QSqlDatabase db = openData(home, "quit-check");
     for (const QString& table : db.tables()) {
       if (!table.startsWith("Table_")) continue;
       QSqlQuery q(db);
-      q.prepare("SELECT fHostname FROM " + table + " WHERE fHandle = ?");
-      q.addBindValue(kHandle);
-      if (q.exec() && q.next()) found = q.value(0).toString();
+      each(q, table);
     }
   }
   QSqlDatabase::removeDatabase("quit-check");
+}
+
+// The host name stored for the bookmark, read from the file after the program ended.
+QString storedHostname(const test::TempHome& home) {
+  QString found;
+  eachCategoryTable(home, [&](QSqlQuery& q, const QString& table) {
+    q.prepare("SELECT fHostname FROM " + table + " WHERE fHandle = ?");
+    q.addBindValue(kHandle);
+    if (q.exec() && q.next()) found = q.value(0).toString();
+  });
+  return found;
+}
+
+// The records of the category tables as the file holds them: handle, title and host.
+QStringList storedRecords(const test::TempHome& home) {
+  QStringList found;
+  eachCategoryTable(home, [&](QSqlQuery& q, const QString& table) {
+    q.exec("SELECT fHandle, fTitle, fHostname FROM " + table + " ORDER BY rowid");
+    while (q.next()) found << q.value(0).toString() + " " + q.value(1).toString() + " " + q.value(2).toString();
+  });
   return found;
 }
 
@@ -235,7 +259,7 @@ struct QuitGesture {
 };
 
 const QuitGesture kGestures[] = {
-    {"CommandQ", [] { QTest::keyClick(test::input::windowOf(&Main::get()), Qt::Key_Q, Qt::ControlModifier); }},
+    {"CommandQ", [] { test::input::key(&Main::get(), Qt::Key_Q, Qt::ControlModifier); }},
     {"CloseBox", [] { Main::get().windowHandle()->close(); }},
 };
 
@@ -312,31 +336,6 @@ TEST(SecondStart, BringsBackTheHiddenMainWindow) {
               testing::ExitedWithCode(0), "");
 }
 
-namespace {
-
-// The records of the first category table as the file holds them: handle, title and host.
-QStringList storedRecords(const test::TempHome& home) {
-  QStringList found;
-  {
-    QSqlDatabase db = openData(home, "quit-delete-check");
-    for (const QString& table : db.tables()) {
-      if (!table.startsWith("Table_")) continue;
-      QSqlQuery q(db);
-      q.exec("SELECT fHandle, fTitle, fHostname FROM " + table + " ORDER BY rowid");
-      while (q.next()) found << q.value(0).toString() + " " + q.value(1).toString() + " " + q.value(2).toString();
-    }
-  }
-  QSqlDatabase::removeDatabase("quit-delete-check");
-  return found;
-}
-
-QString deleteRecord(int i) {
-  const QString handle = QString::number(1800000000000LL + i);
-  return handle + " Page " + QString::number(i) + " 127.0.0.1";
-}
-
-}  // namespace
-
 // Command-Q during a long delete stops it between two slices: the program ends with 0, every
 // record is deleted or intact, and the next start lists those left.
 TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
@@ -366,7 +365,7 @@ TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
                       QObject::connect(poll, &QTimer::timeout, [poll] {
                         if (Main::get().Bookmarks->rowCount() == kRows) return;
                         poll->stop();
-                        QTest::keyClick(test::input::windowOf(&Main::get()), Qt::Key_Q, Qt::ControlModifier);
+                        test::input::key(&Main::get(), Qt::Key_Q, Qt::ControlModifier);
                       });
                       poll->start(0);
                       test::input::key(main.Bookmarks, Qt::Key_Backspace);
