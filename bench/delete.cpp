@@ -6,11 +6,11 @@
 //   bench_delete [N records ...]     (default 1000 10000 100000)
 #include "app/Dataflow.h"
 #include "app/RowStore.h"
+#include "bench/Start.h"
 #include "platform/Fiber.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "ui/main/Main.h"
-#include "ui/main/Tabs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -169,11 +169,7 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {1000, 10000, 100000};
   test::ModalAnswerer answers;
   test::Program program(test::builtProgram("Resources"));
-  if (!program.start() || !test::loaderDone()) {
-    std::fprintf(stderr, "start-up failed\n");
-    return 1;
-  }
-  Tabs::Swap("Bookmarks");
+  if (!bench::startWithBookmarks(program)) return 1;
   Main::get().show();
   std::vector<Run> runs;
   for (const int n : sizes) {

@@ -7,11 +7,11 @@
 //   bench_listfill [N records]     (default 10000)
 #include "app/Dataflow.h"
 #include "app/PictureBytes.h"
+#include "bench/Start.h"
 #include "platform/Fiber.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "ui/main/Main.h"
-#include "ui/main/Tabs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -164,11 +164,7 @@ int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
   test::ModalAnswerer answers;
   test::Program program(test::builtProgram("Resources"));
-  if (!program.start() || !test::loaderDone()) {
-    std::fprintf(stderr, "start-up failed\n");
-    return 1;
-  }
-  Tabs::Swap("Bookmarks");
+  if (!bench::startWithBookmarks(program)) return 1;
   if (!Dataflow::AddTable("Bench", "Bookmarks")) return 1;
   Main& main = Main::get();
   const QString table = main.selectedTable();
