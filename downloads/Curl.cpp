@@ -29,11 +29,6 @@ bool shelfFlag(const std::vector<bool>& flags, int shelf) {
 
 bool shelfDeleted(int shelf) { return shelfFlag(Box::Deleted, shelf); }
 
-void redrawRow(int row, int column) {
-  if (!MainView::exists() || row < 0) return;
-  MainView::get().Bookmarks->redraw(row, column);
-}
-
 }  // namespace
 
 // ---- The download's first process ----
@@ -245,7 +240,6 @@ void Curl::Refused() {
 }
 
 void Curl::Cleanup() {
-  const int row = Manager::Getrow(Shelf);
   Stopparts();
   MainView* main = MainView::exists() ? &MainView::get() : nullptr;
   if (Boosting && main) main->BoostInUse = false;
@@ -255,7 +249,7 @@ void Curl::Cleanup() {
   if (!main) return;
   if (Boosting) main->Boostrow.clear();
   if (Shelf >= 0 && Shelf < Box::Handle.size()) main->Bar.remove(Box::Handle[Shelf]);
-  redrawRow(row, 0);
+  // The whole list, the download's row with it: its bar and icon go.
   main->Bookmarks->redraw();
 }
 

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <optional>
 
 namespace zol::Manager {
 
@@ -117,15 +118,17 @@ void ExtractIcon(int shelf, const QByteArray& bytes) {
 }
 
 namespace {
-// ExtractIcon's outcome for the answer, from the kept ones or decoded and kept now; null for
-// an answer too large to keep, which the caller decodes itself.
-const Decoded* decodedFavicon(int shelf, const QByteArray& bytes) {
-  if (bytes.size() > kDecodedKeyBytes) return nullptr;
+// ExtractIcon's outcome for the answer, from the kept ones or decoded now; an answer too large
+// to keep as a key is decoded each time.
+Decoded decodedFavicon(int shelf, const QByteArray& bytes) {
   const auto s = static_cast<std::size_t>(shelf);
-  auto it = s_decoded.constFind(bytes);
-  if (it == s_decoded.constEnd()) {
+  const bool keep = bytes.size() <= kDecodedKeyBytes;
+  const auto it = keep ? s_decoded.constFind(bytes) : s_decoded.constEnd();
+  Decoded d;
+  if (it != s_decoded.constEnd()) {
+    d = *it;
+  } else {
     ExtractIcon(shelf, bytes);
-    Decoded d;
     d.custom = Box::CustomIcon[s];
     d.picture = FaviPicture;
     d.mask = FaviMask;
@@ -133,24 +136,23 @@ const Decoded* decodedFavicon(int shelf, const QByteArray& bytes) {
       d.favicon = PictureBytes::ToBytes(FaviPicture);
       d.favimask = PictureBytes::ToBytes(FaviMask);
     }
-    if (s_decoded.size() >= kDecoded) s_decoded.clear();
-    it = s_decoded.insert(bytes, d);
+    if (keep) {
+      if (s_decoded.size() >= kDecoded) s_decoded.clear();
+      s_decoded.insert(bytes, d);
+    }
   }
-  Box::CustomIcon[s] = it->custom;
-  FaviPicture = it->picture;
-  FaviMask = it->mask;
-  return &*it;
+  Box::CustomIcon[s] = d.custom;
+  FaviPicture = d.picture;
+  FaviMask = d.mask;
+  return d;
 }
 }  // namespace
 
 void UpdateEntry(int shelf, const QByteArray& favicon) {
   if (shelf < 0 || shelf > Box::Count) return;
   const auto s = static_cast<std::size_t>(shelf);
-  const Decoded* known = nullptr;
-  if (!favicon.isEmpty()) {
-    known = decodedFavicon(shelf, favicon);
-    if (!known) ExtractIcon(shelf, favicon);
-  }
+  std::optional<Decoded> known;
+  if (!favicon.isEmpty()) known = decodedFavicon(shelf, favicon);
   Dataflow::Retrieved found;
   found.server = Box::Server[shelf];
   found.powered = Box::Powered[shelf];
@@ -161,12 +163,9 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
   found.description = Box::Description[shelf];
   found.ip = Box::IP[shelf];
   found.domain = Box::Domain[shelf];
-  if (known && found.customIcon) {
-    found.favicon = known->favicon;
-    found.favimask = known->favimask;
-  } else if (found.customIcon) {
-    found.favicon = PictureBytes::ToBytes(FaviPicture);
-    found.favimask = PictureBytes::ToBytes(FaviMask);
+  if (found.customIcon) {
+    found.favicon = known ? known->favicon : PictureBytes::ToBytes(FaviPicture);
+    found.favimask = known ? known->favimask : PictureBytes::ToBytes(FaviMask);
   }
   QString kept;
   const bool written = Dataflow::WriteRetrieved(Box::Category[shelf], Box::Handle[shelf], found, &kept);
