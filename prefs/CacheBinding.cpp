@@ -403,7 +403,6 @@ QVariant applyControl(Options& record, QWidget* c, const QString& mode, bool* ha
 // The record of the key a control is bound to; null for a control that is not bound.
 std::shared_ptr<Options> boundRecord(const QWidget* control) {
   if (!control || !Controls || !Masterprefs) return {};
-
   const QString* key = Controls->Find(control->objectName());
   if (!key) return {};
   auto* record = Masterprefs->Find(*key);

@@ -319,11 +319,9 @@ void Settings::pictureButtons() {
     c->installEventFilter(this);
     handleScreenReaderPress(c, [this, c] { pictureButtonReleased(c); });
   }
-  if (auto* stepper = Canvas22) {
-    stepper->setBackdrop(Additions::DrawPNG("stepper.png"));
-    stepper->installEventFilter(this);
-    handleScreenReaderPress(stepper, [this, stepper] { pictureButtonReleased(stepper); });
-  }
+  Canvas22->setBackdrop(Additions::DrawPNG("stepper.png"));
+  Canvas22->installEventFilter(this);
+  handleScreenReaderPress(Canvas22, [this] { pictureButtonReleased(Canvas22); });
 }
 
 // The release of a help button or the stepper, wherever it is.
@@ -368,14 +366,12 @@ bool Settings::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Settings::SetupBindings() {
-  auto* box = CheckBox30;
-  if (!box) return;
-  const auto follow = [this, box] {
+  const auto follow = [this] {
     for (QWidget* w : std::initializer_list<QWidget*>{FaviDownload, FaviGeneric, BevelButton4, Revertlet1}) {
-      w->setEnabled(box->isChecked());
+      w->setEnabled(CheckBox30->isChecked());
     }
   };
-  connect(box, &QCheckBox::toggled, this, follow);
+  connect(CheckBox30, &QCheckBox::toggled, this, follow);
   follow();
 }
 
@@ -419,7 +415,6 @@ void Settings::MyToolbar_Action(QAction* item) {
 
 void Settings::ListBox1_Open() {
   auto* list = ListBox1;
-  if (!list) return;
   UIList.clear();
   for (int row = 0; row <= list->lastIndex(); ++row) UIList.insert(list->cell(row, 0), row);
   for (const Category& c : kCategories) {
@@ -433,7 +428,6 @@ void Settings::ListBox1_Open() {
 
 void Settings::ListBox1_Change() {
   auto* list = ListBox1;
-  if (!list) return;
   const int row = list->listIndex();
   AppearanceRow = row >= 0 ? list->cell(row, 0) : QString();
   if (row < 0) return;
@@ -453,7 +447,6 @@ void Settings::ShowInFront() {
 
 void Settings::Selection(const QString& row) {
   auto* list = ListBox1;
-  if (!list) return;
   int found = -1;
   for (int i = 0; i <= list->lastIndex(); ++i) {
     if (list->cell(i, 0) == row) found = i;
@@ -465,19 +458,14 @@ void Settings::JumpJumper(int, bool) {}
 
 bool Settings::Jumper_KeyDown(const QString& key) {
   if (key == QLatin1String("\t")) {
-    auto* tabs = Tablist;
-    JumpJumper(static_cast<qint8>(tabs ? tabs->listIndex() : -1), false);
+    JumpJumper(static_cast<qint8>(Tablist->listIndex()), false);
   }
   return false;
 }
 
 void Settings::PopupMenu38_Change() {
-  auto* menu = PopupMenu38;
-  auto* pages = Sectionpanel;
-  QWidget* tabs = Booktabs;
-  if (!menu || !pages || !tabs) return;
-  pages->setValue(menu->currentIndex());
-  tabs->move(tabs->x(), menu->currentIndex() == 0 ? 41 : 986);
+  Sectionpanel->setValue(PopupMenu38->currentIndex());
+  Booktabs->move(Booktabs->x(), PopupMenu38->currentIndex() == 0 ? 41 : 986);
 }
 
 void Settings::crossLink(const QString& from, const QString& to) {
@@ -511,18 +499,14 @@ void Settings::BackButton1_Clicked() { linkToBookmarkTab("ToolInitial", 1); }
 void Settings::linkToBookmarkTab(const QString& from, int tab) {
   crossLink(from, "ToolSections");
   Sectionpanel->setValue(0);
-  if (auto* tabs = Booktabs) {
-    tabs->setValue(tab);
-    tabs->move(tabs->x(), 41);
-  }
+  Booktabs->setValue(tab);
+  Booktabs->move(Booktabs->x(), 41);
   update();
 }
 
 // The assistant's page counter and its Previous and Next buttons follow its page.
 void Settings::initialPageChanged() {
-  auto* pages = InitialPanel;
-  if (!pages) return;
-  const int page = pages->Value();
+  const int page = InitialPanel->Value();
   Oneof->setProperty("text", QStringLiteral("%1 of 3").arg(page + 1));
   Canvas19->setEnabled(page > 0);
   Canvas20->setEnabled(page < 2);
@@ -530,7 +514,7 @@ void Settings::initialPageChanged() {
 
 void Settings::RtfEditField1_Open() {
   auto* field = RtfEditField1;
-  if (!field || Objects::Aboutrtf.isEmpty()) return;
+  if (Objects::Aboutrtf.isEmpty()) return;
   // Read into a field of its own, so that the window may go while the reader yields; a file
   // that is missing or cannot be opened leaves the page empty.
   QPointer<RtfEditField> shown = field;
@@ -606,9 +590,7 @@ void Settings::Event_Activate() {
   QPointer<Settings> self = this;
   if (Initial) Cache::Prefshow();
   if (!self) return;
-  auto* remember = CtrlRemember;
-  auto* forget = CtrlForget;
-  if (remember && forget) forget->setChecked(!remember->isChecked());
+  CtrlForget->setChecked(!CtrlRemember->isChecked());
   Manager::WindowFront = "Settings";
   Initial = false;
   Releasing = false;
@@ -645,8 +627,7 @@ void Settings::PushButton1_Action() {
   atLeast(WinTop, 0, false);
   atLeast(WinLeft, 0, false);
   atLeast(BConnections, 1, true);
-  auto* remember = CtrlRemember;
-  if (remember && remember->isChecked() && Main::exists() && Cache::Masterprefs) {
+  if (CtrlRemember->isChecked() && Main::exists() && Cache::Masterprefs) {
     if (auto* record = Cache::Masterprefs->Find("QVMainWindowPosition")) {
       (*record)->Value = Cache::FrameText(Main::get().geometry());
     }

@@ -130,34 +130,25 @@ void Settings::AssistantOpen() {
   InitialPanel_Open();
   Oneof_Open();
   for (const bool previous : {true, false}) {
-    if (QWidget* canvas = previous ? Canvas19 : Canvas20) {
-      panes::hook(canvas, [this, canvas, previous](QEvent* e) { return stepButtonEvent(this, canvas, previous, e); });
-      // A screen reader's press is a press and release in the button's middle.
-      handleScreenReaderPress(canvas, [this, canvas, previous] {
-        const QPoint at = canvas->rect().center();
-        if (previous ? Canvas19_MouseDown(at.x(), at.y()) : Canvas20_MouseDown(at.x(), at.y())) {
-          previous ? Canvas19_MouseUp(at.x(), at.y()) : Canvas20_MouseUp(at.x(), at.y());
-        }
-      });
-    }
+    QWidget* canvas = previous ? Canvas19 : Canvas20;
+    panes::hook(canvas, [this, canvas, previous](QEvent* e) { return stepButtonEvent(this, canvas, previous, e); });
+    // A screen reader's press is a press and release in the button's middle.
+    handleScreenReaderPress(canvas, [this, canvas, previous] {
+      const QPoint at = canvas->rect().center();
+      if (previous ? Canvas19_MouseDown(at.x(), at.y()) : Canvas20_MouseDown(at.x(), at.y())) {
+        previous ? Canvas19_MouseUp(at.x(), at.y()) : Canvas20_MouseUp(at.x(), at.y());
+      }
+    });
   }
   panes::hook(Slider1, [this](QEvent* e) {
     if (e->type() != QEvent::MouseButtonPress) return false;
     const QPointF at = static_cast<QMouseEvent*>(e)->position();
     return Slider1_MouseDown(static_cast<int>(at.x()), static_cast<int>(at.y()));
   });
-  if (auto* automatic = Automatic) {
-    connect(automatic, &QRadioButton::clicked, this, &Settings::Automatic_Action);
-  }
-  if (auto* manual = Manual) {
-    connect(manual, &QRadioButton::clicked, this, &Settings::Manual_Action);
-  }
-  if (auto* slider = Slider1) {
-    connect(slider, &QSlider::valueChanged, this, &Settings::Slider1_ValueChanged);
-  }
-  if (auto* link = PrefsLink2) {
-    connect(link, &PrefsLink::Clicked, this, &Settings::PrefsLink2_Clicked);
-  }
+  connect(Automatic, &QRadioButton::clicked, this, &Settings::Automatic_Action);
+  connect(Manual, &QRadioButton::clicked, this, &Settings::Manual_Action);
+  connect(Slider1, &QSlider::valueChanged, this, &Settings::Slider1_ValueChanged);
+  connect(PrefsLink2, &PrefsLink::Clicked, this, &Settings::PrefsLink2_Clicked);
   SpeedTest = new zol::SpeedTest(this);
   connect(SpeedTest, &zol::SpeedTest::Completed, this, &Settings::SpeedTest_Completed);
   // A test still running when the program ends ends with it.
@@ -168,12 +159,7 @@ void Settings::InitialPanel_Open() {
   InitialPanel->setValue(0);
 }
 
-void Settings::Oneof_Open() {
-  auto* pages = InitialPanel;
-  if (auto* counter = Oneof) {
-    counter->setText(QStringLiteral("1 of ") + QString::number(pages ? pages->pageCount() : 3));
-  }
-}
+void Settings::Oneof_Open() { Oneof->setText(QStringLiteral("1 of ") + QString::number(InitialPanel->pageCount())); }
 
 // Pages.
 
@@ -259,17 +245,12 @@ bool Settings::Slider1_MouseDown(int x, int) {
   return false;
 }
 
-void Settings::Slider1_ValueChanged() {
-  auto* slider = Slider1;
-  auto* label = Speed;
-  if (slider && label) label->setText(Curve(slider->value()));
-}
+void Settings::Slider1_ValueChanged() { Speed->setText(Curve(Slider1->value())); }
 
 void Settings::PrefsLink2_Clicked() {
   auto* link = PrefsLink2;
   auto* speeds = PopupMenu32;
   auto* cities = PopupMenu29;
-  if (!link || !speeds || !cities) return;
   if (link->text() == QLatin1String("Abort")) {
     link->setText(QStringLiteral("Test Speed"));
     SpeedTest->Interrupt();
@@ -302,10 +283,10 @@ void Settings::SpeedTest_Completed() {
   const QByteArray out = SpeedTest->Output;
   const qint64 bytes = SpeedTest->Failed ? 0 : zol::SpeedTest::Rate(out);
   const QString file = SpeedTest->File;  // this run's own, also when a newer run has begun
-  if (link) link->setText(QStringLiteral("Test Speed"));
+  link->setText(QStringLiteral("Test Speed"));
   const qint64 kbit = bytes * 8 / 1024;
   Testing->hide();
-  if (kbit < 1 || !slider) {
+  if (kbit < 1) {
     // Nothing measured: the slider stays where it was.
     QFile::remove(file);
     Messenger::Affirm(QStringLiteral("Wrong Speed"));

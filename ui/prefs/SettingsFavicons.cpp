@@ -31,23 +31,17 @@ namespace zol {
 
 void Settings::attachFavicons() {
   connect(CheckBox30, &QCheckBox::toggled, this, &Settings::CheckBox30_Action);
-  auto* download = FaviDownload;
-  auto* generic = FaviGeneric;
-  if (download) {
-    connect(download, &QRadioButton::toggled, this, [this](bool on) {
-      if (on) FaviDownload_Action();
-    });
-  }
-  if (generic) {
-    connect(generic, &QRadioButton::toggled, this, [this, download](bool on) {
-      if (on) {
-        FaviGeneric_Action();
-      } else if (download && !download->isChecked()) {
-        // The store switches "Use Generic" off on its own; its partner is then the one chosen.
-        download->setChecked(true);
-      }
-    });
-  }
+  connect(FaviDownload, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) FaviDownload_Action();
+  });
+  connect(FaviGeneric, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) {
+      FaviGeneric_Action();
+    } else if (!FaviDownload->isChecked()) {
+      // The store switches "Use Generic" off on its own; its partner is then the one chosen.
+      FaviDownload->setChecked(true);
+    }
+  });
   connect(BevelButton4, &QPushButton::clicked, this, &Settings::BevelButton4_Action);
   connect(Revertlet1, &Revertlet::Clicked, this, &Settings::Revertlet1_Clicked);
 
@@ -95,10 +89,9 @@ void Settings::Iconbox2_Open() {
 }
 
 void Settings::BevelButton4_Action() {
-  auto* box = Iconbox1;
   Showcase& chooser = Showcase::get();
   chooser.PassedThread = Finisher;
-  chooser.Original = box ? box->Icon()->Backdrop() : Objects::Icon4Links;
+  chooser.Original = Iconbox1->Icon()->Backdrop();
   chooser.ShowWithin(this);
   chooser.Populate();
 }
@@ -107,10 +100,8 @@ void Settings::Finisher_Run() {
   if (Cache::ChosenIcon[0].isNull()) return;
   // The preview and the shared link icon are one picture: the chosen icon with its mask.
   const QImage chosen = Additions::WithMask(Cache::ChosenIcon[0], Cache::ChosenIcon[1]);
-  if (auto* box = Iconbox1) {
-    box->Icon()->setBackdrop(chosen);
-    box->Icon()->update();
-  }
+  Iconbox1->Icon()->setBackdrop(chosen);
+  Iconbox1->Icon()->update();
   Objects::Icon4Links = chosen;
   // The chooser's choice is the link icon here, never the favicon of the bookmark that the
   // details window saves next.
@@ -143,7 +134,6 @@ void Settings::Revertlet1_Clicked() {
 
 void Settings::ListBox2_Open() {
   auto* list = ListBox2;
-  if (!list) return;
   list->setHeading(0, "Icon");
   list->setHeading(1, "Protocol");
   list->setHeading(2, "Description");

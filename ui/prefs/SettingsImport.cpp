@@ -140,8 +140,7 @@ std::vector<Settings::BrowserCollection> Settings::ReadCollections(const QString
 void Settings::BevelButton7_Action() {
   const Reentry once(this, "Import");
   if (!once) return;
-  auto* menu = PopupMenu1;
-  if (!menu || menu->currentText().compare("Safari", Qt::CaseInsensitive) != 0) {
+  if (PopupMenu1->currentText().compare("Safari", Qt::CaseInsensitive) != 0) {
     if (Messenger::Affirm("Only Safari")) return;
   }
   ListCollections(ReadCollections(BookmarksFile()));
