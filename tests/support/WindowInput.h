@@ -74,6 +74,12 @@ inline bool clickControl(const QWidget* window, const QString& name, int index =
   return true;
 }
 
+// A tab panel's page shown with a click on its tab.
+inline void clickTab(TabPanel* panel, int index) {
+  QTabBar* bar = panel->tabBar();
+  click(bar, bar->tabRect(index).center());
+}
+
 // Shows the pages of tab panels that hold the control, outermost first, with a click on each tab.
 inline void showTabsOf(QWidget* control) {
   std::vector<std::pair<TabPanel*, int>> tabs;
@@ -86,7 +92,7 @@ inline void showTabsOf(QWidget* control) {
     }
   }
   for (const auto& [panel, index] : tabs) {
-    if (panel->Value() != index) click(panel->tabBar(), panel->tabBar()->tabRect(index).center());
+    if (panel->Value() != index) clickTab(panel, index);
   }
 }
 
@@ -180,6 +186,14 @@ inline void typeText(const QString& text) {
       QTest::sendKeyEvent(QTest::Click, focused, code, one, Qt::NoModifier);
     }
   }
+}
+
+// A field's text replaced as a user does: a click into it, select all, delete, then the keys.
+inline void replaceText(QWidget* field, const QString& text) {
+  click(field);
+  keyToFocus(Qt::Key_A, Qt::ControlModifier);
+  keyToFocus(Qt::Key_Delete);
+  typeText(text);
 }
 
 }  // namespace input

@@ -80,14 +80,6 @@ class DialogWindows : public ::testing::Test {
 };
 
 // The places of a window's named controls.
-// A field's text replaced as a user does: a click into it, select all, delete, then the keys.
-void typeIn(QLineEdit* field, const QString& text) {
-  test::input::click(field);
-  test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
-  test::input::keyToFocus(Qt::Key_Delete);
-  test::input::typeText(text);
-}
-
 void expectPlaces(const QWidget* window, const std::vector<std::pair<const char*, QRect>>& places) {
   for (const auto& [name, place] : places) {
     QWidget* w = findControl(window, name);
@@ -199,7 +191,7 @@ TEST_F(DialogWindows, ServiceCodesKeepNothing) {
   EXPECT_LT(at("EditField1"), at("StaticText1"));
   EXPECT_LT(at("StaticText1"), at("EditField2"));
   EXPECT_LT(at("StaticText20"), at("PushButton1"));
-  typeIn(findControl<QLineEdit>(service, "EditField7"), "1234");
+  test::input::replaceText(findControl<QLineEdit>(service, "EditField7"), "1234");
   EXPECT_TRUE(MenuHandlers::dispatch("scodes"));
   EXPECT_EQ(&Service::get(), service) << "shown again as it is";
   EXPECT_EQ(findControl<QLineEdit>(service, "EditField7")->text(), "1234");
@@ -235,7 +227,7 @@ TEST_F(DialogWindows, TheCategorySheetAddsRenamesAndRefusesAnEmptyName) {
                                              {"StaticText2", {21, 15, 110, 14}},
                                              {"BevelButton1", {50, 33, 122, 20}}});
                        // Empty: nothing happens, the sheet stays as it was.
-                       typeIn(sheet.EditField1, "");
+                       test::input::replaceText(sheet.EditField1, "");
                        test::input::key(&sheet, Qt::Key_Return);
                        EXPECT_TRUE(sheet.isVisible());
                        EXPECT_EQ(sheet.StaticText1->text(), "Enter new category name:");
@@ -253,7 +245,7 @@ TEST_F(DialogWindows, TheCategorySheetAddsRenamesAndRefusesAnEmptyName) {
     test::input::activateAsWindowManager(&Main::get());
     whileUp<Catwindow>([] { MenuHandlers::dispatch("BookmarksNewCategory"); },
                        [&](Catwindow& sheet) {
-                         typeIn(sheet.EditField1, name);
+                         test::input::replaceText(sheet.EditField1, name);
                          test::input::click(sheet.PushButton1);
                        });
   }
@@ -273,7 +265,7 @@ TEST_F(DialogWindows, TheCategorySheetAddsRenamesAndRefusesAnEmptyName) {
       [](Catwindow& sheet) {
         EXPECT_EQ(sheet.StaticText1->text(), "Rename category:") << "a fresh sheet with the new texts";
         EXPECT_EQ(sheet.PushButton1->text(), "Rename");
-        typeIn(sheet.EditField1, "Renamed");
+        test::input::replaceText(sheet.EditField1, "Renamed");
         test::input::key(&sheet, Qt::Key_Return);
       });
   EXPECT_EQ(categories().value(1), "Renamed|Table_2");

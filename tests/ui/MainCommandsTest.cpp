@@ -114,10 +114,7 @@ class SheetAnswer {
         test::input::click(sheet.PushButton2);
         return;
       }
-      test::input::click(sheet.EditField1);
-      test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
-      test::input::keyToFocus(Qt::Key_Delete);
-      test::input::typeText(*name_);
+      test::input::replaceText(sheet.EditField1, *name_);
       test::input::click(sheet.PushButton1);
       // An empty name keeps the sheet open: it is cancelled then.
       if (sheet.isVisible()) test::input::click(sheet.PushButton2);

@@ -490,7 +490,7 @@ TEST_F(MainList, AnInfoIconPressThatMovesSelectsOnlyTheRowUnderTheRelease) {
   EXPECT_EQ(selectedRows(), QList<int>{6});
   // A release that never reached the list (the window system lost it) costs no click either.
   test::input::press(viewport, infoPoint(1));
-  QTest::mouseMove(test::input::windowOf(viewport), test::input::toWindow(viewport, rowPoint(8)));
+  test::input::moveTo(viewport, rowPoint(8));
   test::input::click(viewport, rowPoint(3));
   EXPECT_EQ(selectedRows(), QList<int>{3});
   // A drag that starts on a row still selects a range.

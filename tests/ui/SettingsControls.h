@@ -15,7 +15,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -59,12 +58,7 @@ inline void chooseRow(const char* list, int row) {
 
 // Replaces a field's text as a user does: a click into it, select all, delete, then the keys.
 inline void typeInto(const char* field, const QString& text) {
-  QWidget* w = ctrl<QWidget>(field);
-  if (!w) return;
-  input::click(w);
-  input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
-  input::keyToFocus(Qt::Key_Delete);
-  input::typeText(text);
+  if (QWidget* w = ctrl<QWidget>(field)) input::replaceText(w, text);
 }
 
 // Shows a section as a user does: a click on its toolbar button, through the window.
@@ -86,8 +80,7 @@ inline void showSection(const char* item) {
 inline void showTab(const char* panel, int index) {
   auto* tabs = ctrl<TabPanel>(panel);
   if (!tabs) return;
-  QTabBar* bar = tabs->tabBar();
-  input::click(bar, bar->tabRect(index).center());
+  input::clickTab(tabs, index);
   EXPECT_EQ(tabs->Value(), index) << panel;
 }
 

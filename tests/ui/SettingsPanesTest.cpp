@@ -279,8 +279,7 @@ TEST_F(Panes, DependentOptionsFollowTheirSwitches) {
   };
   for (const auto& c : cases) {
     for (bool on : {c.on, !c.on, c.on}) {
-      if (ctrl<QCheckBox>(c.governor)->isChecked() != on) clickShown(c.governor);
-      EXPECT_EQ(ctrl<QCheckBox>(c.governor)->isChecked(), on) << c.governor;
+      setShown(c.governor, on);
       for (const char* f : c.follow) EXPECT_EQ(enabled(f), on) << c.governor << " " << f;
       for (const char* f : c.untouched) EXPECT_TRUE(enabled(f)) << c.governor << " " << f;
     }

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -250,8 +249,7 @@ TEST(BuilderPages, ControlsOnAPageShowWithItAndFollowThePanelsEdges) {
   EXPECT_TRUE(address->isVisible());
   EXPECT_FALSE(whois->isVisible());
 
-  QTabBar* tabs = panel->tabBar();
-  test::input::click(tabs, tabs->tabRect(2).center());
+  test::input::clickTab(panel, 2);
   EXPECT_EQ(panel->Value(), 2);
   EXPECT_FALSE(address->isVisible());
   EXPECT_TRUE(whois->isVisible());

@@ -49,9 +49,6 @@ class WindowFrames : public ::testing::Test {
     return Details::get();
   }
 
-  // A close as the window manager sends it (a close box, Alt+F4).
-  static void closeFromFrame(QWidget& window) { test::input::closeAsWindowManager(&window); }
-
   test::Program program_{QCoreApplication::applicationDirPath() + "/Resources"};
 };
 
@@ -96,7 +93,7 @@ TEST_F(WindowFrames, AFrameCloseOfThePreferencesWindowIsCancel) {
   ASSERT_NE(box, nullptr);
   const bool stored = box->isChecked();
   box->setChecked(!stored);
-  closeFromFrame(w);
+  test::input::closeAsWindowManager(&w);
   EXPECT_TRUE(test::spinUntil([&] { return !w.isVisible(); }));
   EXPECT_TRUE(w.Releasing);
   EXPECT_EQ(box->isChecked(), stored);  // the live change is gone, as Cancel leaves it
@@ -107,7 +104,7 @@ TEST_F(WindowFrames, AFrameCloseOfTheDetailsWindowOrTheBalloonKeepsTheWindowForT
   Details& w = details();
   ASSERT_TRUE(test::spinUntil([&] { return w.isVisible(); }));
   w.TabPanel1->setValue(3);
-  closeFromFrame(w);
+  test::input::closeAsWindowManager(&w);
   EXPECT_TRUE(test::spinUntil([&] { return !w.isVisible(); }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(Details::exists());
@@ -116,7 +113,7 @@ TEST_F(WindowFrames, AFrameCloseOfTheDetailsWindowOrTheBalloonKeepsTheWindowForT
 
   Help::Explain("Heading", "Body");
   Help& balloon = Help::get();
-  closeFromFrame(balloon);
+  test::input::closeAsWindowManager(&balloon);
   EXPECT_TRUE(test::spinUntil([&] { return !balloon.isVisible(); }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(Help::exists());
