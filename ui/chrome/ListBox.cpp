@@ -72,6 +72,10 @@ ListBox::ListBox(int columns, QWidget* parent) : QTreeView(parent) {
   QItemSelectionModel* made = selectionModel();
   setSelectionModel(store_->selection());
   delete made;
+  // The heading marks no selected column (the rows are what is selected), and with a
+  // selection of its own, always empty, it does not ask row by row at every paint whether a
+  // long selection covers a whole column.
+  header()->setSelectionModel(new QItemSelectionModel(store_, header()));
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);
