@@ -341,16 +341,47 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
   if (!records(table) || handles.isEmpty()) return;
   // One transaction for the slice; one already open (write-backs) takes the slice in.
   MaxDB->begin();
-  // The same first record as byHandle, compared as one value: "rowid IN" would make a
-  // table of the one row for every record.
-  const QString sql =
-      "DELETE FROM " + table + " WHERE rowid = (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
-  const bool noted = !fetchTitles.isEmpty() || !savedTitles.isEmpty();
+  // Many records to a statement, each the first record of its handle as byHandle finds it (the
+  // index by handle lists a handle's records by rowid). The places a statement's last share
+  // leaves are NULL, which is no handle, so that every share runs the same prepared text.
+  constexpr qsizetype kPerStatement = 500;
+  static PerTableText many([](const QString& t) {
+    QString marks = "?";
+    for (qsizetype i = 1; i < kPerStatement; ++i) marks += ", ?";
+    return "DELETE FROM " + t + " WHERE rowid IN (SELECT min(rowid) FROM " + t + " WHERE fHandle IN (" + marks +
+           ") GROUP BY fHandle)";
+  });
+  // A handle named again deletes one more record each time, by itself after the others.
+  static PerTableText one([](const QString& t) {
+    return "DELETE FROM " + t + " WHERE rowid = (SELECT rowid FROM " + t + " WHERE fHandle = ? LIMIT 1)";
+  });
+  QSet<QString> named;
+  named.reserve(handles.size());
+  QStringList again;
+  QVariantList values;
+  values.reserve(kPerStatement);
   for (const QString& handle : handles) {
-    MaxDB->execute(sql, {handle});
-    if (!noted) continue;
-    fetchTitles.remove(fetchKey(table, handle));
-    savedTitles.remove(fetchKey(table, handle));
+    const qsizetype before = named.size();
+    named.insert(handle);
+    if (named.size() == before) {
+      again << handle;
+      continue;
+    }
+    values << handle;
+    if (values.size() < kPerStatement) continue;
+    MaxDB->execute(many.of(table), values);
+    values.clear();
+  }
+  if (!values.isEmpty()) {
+    values.resize(kPerStatement);
+    MaxDB->execute(many.of(table), values);
+  }
+  for (const QString& handle : std::as_const(again)) MaxDB->execute(one.of(table), {handle});
+  if (!fetchTitles.isEmpty() || !savedTitles.isEmpty()) {
+    for (const QString& handle : handles) {
+      fetchTitles.remove(fetchKey(table, handle));
+      savedTitles.remove(fetchKey(table, handle));
+    }
   }
   MaxDB->commit();
 }
@@ -362,7 +393,13 @@ void DeleteMark(int n) {
   const std::vector<int> rows = list->selectedRows();
   QStringList chosen;
   chosen.reserve(static_cast<qsizetype>(rows.size()));
-  for (const int row : rows) chosen << list->cellTag(row, 0).toString();
+  std::vector<quint32> serials;
+  serials.reserve(rows.size());
+  for (const int row : rows) {
+    chosen << list->cellTag(row, 0).toString();
+    serials.push_back(list->rowSerial(row));
+  }
+  const quint64 fills = list->fills();
   // Every chosen item is marked before the first yield, so no admission in between starts
   // an item that is about to go.
   std::vector<int> shelves;
@@ -393,17 +430,35 @@ void DeleteMark(int n) {
   // A slice is sized from the one before to take about this long, so that the window gets
   // its turns at that pace whatever the machine, and a long list is laid out again only a few
   // times.
-  constexpr qint64 kSliceNs = 40'000'000;
+  constexpr qint64 kSliceNs = 30'000'000;
   qsizetype size = 500;
+  constexpr qsizetype kFileEvery = 2000;
+  qsizetype unfiled = 0;
   QElapsedTimer clock;
   for (qsizetype from = 0; from < chosen.size();) {
     // Quitting stops the job between slices, the file holding whole slices only.
     if (App::get().Quitting) return;
     clock.start();
     const QStringList slice = chosen.mid(from, size);
-    from += slice.size();
     DeleteRecords(table, slice);
-    if (showsTable()) list->removeHandles(slice);
+    // The slices' pages go into the file every few thousand records, so that each slice pays
+    // for about its own: copied when the log has grown long, one slice would pay for many.
+    unfiled += slice.size();
+    if (unfiled >= kFileEvery && MaxDB && !MaxDB->inTransaction()) {
+      MaxDB->forEach("PRAGMA wal_checkpoint(PASSIVE)", {}, [](const StatementRow&) {});
+      unfiled = 0;
+    }
+    if (showsTable()) {
+      // The rows chosen are found by their own numbers while the list holds them; shown
+      // afresh, it has other rows for the same records, found by handle.
+      if (list->fills() == fills) {
+        const auto first = serials.begin() + from;
+        list->removeSerials(std::vector<quint32>(first, first + slice.size()));
+      } else {
+        list->removeHandles(slice);
+      }
+    }
+    from += slice.size();
     const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
     size = std::clamp<qsizetype>(qsizetype(double(size) * double(kSliceNs) / double(took)),
                                  std::max<qsizetype>(size / 2, 100), std::min<qsizetype>(size * 2, 20000));

@@ -114,18 +114,50 @@ void RowStore::removeRun(int first, int last) {
   if (first > last) return;
   beginRemoveRows({}, first, last);
   moveGap(static_cast<std::size_t>(first));
-  const std::size_t end = gapEnd_ + static_cast<std::size_t>(last - first + 1);
-  for (std::size_t i = gapEnd_; i < end; ++i) {
-    forgetHandle(rows_[i]);
-    readIcons_.remove(rows_[i].serial);
-    rows_[i] = ListRow();
+  const auto count = static_cast<std::size_t>(last - first + 1);
+  const std::size_t end = gapEnd_ + count;
+  // Serials are never given twice, so what is kept by a removed row's serial can only go
+  // stale. The icons read for the run go here, by their serials' range when there are fewer
+  // of them than rows: the rows between the run's first and last serial are the run's.
+  if (static_cast<std::size_t>(readIcons_.size()) > count) {
+    for (std::size_t i = gapEnd_; i < end; ++i) readIcons_.remove(rows_[i].serial);
+  } else if (readIcons_.size() > 0) {
+    const quint32 low = rows_[gapEnd_].serial;
+    const quint32 high = rows_[end - 1].serial;
+    const QList<quint32> read = readIcons_.keys();
+    for (const quint32 serial : read) {
+      if (serial >= low && serial <= high) readIcons_.remove(serial);
+    }
   }
+  for (std::size_t i = gapEnd_; i < end; ++i) rows_[i] = ListRow();
   gapEnd_ = end;
   if (rowCount() == 0) {
     rows_.clear();
     gapStart_ = gapEnd_ = 0;
   }
+  // The handles' entries stay until they outnumber the rows, then the table is made afresh
+  // at the next look-up: a long removal costs no look-up per row.
+  if (handlesKept_) {
+    goneHandles_ += count;
+    if (goneHandles_ > static_cast<std::size_t>(rowCount())) {
+      handles_.clear();
+      handlesKept_ = false;
+      goneHandles_ = 0;
+    }
+  }
   endRemoveRows();
+}
+
+int RowStore::removeSortedRows(const std::vector<int>& rows) {
+  // From the bottom up, so that the rows above keep their places.
+  std::size_t end = rows.size();
+  while (end > 0) {
+    std::size_t start = end - 1;
+    while (start > 0 && rows[start - 1] == rows[start] - 1) --start;
+    removeRun(rows[start], rows[end - 1]);
+    end = start;
+  }
+  return static_cast<int>(rows.size());
 }
 
 int RowStore::removeHandles(const QStringList& handles) {
@@ -154,15 +186,23 @@ int RowStore::removeHandles(const QStringList& handles) {
   }
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  // From the bottom up, so that the rows above keep their places.
-  std::size_t end = rows.size();
-  while (end > 0) {
-    std::size_t start = end - 1;
-    while (start > 0 && rows[start - 1] == rows[start] - 1) --start;
-    removeRun(rows[start], rows[end - 1]);
-    end = start;
+  return removeSortedRows(rows);
+}
+
+int RowStore::removeSerials(const std::vector<quint32>& serials) {
+  std::vector<int> rows;
+  rows.reserve(serials.size());
+  int next = 0;
+  for (const quint32 serial : serials) {
+    // Given from the top down, the row is most often the one after the row found before.
+    const int row = next < rowCount() && at(next).serial == serial ? next : rowOfSerial(serial);
+    if (row < 0) continue;
+    rows.push_back(row);
+    next = row + 1;
   }
-  return static_cast<int>(rows.size());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return removeSortedRows(rows);
 }
 
 void RowStore::deleteAllRows() {
@@ -179,6 +219,7 @@ void RowStore::deleteAllRows() {
   readPictures_.clear();
   handles_.clear();
   handlesKept_ = false;
+  goneHandles_ = 0;
   endResetModel();
   quiet_ = false;
   if (hadSelection) emit selectionChange();
@@ -204,6 +245,7 @@ void RowStore::keepHandles() const {
   handles_.reserve(rowCount());
   for (int row = 0; row < rowCount(); ++row) handles_.insert(at(row).tags.value(0).toString(), at(row).serial);
   handlesKept_ = true;
+  goneHandles_ = 0;
 }
 
 int RowStore::rowOfHandle(const QString& handle) const {

@@ -54,6 +54,11 @@ class RowStore : public QAbstractTableModel {
   // Removes the rows that show these handles, each run of neighbours as one change; answers
   // how many went. Rows of other records stay, wherever the list now stands.
   int removeHandles(const QStringList& handles);
+  // The row's own number while it is in the list; 0 when there is no such row.
+  quint32 rowSerial(int row) const { return hasRow(row) ? at(row).serial : 0; }
+  // Removes the rows that still carry these serials, given from the top down, each run of
+  // neighbours as one change; answers how many went. Rows gone already are passed over.
+  int removeSerials(const std::vector<quint32>& serials);
   qint64 rowKey(int row) const { return hasRow(row) ? at(row).key : 0; }
   void deleteAllRows();
   // Counts the times the list was emptied to be filled afresh.
@@ -136,6 +141,8 @@ class RowStore : public QAbstractTableModel {
   qint32 pictureOf(const QImage& picture);
   void changed(int row, int column = -1);
   void forgetHandle(const ListRow& row);
+  // Removes the rows, sorted and distinct, from the bottom up in runs of neighbours.
+  int removeSortedRows(const std::vector<int>& rows);
   // Makes handles_ at the first look-up by handle; the changes of rows keep it from then on.
   void keepHandles() const;
 
@@ -151,9 +158,12 @@ class RowStore : public QAbstractTableModel {
   // picture's own key (rows that show one picture share one icon).
   mutable QCache<quint32, QIcon> readIcons_{kReadPictures};
   mutable QCache<qint64, QIcon> readPictures_{kReadPictures};
-  // The rows' serials by handle, made at the first look-up and kept from then on.
+  // The rows' serials by handle, made at the first look-up and kept from then on. Removed
+  // rows leave their entries behind (a look-up passes over serials gone), counted in
+  // goneHandles_, until they outnumber the rows and the table is made afresh.
   mutable QMultiHash<QString, quint32> handles_;
   mutable bool handlesKept_ = false;
+  mutable std::size_t goneHandles_ = 0;
   QItemSelectionModel* selection_ = nullptr;
   bool quiet_ = false;
   quint64 fills_ = 0;

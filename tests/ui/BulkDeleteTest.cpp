@@ -169,12 +169,65 @@ TEST_F(BulkDelete, TheDeleteKeyLeavesExactlyTheOtherRecordsAndSelectsTheRowAtThe
       }
     }
     const QStringList others = stored("Table_1");
+    // A row found by handle before: the list keeps its rows by handle from then on.
+    RowStore& rows = main.Bookmarks->store();
+    ASSERT_EQ(rows.rowOfHandle(handleOf(c.rows - 1)), c.rows - 1);
     pressDelete();
     EXPECT_TRUE(sameHandles(stored(table), kept));
     EXPECT_TRUE(sameHandles(listed(), kept));
     EXPECT_TRUE(sameHandles(stored("Table_1"), others));
     EXPECT_EQ(main.Bookmarks->listIndex(), first < kept.size() ? first : -1);
-    EXPECT_EQ(main.Bookmarks->store().selectedRows().size(), first < kept.size() ? 1u : 0u);
+    EXPECT_EQ(rows.selectedRows().size(), first < kept.size() ? 1u : 0u);
+    // The rows left are found by handle at their new places, the rows gone not at all.
+    int misplaced = 0;
+    for (int row = 0; row < c.rows; ++row) {
+      const QString handle = handleOf(row);
+      if (rows.rowOfHandle(handle) != static_cast<int>(kept.indexOf(handle))) ++misplaced;
+    }
+    EXPECT_EQ(misplaced, 0);
+  }
+}
+
+// Rows that show the same handle: the rows chosen go, and each deletes one record of that
+// handle, the first ones stored; the other records of the handle stay.
+TEST_F(BulkDelete, EachChosenRowOfAHandleShownSeveralTimesDeletesOneRecordOfIt) {
+  struct Case {
+    const char* what;
+    QStringList handles;  // the records and the rows, from the top
+    std::vector<int> chosen;
+    QStringList kept;    // the records left
+    QStringList listed;  // the rows left
+  };
+  const std::vector<Case> cases = {
+      {"two of three", {"a", "d", "b", "d", "d", "c"}, {1, 3}, {"a", "b", "d", "c"}, {"a", "b", "d", "c"}},
+      {"the last two", {"a", "d", "b", "d", "d", "c"}, {3, 4}, {"a", "b", "d", "c"}, {"a", "d", "b", "c"}},
+      {"all and a neighbour", {"d", "d", "d", "a"}, {0, 1, 2, 3}, {}, {}},
+      {"one among others", {"a", "d", "b", "d"}, {0, 2, 3}, {"d"}, {"d"}},
+  };
+  Main& main = Main::get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
+    ASSERT_TRUE(Dataflow::MaxDB->begin());
+    for (const QString& handle : c.handles) {
+      ASSERT_TRUE(Dataflow::MaxDB->execute(
+          "INSERT INTO " + table + " (fTitle, fHostname, fHandle, fProcessed) VALUES (?, ?, ?, 1)",
+          {"Page " + handle, "host.example", handle}));
+    }
+    ASSERT_TRUE(Dataflow::MaxDB->commit());
+    main.Categories->setListIndex(1);
+    main.DebriefList();
+    ListBox* list = main.Bookmarks;
+    ASSERT_EQ(listed(), c.handles);
+    list->clearSelection();
+    for (const int row : c.chosen) list->setRowSelected(row, true);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    list->setFocus();
+    pressDelete();
+    EXPECT_EQ(stored(table), c.kept);
+    EXPECT_EQ(listed(), c.listed);
+    EXPECT_EQ(list->listIndex(), c.chosen.front() < c.listed.size() ? c.chosen.front() : -1);
   }
 }
 
