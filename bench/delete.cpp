@@ -116,6 +116,9 @@ bool deleteCategory(int n, Run& run) {
   }
   QStringList handles;
   for (int row = 0; row < n; ++row) handles << rows.cellTag(row, 0).toString();
+  // Both deletes start from a file that holds everything: the copying of the fill's pages out
+  // of the log is no part of either.
+  Dataflow::MaxDB->forEach("PRAGMA wal_checkpoint(TRUNCATE)", {}, [](const StatementRow&) {});
   const QString copy = Dataflow::MaxDB->file() + ".reference";
   if (!copyFile(Dataflow::MaxDB->file(), copy)) {
     std::fprintf(stderr, "could not copy the file\n");
