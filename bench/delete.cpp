@@ -1,21 +1,27 @@
 // Deleting a whole category's bookmarks, all selected, through the program's delete with the
 // main window shown, against SQLite deleting the same records in one transaction of its own on
 // a copy of the file, in the same run. Also the longest time the program's delete kept the
-// event loop from a turn.
+// event loop from a turn, and, for the largest number, Command-Q during such a delete: how long
+// the program takes to end, and whether every record is deleted or whole.
 //
 //   bench_delete [N records ...]     (default 1000 10000 100000)
 #include "app/Dataflow.h"
 #include "app/RowStore.h"
+#include "app/RunProgram.h"
 #include "bench/Start.h"
 #include "platform/Fiber.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WindowInput.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelection>
+#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -23,7 +29,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 using namespace zol;
 
@@ -162,14 +173,174 @@ bool deleteCategory(int n, Run& run) {
   return true;
 }
 
+qint64 monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The program's own start-up, event loop and shut-down in a child process, with a script that
+// starts once the event loop runs and the start-up thread has ended; -1 when it did not end by
+// itself within a minute.
+int runProgram(const std::function<void()>& script) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(60);
+    int argc = 1;
+    char name[] = "bench_delete";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, [poll, script] {
+      if (QThread::currentThread()->loopLevel() < 1 || !Main::exists() || Main::get().Loader->isRunning()) return;
+      poll->stop();
+      script();
+    });
+    poll->start(10);
+    std::_Exit(RunProgram(app, {}));
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Runs a statement on the file over a connection of its own, handing each row to `row`, once
+// for each list of values; false when it fails.
+bool onFile(const QString& file, const QString& sql, const std::vector<QStringList>& values,
+            const std::function<void(sqlite3_stmt*)>& row) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  ok = ok && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_stmt* statement = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK;
+  for (std::size_t i = 0; ok && i < std::max<std::size_t>(values.size(), 1); ++i) {
+    sqlite3_reset(statement);
+    if (!values.empty()) {
+      for (int v = 0; v < values[i].size(); ++v) {
+        const QByteArray text = values[i][v].toUtf8();
+        sqlite3_bind_text(statement, v + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      }
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
+    ok = rc == SQLITE_DONE;
+  }
+  sqlite3_finalize(statement);
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+QString columnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text ? QString::fromUtf8(text) : QString();
+}
+
+// Record i of the quit run: its handle, address, title and host.
+QStringList quitRecord(int i) {
+  return {QString::number(1800000000000LL + i), "http://127.0.0.1/" + QString::number(i), "Page " + QString::number(i),
+          "127.0.0.1"};
+}
+
+struct Quit {
+  double into = 0;     // ms from the delete key to Command-Q
+  double ended = 0;    // ms from Command-Q to the program's end
+  int code = -1;       // the program's exit code
+  int deleted = 0;     // records deleted
+  bool whole = false;  // every record left is as stored, and those deleted are the first ones
+};
+
+// Command-Q one second into the delete of n records, all selected, or once half of them have
+// gone when the delete is faster. Runs the program in child processes, so it comes before this
+// process makes an application of its own.
+bool quitDuringDelete(int n, Quit& quit) {
+  test::TempHome home;
+  const QString file = home.supportFolder() + "/data/bookmarks.data";
+  if (runProgram([] {
+        Dataflow::AddTable("Links", "Bookmarks");
+        Main::get().CloseRoutine();
+      }) != 0) {
+    std::fprintf(stderr, "the first start failed\n");
+    return false;
+  }
+  QString table;
+  onFile(file, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Table_%'", {},
+         [&](sqlite3_stmt* q) { table = columnText(q, 0); });
+  std::vector<QStringList> records;
+  for (int i = 0; i < n; ++i) records.push_back(quitRecord(i));
+  if (table.isEmpty() ||
+      !onFile(file,
+              "INSERT INTO " + table + " (fHandle, fAddress, fTitle, fHostname, fProcessed) VALUES (?, ?, ?, ?, 1)",
+              records, {}) ||
+      !onFile(file, "CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)", {}, {})) {
+    std::fprintf(stderr, "could not store the records\n");
+    return false;
+  }
+  int told[2];
+  if (pipe(told) != 0) return false;
+  quit.code = runProgram([n, out = told[1]] {
+    auto* ready = new QTimer(qApp);
+    QObject::connect(ready, &QTimer::timeout, [ready, n, out] {
+      Main& main = Main::get();
+      if (main.Bookmarks->rowCount() != n || !main.isVisible()) return;
+      // Keys of the window's own shortcuts reach it while it is the active window.
+      if (QApplication::activeWindow() != &main) {
+        main.activateWindow();
+        return;
+      }
+      ready->stop();
+      main.Bookmarks->selectAll();
+      main.Bookmarks->setFocus();
+      auto* since = new QElapsedTimer;
+      auto* poll = new QTimer(qApp);
+      QObject::connect(poll, &QTimer::timeout, [poll, since, n, out] {
+        const int left = Main::get().Bookmarks->rowCount();
+        if (!since->isValid() || (since->elapsed() < 1000 && left > n / 2)) return;
+        poll->stop();
+        const QByteArray line = QByteArray::number(since->nsecsElapsed()) + ' ' + QByteArray::number(monotonicNs());
+        if (write(out, line.constData(), size_t(line.size())) != line.size()) std::_Exit(3);
+        test::input::key(&Main::get(), Qt::Key_Q, Qt::ControlModifier);
+      });
+      poll->start(0);
+      since->start();
+      test::input::key(main.Bookmarks, Qt::Key_Backspace);
+    });
+    ready->start(10);
+  });
+  const qint64 end = monotonicNs();
+  close(told[1]);
+  char buffer[64] = {};
+  const ssize_t got = read(told[0], buffer, sizeof buffer - 1);
+  close(told[0]);
+  const QList<QByteArray> parts = QByteArray(buffer, got > 0 ? got : 0).split(' ');
+  if (parts.size() != 2) {
+    std::fprintf(stderr, "Command-Q was not given\n");
+    return false;
+  }
+  quit.into = parts[0].toLongLong() / 1e6;
+  quit.ended = (end - parts[1].toLongLong()) / 1e6;
+  std::vector<QStringList> left;
+  onFile(file, "SELECT fHandle, fAddress, fTitle, fHostname FROM " + table + " ORDER BY rowid", {},
+         [&](sqlite3_stmt* q) {
+           left.push_back({columnText(q, 0), columnText(q, 1), columnText(q, 2), columnText(q, 3)});
+         });
+  quit.deleted = n - int(left.size());
+  quit.whole = true;
+  for (std::size_t i = 0; i < left.size(); ++i) quit.whole = quit.whole && left[i] == quitRecord(quit.deleted + int(i));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 10000, 100000};
+  Quit quit;
+  const int quitSize = *std::max_element(sizes.begin(), sizes.end());
+  if (!quitDuringDelete(quitSize, quit)) return 1;
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
   test::ModalAnswerer answers;
   test::Program program(test::builtProgram("Resources"));
   if (!bench::startWithBookmarks(program)) return 1;
@@ -191,6 +362,10 @@ int main(int argc, char** argv) {
                 runs[i].n, records, runs[i].program / runs[i - 1].program, runs[i].sqlite / runs[i - 1].sqlite,
                 records);
   }
+  std::printf(
+      "Command-Q %.0f ms into the delete of %d bookmarks (%d deleted by then): the program ended %.1f ms later "
+      "(goal <= 1000 ms) with exit code %d; every record deleted or whole: %s\n",
+      quit.into, quitSize, quit.deleted, quit.ended, quit.code, quit.whole ? "yes" : "NO");
   program.stop();
-  return 0;
+  return quit.code == 0 && quit.whole ? 0 : 1;
 }
