@@ -292,9 +292,11 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
         QObject::connect(poll, &QTimer::timeout, [poll, &asked, g] {
           // Still in start-up: the window shows its first rows while the rest is read.
           if (!Main::exists() || !Main::get().isVisible() || Main::get().Bookmarks->rowCount() == 0) return;
-          if (Manager::WindowFront != "Main") return;
           poll->stop();
-          asked = QThread::currentThread()->loopLevel() == 0;
+          // The window manager makes the new window the active one at once: waiting for it
+          // to come by itself could let a fast machine read the whole category first.
+          test::input::activateAsWindowManager(&Main::get());
+          asked = QThread::currentThread()->loopLevel() == 0 && Manager::WindowFront == "Main";
           g.quit();
         });
         poll->start(0);
