@@ -19,6 +19,11 @@ class ProgressWheel : public QWidget {
   // The spoke drawn darkest, 0 to 11.
   int step() const { return step_; }
 
+ signals:
+  // The wheel moved on a step and asked for its paint; what changes beside it in the same turn
+  // is painted with it.
+  void turned();
+
  protected:
   void paintEvent(QPaintEvent* e) override;
   void showEvent(QShowEvent* e) override;
