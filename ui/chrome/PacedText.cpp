@@ -68,7 +68,7 @@ class Pacer : public QObject {
     label_->update();
   }
 
-  bool turning() const { return wheel_ && wheel_->isVisible(); }
+  bool turning() const { return wheel_ && wheel_->turning(); }
 
   int frameMs() const {
     const QScreen* screen = label_->screen() ? label_->screen() : QGuiApplication::primaryScreen();
