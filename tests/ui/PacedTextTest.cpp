@@ -2,10 +2,12 @@
 // most once a frame, and lets its timer rest once the texts stop.
 #include "tests/support/Spin.h"
 #include "ui/chrome/PacedText.h"
+#include "ui/chrome/ProgressWheel.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -92,4 +94,48 @@ TEST(PacedText, ALabelOffTheScreenTakesEachTextWithoutATimer) {
   for (int i = 1; i <= 10; ++i) PacedText::set(label, text(i));
   EXPECT_EQ(label->text(), text(10));
   EXPECT_FALSE(label->findChild<QTimer*>()->isActive());
+}
+
+// The count beside a turning wheel is painted in the wheel's paints, so that the two cost one
+// paint of the window; with the wheel hidden the label keeps its own pace.
+TEST(PacedText, BesideATurningWheelTheLabelPaintsOnlyWithTheWheel) {
+  for (const bool turning : {true, false}) {
+    Shown s;
+    auto* wheel = new ProgressWheel(&s.window);
+    s.window.resize(220, 20);
+    wheel->setGeometry(202, 2, 16, 16);
+    wheel->setVisible(turning);
+    PacedText::paceWith(s.label, wheel);
+    QCoreApplication::processEvents();
+    // Each turn of the window's paint is numbered; the label's and the wheel's paints note theirs.
+    struct Passes : QObject {
+      QObject* label = nullptr;
+      QObject* wheel = nullptr;
+      int pass = 0;
+      QSet<int> labelPasses, wheelPasses;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest) ++pass;
+        if (e->type() == QEvent::Paint && o == label) labelPasses.insert(pass);
+        if (e->type() == QEvent::Paint && o == wheel) wheelPasses.insert(pass);
+        return false;
+      }
+    } passes;
+    passes.label = s.label;
+    passes.wheel = wheel;
+    qApp->installEventFilter(&passes);
+    int i = 0;
+    // Texts until the label has been painted a few times, each in a turn of the loop of its own.
+    ASSERT_TRUE(test::spinUntil([&] {
+      PacedText::set(s.label, text(++i));
+      EXPECT_EQ(s.label->text(), text(i));
+      return passes.labelPasses.size() >= 3;
+    })) << "turning "
+        << turning;
+    qApp->removeEventFilter(&passes);
+    if (turning) {
+      EXPECT_TRUE(passes.wheelPasses.contains(passes.labelPasses)) << "the label painted apart from the wheel";
+    } else {
+      EXPECT_TRUE(passes.wheelPasses.isEmpty());
+    }
+  }
 }

@@ -325,7 +325,9 @@ TEST(ProgressWheelTurns, OnlyWhileShown) {
   window.show();
   const int first = wheel->step();
   EXPECT_TRUE(QTest::qWaitFor([&] { return wheel->step() != first; }, test::kHangMs));
+  EXPECT_TRUE(wheel->turning());
   wheel->hide();
+  EXPECT_FALSE(wheel->turning());
   const int stopped = wheel->step();
   // Two ticks' time: a wheel that kept turning would have moved.
   EXPECT_FALSE(QTest::qWaitFor([&] { return wheel->step() != stopped; }, 200));

@@ -1,7 +1,10 @@
 #include "ui/chrome/PacedText.h"
 
+#include "ui/chrome/ProgressWheel.h"
+
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -19,8 +22,9 @@ class Pacer : public QObject {
     setObjectName(QStringLiteral("PacedText"));
     frame_.setSingleShot(true);
     connect(&frame_, &QTimer::timeout, this, [this] {
-      // A text that waited opens the next frame; a quiet frame lets the timer rest.
-      if (waiting_) {
+      // A text that waited opens the next frame; a quiet frame lets the timer rest. While the
+      // wheel turns, its step paints the text.
+      if (waiting_ && !turning()) {
         paint();
         frame_.start(frameMs());
       }
@@ -34,12 +38,13 @@ class Pacer : public QObject {
       label_->setText(text);
       return;
     }
-    if (!frame_.isActive()) {
+    if (!frame_.isActive() && !turning()) {
       label_->setText(text);
       frame_.start(frameMs());
       return;
     }
-    // The text changes now; the repaint it would ask for waits for the frame's end.
+    // The text changes now; the repaint it would ask for waits for the frame's end or the
+    // wheel's step.
     const bool blocked = label_->testAttribute(Qt::WA_UpdatesDisabled);
     label_->setAttribute(Qt::WA_UpdatesDisabled, true);
     label_->setText(text);
@@ -51,11 +56,19 @@ class Pacer : public QObject {
     if (waiting_) paint();
   }
 
+  void paceWith(ProgressWheel* wheel) {
+    if (wheel_) disconnect(wheel_, nullptr, this, nullptr);
+    wheel_ = wheel;
+    if (wheel_) connect(wheel_, &ProgressWheel::turned, this, &Pacer::flush);
+  }
+
  private:
   void paint() {
     waiting_ = false;
     label_->update();
   }
+
+  bool turning() const { return wheel_ && wheel_->turning(); }
 
   int frameMs() const {
     const QScreen* screen = label_->screen() ? label_->screen() : QGuiApplication::primaryScreen();
@@ -65,6 +78,7 @@ class Pacer : public QObject {
 
   QLabel* label_;
   QTimer frame_;
+  QPointer<ProgressWheel> wheel_;  // whose steps pace the label while it is shown
   bool waiting_ = false;  // the label's text has changed since its last paint was asked for
 };
 
@@ -85,6 +99,10 @@ void set(QLabel* label, const QString& text) {
 
 void flush(QLabel* label) {
   if (label) pacerOf(label)->flush();
+}
+
+void paceWith(QLabel* label, ProgressWheel* wheel) {
+  if (label) pacerOf(label)->paceWith(wheel);
 }
 
 }  // namespace PacedText

@@ -13,6 +13,7 @@ ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent) {
   connect(&timer_, &QTimer::timeout, this, [this] {
     step_ = (step_ + 1) % kSpokes;
     update();
+    emit turned();
   });
 }
 

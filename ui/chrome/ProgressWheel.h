@@ -18,6 +18,13 @@ class ProgressWheel : public QWidget {
 
   // The spoke drawn darkest, 0 to 11.
   int step() const { return step_; }
+  // Whether the wheel moves on by itself now (it is shown).
+  bool turning() const { return timer_.isActive(); }
+
+ signals:
+  // The wheel moved on a step and asked for its paint; what changes beside it in the same turn
+  // is painted with it.
+  void turned();
 
  protected:
   void paintEvent(QPaintEvent* e) override;

@@ -11,6 +11,7 @@
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MainTB.h"
 #include "ui/chrome/NewMenu.h"
+#include "ui/chrome/PacedText.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/ProgressWheel.h"
 #include "ui/chrome/Rectangle.h"
@@ -154,6 +155,8 @@ void Main::CreateControls() {
   ProgressWheel1 = static_cast<ProgressWheel*>(build.add(Row{.name = "ProgressWheel1", .kind = "ProgressWheel",
                                                           .parent = "Statusbkg", .place = {467, 339, 16, 16},
                                                           .accessible = "Working"}));
+  // The count and the wheel beside it change in one paint of the line.
+  PacedText::paceWith(StatusTXT, ProgressWheel1);
   Canvas19 = static_cast<Canvas*>(build.add(Row{.name = "Canvas19", .kind = "Canvas", .place = {125, 314, 437, 20},
                                              .locks = B, .accessible = "Actions"}));
   Abaritem0 = static_cast<Canvas*>(build.add(Row{.name = "Abaritem", .index = 0, .kind = "Canvas", .parent = "Canvas19",
