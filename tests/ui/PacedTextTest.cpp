@@ -139,3 +139,20 @@ TEST(PacedText, BesideATurningWheelTheLabelPaintsOnlyWithTheWheel) {
     }
   }
 }
+
+// A count set between two steps of the wheel is painted when the wheel stops before its next
+// step: the last count of a run is never left unpainted.
+TEST(PacedText, ACountWaitingForTheWheelIsPaintedWhenTheWheelStops) {
+  Shown s;
+  auto* wheel = new ProgressWheel(&s.window);
+  wheel->setGeometry(202, 2, 16, 16);
+  wheel->show();
+  PacedText::paceWith(s.label, wheel);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(wheel->turning());
+  Counter paints(s.label, QEvent::Paint);
+  PacedText::set(s.label, text(1));
+  wheel->hide();
+  EXPECT_TRUE(test::spinUntil([&] { return paints.count > 0; }));
+  EXPECT_EQ(s.label->text(), text(1));
+}

@@ -59,7 +59,9 @@ class Pacer : public QObject {
   void paceWith(ProgressWheel* wheel) {
     if (wheel_) disconnect(wheel_, nullptr, this, nullptr);
     wheel_ = wheel;
-    if (wheel_) connect(wheel_, &ProgressWheel::turned, this, &Pacer::flush);
+    if (!wheel_) return;
+    connect(wheel_, &ProgressWheel::turned, this, &Pacer::flush);
+    connect(wheel_, &ProgressWheel::stopped, this, &Pacer::flush);
   }
 
  private:

@@ -19,7 +19,10 @@ ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent) {
 
 void ProgressWheel::showEvent(QShowEvent*) { timer_.start(); }
 
-void ProgressWheel::hideEvent(QHideEvent*) { timer_.stop(); }
+void ProgressWheel::hideEvent(QHideEvent*) {
+  timer_.stop();
+  emit stopped();
+}
 
 void ProgressWheel::paintEvent(QPaintEvent*) {
   const qreal scale = devicePixelRatioF();

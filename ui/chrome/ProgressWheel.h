@@ -25,6 +25,8 @@ class ProgressWheel : public QWidget {
   // The wheel moved on a step and asked for its paint; what changes beside it in the same turn
   // is painted with it.
   void turned();
+  // The wheel stopped (it was hidden): what waited for its next step is painted now.
+  void stopped();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
