@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <vector>
@@ -21,6 +22,12 @@ namespace {
 std::vector<ModalAnswerer*>& live() {
   static std::vector<ModalAnswerer*> answerers;
   return answerers;
+}
+// A click given from a turn of its own: a click spins the event loop, and a box that opens
+// meanwhile (a second error while the first is answered) would run inside this poll, whose
+// timer does not fire again until the poll returns, and would never be answered.
+void clickSoon(QWidget* control) {
+  QTimer::singleShot(0, control, [control] { input::click(control); });
 }
 }  // namespace
 
@@ -61,7 +68,7 @@ void ModalAnswerer::poll() {
     if (!alert->isVisible() || answeredAlready(alert)) return;
     texts_ << alert->Message->text();
     if (echo_) fprintf(stderr, "modal: %s\n", qPrintable(alert->Message->text()));
-    input::click(alert->PushButton1);
+    clickSoon(alert->PushButton1);
     return;
   }
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -76,7 +83,7 @@ void ModalAnswerer::poll() {
   if (!target) target = box->defaultButton();
   if (!target && !box->buttons().isEmpty()) target = box->buttons().first();
   if (target) {
-    input::click(target);
+    clickSoon(target);
   } else {
     box->done(0);
   }
@@ -91,9 +98,9 @@ void ModalAnswerer::answer(Messages* sheet) {
   const QString& button = buttons_.at(qMin(texts_.size() - 1, buttons_.size() - 1));
   // Its buttons are captions on round faces; without a name given, OK answers.
   if (!button.isEmpty() && button == sheet->CanCaption->text() && sheet->CanRound->isVisibleTo(sheet)) {
-    input::click(sheet->CanCaption);
+    clickSoon(sheet->CanCaption);
   } else {
-    input::click(sheet->OKCaption);
+    clickSoon(sheet->OKCaption);
   }
 }
 
