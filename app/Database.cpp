@@ -16,21 +16,46 @@ namespace zol {
 
 namespace {
 
-// A text as SQLite keeps it: UTF-8. Bound as UTF-16, SQLite would take a leading U+FEFF or
-// U+FFFE for a byte-order mark and drop it or swap every byte after it.
-QByteArray storedText(const QString& text) {
-  QString clean;
+// Binds a text as SQLite keeps it: UTF-8. Bound as UTF-16, SQLite would take a leading U+FEFF
+// or U+FFFE for a byte-order mark and drop it or swap every byte after it. The bytes are written
+// once, into memory the statement then owns: a long batch binds thousands of texts.
+int bindText(sqlite3_stmt* statement, int at, QStringView text) {
   const qsizetype n = text.size();
+  if (n == 0) return sqlite3_bind_text64(statement, at, "", 0, SQLITE_STATIC, SQLITE_UTF8);
+  // Three bytes at most for each UTF-16 unit: a pair of them makes four.
+  auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(n) * 3));
+  if (!bytes) return SQLITE_NOMEM;
+  const char16_t* units = text.utf16();
+  unsigned char* out = bytes;
   for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text.at(i);
-    const bool paired = c.isHighSurrogate() ? i + 1 < n && text.at(i + 1).isLowSurrogate()
-                                            : !c.isLowSurrogate() || (i > 0 && text.at(i - 1).isHighSurrogate());
-    if (paired) continue;
-    // A lone surrogate has no UTF-8 form: the replacement character, as a page reader gives.
-    if (clean.isNull()) clean = text;
-    clean[i] = QChar::ReplacementCharacter;
+    char32_t c = units[i];
+    if (c < 0x80) {
+      *out++ = static_cast<unsigned char>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      // A pair makes one character; a lone surrogate has no UTF-8 form: the replacement
+      // character, as a page reader gives.
+      if (c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+      } else {
+        c = 0xFFFD;
+      }
+    }
+    if (c < 0x800) {
+      *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+      *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+      *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
   }
-  return (clean.isNull() ? text : clean).toUtf8();
+  return sqlite3_bind_text64(statement, at, reinterpret_cast<const char*>(bytes), sqlite3_uint64(out - bytes),
+                             sqlite3_free, SQLITE_UTF8);
 }
 
 // The text of UTF-8 bytes, every character kept: a leading U+FEFF too, and noncharacters.
@@ -44,9 +69,9 @@ bool isNullValue(const QVariant& value) {
   if (value.isNull()) return true;
   switch (value.typeId()) {
     case QMetaType::QString:
-      return value.toString().isNull();
+      return static_cast<const QString*>(value.constData())->isNull();
     case QMetaType::QByteArray:
-      return value.toByteArray().isNull();
+      return static_cast<const QByteArray*>(value.constData())->isNull();
     case QMetaType::QDateTime:
       return value.toDateTime().isNull();
     case QMetaType::QDate:
@@ -61,8 +86,10 @@ bool isNullValue(const QVariant& value) {
 int bindValue(sqlite3_stmt* statement, int at, const QVariant& value) {
   if (isNullValue(value)) return sqlite3_bind_null(statement, at);
   switch (value.typeId()) {
+    case QMetaType::QString:
+      return bindText(statement, at, *static_cast<const QString*>(value.constData()));
     case QMetaType::QByteArray: {
-      const QByteArray bytes = value.toByteArray();
+      const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
       return sqlite3_bind_blob64(statement, at, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::Bool:
@@ -93,9 +120,7 @@ int bindValue(sqlite3_stmt* statement, int at, const QVariant& value) {
     default:
       break;
   }
-  const QByteArray text = storedText(value.toString());
-  return sqlite3_bind_text64(statement, at, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                             SQLITE_UTF8);
+  return bindText(statement, at, value.toString());
 }
 
 // SQLite's result codes that tell of the file, not of the statement: busy, locked, out of
