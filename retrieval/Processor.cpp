@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <charconv>
 
 namespace zol {
 
@@ -62,6 +63,18 @@ QByteArray shortcutURL(const QByteArray& data) {
     if (line.left(equals).trimmed().compare("URL", Qt::CaseInsensitive) == 0) return line.mid(equals + 1).trimmed();
   }
   return {};
+}
+
+// The stem followed by the number's decimal digits, made in one piece: a long list makes one
+// handle per address.
+QString numbered(const QString& stem, int number) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  const qsizetype count = ec == std::errc() ? end - digits : 0;
+  QString text(stem.size() + count, Qt::Uninitialized);
+  QChar* out = std::copy(stem.cbegin(), stem.cend(), text.data());
+  for (qsizetype i = 0; i < count; ++i) out[i] = QLatin1Char(digits[i]);
+  return text;
 }
 
 QString unescapeXml(QString s) {
@@ -316,16 +329,16 @@ QString Processor::UniqueHandle(int number) {
     // batch's numbers are its own, so its handles need no look-up each.
     stemIsFree_ = std::none_of(taken_.cbegin(), taken_.cend(), [&](const QString& h) { return h.startsWith(stem_); });
   }
-  if (stemIsFree_) return stem_ + QString::number(number);
+  if (stemIsFree_) return numbered(stem_, number);
   // A handle selects its record alone: never hand out one that the table holds already.
-  QString handle = stem_ + QString::number(number);
+  QString handle = numbered(stem_, number);
   // One look-up a handle: the set grows only by a handle it did not hold.
   for (int tries = 0; tries < 100; ++tries) {
     const qsizetype held = taken_.size();
     taken_.insert(handle);
     if (taken_.size() != held) return handle;
     stem_ = Randomize();
-    handle = stem_ + QString::number(number);
+    handle = numbered(stem_, number);
   }
   taken_.insert(handle);
   return handle;
