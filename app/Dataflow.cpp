@@ -355,7 +355,8 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
   static PerTableText one([](const QString& t) {
     return "DELETE FROM " + t + " WHERE rowid = (SELECT rowid FROM " + t + " WHERE fHandle = ? LIMIT 1)";
   });
-  QSet<QString> named;
+  // Views of the slice's own texts: a set of copies would count references for every handle.
+  QSet<QStringView> named;
   named.reserve(handles.size());
   QStringList again;
   QVariantList values;
@@ -429,10 +430,10 @@ void DeleteMark(int n) {
   if (!chosen.isEmpty() && records(table)) indexHandles(table);
   // A slice is sized from the one before to take about this long, so that the window gets
   // its turns at that pace whatever the machine, and a long list is laid out again only a few
-  // times.
+  // times. The first is a few milliseconds' work anywhere.
   constexpr qint64 kSliceNs = 30'000'000;
-  qsizetype size = 500;
-  constexpr qsizetype kFileEvery = 2000;
+  qsizetype size = 1000;
+  constexpr qsizetype kFileEvery = 20000;
   qsizetype unfiled = 0;
   QElapsedTimer clock;
   for (qsizetype from = 0; from < chosen.size();) {
@@ -441,8 +442,9 @@ void DeleteMark(int n) {
     clock.start();
     const QStringList slice = chosen.mid(from, size);
     DeleteRecords(table, slice);
-    // The slices' pages go into the file every few thousand records, so that each slice pays
-    // for about its own: copied when the log has grown long, one slice would pay for many.
+    // The slices' pages go into the file every twenty thousand records or so: copied only when
+    // the log has grown long, one slice would pay for many; copied after every slice, each
+    // would wait for the disk twice.
     unfiled += slice.size();
     if (unfiled >= kFileEvery && MaxDB && !MaxDB->inTransaction()) {
       MaxDB->forEach("PRAGMA wal_checkpoint(PASSIVE)", {}, [](const StatementRow&) {});
