@@ -242,7 +242,6 @@ void Database::close() {
   // Every statement is finished before the connection closes, or it could not close.
   prepared_.clear();
   last_ = nullptr;
-  lastSql_.clear();
   begin_.reset();
   commit_.reset();
   rollback_.reset();
@@ -320,9 +319,9 @@ Database::Ran Database::run(const QString& sql, const QVariantList& values) {
     once = prepare(sql);
     statement = once.get();
   } else {
-    if (last_ && sql.isSharedWith(lastSql_)) {
+    if (last_ && sql.isSharedWith(last_->first)) {
       // The same text as the statement before, as a long batch runs it: no look-up.
-      statement = last_;
+      statement = last_->second.get();
     } else {
       auto it = prepared_.find(sql);
       if (it == prepared_.end()) {
@@ -335,8 +334,7 @@ Database::Ran Database::run(const QString& sql, const QVariantList& values) {
       }
       if (it != prepared_.end()) {
         statement = it->second.get();
-        last_ = statement;
-        lastSql_ = it->first;
+        last_ = &*it;
       }
     }
   }

@@ -150,8 +150,8 @@ class Database {
   // Statements with values, prepared once: a long batch runs the same few statements
   // thousands of times. Emptied when the file is closed.
   std::map<QString, Prepared> prepared_;
-  sqlite3_stmt* last_ = nullptr;  // the one of them that ran last, with its text
-  QString lastSql_;
+  // The one of them that ran last: its text and statement, as the map keeps them.
+  const std::pair<const QString, Prepared>* last_ = nullptr;
   int errorCode_ = 0;  // SQLite's result code of the last failure
   std::vector<Statement> journal_;  // run in the open transaction
   std::vector<Statement> unsaved_;  // not in the file yet: they run again first

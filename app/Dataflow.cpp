@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 namespace zol::Dataflow {
 
@@ -454,8 +455,7 @@ void DeleteMark(int n) {
       // The rows chosen are found by their own numbers while the list holds them; shown
       // afresh, it has other rows for the same records, found by handle.
       if (list->fills() == fills) {
-        const auto first = serials.begin() + from;
-        list->removeSerials(std::vector<quint32>(first, first + slice.size()));
+        list->removeSerials(std::span(serials).subspan(std::size_t(from), std::size_t(slice.size())));
       } else {
         list->removeHandles(slice);
       }

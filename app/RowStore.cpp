@@ -189,7 +189,7 @@ int RowStore::removeHandles(const QStringList& handles) {
   return removeSortedRows(rows);
 }
 
-int RowStore::removeSerials(const std::vector<quint32>& serials) {
+int RowStore::removeSerials(std::span<const quint32> serials) {
   std::vector<int> rows;
   rows.reserve(serials.size());
   int next = 0;

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace zol {
@@ -58,7 +59,7 @@ class RowStore : public QAbstractTableModel {
   quint32 rowSerial(int row) const { return hasRow(row) ? at(row).serial : 0; }
   // Removes the rows that still carry these serials, given from the top down, each run of
   // neighbours as one change; answers how many went. Rows gone already are passed over.
-  int removeSerials(const std::vector<quint32>& serials);
+  int removeSerials(std::span<const quint32> serials);
   qint64 rowKey(int row) const { return hasRow(row) ? at(row).key : 0; }
   void deleteAllRows();
   // Counts the times the list was emptied to be filled afresh.
