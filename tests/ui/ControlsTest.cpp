@@ -20,9 +20,11 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QTest>
@@ -193,6 +195,39 @@ TEST_F(Controls, SwitchTakesNoKeysAndTellsScreenReadersItsState) {
   test::input::key(toggle, Qt::Key_Space);
   EXPECT_TRUE(toggle->Value());
   EXPECT_EQ(toggle->contextMenuPolicy(), Qt::PreventContextMenu);
+}
+
+// A pop-up menu is read by the name its row gives it, with its choice as the value; one with
+// no name is read by its choice. A screen reader's press opens and closes it.
+TEST_F(Controls, PopUpMenuIsReadByItsNameWithItsChoiceAsTheValue) {
+  WindowBuilder build(&window, {400, 200}, chromeKinds());
+  auto* named = qobject_cast<QComboBox*>(build.add(Row{.name = "PopupMenu1", .kind = "PopupMenu",
+                                                       .place = {10, 10, 124, 20}, .value = 1,
+                                                       .items = {"Safari", "Firefox"}, .accessible = "Browser"}));
+  auto* unnamed = qobject_cast<QComboBox*>(
+      build.add(Row{.name = "PopupMenu2", .kind = "PopupMenu", .place = {10, 40, 124, 20}, .items = {"Macintosh"}}));
+  ASSERT_NE(named, nullptr);
+  ASSERT_NE(unnamed, nullptr);
+  QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(named);
+  ASSERT_NE(spoken, nullptr);
+  EXPECT_EQ(spoken->role(), QAccessible::ComboBox);
+  EXPECT_EQ(spoken->text(QAccessible::Name), "Browser");
+  EXPECT_EQ(spoken->text(QAccessible::Value), "Firefox");
+  test::input::click(named);
+  EXPECT_TRUE(test::spinUntil([&] { return named->view()->isVisible(); }));
+  test::input::key(named->view(), Qt::Key_Up);
+  test::input::key(named->view(), Qt::Key_Return);
+  EXPECT_TRUE(test::spinUntil([&] { return !named->view()->isVisible(); }));
+  EXPECT_EQ(spoken->text(QAccessible::Value), "Safari") << "the value follows the choice";
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(unnamed)->text(QAccessible::Name), "Macintosh");
+
+  ASSERT_TRUE(spoken->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+  spoken->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+  EXPECT_TRUE(test::spinUntil([&] { return named->view()->isVisible(); }));
+  EXPECT_TRUE(spoken->state().expanded);
+  spoken->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+  EXPECT_TRUE(test::spinUntil([&] { return !named->view()->isVisible(); }));
+  EXPECT_FALSE(spoken->state().expanded);
 }
 
 TEST_F(Controls, LinkClicksOnlyWhenReleasedInsideItsBox) {

@@ -7,7 +7,9 @@
 #include "ui/chrome/Tablet.h"
 #include "ui/chrome/UpDownArrows.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
@@ -78,6 +80,50 @@ class ChromeAccessible : public QAccessibleWidget {
   }
 };
 
+// A pop-up menu read by the name it is given, its choice as its value. Qt's own reading on
+// Linux takes the choice for the name and leaves the name to a label beside it, which these
+// menus do not have: "Safari" alone does not tell what is being chosen.
+class MenuAccessible : public QAccessibleWidget {
+ public:
+  explicit MenuAccessible(QComboBox* menu) : QAccessibleWidget(menu, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return menu()->currentText();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return menu()->currentText();
+    return QAccessibleWidget::text(t);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.hasPopup = true;
+    s.expandable = true;
+    s.expanded = menu()->view()->isVisible();
+    s.collapsed = !s.expanded;
+    return s;
+  }
+
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (widget()->isEnabled()) names << showMenuAction() << pressAction();
+    return names;
+  }
+
+  void doAction(const QString& name) override {
+    if (!widget()->isEnabled() || (name != showMenuAction() && name != pressAction())) {
+      QAccessibleWidget::doAction(name);
+      return;
+    }
+    if (menu()->view()->isVisible()) {
+      menu()->hidePopup();
+    } else {
+      menu()->showPopup();
+    }
+  }
+
+ private:
+  QComboBox* menu() const { return static_cast<QComboBox*>(widget()); }
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* w = static_cast<QWidget*>(object);
@@ -86,6 +132,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
   if (qobject_cast<Revertlet*>(w)) return new ChromeAccessible(w, QAccessible::Button);
   if (qobject_cast<PrefsLink*>(w)) return new ChromeAccessible(w, QAccessible::Link);
   if (qobject_cast<UpDownArrows*>(w)) return new ChromeAccessible(w, QAccessible::SpinBox);
+  if (auto* menu = qobject_cast<QComboBox*>(w); menu && !menu->isEditable()) return new MenuAccessible(menu);
   if (auto* tool = qobject_cast<QToolButton*>(w); tool && qobject_cast<QToolBar*>(tool->parentWidget())) {
     return new ChromeAccessible(w, tool->isCheckable() ? QAccessible::CheckBox : QAccessible::Button);
   }

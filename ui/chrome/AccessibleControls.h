@@ -7,7 +7,8 @@ namespace zol {
 // Screen readers learn what the painted controls are and do through this: the switch as a
 // check box with its state, a tab of the tab bar as a page tab with its selection, the revert
 // arrow as a button, the text link as a link, the number arrows as a spin box that goes up and
-// down, and a toolbar's items, each with the press that a click gives.
+// down, a pop-up menu by its name with its choice as the value, and a toolbar's items, each
+// with the press that a click gives.
 // Installed once; every such control calls it when it is made.
 void installAccessibleControls();
 

@@ -1,5 +1,6 @@
 #include "ui/chrome/ChromeKinds.h"
 
+#include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/Iconbox.h"
 #include "ui/chrome/Lock.h"
 #include "ui/chrome/NewMenu.h"
@@ -15,6 +16,9 @@
 namespace zol {
 
 Kinds chromeKinds() {
+  // Windows built of these controls are read through the program's own interfaces, the pop-up
+  // menus among them, which are Qt's own class and call nothing when they are made.
+  installAccessibleControls();
   return {
       {"Iconbox", make<Iconbox>()},
       {"Lock", make<Lock>()},
