@@ -21,13 +21,16 @@
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
 #include "ui/prefs/Help.h"
+#include "ui/prefs/Dontrename.h"
 #include "ui/prefs/Settings.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -249,6 +252,34 @@ TEST_P(QuitFromWindow, CommandQEndsTheProgramWithZeroAndKeepsTheWaitingWriteBack
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, QuitFromWindow, testing::ValuesIn(kFrontWindows),
                          [](const testing::TestParamInfo<FrontWindow>& info) { return std::string(info.param.name); });
+
+// Command-Q as the window system gives it, to the control that has the keyboard: a pop-up menu
+// takes typed letters as a search, and must still let the quit through to its window.
+TEST(QuitFromAControl, CommandQOnAFocusedPopUpMenuEndsTheProgramWithZero) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempHome home;
+  EXPECT_EXIT(runProgramWith([] {
+                const QString table = addBookmark();
+                Settings::get().show();
+                whenReady(shown<Settings>, [table](QWidget& front) {
+                  Settings& settings = static_cast<Settings&>(front);
+                  Dontrename* bar = settings.MyToolbar;
+                  for (int i = 0; i < bar->count(); ++i) {
+                    if (Dontrename::nameOf(bar->Item(i)) == "ToolSections") {
+                      test::input::click(bar->widgetForAction(bar->Item(i)));
+                    }
+                  }
+                  QComboBox* menu = settings.PopupMenu38;
+                  if (!menu->isVisible()) std::_Exit(3);
+                  menu->setFocus(Qt::OtherFocusReason);
+                  if (QApplication::focusWidget() != menu) std::_Exit(4);
+                  writeBack(table);
+                  QTest::keyClick(front.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+                });
+              }),
+              testing::ExitedWithCode(0), "");
+  EXPECT_EQ(storedHostname(home), kWrittenBack);
+}
 
 namespace {
 

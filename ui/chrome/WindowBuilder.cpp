@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -28,6 +29,29 @@
 namespace zol {
 
 namespace {
+
+// A pop-up menu takes a typed character as the start of an item's caption; Qt's takes a letter
+// typed with Control as one too and keeps it. Such a key is a command of the window (Command-Q
+// among them), and goes on to the window as it does from every other control.
+class CommandKeysPass : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (!(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+    if (key->key() < Qt::Key_Space || key->key() > Qt::Key_AsciiTilde) return false;
+    // Ignored and kept from the menu: the application hands the key to the menu's parent.
+    key->ignore();
+    return true;
+  }
+};
+
+QComboBox* popUpMenu(QWidget* parent) {
+  static CommandKeysPass pass;
+  auto* menu = new QComboBox(parent);
+  menu->installEventFilter(&pass);
+  return menu;
+}
 
 QWidget* standardKind(const QString& kind, const Row& row, QWidget* parent) {
   if (kind == "pushbutton") return new QPushButton(parent);
@@ -45,7 +69,7 @@ QWidget* standardKind(const QString& kind, const Row& row, QWidget* parent) {
   if (kind == "statictext") return new QLabel(parent);
   if (kind == "editfield" && !row.multiline) return new QLineEdit(parent);
   if (kind == "editfield" || kind == "textarea") return new QPlainTextEdit(parent);
-  if (kind == "popupmenu") return new QComboBox(parent);
+  if (kind == "popupmenu") return popUpMenu(parent);
   if (kind == "slider") {
     const bool upright = row.place.height() > row.place.width();
     return new QSlider(upright ? Qt::Vertical : Qt::Horizontal, parent);
