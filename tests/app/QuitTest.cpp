@@ -30,7 +30,6 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -274,7 +273,7 @@ TEST(QuitFromAControl, CommandQOnAFocusedPopUpMenuEndsTheProgramWithZero) {
                   menu->setFocus(Qt::OtherFocusReason);
                   if (QApplication::focusWidget() != menu) std::_Exit(4);
                   writeBack(table);
-                  QTest::keyClick(front.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+                  test::input::key(&front, Qt::Key_Q, Qt::ControlModifier);
                 });
               }),
               testing::ExitedWithCode(0), "");
