@@ -290,6 +290,7 @@ void RowStore::setCellCheck(int row, int column, bool ticked) {
   ListRow& r = at(row);
   const quint16 bit = static_cast<quint16>(1u << column);
   r.checkable |= bit;
+  checkColumns_ |= bit;
   if (ticked) {
     r.checked |= bit;
   } else {
@@ -419,7 +420,8 @@ Qt::ItemFlags RowStore::flags(const QModelIndex& index) const {
   if (!index.isValid() || !hasRow(index.row())) return Qt::NoItemFlags;
   // Rows never have children: a tree view lays a long list out without asking each row.
   Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-  if (at(index.row()).checkable & (1u << index.column())) flags |= Qt::ItemIsUserCheckable;
+  const unsigned bit = 1u << index.column();
+  if ((checkColumns_ & bit) && (at(index.row()).checkable & bit)) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }
 

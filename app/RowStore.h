@@ -148,6 +148,9 @@ class RowStore : public QAbstractTableModel {
   void keepHandles() const;
 
   int columns_ = 1;
+  // The columns any row was ever given a check box in: a view asks every row's flags when it
+  // lays a long list out, and most lists have none.
+  quint16 checkColumns_ = 0;
   std::vector<ListRow> rows_;
   std::size_t gapStart_ = 0;
   std::size_t gapEnd_ = 0;
