@@ -356,12 +356,21 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
   static PerTableText one([](const QString& t) {
     return "DELETE FROM " + t + " WHERE rowid = (SELECT rowid FROM " + t + " WHERE fHandle = ? LIMIT 1)";
   });
-  // Views of the slice's own texts: a set of copies would count references for every handle.
+  // A statement takes each handle once; a handle named again within it waits for the rest.
+  // Named again in a later statement, it finds its next record there by itself. The set holds
+  // views of one statement's handles: one of the whole slice would miss the cache on every look.
   QSet<QStringView> named;
-  named.reserve(handles.size());
+  named.reserve(kPerStatement);
   QStringList again;
   QVariantList values;
   values.reserve(kPerStatement);
+  const auto run = [&] {
+    values.resize(kPerStatement);
+    MaxDB->execute(many.of(table), values);
+    values.clear();
+    named.clear();
+    named.reserve(kPerStatement);
+  };
   for (const QString& handle : handles) {
     const qsizetype before = named.size();
     named.insert(handle);
@@ -370,14 +379,9 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
       continue;
     }
     values << handle;
-    if (values.size() < kPerStatement) continue;
-    MaxDB->execute(many.of(table), values);
-    values.clear();
+    if (values.size() == kPerStatement) run();
   }
-  if (!values.isEmpty()) {
-    values.resize(kPerStatement);
-    MaxDB->execute(many.of(table), values);
-  }
+  if (!values.isEmpty()) run();
   for (const QString& handle : std::as_const(again)) MaxDB->execute(one.of(table), {handle});
   if (!fetchTitles.isEmpty() || !savedTitles.isEmpty()) {
     for (const QString& handle : handles) {
@@ -429,11 +433,14 @@ void DeleteMark(int n) {
   };
   // A table that intake did not fill lacks the index by handle.
   if (!chosen.isEmpty() && records(table)) indexHandles(table);
-  // A slice is sized from the one before to take about this long, so that the window gets
-  // its turns at that pace whatever the machine, and a long list is laid out again only a few
-  // times. The first is a few milliseconds' work anywhere.
-  constexpr qint64 kSliceNs = 30'000'000;
+  // A turn's work is sized from the turns before to take about this long, so that the window
+  // gets its turns at that pace whatever the machine, and a long list is laid out again only a
+  // few times. The first slice is a few milliseconds' work anywhere.
+  constexpr qint64 kTurnNs = 40'000'000;
   qsizetype size = 1000;
+  // The slices' pages go into the file every twenty thousand records or so: copied only when
+  // the log has grown long, one slice would pay for many; copied after every slice, each would
+  // wait for the disk twice. The copy opens a turn and the slice after it is the shorter.
   constexpr qsizetype kFileEvery = 20000;
   qsizetype unfiled = 0;
   QElapsedTimer clock;
@@ -441,16 +448,17 @@ void DeleteMark(int n) {
     // Quitting stops the job between slices, the file holding whole slices only.
     if (App::get().Quitting) return;
     clock.start();
-    const QStringList slice = chosen.mid(from, size);
-    DeleteRecords(table, slice);
-    // The slices' pages go into the file every twenty thousand records or so: copied only when
-    // the log has grown long, one slice would pay for many; copied after every slice, each
-    // would wait for the disk twice.
-    unfiled += slice.size();
+    qint64 filing = 0;
     if (unfiled >= kFileEvery && MaxDB && !MaxDB->inTransaction()) {
       MaxDB->forEach("PRAGMA wal_checkpoint(PASSIVE)", {}, [](const StatementRow&) {});
       unfiled = 0;
+      filing = clock.nsecsElapsed();
     }
+    const qsizetype share =
+        std::max<qsizetype>(qsizetype(double(size) * double(std::max(kTurnNs - filing, kTurnNs / 4)) / double(kTurnNs)), 100);
+    const QStringList slice = chosen.mid(from, share);
+    DeleteRecords(table, slice);
+    unfiled += slice.size();
     if (showsTable()) {
       // The rows chosen are found by their own numbers while the list holds them; shown
       // afresh, it has other rows for the same records, found by handle.
@@ -461,9 +469,10 @@ void DeleteMark(int n) {
       }
     }
     from += slice.size();
-    const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
-    size = std::clamp<qsizetype>(qsizetype(double(size) * double(kSliceNs) / double(took)),
-                                 std::max<qsizetype>(size / 2, 100), std::min<qsizetype>(size * 2, 20000));
+    // The pace is the slice's own, without the copy into the file.
+    const qint64 took = std::max<qint64>(clock.nsecsElapsed() - filing, 1);
+    const double full = double(slice.size()) * double(kTurnNs) / double(took);
+    size = std::clamp<qsizetype>(qsizetype(full), std::max<qsizetype>(size / 2, 100), std::min<qsizetype>(size * 2, 20000));
     Fiber::yield();
   }
   if (!MainView::exists() || !list) return;

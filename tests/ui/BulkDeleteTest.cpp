@@ -198,11 +198,16 @@ TEST_F(BulkDelete, EachChosenRowOfAHandleShownSeveralTimesDeletesOneRecordOfIt) 
     QStringList kept;    // the records left
     QStringList listed;  // the rows left
   };
+  // More handles than one statement of the delete takes, the first and the last of them the same.
+  QStringList many{"d"};
+  for (int i = 1; i < 600; ++i) many << "h" + QString::number(i);
+  const QStringList manyKept = many.mid(1) << "d";
   const std::vector<Case> cases = {
       {"two of three", {"a", "d", "b", "d", "d", "c"}, {1, 3}, {"a", "b", "d", "c"}, {"a", "b", "d", "c"}},
       {"the last two", {"a", "d", "b", "d", "d", "c"}, {3, 4}, {"a", "b", "d", "c"}, {"a", "d", "b", "c"}},
       {"all and a neighbour", {"d", "d", "d", "a"}, {0, 1, 2, 3}, {}, {}},
       {"one among others", {"a", "d", "b", "d"}, {0, 2, 3}, {"d"}, {"d"}},
+      {"far apart", QStringList(many) << "d" << "d", {0, 600}, manyKept, manyKept},
   };
   Main& main = Main::get();
   for (const Case& c : cases) {
