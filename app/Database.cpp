@@ -242,6 +242,7 @@ void Database::close() {
   // Every statement is finished before the connection closes, or it could not close.
   prepared_.clear();
   last_ = nullptr;
+  queries_.clear();
   begin_.reset();
   commit_.reset();
   rollback_.reset();
@@ -432,14 +433,30 @@ bool Database::query(const QString& sql, const QVariantList& values,
     error_ = "database not connected";
     return false;
   }
-  const Prepared statement = prepare(sql);
-  if (!statement || !bind(statement.get(), values)) return false;
-  int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) row(statement.get());
-  if (rc != SQLITE_DONE) {
-    keepError(rc);
-    return false;
+  auto kept = queries_.find(sql);
+  if (kept == queries_.end() && querying_ == 0) {
+    if (queries_.size() >= 32) queries_.clear();
+    Prepared fresh = prepare(sql, true);
+    if (!fresh) return false;
+    kept = queries_.emplace(sql, std::move(fresh)).first;
   }
+  Prepared once;
+  sqlite3_stmt* statement = nullptr;
+  if (kept != queries_.end() && !sqlite3_stmt_busy(kept->second.get())) {
+    statement = kept->second.get();
+  } else {
+    once = prepare(sql);
+    statement = once.get();
+  }
+  if (!statement || !bind(statement, values)) return false;
+  int rc = SQLITE_ROW;
+  ++querying_;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
+  --querying_;
+  if (rc != SQLITE_DONE) keepError(rc);
+  // Reset at once: a statement left stepping would hold the file's read lock.
+  sqlite3_reset(statement);
+  if (rc != SQLITE_DONE) return false;
   error_.clear();
   errorCode_ = 0;
   return true;

@@ -152,6 +152,11 @@ class Database {
   std::map<QString, Prepared> prepared_;
   // The one of them that ran last: its text and statement, as the map keeps them.
   const std::pair<const QString, Prepared>* last_ = nullptr;
+  // Statements that give rows, prepared once as well: a list reads a record's picture each
+  // time it draws a row. One being stepped (a query run from another's rows) is not taken
+  // again, and none is dropped while a query runs.
+  std::map<QString, Prepared> queries_;
+  int querying_ = 0;
   int errorCode_ = 0;  // SQLite's result code of the last failure
   std::vector<Statement> journal_;  // run in the open transaction
   std::vector<Statement> unsaved_;  // not in the file yet: they run again first

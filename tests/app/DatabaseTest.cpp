@@ -303,3 +303,27 @@ TEST_F(FullDatabase, AStatementRunAgainFromTheSameTextTakesItsNewValues) {
   ASSERT_TRUE(db.commit());
   EXPECT_EQ(stored(), (QList<int>{0, 2, 5}));
 }
+
+TEST_F(FullDatabase, AQueryRunFromTheRowsOfTheSameQueryReadsItsOwnRows) {
+  // Queries keep their statements: one still being stepped is not taken by a query run from
+  // its rows, and each reads its rows whole; later runs read what is there then.
+  makeRoom();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(db.execute("INSERT INTO t VALUES (?, ?)", {i, QByteArray("x")}));
+  const QString read = "SELECT k FROM t WHERE k >= ? ORDER BY k";
+  QList<int> outer, inner;
+  ASSERT_TRUE(db.forEach(read, {0}, [&](const StatementRow& row) {
+    outer << row.value(0).toInt();
+    ASSERT_TRUE(db.forEach(read, {row.value(0).toInt()}, [&](const StatementRow& r) { inner << r.value(0).toInt(); }));
+  }));
+  EXPECT_EQ(outer, (QList<int>{0, 1, 2}));
+  EXPECT_EQ(inner, (QList<int>{0, 1, 2, 1, 2, 2}));
+  ASSERT_TRUE(db.execute("DELETE FROM t WHERE k = ?", {1}));
+  QList<int> after;
+  ASSERT_TRUE(db.forEach(read, {0}, [&](const StatementRow& row) { after << row.value(0).toInt(); }));
+  EXPECT_EQ(after, (QList<int>{0, 2}));
+  // A query that fails tells why, and leaves the connection free for the next write.
+  EXPECT_FALSE(db.forEach("SELECT k FROM missing WHERE k = ?", {0}, [](const StatementRow&) {}));
+  EXPECT_TRUE(db.errorMessage().contains("missing"));
+  EXPECT_TRUE(db.execute("INSERT INTO t VALUES (?, ?)", {7, QByteArray("x")}));
+  EXPECT_EQ(stored(), (QList<int>{0, 2, 7}));
+}
