@@ -18,8 +18,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <functional>
 #include <limits>
 #include <span>
+#include <string_view>
 
 namespace zol::Dataflow {
 
@@ -281,6 +285,42 @@ class PerTableText {
   QString text_;
 };
 
+// The handles one delete statement takes, each once: a few hundred at a time, mostly all
+// different. An open table of views, hashed by the standard library (several times quicker
+// than Qt's hash of a string), emptied for the next statement.
+template <std::size_t N>
+class DistinctHandles {
+ public:
+  DistinctHandles() { slots_.fill(-1); }
+  // True when the handle was not taken yet; it is taken then.
+  bool take(QStringView handle) {
+    std::size_t at = std::hash<std::u16string_view>{}(std::u16string_view(handle.utf16(), std::size_t(handle.size())));
+    for (at &= kMask; slots_[at] >= 0; at = (at + 1) & kMask) {
+      if (taken_[std::size_t(slots_[at])] == handle) return false;
+    }
+    Q_ASSERT(count_ < N);
+    slots_[at] = static_cast<qint16>(count_);
+    taken_[count_] = handle;
+    used_[count_] = at;
+    ++count_;
+    return true;
+  }
+  void clear() {
+    for (std::size_t i = 0; i < count_; ++i) slots_[used_[i]] = -1;
+    count_ = 0;
+  }
+
+ private:
+  static_assert(N < 16384);
+  // Four places to a handle keep the runs of the open table short.
+  static constexpr std::size_t kSlots = std::bit_ceil(N * 4);
+  static constexpr std::size_t kMask = kSlots - 1;
+  std::array<qint16, kSlots> slots_;
+  std::array<QStringView, N> taken_;
+  std::array<std::size_t, N> used_;
+  std::size_t count_ = 0;
+};
+
 // The index by handle, which every look-up of one record uses: without it each reads the
 // whole table.
 void indexHandles(const QString& table) {
@@ -357,10 +397,10 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
     return "DELETE FROM " + t + " WHERE rowid = (SELECT rowid FROM " + t + " WHERE fHandle = ? LIMIT 1)";
   });
   // A statement takes each handle once; a handle named again within it waits for the rest.
-  // Named again in a later statement, it finds its next record there by itself. The set holds
-  // views of one statement's handles: one of the whole slice would miss the cache on every look.
-  QSet<QStringView> named;
-  named.reserve(kPerStatement);
+  // Named again in a later statement, it finds its next record there by itself.
+  // Kept between calls: nothing yields while a slice is deleted.
+  static DistinctHandles<kPerStatement> named;
+  named.clear();
   QStringList again;
   QVariantList values;
   values.reserve(kPerStatement);
@@ -369,12 +409,9 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
     MaxDB->execute(many.of(table), values);
     values.clear();
     named.clear();
-    named.reserve(kPerStatement);
   };
   for (const QString& handle : handles) {
-    const qsizetype before = named.size();
-    named.insert(handle);
-    if (named.size() == before) {
+    if (!named.take(handle)) {
       again << handle;
       continue;
     }
