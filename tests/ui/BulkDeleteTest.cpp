@@ -198,7 +198,8 @@ TEST_F(BulkDelete, EachChosenRowOfAHandleShownSeveralTimesDeletesOneRecordOfIt) 
     QStringList kept;    // the records left
     QStringList listed;  // the rows left
   };
-  // More handles than one statement of the delete takes, the first and the last of them the same.
+  // A handle chosen at the top and again 600 rows further down: the delete takes the two in
+  // different statements.
   QStringList many{"d"};
   for (int i = 1; i < 600; ++i) many << "h" + QString::number(i);
   const QStringList manyKept = many.mid(1) << "d";
