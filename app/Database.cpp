@@ -295,6 +295,18 @@ Database::Prepared Database::prepare(const QString& sql, bool persistent) {
   return statement;
 }
 
+const Database::KeptStatements::value_type* Database::keep(KeptStatements& kept, const QString& sql, bool mayEmpty) {
+  auto it = kept.find(sql);
+  if (it != kept.end()) return &*it;
+  if (kept.size() >= 32) {
+    if (!mayEmpty) return nullptr;
+    kept.clear();
+  }
+  Prepared fresh = prepare(sql, true);
+  if (!fresh) return nullptr;
+  return &*kept.emplace(sql, std::move(fresh)).first;
+}
+
 bool Database::bind(sqlite3_stmt* statement, const QVariantList& values) {
   sqlite3_reset(statement);
   // Every parameter is bound below, so none keeps a value of the statement's last run.
@@ -324,19 +336,9 @@ Database::Ran Database::run(const QString& sql, const QVariantList& values) {
       // The same text as the statement before, as a long batch runs it: no look-up.
       statement = last_->second.get();
     } else {
-      auto it = prepared_.find(sql);
-      if (it == prepared_.end()) {
-        if (prepared_.size() >= 32) {
-          prepared_.clear();
-          last_ = nullptr;
-        }
-        Prepared fresh = prepare(sql, true);
-        if (fresh) it = prepared_.emplace(sql, std::move(fresh)).first;
-      }
-      if (it != prepared_.end()) {
-        statement = it->second.get();
-        last_ = &*it;
-      }
+      // Emptying the kept set would leave the place noted here behind.
+      last_ = keep(prepared_, sql, true);
+      if (last_) statement = last_->second.get();
     }
   }
   if (!statement) return noRoom(errorCode_) ? Ran::NoRoom : Ran::Refused;
@@ -433,16 +435,13 @@ bool Database::query(const QString& sql, const QVariantList& values,
     error_ = "database not connected";
     return false;
   }
-  auto kept = queries_.find(sql);
-  if (kept == queries_.end() && querying_ == 0) {
-    if (queries_.size() >= 32) queries_.clear();
-    Prepared fresh = prepare(sql, true);
-    if (!fresh) return false;
-    kept = queries_.emplace(sql, std::move(fresh)).first;
-  }
+  // None is dropped while a query runs: the ones being stepped are among them.
+  const bool mayEmpty = querying_ == 0;
+  const KeptStatements::value_type* kept = keep(queries_, sql, mayEmpty);
+  if (!kept && mayEmpty) return false;
   Prepared once;
   sqlite3_stmt* statement = nullptr;
-  if (kept != queries_.end() && !sqlite3_stmt_busy(kept->second.get())) {
+  if (kept && !sqlite3_stmt_busy(kept->second.get())) {
     statement = kept->second.get();
   } else {
     once = prepare(sql);

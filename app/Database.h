@@ -123,6 +123,11 @@ class Database {
   // A statement made ready to run; none, with the error and its code kept, when it is refused.
   // A statement kept for the whole connection is prepared as such (`persistent`).
   Prepared prepare(const QString& sql, bool persistent = false);
+  using KeptStatements = std::map<QString, Prepared>;
+  // The statement kept in `kept` for the text, prepared at its first use. A set of 32 is
+  // emptied first when `mayEmpty`; null when it may not be, or, with the error kept, when the
+  // text is refused.
+  const KeptStatements::value_type* keep(KeptStatements& kept, const QString& sql, bool mayEmpty);
   // Binds values to a prepared statement; false, with the error kept, when they do not fit.
   bool bind(sqlite3_stmt* statement, const QVariantList& values);
   // Keeps the connection's error and its result code.
@@ -149,13 +154,13 @@ class Database {
   bool inTransaction_ = false;
   // Statements with values, prepared once: a long batch runs the same few statements
   // thousands of times. Emptied when the file is closed.
-  std::map<QString, Prepared> prepared_;
+  KeptStatements prepared_;
   // The one of them that ran last: its text and statement, as the map keeps them.
-  const std::pair<const QString, Prepared>* last_ = nullptr;
+  const KeptStatements::value_type* last_ = nullptr;
   // Statements that give rows, prepared once as well: a list reads a record's picture each
   // time it draws a row. One being stepped (a query run from another's rows) is not taken
   // again, and none is dropped while a query runs.
-  std::map<QString, Prepared> queries_;
+  KeptStatements queries_;
   int querying_ = 0;
   int errorCode_ = 0;  // SQLite's result code of the last failure
   std::vector<Statement> journal_;  // run in the open transaction
