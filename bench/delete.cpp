@@ -7,7 +7,6 @@
 //   bench_delete [N records ...]     (default 1000 10000 100000)
 #include "app/Dataflow.h"
 #include "app/RowStore.h"
-#include "app/RunProgram.h"
 #include "bench/Start.h"
 #include "platform/Fiber.h"
 #include "tests/support/Modal.h"
@@ -21,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelection>
-#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -185,19 +183,11 @@ qint64 monotonicNs() {
 int runProgram(const std::function<void()>& script) {
   const pid_t child = fork();
   if (child == 0) {
-    alarm(60);
     int argc = 1;
     char name[] = "bench_delete";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    auto* poll = new QTimer(&app);
-    QObject::connect(poll, &QTimer::timeout, [poll, script] {
-      if (QThread::currentThread()->loopLevel() < 1 || !Main::exists() || Main::get().Loader->isRunning()) return;
-      poll->stop();
-      script();
-    });
-    poll->start(10);
-    std::_Exit(RunProgram(app, {}));
+    test::runProgramHere(script);
   }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;

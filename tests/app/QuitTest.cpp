@@ -50,23 +50,6 @@ namespace {
 const QString kHandle = QStringLiteral("1700000000421");
 const QString kWrittenBack = QStringLiteral("written.back.example");
 
-// Runs the program in this (child) process with a script that starts once the program's
-// event loop runs and its start-up thread has ended; the process then ends with the program's
-// exit code. A run that hangs is ended by an alarm, which the parent sees as a failure.
-[[noreturn]] void runProgramWith(std::function<void()> script, std::function<int(int)> after = {}) {
-  alarm(60);
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, [poll, script] {
-    if (QThread::currentThread()->loopLevel() < 1 || !Main::exists() || Main::get().Loader->isRunning()) return;
-    poll->stop();
-    script();
-  });
-  poll->start(10);
-  int code = RunProgram(*static_cast<QApplication*>(QCoreApplication::instance()), {});
-  if (after) code = after(code);
-  std::_Exit(code);
-}
-
 // Polls until `ready` gives a window, then does `act` with it once.
 void whenReady(std::function<QWidget*()> ready, std::function<void(QWidget&)> act) {
   auto* poll = new QTimer(qApp);
@@ -236,7 +219,7 @@ TEST_P(QuitFromWindow, CommandQEndsTheProgramWithZeroAndKeepsTheWaitingWriteBack
   GTEST_FLAG_SET(death_test_style, "fast");
   const FrontWindow& c = GetParam();
   test::TempHome home;
-  EXPECT_EXIT(runProgramWith([&c] {
+  EXPECT_EXIT(test::runProgramHere([&c] {
                 const QString table = addBookmark();
                 c.open();
                 whenReady(c.front, [table](QWidget& front) {
@@ -257,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWindow, QuitFromWindow, testing::ValuesIn(kFrontWi
 TEST(QuitFromAControl, CommandQOnAFocusedPopUpMenuEndsTheProgramWithZero) {
   GTEST_FLAG_SET(death_test_style, "fast");
   test::TempHome home;
-  EXPECT_EXIT(runProgramWith([] {
+  EXPECT_EXIT(test::runProgramHere([] {
                 const QString table = addBookmark();
                 Settings::get().show();
                 whenReady(shown<Settings>, [table](QWidget& front) {
@@ -305,7 +288,7 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
   const QuitGesture& g = GetParam();
   test::TempHome home;
   // A first run lays out the support folder and leaves one category shown.
-  EXPECT_EXIT(runProgramWith([] {
+  EXPECT_EXIT(test::runProgramHere([] {
                 addBookmark();
                 Main::get().CloseRoutine();
               }),
@@ -347,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Gestures, QuitDuringStartUp, testing::ValuesIn(kGesture
 TEST(SecondStart, BringsBackTheHiddenMainWindow) {
   GTEST_FLAG_SET(death_test_style, "fast");
   test::TempHome home;
-  EXPECT_EXIT(runProgramWith([] {
+  EXPECT_EXIT(test::runProgramHere([] {
                 Main::get().hide();
                 // Started as a user starts it; it hands over to this copy and ends.
                 const QByteArray path = test::builtProgram("zol-tarnquill").toLocal8Bit();
@@ -373,7 +356,7 @@ TEST(SecondStart, BringsBackTheHiddenMainWindow) {
 TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
   GTEST_FLAG_SET(death_test_style, "fast");
   test::TempHome home;
-  EXPECT_EXIT(runProgramWith([] {
+  EXPECT_EXIT(test::runProgramHere([] {
                 Dataflow::AddTable("Links", "Bookmarks");
                 Main::get().CloseRoutine();
               }),
@@ -383,7 +366,7 @@ TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
   if (HasFatalFailure()) return;
 
   // Every row selected, Backspace, and Command-Q once the first rows have gone.
-  EXPECT_EXIT(runProgramWith([] {
+  EXPECT_EXIT(test::runProgramHere([] {
                 whenReady(
                     [] {
                       Main& main = Main::get();
@@ -414,7 +397,7 @@ TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
 
   // The next start lists them.
   const int count = static_cast<int>(left.size());
-  EXPECT_EXIT(runProgramWith([count] {
+  EXPECT_EXIT(test::runProgramHere([count] {
                 whenReady(
                     [count] {
                       return Main::get().Bookmarks->rowCount() == count ? static_cast<QWidget*>(&Main::get()) : nullptr;

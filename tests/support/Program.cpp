@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/RunProgram.h"
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
@@ -9,8 +10,14 @@
 #include "ui/chrome/MUBookmark.h"
 #include "ui/main/Main.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
+
+#include <cstdlib>
+
+#include <unistd.h>
 
 namespace zol::test {
 
@@ -71,5 +78,19 @@ QStringList selectedRecords(const QString& columns) {
 }
 
 QString builtProgram(const QString& name) { return QStringLiteral(ZOL_BIN_DIR) + "/" + name; }
+
+[[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after) {
+  alarm(60);
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [poll, script] {
+    if (QThread::currentThread()->loopLevel() < 1 || !Main::exists() || Main::get().Loader->isRunning()) return;
+    poll->stop();
+    script();
+  });
+  poll->start(10);
+  int code = RunProgram(*static_cast<QApplication*>(QCoreApplication::instance()), {});
+  if (after) code = after(code);
+  std::_Exit(code);
+}
 
 }  // namespace zol::test

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,13 @@ bool loaderDone(int ms = kHangMs);
 // The records of the category selected on the main window, in stored order: the given
 // columns of each, joined by '|'.
 QStringList selectedRecords(const QString& columns);
+
+// Runs the program's own start-up, event loop and shut-down in this process (a child made for
+// the purpose, with its application made), with a script that starts once the event loop runs
+// and the start-up thread has ended. The process then ends with the program's exit code, or
+// what `after` makes of it; a run that hangs is ended by an alarm, which the parent sees as a
+// failure.
+[[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after = {});
 
 // The path of a program built beside the tests.
 QString builtProgram(const QString& name);
