@@ -116,19 +116,8 @@ void RowStore::removeRun(int first, int last) {
   moveGap(static_cast<std::size_t>(first));
   const auto count = static_cast<std::size_t>(last - first + 1);
   const std::size_t end = gapEnd_ + count;
-  // Serials are never given twice, so what is kept by a removed row's serial can only go
-  // stale. The icons read for the run go here, by their serials' range when there are fewer
-  // of them than rows: the rows between the run's first and last serial are the run's.
-  if (static_cast<std::size_t>(readIcons_.size()) > count) {
-    for (std::size_t i = gapEnd_; i < end; ++i) readIcons_.remove(rows_[i].serial);
-  } else if (readIcons_.size() > 0) {
-    const quint32 low = rows_[gapEnd_].serial;
-    const quint32 high = rows_[end - 1].serial;
-    const QList<quint32> read = readIcons_.keys();
-    for (const quint32 serial : read) {
-      if (serial >= low && serial <= high) readIcons_.remove(serial);
-    }
-  }
+  // An icon kept by a removed row's serial is never asked for again (serials are never given
+  // twice); the cache lets it go as new ones come in.
   for (std::size_t i = gapEnd_; i < end; ++i) rows_[i] = ListRow();
   gapEnd_ = end;
   if (rowCount() == 0) {
