@@ -491,9 +491,8 @@ void DeleteMark(int n) {
       unfiled = 0;
       filing = clock.nsecsElapsed();
     }
-    const qsizetype share =
-        std::max<qsizetype>(qsizetype(double(size) * double(std::max(kTurnNs - filing, kTurnNs / 4)) / double(kTurnNs)), 100);
-    const QStringList slice = chosen.mid(from, share);
+    const double room = double(std::max(kTurnNs - filing, kTurnNs / 4)) / double(kTurnNs);
+    const QStringList slice = chosen.mid(from, std::max<qsizetype>(qsizetype(double(size) * room), 100));
     DeleteRecords(table, slice);
     unfiled += slice.size();
     if (showsTable()) {
