@@ -14,6 +14,7 @@
 #include "retrieval/URLParser.h"
 #include "retrieval/Writeback.h"
 
+#include <QHostAddress>
 #include <QTimer>
 #include <QWidget>
 
@@ -126,6 +127,16 @@ void LookupPage(int shelf, URLParser& parser) {
   socket->Location = parser.Location;
   socket->Hostname = host;
   socket->Port = parser.Port;
+  // An address written in numbers needs no look-up: the socket goes there at once, as it would
+  // with the look-up's answer a turn of the event loop later.
+  const QHostAddress literal(host);
+  if (!literal.isNull()) {
+    bool v4 = false;
+    const quint32 ip4 = literal.toIPv4Address(&v4);
+    socket->Address = v4 ? QHostAddress(ip4).toString() : literal.toString();
+    socket->Aquire();
+    return;
+  }
   NewPageLookup(shelf)->LookupName(host);
 }
 

@@ -87,8 +87,12 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
     const int i = r.target.mid(2).toInt();
     return test::HttpReply::Text(200, page(i)).header("Server", "LocalTest/1.0").header("X-Powered-By", "Tests");
   });
+  // The middle page is named by its host, which is looked up; the others by their address.
+  const QStringList hosts{"127.0.0.1", "localhost", "127.0.0.1"};
   QStringList urls;
-  for (int i = 0; i < 3; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
+  for (int i = 0; i < 3; ++i) {
+    urls << QString("http://%1:%2/p%3").arg(hosts[i]).arg(server.port()).arg(i);
+  }
   paste(urls);
   ASSERT_TRUE(spinUntil(runEnded));
   for (int i = 0; i < 3; ++i) {
@@ -99,7 +103,7 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
     EXPECT_EQ(r["fServer"], "LocalTest/1.0");
     EXPECT_EQ(r["fPowered"], "Tests");
     EXPECT_EQ(r["fIPAddress"], "127.0.0.1");
-    EXPECT_EQ(r["fHostname"], "127.0.0.1");
+    EXPECT_EQ(r["fHostname"], hosts[i]);
     EXPECT_EQ(r["fProcessed"], "1");
   }
   ListBox* list = Main::get().Bookmarks;
