@@ -26,10 +26,12 @@ ZolTCP::ZolTCP(QObject* parent) : QTcpSocket(parent) {
   clock_.setSingleShot(true);
   connect(&clock_, &QTimer::timeout, this, &ZolTCP::TimeUp);
   // The socket's own signals come from deep inside it; every event is handled from the
-  // event loop instead, and only when it belongs to the connection still in use.
+  // event loop instead, and only when it belongs to the connection still in use. The
+  // connection's start is the exception: it only writes the request, which then leaves a
+  // turn of the event loop earlier, and nothing of the connection can come before it.
   connect(this, &QAbstractSocket::connected, this, [this] {
     established_ = true;
-    Post(Ev::Connected);
+    Dispatch(Ev::Connected, 0);
   });
   connect(this, &QIODevice::readyRead, this, [this] {
     const QByteArray bytes = readAll();
