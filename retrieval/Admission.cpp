@@ -120,6 +120,17 @@ void Submitter_Action() {
   else Restart(Submitter);
 }
 
+void AdmitNext() {
+  if (admitting || connectionLimit() - Manager::Sockets != 1) return;
+  const int end = qMin(Box::Count, Manager::Distributed);
+  for (int i = Box::Done + 1; i <= end; ++i) {
+    const auto s = static_cast<std::size_t>(i);
+    if (Manager::Flows[s] != Manager::Flow::Queued || Box::Deleted[s]) continue;
+    if (!PlannedDownload(i)) Submitter_Action();
+    return;
+  }
+}
+
 void LookupPage(int shelf, URLParser& parser) {
   const QString host = parser.Parse(Box::URL[shelf]);
   Box::Hostname[shelf] = host;

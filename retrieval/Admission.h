@@ -18,6 +18,11 @@ namespace Admission {
 void CreateLookupSlots(MainView& main);
 // The admission timer's pass.
 void Submitter_Action();
+// The pass for the one place a page's end has just freed, run at once from the page's own
+// handler, so that the next request is on its way before the ended page is analysed. It runs
+// only where the pass neither yields nor hands over to the download launcher (one place free,
+// the next shelf a page); otherwise the pass from the event loop fills the place.
+void AdmitNext();
 // Arms a timer to repeat every 500 ms.
 bool Restart(QTimer* timer);
 void LookupPage(int shelf, URLParser& parser);

@@ -4,6 +4,7 @@
 #include "app/MainView.h"
 #include "app/RowStore.h"
 #include "prefs/Cache.h"
+#include "retrieval/Admission.h"
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Writeback.h"
@@ -21,10 +22,29 @@ bool genericFavicons() { return Cache::HeldBoolean(Cache::Usegen, "QVUseGenericF
 void NetSocket::Event_GotSource(const QByteArray& source, int headEnd, int errorCode) {
   // The item has ended for the status line, although its favicon is still to come.
   Manager::EndItem(Shelf);
-  if (!hasShelf(Shelf)) return;
-  Analyse(source, headEnd, errorCode);
-  UpdateVisible();
-  GetFavicon();
+  // Its place goes to the next shelf now. The page is analysed two turns of the event loop
+  // later, once the next shelf's connection has been made and has written its request: the
+  // pages of a round answer together, and analysed first they would hold every new request
+  // back behind them.
+  Admission::AdmitNext();
+  Later(2, [this, source, headEnd, errorCode] {
+    if (!hasShelf(Shelf)) return;
+    Analyse(source, headEnd, errorCode);
+    UpdateVisible();
+    GetFavicon();
+  });
+}
+
+void NetSocket::Later(int turns, std::function<void()> work) {
+  ++waiting_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, turns, work = std::move(work)]() mutable {
+        --waiting_;
+        if (turns > 1) Later(turns - 1, std::move(work));
+        else work();
+      },
+      Qt::QueuedConnection);
 }
 
 void NetSocket::Analyse(const QByteArray& source, int headEnd, int errorCode) {

@@ -3,6 +3,8 @@
 #include "retrieval/PageAnalysis.h"
 #include "retrieval/ZolTCP.h"
 
+#include <functional>
+
 namespace zol {
 
 // The page socket of one shelf: analyses the fetched page into the shelf's fields, shows
@@ -24,8 +26,17 @@ class NetSocket : public ZolTCP, public PageAnalysis {
   // failure title, address and domain.
   void Analyse(const QByteArray& source, int headEnd, int errorCode);
 
+  // An ended fetch's analysis still waits for its turn.
+  bool Pending() const { return waiting_ > 0; }
+
  protected:
   void Event_GotSource(const QByteArray& source, int headEnd, int errorCode) override;
+
+ private:
+  // Runs work after the given number of turns of the event loop, unless the socket has gone.
+  void Later(int turns, std::function<void()> work);
+
+  int waiting_ = 0;
 };
 
 }  // namespace zol

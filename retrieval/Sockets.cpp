@@ -22,6 +22,13 @@ void PlanSockets(int shelf, const SocketSettings& settings) {
   s_plans[s] = settings;
 }
 
+bool PlannedDownload(int shelf) {
+  if (shelf < 0) return false;
+  const auto s = static_cast<std::size_t>(shelf);
+  if (s < Manager::NetSockets.size() && Manager::NetSockets[s]) return Manager::NetSockets[s]->Downloader;
+  return s < s_plans.size() && s_plans[s].downloader;
+}
+
 void MakeSockets(int shelf) {
   if (shelf < 0) return;
   const auto s = static_cast<std::size_t>(shelf);

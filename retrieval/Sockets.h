@@ -14,6 +14,9 @@ struct SocketSettings {
 // The sockets of a shelf are made when it is admitted, not when it is queued: a long list
 // waiting for its turn holds no sockets. The batch leaves the settings here meanwhile.
 void PlanSockets(int shelf, const SocketSettings& settings);
+// Whether the shelf's page socket is planned, or made, to hand its address to the download
+// launcher.
+bool PlannedDownload(int shelf);
 // Makes the page socket and the favicon socket of a shelf, once, and stores them with it.
 // The sockets made here live as long as the run; ResetSockets deletes them.
 void MakeSockets(int shelf);

@@ -28,22 +28,23 @@ struct Report {
   int code = 0;
 };
 
-// Every GotSource of one socket.
+// Every GotSource of one socket; a page socket's report counts once its page is analysed.
 class Reports {
  public:
-  explicit Reports(ZolTCP* socket) {
+  explicit Reports(ZolTCP* socket) : page_(qobject_cast<NetSocket*>(socket)) {
     QObject::connect(socket, &ZolTCP::GotSource, &context_, [this](const QByteArray& s, int h, int c) {
       list.push_back({s, h, c});
     });
   }
   bool wait(std::size_t count = 1, int timeoutMs = kHangMs) {
-    return QTest::qWaitFor([&] { return list.size() >= count; }, timeoutMs);
+    return QTest::qWaitFor([&] { return list.size() >= count && !(page_ && page_->Pending()); }, timeoutMs);
   }
   const Report& last() const { return list.back(); }
 
   std::vector<Report> list;
 
  private:
+  NetSocket* page_;
   QObject context_;
 };
 
