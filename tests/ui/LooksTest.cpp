@@ -371,11 +371,9 @@ TEST_F(Looks, TheTypefaceButtonShowsItsMenuArrow) {
 }
 
 // A disabled static text is drawn dimmed, though its Part gives it a dark colour; enabled, it
-// shows that colour.
+// shows that colour. A text written across a disabled list is not disabled itself: it keeps its
+// light grey (E1E1E1), not the dimmed grey of disabled text (BEBEBE).
 TEST_F(Looks, ADisabledTextOfADesignedColourIsDrawnDisabled) {
-  QWidget* hint = settingsOn("ToolGeneral", "StaticText48");
-  ASSERT_NE(hint, nullptr);
-  ASSERT_FALSE(hint->isEnabled());
   const auto darkest = [](const QImage& image) {
     int least = 255;
     for (int y = 0; y < image.height(); ++y) {
@@ -383,10 +381,20 @@ TEST_F(Looks, ADisabledTextOfADesignedColourIsDrawnDisabled) {
     }
     return least;
   };
+  QWidget* hint = settingsOn("ToolGeneral", "StaticText48");
+  ASSERT_NE(hint, nullptr);
+  ASSERT_FALSE(hint->isEnabled());
   EXPECT_GT(darkest(picture(hint)), 0x90);
   hint->setEnabled(true);
   EXPECT_LT(darkest(picture(hint)), 0x60);
   hint->setEnabled(false);
+
+  QWidget* across = settingsOn("ToolInterface", "StaticText103");
+  ASSERT_NE(across, nullptr);
+  ASSERT_FALSE(across->parentWidget()->isEnabled());
+  const int ink = darkest(picture(across));
+  EXPECT_GE(ink, 0xD8);
+  EXPECT_LT(ink, 0xEA);  // the text is drawn at all
 }
 
 // A group box without a title draws its frame from the top of its place.

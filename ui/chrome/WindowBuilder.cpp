@@ -157,15 +157,18 @@ void applyAlignment(QWidget* w, Qt::Alignment align) {
   }
 }
 
-void applyColour(QWidget* w, const QColor& colour) {
+void applyColour(QWidget* w, const QColor& colour, QPalette::ColorGroup group) {
   QPalette palette = w->palette();
-  // The designed colour is the enabled text's; a disabled control keeps the style's dimmed text.
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-      palette.setColor(group, role, colour);
-    }
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    palette.setColor(group, role, colour);
   }
   w->setPalette(palette);
+}
+
+// The designed colour is the enabled text's; a disabled control keeps the style's dimmed text.
+void applyColour(QWidget* w, const QColor& colour) {
+  applyColour(w, colour, QPalette::Active);
+  applyColour(w, colour, QPalette::Inactive);
 }
 
 }  // namespace
@@ -263,6 +266,9 @@ QWidget* WindowBuilder::add(const Row& row, QWidget* ready) {
   if (!spoken.isEmpty()) w->setAccessibleName(spoken);
 
   w->setEnabled(row.enabled);
+  // A control designed enabled that lies on a disabled one (a label written across a disabled
+  // list) is disabled only by where it lies: it keeps its designed colour.
+  if (row.color.isValid() && row.enabled && !w->isEnabled()) applyColour(w, row.color, QPalette::Disabled);
   if (row.setup) row.setup(w);
   if (row.locks) setLocks(w, row.locks);
   w->setVisible(row.visible);
