@@ -157,18 +157,17 @@ void applyAlignment(QWidget* w, Qt::Alignment align) {
   }
 }
 
-void applyColour(QWidget* w, const QColor& colour, QPalette::ColorGroup group) {
+// The designed colour is the enabled text's; a disabled control keeps the style's dimmed text,
+// unless it is disabled only by where it lies (`alsoDisabled`).
+void applyColour(QWidget* w, const QColor& colour, bool alsoDisabled) {
   QPalette palette = w->palette();
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-    palette.setColor(group, role, colour);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    if (group == QPalette::Disabled && !alsoDisabled) continue;
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+      palette.setColor(group, role, colour);
+    }
   }
   w->setPalette(palette);
-}
-
-// The designed colour is the enabled text's; a disabled control keeps the style's dimmed text.
-void applyColour(QWidget* w, const QColor& colour) {
-  applyColour(w, colour, QPalette::Active);
-  applyColour(w, colour, QPalette::Inactive);
 }
 
 }  // namespace
@@ -251,7 +250,6 @@ QWidget* WindowBuilder::add(const Row& row, QWidget* ready) {
     label->setTextFormat(Qt::PlainText);
   }
   applyAlignment(w, row.align);
-  if (row.color.isValid()) applyColour(w, row.color);
   if (row.fill.isValid() && hasProperty(w, "FillColor")) w->setProperty("FillColor", row.fill);
   if (!row.backdrop.isEmpty() && hasProperty(w, "Backdrop")) {
     w->setProperty("Backdrop", Pictures::picture(row.backdrop));
@@ -268,7 +266,7 @@ QWidget* WindowBuilder::add(const Row& row, QWidget* ready) {
   w->setEnabled(row.enabled);
   // A control designed enabled that lies on a disabled one (a label written across a disabled
   // list) is disabled only by where it lies: it keeps its designed colour.
-  if (row.color.isValid() && row.enabled && !w->isEnabled()) applyColour(w, row.color, QPalette::Disabled);
+  if (row.color.isValid()) applyColour(w, row.color, row.enabled && !w->isEnabled());
   if (row.setup) row.setup(w);
   if (row.locks) setLocks(w, row.locks);
   w->setVisible(row.visible);
