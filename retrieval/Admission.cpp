@@ -30,6 +30,15 @@ int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks, "
 // A pass runs; one that waits (in a hand-over to the download launcher) holds the others off.
 bool admitting = false;
 
+// The last shelf admission may reach: one whose record and row exist.
+int admissionEnd() { return qMin(Box::Count, Manager::Distributed); }
+
+// A shelf waits for a place; one deleted while it waited has left its batch and takes none.
+bool waiting(int shelf) {
+  const auto s = static_cast<std::size_t>(shelf);
+  return Manager::Flows[s] == Manager::Flow::Queued && !Box::Deleted[s];
+}
+
 DNSLookup1* NewPageLookup(int shelf) {
   MainView& main = MainView::get();
   auto* lookup = new DNSLookup1(&main.asWidget());
@@ -82,15 +91,12 @@ void Submitter_Action() {
   URLParser parser;
   const int free = connectionLimit() - Manager::Sockets;
   // Only shelves whose record and row exist are admitted; their sockets are made here.
-  const int end = qMin(Box::Count, Manager::Distributed);
+  const int end = admissionEnd();
   std::vector<int> starting;
   int last = Box::Done;
   for (int i = Box::Done + 1; i <= end && static_cast<int>(starting.size()) < free; ++i) {
     last = i;
-    // A shelf deleted while it waited leaves its batch: it takes no place.
-    const auto s = static_cast<std::size_t>(i);
-    if (Manager::Flows[s] != Manager::Flow::Queued || Box::Deleted[s]) continue;
-    starting.push_back(i);
+    if (waiting(i)) starting.push_back(i);
   }
   if (last <= Box::Done) {
     // Shelves wait for a place or for the intake; with none queued the timer rests until the
@@ -122,10 +128,8 @@ void Submitter_Action() {
 
 void AdmitNext() {
   if (admitting || connectionLimit() - Manager::Sockets != 1) return;
-  const int end = qMin(Box::Count, Manager::Distributed);
-  for (int i = Box::Done + 1; i <= end; ++i) {
-    const auto s = static_cast<std::size_t>(i);
-    if (Manager::Flows[s] != Manager::Flow::Queued || Box::Deleted[s]) continue;
+  for (int i = Box::Done + 1; i <= admissionEnd(); ++i) {
+    if (!waiting(i)) continue;
     if (!PlannedDownload(i)) Submitter_Action();
     return;
   }
@@ -142,9 +146,7 @@ void LookupPage(int shelf, URLParser& parser) {
   // with the look-up's answer a turn of the event loop later.
   const QHostAddress literal(host);
   if (!literal.isNull()) {
-    bool v4 = false;
-    const quint32 ip4 = literal.toIPv4Address(&v4);
-    socket->Address = v4 ? QHostAddress(ip4).toString() : literal.toString();
+    socket->Address = HostLookup::AddressText(literal);
     socket->Aquire();
     return;
   }

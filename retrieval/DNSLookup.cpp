@@ -29,6 +29,12 @@ void HostLookup::Close() {
   limit_.stop();
 }
 
+QString HostLookup::AddressText(const QHostAddress& address) {
+  bool v4 = false;
+  const quint32 ip4 = address.toIPv4Address(&v4);
+  return v4 ? QHostAddress(ip4).toString() : address.toString();
+}
+
 void HostLookup::TimeUp() {
   Close();
   emit Error(0, QHostInfo::UnknownError);
@@ -41,9 +47,8 @@ void HostLookup::Answered(const QHostInfo& info) {
   QStringList rest;
   for (const QHostAddress& a : info.addresses()) {
     bool v4 = false;
-    const quint32 ip4 = a.toIPv4Address(&v4);
-    if (v4) first << QHostAddress(ip4).toString();
-    else rest << a.toString();
+    a.toIPv4Address(&v4);
+    (v4 ? first : rest) << AddressText(a);
   }
   const QStringList all = first + rest;
   if (info.error() != QHostInfo::NoError || all.isEmpty()) {

@@ -23,6 +23,9 @@ class HostLookup : public QObject {
   // Drops the look-up: nothing more is reported for it.
   void Close();
 
+  // An address as GotAddress reports it: an IPv4 address mapped into IPv6 in its IPv4 form.
+  static QString AddressText(const QHostAddress& address);
+
  signals:
   void GotAddress(const QString& address, int index, int count);
   // The values are never read by the program.
