@@ -59,6 +59,10 @@ class App : public QObject {
   // The forum page the Help menu opens.
   static QString forumAddress();
 
+ signals:
+  // The shut-down has been asked for; it follows once nothing waits on the stack.
+  void quitBegun();
+
  private:
   App() = default;
 };

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -572,6 +573,15 @@ bool Database::commit() {
   journal_.clear();
   told_ = false;
   return true;
+}
+
+int Database::unsavedCount(const std::function<QString(const QString&, const QVariantList&)>& recordOf) const {
+  QSet<QString> records;
+  for (const Statement& statement : unsaved_) {
+    const QString record = recordOf(statement.sql, statement.values);
+    if (!record.isEmpty()) records.insert(record);
+  }
+  return static_cast<int>(records.size());
 }
 
 bool Database::flushUnsaved() {

@@ -100,6 +100,9 @@ class Database {
   // Writes the kept statements; true when none is left.
   bool flushUnsaved();
   bool hasUnsaved() const { return !unsaved_.empty(); }
+  // How many different records the kept statements write: recordOf names the record a
+  // statement writes (empty: none, as for an index).
+  int unsavedCount(const std::function<QString(const QString& sql, const QVariantList& values)>& recordOf) const;
   // Called when data could not be stored, once until everything kept is stored again.
   void setStoreFailed(std::function<void()> told) { storeFailed_ = std::move(told); }
   QString errorMessage() const { return error_; }

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -92,6 +93,41 @@ QHash<QString, QString> fetchTitles;
 QHash<QString, QString> savedTitles;
 QString fetchKey(const QString& table, const QString& handle) { return table + '\n' + handle; }
 }  // namespace
+
+int UnsavedRecords() {
+  // A record is its table and handle: its insert, write-back and end count once.
+  static const QRegularExpression table(QStringLiteral("\\bTable_[0-9]+\\b"));
+  const auto recordOf = [](const QString& sql, const QVariantList& values) -> QString {
+    const QRegularExpressionMatch found = table.match(sql);
+    if (!found.hasMatch() || values.isEmpty()) return {};
+    if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
+      return found.captured() + '\n' + values.first().toString();
+    }
+    // A change by handle names it last.
+    if (sql.contains(QLatin1String("fHandle = ?"))) {
+      return found.captured() + '\n' + values.last().toString();
+    }
+    return {};
+  };
+  int count = 0;
+  for (Database* db : {MaxDB.get(), MAXDBTables.get()}) {
+    if (db && db->isConnected()) count += db->unsavedCount(recordOf);
+  }
+  return count;
+}
+
+void StoreBeforeQuit() {
+  for (;;) {
+    bool left = false;
+    for (Database* db : {MaxDB.get(), MAXDBTables.get()}) {
+      if (!db || !db->isConnected()) continue;
+      if (db->inTransaction()) db->commit();
+      db->flushUnsaved();
+      left = left || db->hasUnsaved();
+    }
+    if (!left || !Prompts::NotSaved(std::max(UnsavedRecords(), 1))) return;
+  }
+}
 
 void Reset() {
   delete s_retry.data();

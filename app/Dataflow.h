@@ -49,6 +49,13 @@ void Reset();
 // Second half of the start-up: connects both files and makes table "Categories".
 void ConnectDatabases(const QString& dataFolder);
 
+// How many records have writes still kept for want of room (an insert or a change by handle).
+int UnsavedRecords();
+// The end of the run: what is still kept is tried once more; while some of it finds no room,
+// the user is told how many records are not saved, and may free space and try again or end
+// without them. Nothing reported as stored is lost without a word.
+void StoreBeforeQuit();
+
 // Makes a category of the view, stored at once or not at all (then reported); true when stored.
 bool AddTable(const QString& name, const QString& tab);
 void DeleteTable(const QString& table);

@@ -60,4 +60,16 @@ void CloseProcessing() {
   if (registered()) registered()->CloseProcessing();
 }
 
+QString NotSavedText(int records) {
+  const QString what = records == 1 ? QStringLiteral("1 record is") : QStringLiteral("%1 records are").arg(records);
+  return what + " not saved: there is no room for them on the disk." + "\n\n" +
+         "Free some space and choose Try Again, or choose Quit to end without them.";
+}
+
+bool NotSaved(int records) {
+  if (registered()) return registered()->NotSaved(records);
+  qWarning("%s", qUtf8Printable(NotSavedText(records)));
+  return false;
+}
+
 }  // namespace zol::Prompts

@@ -33,6 +33,9 @@ class Window {
   virtual bool ProcessingShown() = 0;
   virtual void WriteProcessing(const QString& text) = 0;
   virtual void CloseProcessing() = 0;
+  // At the end of the run: records that still find no room to be written; true when the user
+  // has freed space and wants them tried again, false to end without them.
+  virtual bool NotSaved(int records) = 0;
 };
 
 // The windows that answer; nullptr takes them away.
@@ -50,5 +53,9 @@ bool ShowProcessing();
 bool ProcessingShown();
 void WriteProcessing(const QString& text);
 void CloseProcessing();
+// With no window to ask, the program ends without them, and says so to whoever runs it.
+bool NotSaved(int records);
+// The text of that message.
+QString NotSavedText(int records);
 
 }  // namespace zol::Prompts

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "platform/EndSignals.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Paths.h"
 #include "ui/chrome/Accepted.h"
@@ -42,8 +43,16 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
 
   Accepted::_Initialize();
   App& app = App::get();
+  // A log-out or a kill from outside ends the program as its Quit does.
+  platform::askToEndOnSignals(&app, [] { Main::AskToQuit(); });
+  // A copy on its way out takes no files: a later start then runs as the program itself.
+  QObject::connect(&app, &App::quitBegun, &channel, &platform::InstanceChannel::close);
   QObject::connect(&channel, &platform::InstanceChannel::filesOpened, &app,
-                   [&app, &ready, &waiting](const QStringList& files) {
+                   [&app, &ready, &waiting, &channel](const QStringList& files) {
+                     if (app.Quitting) {
+                       channel.close();
+                       return;
+                     }
                      if (!ready) {
                        waiting << files;
                        return;

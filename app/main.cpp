@@ -1,11 +1,28 @@
 #include "app/RunProgram.h"
+#include "platform/Files.h"
 
 #include <QApplication>
-#include <QFileInfo>
+
+#include <unistd.h>
 
 int main(int argc, char** argv) {
+  // Qt takes its own options out of argv here.
   QApplication qapp(argc, argv);
+  // File names as the file system holds them: QApplication::arguments() decodes argv as
+  // UTF-8, and a name in another encoding would then name no file.
+  QByteArray folder;
   QStringList documents;
-  for (const QString& arg : QApplication::arguments().mid(1)) documents << QFileInfo(arg).absoluteFilePath();
+  for (int i = 1; i < argc; ++i) {
+    QByteArray name(argv[i]);
+    if (name.isEmpty()) continue;
+    if (!name.startsWith('/')) {
+      if (folder.isEmpty()) {
+        char buffer[4096];
+        folder = ::getcwd(buffer, sizeof buffer) ? QByteArray(buffer) : QByteArray("/");
+      }
+      name = folder + (folder.endsWith('/') ? "" : "/") + name;
+    }
+    documents << zol::platform::fileNameFromBytes(name);
+  }
   return zol::RunProgram(qapp, documents);
 }

@@ -269,6 +269,24 @@ void Curl::Abandon(int code) {
   Complete();
 }
 
+void Curl::EndWithProgram() {
+  if (Performed || completing_) return;
+  // What its processes still report ends nothing now.
+  completing_ = true;
+  if (state() != QProcess::NotRunning) {
+    Cut = true;
+    kill();
+    waitForFinished(5000);
+  }
+  Stopparts();
+  Performed = true;
+  if (Shelf < 0 || Shelf >= Box::Hostname.size()) return;
+  Box::Hostname[Shelf] = QString::fromLatin1(Unfinished::kEnded);
+  Box::Status[Shelf] = "6 - Finished";
+  const int row = Manager::Getrow(Shelf);
+  if (row != -1) MainView::get().Bookmarks->setCell(row, 1, Box::Hostname[Shelf]);
+}
+
 // ---- A segment ----
 
 Booster::Booster(QObject* parent) : QProcess(parent) {

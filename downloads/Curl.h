@@ -72,6 +72,9 @@ class Curl : public QProcess {
   void Giveway();
   // Ends the download as failed with code: every process closed, every partial file removed.
   void Abandon(int code);
+  // The program ends: every process of the download is ended, and its row shows it as the
+  // next start would; its files and record are left to Unfinished::EndRun.
+  void EndWithProgram();
   // The server answered a range with the whole file: the first process goes on alone, and
   // whatever the segments brought is dropped.
   void Refused();

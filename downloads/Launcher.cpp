@@ -171,6 +171,16 @@ void Downranges(Curl* download) {
   }
 }
 
+void EndWithProgram() {
+  if (MainView::exists()) {
+    for (Curl* download : MainView::get().Curls) {
+      if (download) download->EndWithProgram();
+    }
+  }
+  Sharing::StopResolving();
+  Unfinished::EndRun();
+}
+
 // ---- Clean-up of finished records ----
 
 void Cleanup() {

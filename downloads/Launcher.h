@@ -21,6 +21,9 @@ bool Folderprob(Curl* download);
 void Downranges(Curl* download);
 // Deletes the finished records of the selected category and refills the list.
 void Cleanup();
+// The program ends: every download under way and every file-host page fetch stops, and what
+// they put on disk goes, as the next start would take it away; the records show them ended.
+void EndWithProgram();
 
 }  // namespace Launcher
 

@@ -300,14 +300,18 @@ void Fail(int shelf) {
   Manager::EndItem(shelf);
 }
 
-void Reset() {
-  FileHosts() = builtTable();
-  PageSeconds = 60;
-  Linksgot.clear();
+void StopResolving() {
   for (const QPointer<Hypertext>& viewer : HTMLViewers) delete viewer.data();
   for (const QPointer<Checkback>& checker : Checker) delete checker.data();
   HTMLViewers.clear();
   Checker.clear();
+}
+
+void Reset() {
+  FileHosts() = builtTable();
+  PageSeconds = 60;
+  Linksgot.clear();
+  StopResolving();
 }
 
 }  // namespace Sharing

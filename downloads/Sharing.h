@@ -99,6 +99,8 @@ void ForgetSettled();
 // The resolution failed: the item's title shows "✖ " and the text of code 1201.
 void Fail(int shelf);
 
+// Ends every resolution under way, its page fetch with it.
+void StopResolving();
 // Start state: the table as built, no resolution under way.
 void Reset();
 

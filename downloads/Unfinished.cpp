@@ -84,12 +84,11 @@ void Reset() {
   listFile().clear();
 }
 
-void Recover(const QString& supportFolder) {
-  entries().clear();
-  listFile() = supportFolder.isEmpty() ? QString() : supportFolder + "/unfinished.data";
-  if (listFile().isEmpty()) return;
+namespace {
+// Removes every file on the list and marks every download on it as ended, as its record shows.
+void removeListed(const QList<QStringList>& listed) {
   bool wrote = false;
-  for (const QStringList& e : load(listFile())) {
+  for (const QStringList& e : listed) {
     if (e.value(0) == "file" && ours(e.value(1))) {
       QFile::remove(e.value(1));
     } else if (e.value(0) == "download" && e.size() == 5) {
@@ -100,7 +99,23 @@ void Recover(const QString& supportFolder) {
     }
   }
   if (wrote) Dataflow::MaxDB->commit();
+}
+}  // namespace
+
+void Recover(const QString& supportFolder) {
+  entries().clear();
+  listFile() = supportFolder.isEmpty() ? QString() : supportFolder + "/unfinished.data";
+  if (listFile().isEmpty()) return;
+  removeListed(load(listFile()));
   QFile::remove(listFile());
+}
+
+void EndRun() {
+  removeListed(entries());
+  entries().clear();
+  // While the records' ends wait for room, the list stays for the next start to mark them.
+  if (Dataflow::MaxDB && Dataflow::MaxDB->hasUnsaved()) return;
+  if (!listFile().isEmpty()) QFile::remove(listFile());
 }
 
 QString NewFile(const QString& folder, const QString& prefix, bool privateFile) {

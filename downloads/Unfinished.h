@@ -11,6 +11,9 @@ namespace zol::Unfinished {
 // it, marks every download on it as ended in its record and removes its target file while it
 // is still the one the launcher made; then the list is empty.
 void Recover(const QString& supportFolder);
+// Ends a run: what is still on the list goes as Recover takes it away at the next start, now,
+// so nothing half-done stays behind the program. Every process writing those files has ended.
+void EndRun();
 // Program start state: no list file, nothing noted.
 void Reset();
 

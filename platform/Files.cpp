@@ -16,7 +16,7 @@ int openRegular(const QString& path) {
   if (path.isEmpty()) return -1;
   // Opened without waiting, so that a FIFO with no writer cannot hold the program; its kind is
   // then judged on what was opened, not on a name that could change meanwhile.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -26,7 +26,62 @@ int openRegular(const QString& path) {
   return fd;
 }
 
+// The length of the valid UTF-8 sequence at bytes[i], 0 when none starts there.
+int utf8Length(const QByteArray& bytes, qsizetype i) {
+  const auto at = [&](qsizetype k) { return k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0u; };
+  const auto follows = [&](qsizetype k) { return (at(k) & 0xC0) == 0x80; };
+  const unsigned char c = at(i);
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return follows(i + 1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    const unsigned char c1 = at(i + 1);
+    // No overlong forms, no surrogates.
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return 0;
+    return follows(i + 1) && follows(i + 2) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const unsigned char c1 = at(i + 1);
+    // No overlong forms, nothing past U+10FFFF.
+    if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90)) return 0;
+    return follows(i + 1) && follows(i + 2) && follows(i + 3) ? 4 : 0;
+  }
+  return 0;
+}
+
 }  // namespace
+
+QString fileNameFromBytes(const QByteArray& bytes) {
+  QString name;
+  name.reserve(bytes.size());
+  qsizetype i = 0;
+  while (i < bytes.size()) {
+    const int n = utf8Length(bytes, i);
+    if (n == 0) {
+      name += QChar(char16_t(0xDC00 + static_cast<unsigned char>(bytes[i])));
+      ++i;
+    } else {
+      name += QString::fromUtf8(bytes.constData() + i, n);
+      i += n;
+    }
+  }
+  return name;
+}
+
+QByteArray fileNameBytes(const QString& name) {
+  QByteArray bytes;
+  bytes.reserve(name.size());
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    const bool escaped = c >= 0xDC80 && c <= 0xDCFF && (i == 0 || !name[i - 1].isHighSurrogate());
+    if (!escaped) continue;
+    bytes += QStringView(name).mid(from, i - from).toUtf8();
+    bytes += char(c - 0xDC00);
+    from = i + 1;
+  }
+  bytes += QStringView(name).mid(from).toUtf8();
+  return bytes;
+}
 
 std::optional<FileBytes> readRegularFile(const QString& path, qint64 limit) {
   QFile file;
@@ -56,7 +111,7 @@ bool openRegularFile(QFile& file, const QString& path) {
 
 bool isRegularFile(const QString& path) {
   struct stat st {};
-  return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  return !path.isEmpty() && ::stat(fileNameBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool replaceFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {

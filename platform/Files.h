@@ -23,6 +23,14 @@ struct FileBytes {
   bool whole = true;  // false: the file held more than the bound
 };
 
+// A file name as the file system holds it, made a text that gives the same bytes back: valid
+// UTF-8 is decoded, and every byte that is not part of it becomes a lone surrogate of its own
+// (U+DC80 to U+DCFF), which no decoded text holds. Qt's own decodeName turns such bytes into
+// U+FFFD, and the file is then lost.
+QString fileNameFromBytes(const QByteArray& bytes);
+// The bytes of a name made by fileNameFromBytes (any other text: its UTF-8).
+QByteArray fileNameBytes(const QString& name);
+
 // Reads a file only when it is a regular file (a link to one counts), at most limit bytes. A
 // FIFO, a device, a socket or a folder is refused without waiting on it, as is a file that
 // cannot be opened: no value.

@@ -1,10 +1,15 @@
 #include "platform/InstanceChannel.h"
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+
+#include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -19,18 +24,35 @@ InstanceChannel::InstanceChannel(const QString& key, QObject* parent) : QObject(
 
 InstanceChannel::~InstanceChannel() = default;
 
-bool InstanceChannel::handOff(const QStringList& files, int timeoutMs) {
+namespace {
+// Each name as the file system holds it, ended by a NUL, which no path holds; an empty name
+// ends the list. The running copy answers with one byte once it has taken them.
+constexpr char kTaken = 'T';
+// No honest list of file names is this long.
+constexpr qsizetype kMaxList = 64 << 20;
+}  // namespace
+
+bool InstanceChannel::handOff(const QStringList& files, int timeoutMs, int answerMs) {
   QLocalSocket socket;
   socket.connectToServer(name_);
   if (!socket.waitForConnected(timeoutMs)) return false;
   QByteArray payload;
-  for (const QString& f : files) payload += f.toUtf8() + '\n';
-  payload += '\n';  // an empty line ends the list
+  for (const QString& f : files) {
+    const QByteArray name = fileNameBytes(f);
+    if (name.isEmpty() || name.contains('\0')) continue;
+    payload += name + '\0';
+  }
+  payload += '\0';
   socket.write(payload);
-  if (!socket.waitForBytesWritten(timeoutMs)) return false;
-  // The running copy closes the connection once it has taken the list.
-  socket.waitForDisconnected(timeoutMs);
-  return true;
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(answerMs)) return false;
+  }
+  // Handed over only when the running copy says it took them: one that closes without a word
+  // is on its way out.
+  while (socket.bytesAvailable() < 1) {
+    if (!socket.waitForReadyRead(answerMs)) return false;
+  }
+  return socket.read(1) == QByteArray(1, kTaken);
 }
 
 bool InstanceChannel::listen() {
@@ -46,28 +68,47 @@ bool InstanceChannel::listen() {
       return false;
     }
   }
-  connect(server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+  QLocalServer* server = server_;
+  connect(server, &QLocalServer::newConnection, this, [this, server] {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
       auto buffer = std::make_shared<QByteArray>();
       connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
         *buffer += socket->readAll();
-        if (buffer->size() > (1 << 20)) {  // no honest list of file names is this long
+        if (buffer->size() > kMaxList) {
           socket->abort();
           return;
         }
-        if (!buffer->endsWith("\n\n") && *buffer != "\n") return;
+        if (!buffer->endsWith(QByteArray(2, '\0')) && *buffer != QByteArray(1, '\0')) return;
         QStringList files;
-        for (const QByteArray& line : buffer->split('\n')) {
-          if (!line.isEmpty()) files << QString::fromUtf8(line);
+        for (const QByteArray& name : buffer->split('\0')) {
+          if (!name.isEmpty()) files << fileNameFromBytes(name);
         }
         buffer->clear();
-        socket->disconnectFromServer();
+        if (!server_) return;  // closed meanwhile: nothing is taken
+        const QPointer<QLocalSocket> alive(socket);
         emit filesOpened(files);
+        if (!alive) return;
+        // A copy that stopped listening while it took them (its quit began) took nothing.
+        if (!server_) {
+          socket->abort();
+          return;
+        }
+        socket->write(QByteArray(1, kTaken));
+        socket->disconnectFromServer();
       });
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     }
   });
   return true;
+}
+
+void InstanceChannel::close() {
+  if (!server_) return;
+  QLocalServer* server = std::exchange(server_, nullptr);
+  // Unanswered connections end with the server, their parent.
+  server->close();
+  server->deleteLater();
+  for (QLocalSocket* socket : server->findChildren<QLocalSocket*>()) socket->abort();
 }
 
 }  // namespace zol::platform

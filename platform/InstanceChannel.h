@@ -17,14 +17,19 @@ class InstanceChannel : public QObject {
   explicit InstanceChannel(const QString& key, QObject* parent = nullptr);
   ~InstanceChannel() override;
 
-  // True when a running copy took the files; this copy should then end.
-  bool handOff(const QStringList& files, int timeoutMs = 3000);
+  // True when a running copy answered that it took the files; this copy should then end.
+  // False when none listens, or when the one that does takes nothing (it is quitting).
+  bool handOff(const QStringList& files, int timeoutMs = 3000, int answerMs = 20000);
   // Starts taking files from later copies; false when the channel cannot be opened.
   bool listen();
+  // Stops taking files: a later start then runs as the program itself. Connections not yet
+  // answered end unanswered.
+  void close();
 
   QString serverName() const { return name_; }
 
  signals:
+  // Files a later start handed over; it is told they were taken once this returns.
   void filesOpened(const QStringList& files);
 
  private:

@@ -20,6 +20,12 @@ void bringToFront() {
 }
 
 void killSelf() {
+  // The default action, not the quit that a SIGTERM from outside asks for.
+  ::signal(SIGTERM, SIG_DFL);
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ::sigprocmask(SIG_UNBLOCK, &term, nullptr);
   ::kill(::getpid(), SIGTERM);
   // Only reached when the signal is blocked or ignored: end all the same, without saving.
   std::_Exit(0);

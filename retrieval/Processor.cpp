@@ -35,6 +35,15 @@ namespace {
 Processor* s_intake = nullptr;
 QList<QPointer<Processor>> s_live;
 
+// A line with a control character or NUL in it is no address: a binary file opened by
+// mistake gives nothing instead of a category of junk hosts to look up.
+bool holdsControl(QStringView line) {
+  for (const QChar c : line) {
+    if (c.category() == QChar::Other_Control) return true;
+  }
+  return false;
+}
+
 // The bytes of a dropped or opened file; a FIFO, a device or a folder gives none, and what
 // lies past the bound of its kind is not read.
 QByteArray readBounded(const QString& file, qint64 limit) {
@@ -227,7 +236,7 @@ QStringList Processor::SplitLines(const QString& text) {
     while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
     // A CR LF pair leaves an empty line between its two ends, which gives nothing.
     const QStringView line = QStringView(text).mid(from, end - from).trimmed();
-    if (!line.isEmpty() && line.size() <= kMaxAddress) lines << line.toString();
+    if (!line.isEmpty() && line.size() <= kMaxAddress && !holdsControl(line)) lines << line.toString();
     from = end + 1;
   }
   return lines;

@@ -53,7 +53,8 @@ class Processor : public Fiber {
   static constexpr qsizetype kMaxAddress = 64 * 1024;
 
   // Splits text into its addresses: CR, LF and CR LF each end a line, a line is trimmed,
-  // and blank lines and lines longer than an address can be give nothing.
+  // and blank lines, lines longer than an address can be and lines holding a control character
+  // or NUL give nothing.
   static QStringList SplitLines(const QString& text);
 
   bool Assertions();

@@ -226,6 +226,8 @@ void UpdateEntryWhenIdle(int shelf, const QByteArray& favicon) {
   if (!s_idle->isActive()) s_idle->start();
 }
 
+void WriteWaitingEntries() { writeWaiting(false); }
+
 void DropWaitingEntries() {
   s_waiting.clear();
   if (s_idle) s_idle->stop();

@@ -14,6 +14,8 @@ void UpdateEntry(int shelf, const QByteArray& favicon);
 // UpdateEntry once the event loop has nothing more urgent to do, in the order they came:
 // answers already waiting, and the requests they lead to, go first.
 void UpdateEntryWhenIdle(int shelf, const QByteArray& favicon);
+// Writes the write-backs still waiting now, as the run ends.
+void WriteWaitingEntries();
 // Drops the write-backs still waiting, for a fresh run.
 void DropWaitingEntries();
 // Forgets the row pictures and decoded favicons kept for rows to share, for a fresh run.

@@ -7,11 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zol;
 
@@ -85,4 +92,99 @@ TEST(Program, EndsSilentlyWithoutItsResources) {
   EXPECT_EQ(p.exitCode(), 0);
   // The support folder was still laid out before the bundle was found wanting.
   EXPECT_TRUE(QFileInfo::exists(home.supportFolder() + "/data/bookmarks.data"));
+}
+
+namespace {
+
+// Starts the built program with arguments exactly as given, byte for byte (QProcess would
+// encode them as text); the environment is this process's own.
+pid_t startProgram(const QList<QByteArray>& names) {
+  const QByteArray path = QFile::encodeName(test::builtProgram("zol-tarnquill"));
+  std::vector<QByteArray> keep{path};
+  for (const QByteArray& n : names) keep.push_back(n);
+  std::vector<char*> argv;
+  for (QByteArray& a : keep) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execv(path.constData(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit code of a child that ended normally, -1 otherwise (or when it did not end in time).
+int exitCodeOf(pid_t pid) {
+  QElapsedTimer t;
+  t.start();
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (t.elapsed() > test::kHangMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    QThread::msleep(20);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The addresses of every category table, as the file the running program writes holds them.
+QStringList storedAddresses(const test::TempHome& home) {
+  QStringList found;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "process-addresses");
+    db.setDatabaseName(home.supportFolder() + "/data/bookmarks.data");
+    if (db.open()) {
+      for (const QString& table : db.tables()) {
+        if (!table.startsWith("Table_")) continue;
+        QSqlQuery q(db);
+        q.exec("SELECT fAddress FROM " + table);
+        while (q.next()) found << q.value(0).toString();
+      }
+    }
+  }
+  QSqlDatabase::removeDatabase("process-addresses");
+  found.sort();
+  return found;
+}
+
+// A file of addresses under a name given as bytes; its path, as bytes.
+QByteArray addressFile(const test::TempHome& home, const QByteArray& name, const QByteArray& address) {
+  const QByteArray path = QFile::encodeName(home.path()) + "/" + name;
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return {};
+  const QByteArray text = address + "\n";
+  const bool written = ::write(fd, text.constData(), text.size()) == text.size();
+  ::close(fd);
+  return written ? path : QByteArray();
+}
+
+}  // namespace
+
+// Names are opened as the file system holds them: one that is not UTF-8 on a first start, and
+// on a hand-off to the running copy one holding a line end and one that is not UTF-8. The
+// copy then ends on SIGTERM through its close routine, with 0.
+TEST(Program, FileNamesGiveTheirAddressesWhateverTheirBytes) {
+  test::TempHome home;
+  const QByteArray latin = addressFile(home, "caf\xe9.txt", "http://127.0.0.1:1/latin");
+  const QByteArray newline = addressFile(home, "two\nlines.txt", "http://127.0.0.1:1/newline");
+  const QByteArray shiftJis = addressFile(home, "\x82\xa0\x82\xa2.txt", "http://127.0.0.1:1/shiftjis");
+  ASSERT_FALSE(latin.isEmpty() || newline.isEmpty() || shiftJis.isEmpty());
+
+  const pid_t first = startProgram({latin});
+  ASSERT_GT(first, 0);
+  const auto stored = [&](const QStringList& addresses) {
+    return test::spinUntil([&] { return storedAddresses(home) == addresses; });
+  };
+  EXPECT_TRUE(stored({"http://127.0.0.1:1/latin"})) << storedAddresses(home).join(" ").toStdString();
+
+  const pid_t second = startProgram({newline, shiftJis});
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(exitCodeOf(second), 0);
+  EXPECT_TRUE(stored({"http://127.0.0.1:1/latin", "http://127.0.0.1:1/newline", "http://127.0.0.1:1/shiftjis"}))
+      << storedAddresses(home).join(" ").toStdString();
+
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  EXPECT_EQ(exitCodeOf(first), 0);
 }

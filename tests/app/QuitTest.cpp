@@ -2,12 +2,17 @@
 // shut-down in a child process, so that its exit code, and a crash, are seen.
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/Prompts.h"
 #include "app/RunProgram.h"
 #include "platform/Fiber.h"
 #include "retrieval/Manager.h"
+#include "retrieval/Processor.h"
+#include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowInput.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/details/Details.h"
 #include "ui/details/Showcase.h"
 #include "ui/dialogs/About.h"
@@ -20,14 +25,18 @@
 #include "ui/dialogs/Permission.h"
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
-#include "ui/prefs/Help.h"
 #include "ui/prefs/Dontrename.h"
+#include "ui/prefs/Help.h"
 #include "ui/prefs/Settings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -406,3 +415,121 @@ TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
               }),
               testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+constexpr int kKeptRecords = 300;
+
+// How the user answers the message about records not saved.
+struct NotSavedAnswer {
+  const char* name;
+  const char* button;
+  bool makeRoom;  // space is freed before the answer
+};
+
+const NotSavedAnswer kNotSavedAnswers[] = {
+    {"TryAgainAfterFreeingSpace", "Try Again", true},
+    {"QuitKnowingly", "Quit", false},
+};
+
+class QuitWithRecordsKept : public ::testing::TestWithParam<NotSavedAnswer> {};
+
+// The number of records a text of the message names; -1 when it is no such text.
+int recordsNamed(const QString& text) {
+  bool ok = false;
+  const int n = text.section(' ', 0, 0).toInt(&ok);
+  return ok && text == Prompts::NotSavedText(n) ? n : -1;
+}
+
+}  // namespace
+
+// Records kept for want of room are not dropped at Quit without a word: the user is told how
+// many are not saved, and may free space and try again (the next start then has every
+// record) or quit knowing.
+TEST_P(QuitWithRecordsKept, CommandQTellsHowManyRecordsAreNotSaved) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const NotSavedAnswer& a = GetParam();
+  test::TempHome home;
+  const QString data = home.supportFolder() + "/data";
+  ASSERT_TRUE(QDir().mkpath(data));
+  test::SmallDisk disk(data, 2 * 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+  EXPECT_EXIT(test::runProgramHere([] {
+                Dataflow::AddTable("Links", "Bookmarks");
+                Main::get().CloseRoutine();
+              }),
+              testing::ExitedWithCode(0), "");
+
+  // The disk is full when the addresses come; the user is told once, and the window shows
+  // them all.
+  const QString told = home.path() + "/told.txt";
+  EXPECT_EXIT(test::runProgramHere([&disk, &a, told] {
+                Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+                disk.fill();
+                auto* alerts = new test::ModalAnswerer();
+                QStringList urls;
+                for (int i = 0; i < kKeptRecords; ++i) urls << QString("http://kept%1.example.com/").arg(i);
+                auto* batch = new Processor();
+                batch->Nondrop = urls.join('\r');
+                batch->Category = Main::get().selectedTable();
+                batch->Run();
+                whenReady(
+                    [alerts]() -> QWidget* {
+                      const bool settled = alerts->count() == 1 && !QApplication::activeModalWidget();
+                      return settled && Main::get().Bookmarks->rowCount() == kKeptRecords ? &Main::get() : nullptr;
+                    },
+                    [&disk, &a, told, alerts](QWidget& main) {
+                      if (!Dataflow::MaxDB->hasUnsaved()) std::_Exit(3);
+                      delete alerts;
+                      // Each message shown is written down, then answered through its window.
+                      auto* poll = new QTimer(qApp);
+                      auto* answered = new QPointer<QMessageBox>();
+                      QObject::connect(poll, &QTimer::timeout, [&disk, &a, told, answered] {
+                        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                        if (!box || !box->isVisible() || box->objectName() != "NotSaved" || *answered == box) return;
+                        *answered = box;
+                        QFile out(told);
+                        if (!out.open(QIODevice::Append)) std::_Exit(4);
+                        out.write(box->text().toUtf8() + '\x1e');
+                        out.close();
+                        if (a.makeRoom) disk.makeRoom();
+                        for (QAbstractButton* b : box->buttons()) {
+                          if (b->text() == a.button) QTimer::singleShot(0, b, [b] { test::input::click(b); });
+                        }
+                      });
+                      poll->start(5);
+                      test::input::key(&main, Qt::Key_Q, Qt::ControlModifier);
+                    });
+              }),
+              testing::ExitedWithCode(0), "")
+      << a.name;
+
+  QFile in(told);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << a.name;
+  const QStringList texts = QString::fromUtf8(in.readAll()).split('\x1e', Qt::SkipEmptyParts);
+  ASSERT_EQ(texts.size(), 1) << texts.join(" / ").toStdString();
+  const int notSaved = recordsNamed(texts.first());
+  ASSERT_GT(notSaved, 0) << texts.first().toStdString();
+  const int stored = storedRecords(home).size();
+  if (a.makeRoom) {
+    EXPECT_EQ(stored, kKeptRecords);
+    // The next start lists every record.
+    EXPECT_EXIT(test::runProgramHere([] {
+                  whenReady(
+                      [] {
+                        return Main::get().Bookmarks->rowCount() == kKeptRecords ? static_cast<QWidget*>(&Main::get())
+                                                                                 : nullptr;
+                      },
+                      [](QWidget&) { Main::get().CloseRoutine(); });
+                }),
+                testing::ExitedWithCode(0), "");
+  } else {
+    // What the message named is what is missing.
+    EXPECT_EQ(stored + notSaved, kKeptRecords);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitWithRecordsKept, testing::ValuesIn(kNotSavedAnswers),
+                         [](const testing::TestParamInfo<NotSavedAnswer>& info) {
+                           return std::string(info.param.name);
+                         });

@@ -1,10 +1,16 @@
+#include "platform/Files.h"
 #include "platform/InstanceChannel.h"
 #include "tests/support/Spin.h"
 
 #include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using zol::platform::InstanceChannel;
 namespace test = zol::test;
@@ -14,6 +20,19 @@ namespace {
 // every test run on the machine shares, and a second listener under the same key takes the
 // name over.
 QString ownKey(const char* name) { return QString("%1-%2").arg(name).arg(QCoreApplication::applicationPid()); }
+
+// A later start's hand-off, made from a thread of its own as from another process: it waits
+// for the answer, which this thread's event loop gives. Whether the files were taken.
+bool handOffFromAnotherStart(const QString& key, const QStringList& files) {
+  std::atomic<int> result{-1};
+  std::thread start([&] {
+    InstanceChannel other(key);
+    result = other.handOff(files, 3000, test::kHangMs) ? 1 : 0;
+  });
+  test::spinUntil([&] { return result >= 0; });
+  start.join();
+  return result == 1;
+}
 }  // namespace
 
 TEST(InstanceChannel, NoRunningCopyTakesNothing) {
@@ -21,23 +40,51 @@ TEST(InstanceChannel, NoRunningCopyTakesNothing) {
   EXPECT_FALSE(channel.handOff({"/tmp/a.webloc"}, 200));
 }
 
-TEST(InstanceChannel, ASecondStartHandsItsFilesToTheFirst) {
+// Names keep every byte on their way: a line end, a byte that is not UTF-8, blanks.
+TEST(InstanceChannel, ASecondStartHandsItsFilesToTheFirstByteForByte) {
   InstanceChannel first(ownKey("channel-test-key"));
   ASSERT_TRUE(first.listen());
   QStringList received;
-  bool got = false;
-  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList& files) {
-    received = files;
-    got = true;
+  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList& files) { received = files; });
+  const QStringList files{"/tmp/one.webloc", "/tmp/two words.url", "/tmp/nl\nname.txt",
+                          zol::platform::fileNameFromBytes("/tmp/caf\xe9.txt"), "/tmp/cr\r\n\n.txt"};
+  EXPECT_TRUE(handOffFromAnotherStart(ownKey("channel-test-key"), files));
+  EXPECT_EQ(received, files);
+  EXPECT_EQ(zol::platform::fileNameBytes(received.value(3)), QByteArray("/tmp/caf\xe9.txt"));
+}
+
+// A copy whose quit has begun takes nothing: the later start is not told the files were
+// taken, and with the channel closed it runs as the program itself.
+TEST(InstanceChannel, ACopyThatStopsListeningTakesNothing) {
+  InstanceChannel first(ownKey("closing-test-key"));
+  ASSERT_TRUE(first.listen());
+  int opened = 0;
+  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList&) {
+    ++opened;
+    first.close();  // the quit begins while the files come
   });
-  InstanceChannel other(ownKey("channel-test-key"));
-  bool handed = false;
-  QMetaObject::invokeMethod(
-      qApp, [&] { handed = other.handOff({"/tmp/one.webloc", "/tmp/two words.url"}, 300); }, Qt::QueuedConnection);
-  test::spinUntil([&] { return got; });
-  EXPECT_TRUE(handed);
-  EXPECT_TRUE(got);
-  EXPECT_EQ(received, (QStringList{"/tmp/one.webloc", "/tmp/two words.url"}));
+  EXPECT_FALSE(handOffFromAnotherStart(ownKey("closing-test-key"), {"/tmp/x.txt"}));
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(handOffFromAnotherStart(ownKey("closing-test-key"), {"/tmp/x.txt"}));
+  EXPECT_EQ(opened, 1);
+  InstanceChannel later(ownKey("closing-test-key"));
+  EXPECT_TRUE(later.listen());
+}
+
+// A connection that takes the bytes and closes without an answer took nothing.
+TEST(InstanceChannel, AHandOffWithoutAnAnswerIsNotDone) {
+  InstanceChannel channel(ownKey("silent-test-key"));
+  QLocalServer silent;
+  QLocalServer::removeServer(channel.serverName());
+  ASSERT_TRUE(silent.listen(channel.serverName()));
+  QObject::connect(&silent, &QLocalServer::newConnection, [&] {
+    QLocalSocket* socket = silent.nextPendingConnection();
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+      socket->readAll();
+      socket->disconnectFromServer();
+    });
+  });
+  EXPECT_FALSE(handOffFromAnotherStart(ownKey("silent-test-key"), {"/tmp/x.txt"}));
 }
 
 namespace {
@@ -69,11 +116,6 @@ TEST(InstanceChannel, TwoStartsWithDifferentTemporaryFoldersStillMeet) {
   bool got = false;
   QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList&) { got = true; });
   tmpDir.set(tmpB.path().toUtf8());
-  InstanceChannel second(ownKey("tmpdir-test-key"));
-  bool handed = false;
-  QMetaObject::invokeMethod(
-      qApp, [&] { handed = second.handOff({"/tmp/x.webloc"}, 300); }, Qt::QueuedConnection);
-  test::spinUntil([&] { return got; });
-  EXPECT_TRUE(handed);
+  EXPECT_TRUE(handOffFromAnotherStart(ownKey("tmpdir-test-key"), {"/tmp/x.webloc"}));
   EXPECT_TRUE(got);
 }

@@ -291,6 +291,49 @@ TEST(SplitLines, EveryKindOfLineEndSeparatesAddresses) {
   for (const Case& c : cases) EXPECT_EQ(Processor::SplitLines(c.text), c.lines) << c.text;
 }
 
+// A line that holds a control character (other than its end) or NUL is no address, as a
+// blank line is none; blanks around an address still do not count.
+TEST(SplitLines, LinesHoldingControlCharactersGiveNothing) {
+  struct Case {
+    QByteArray text;
+    QStringList lines;
+  } cases[] = {
+      {QByteArray("a.com\0x\nb.org", 13), {"b.org"}},
+      {QByteArray("\0\nb.org", 7), {"b.org"}},
+      {"a\x01.com\rb.org", {"b.org"}},
+      {"a\tb.com\nc.org", {"c.org"}},
+      {"a.com\x1b[0m\nc.org", {"c.org"}},
+      {"a\x7f.com\nc.org", {"c.org"}},
+      {"a\xc2\x85.com\nc.org", {"c.org"}},  // U+0085, a C1 control
+      {"\t a.com \t\nc.org", {"a.com", "c.org"}},
+      {"caf\xc3\xa9.fr", {QString::fromUtf8("caf\xc3\xa9.fr")}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Processor::SplitLines(QString::fromUtf8(c.text)), c.lines) << c.text.toHex().constData();
+}
+
+// A binary file opened by mistake gives no rows of junk: only its lines that are addresses.
+TEST_F(Intake, ABinaryFileGivesOnlyItsAddressLines) {
+  Main::get().Dryswitch->setValue(false);
+  // Lines of random bytes, each holding control characters as binary data does.
+  QByteArray data;
+  quint32 x = 12345;
+  for (int line = 0; line < 64; ++line) {
+    for (int i = 0; i < 4096; ++i) {
+      x = x * 1664525u + 1013904223u;
+      const char c = char(x >> 24);
+      data += (c == '\r' || c == '\n') ? '\0' : c;
+    }
+    data += line == 32 ? "\nhttp://kept.org/\n" : "\n";
+  }
+  const QString file = writeIn(program.home().path(), "random.txt", data);
+  auto* p = new Processor();
+  p->Dragged = file;
+  p->Category = Main::get().selectedTable();
+  run(p);
+  EXPECT_EQ(selectedRecords("fAddress"), QStringList{"http://kept.org/"});
+}
+
 TEST_F(Intake, LinesFromLinuxClipboardsAreSeparateAddresses) {
   Main::get().Dryswitch->setValue(false);
   run(paste("http://one.com/a\nhttp://two.com/b\r\nhttp://three.com/c\n"));

@@ -9,6 +9,7 @@
 #include "ui/dialogs/Processing.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace zol {
 
@@ -57,6 +58,16 @@ class PromptSheets : public Prompts::Window {
 
   void CloseProcessing() override {
     if (Processing::exists()) Processing::closeSheet();
+  }
+
+  bool NotSaved(int records) override {
+    QMessageBox box(QMessageBox::Warning, QString(), Prompts::NotSavedText(records));
+    box.setObjectName("NotSaved");
+    QPushButton* again = box.addButton("Try Again", QMessageBox::AcceptRole);
+    box.addButton("Quit", QMessageBox::DestructiveRole);
+    box.setDefaultButton(again);
+    box.exec();
+    return box.clickedButton() == again;
   }
 };
 

@@ -5,10 +5,12 @@
 #include "app/Dataflow.h"
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
+#include "downloads/Launcher.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
+#include "retrieval/Writeback.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MainTB.h"
@@ -209,6 +211,7 @@ void Main::AskToQuit(std::function<void()> first) {
   s_quit.first = std::move(first);
   // Long loops stop on it at once.
   App::get().Quitting = true;
+  emit App::get().quitBegun();
   QTimer::singleShot(0, qApp, &Main::tryQuit);
 }
 
@@ -227,7 +230,11 @@ void Main::CloseRoutine() { AskToQuit(); }
 
 void Main::closeNow() {
   App::get().Quitting = true;
+  // Nothing half-done stays: downloads end and their files go, write-backs are written.
+  Launcher::EndWithProgram();
+  Manager::WriteWaitingEntries();
   Cache::Save();
+  Dataflow::StoreBeforeQuit();
   Settings::closeWindow();
   QApplication::exit(0);
 }

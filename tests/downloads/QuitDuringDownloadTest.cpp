@@ -1,0 +1,128 @@
+// The program's end during a download, asked for by the user (Command-Q) or from outside
+// (SIGTERM, SIGHUP): the close routine runs, the program ends with 0, and nothing of the
+// download stays behind; its row and record show it ended, as the next start would. Each case
+// runs the program's own start-up, event loop and shut-down in a child process.
+#include "downloads/Unfinished.h"
+#include "tests/downloads/DownloadFixture.h"
+#include "tests/support/WindowInput.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <csignal>
+
+#include <unistd.h>
+
+using namespace zol;
+using namespace zol::test;
+
+namespace {
+
+QStringList entries(const QString& folder, const QString& pattern) {
+  return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// The one download record's end, as the database file holds it.
+QString downloadEnd(const QString& home) {
+  QString out;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "quit-download");
+    db.setDatabaseName(home + "/.local/share/Zol Tarnquill/data/bookmarks.data");
+    if (db.open()) {
+      QSqlQuery tables("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Table_%'", db);
+      if (tables.next()) {
+        QSqlQuery q("SELECT fHostname FROM " + tables.value(0).toString(), db);
+        if (q.next()) out = q.value(0).toString();
+      }
+    }
+  }
+  QSqlDatabase::removeDatabase("quit-download");
+  return out;
+}
+
+struct EndGesture {
+  const char* name;
+  bool accelerated;  // ended while its segments run, their parts in the temporary folder
+  void (*end)();
+};
+
+const EndGesture kEnds[] = {
+    {"CommandQ", false,
+     [] {
+       input::activateAsWindowManager(&Main::get());
+       input::key(&Main::get(), Qt::Key_Q, Qt::ControlModifier);
+     }},
+    {"SIGHUP", false, [] { ::kill(::getpid(), SIGHUP); }},
+    {"SIGTERM", true, [] { ::kill(::getpid(), SIGTERM); }},
+};
+
+class EndDuringDownload : public ::testing::TestWithParam<EndGesture> {};
+
+void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs->Find(key))->Value = value; }
+
+}  // namespace
+
+TEST_P(EndDuringDownload, LeavesEmptyFoldersAndTheDownloadShownEnded) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const EndGesture& g = GetParam();
+  TempHome home;
+  const QString folder = home.path() + "/Downloads";
+  const QString tmp = home.path() + "/tmp";
+  QDir().mkpath(folder);
+  QDir().mkpath(tmp);
+
+  EXPECT_EXIT(runProgramHere(
+                  [&g, folder, tmp] {
+                    qputenv("TMPDIR", QFile::encodeName(tmp));
+                    auto* server = new HttpServer();
+                    const QByteArray body = randomBytes(3500 * 1024, 47);
+                    // The ranges trickle slower than the first answer, so that the segments have long
+                    // to go once they run.
+                    server->setHandler([body](const HttpRequest& r) {
+                      return throttled(body, r.hasHeader("Range") ? 30 * 1024 : 100 * 1024).header("ETag", "\"q\"");
+                    });
+                    const QByteArray url = server->url("/cut.bin");
+                    platform::setNetworkAvailableForTesting(true);
+                    Tabs::Swap("Downloads");
+                    if (!Dataflow::AddTable("Files", "Downloads")) std::_Exit(3);
+                    pref("QVDownloadShellPath", folder);
+                    pref("QVDownloadAcceleration", g.accelerated);
+                    pref("QVMaximumDownloadSpeed", "1000");
+                    pref("QVBoosterSegments", 3);
+                    auto* p = new Processor();
+                    p->Nondrop = QString::fromLatin1(url);
+                    p->Category = Main::get().selectedTable();
+                    p->Run();
+                    auto* poll = new QTimer(qApp);
+                    QObject::connect(poll, &QTimer::timeout, [poll, &g, url, folder, tmp] {
+                      const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+                      const bool under = !files.isEmpty() && files.first().size() > 0;
+                      if (!under) return;
+                      if (g.accelerated && (curlsWith(url).size() < 2 || entries(tmp, "zoltarnquill-*").isEmpty()))
+                        return;
+                      poll->stop();
+                      g.end();
+                    });
+                    poll->start(20);
+                    // What the program shows and runs once it has ended.
+                    qApp->setProperty("quitDownload", url);
+                  },
+                  [](int code) {
+                    if (code != 0) return code;
+                    const QByteArray url = qApp->property("quitDownload").toByteArray();
+                    if (Main::get().Bookmarks->rowCount() != 1) return 7;
+                    if (Main::get().Bookmarks->cell(0, 1) != Unfinished::kEnded) return 8;
+                    if (!curlsWith(url).isEmpty()) return 9;
+                    return 0;
+                  }),
+              testing::ExitedWithCode(0), "")
+      << g.name;
+  EXPECT_EQ(entries(folder, "*"), QStringList()) << g.name;
+  EXPECT_EQ(entries(tmp, "*"), QStringList()) << g.name;
+  EXPECT_FALSE(QFileInfo::exists(home.supportFolder() + "/unfinished.data")) << g.name;
+  EXPECT_EQ(downloadEnd(home.path()), Unfinished::kEnded) << g.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndDuringDownload, testing::ValuesIn(kEnds),
+                         [](const testing::TestParamInfo<EndGesture>& info) { return std::string(info.param.name); });
