@@ -6,6 +6,7 @@
 #include "platform/Fiber.h"
 #include "retrieval/Manager.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowInput.h"
 #include "ui/details/Details.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -257,6 +259,29 @@ TEST(QuitFromAControl, CommandQOnAFocusedPopUpMenuEndsTheProgramWithZero) {
                   if (QApplication::focusWidget() != menu) std::_Exit(4);
                   writeBack(table);
                   test::input::key(&front, Qt::Key_Q, Qt::ControlModifier);
+                });
+              }),
+              testing::ExitedWithCode(0), "");
+  EXPECT_EQ(storedHostname(home), kWrittenBack);
+}
+
+// A click on the main window while the details window is up, which the window manager answers by
+// activating the main window, leaves the keyboard with the details window: Command-Q, sent to the
+// window that has the keyboard, ends the program with 0 and keeps the waiting write-back.
+TEST(QuitAfterAClick, CommandQAfterAClickOnTheMainWindowUnderTheDetailsWindowEndsTheProgramWithZero) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempHome home;
+  EXPECT_EXIT(test::runProgramHere([] {
+                const QString table = addBookmark();
+                openDetails();
+                whenReady(shown<Details>, [table](QWidget& details) {
+                  Main& main = Main::get();
+                  test::input::click(main.Bookmarks->viewport(), QPoint(10, 10));
+                  test::input::activateAsWindowManager(&main);
+                  // The user's next key comes after the window system has settled.
+                  test::spinUntil([&] { return QGuiApplication::focusWindow() == details.windowHandle(); }, 2000);
+                  writeBack(table);
+                  test::input::keyToFocus(Qt::Key_Q, Qt::ControlModifier);
                 });
               }),
               testing::ExitedWithCode(0), "");
