@@ -10,6 +10,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowInput.h"
 #include "ui/chrome/Switchex.h"
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -266,6 +268,29 @@ TEST(QuitFromAControl, CommandQOnAFocusedPopUpMenuEndsTheProgramWithZero) {
                   if (QApplication::focusWidget() != menu) std::_Exit(4);
                   writeBack(table);
                   test::input::key(&front, Qt::Key_Q, Qt::ControlModifier);
+                });
+              }),
+              testing::ExitedWithCode(0), "");
+  EXPECT_EQ(storedHostname(home), kWrittenBack);
+}
+
+// A click on the main window while the details window is up, which the window manager answers by
+// activating the main window, leaves the keyboard with the details window: Command-Q, sent to the
+// window that has the keyboard, ends the program with 0 and keeps the waiting write-back.
+TEST(QuitAfterAClick, CommandQAfterAClickOnTheMainWindowUnderTheDetailsWindowEndsTheProgramWithZero) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempHome home;
+  EXPECT_EXIT(test::runProgramHere([] {
+                const QString table = addBookmark();
+                openDetails();
+                whenReady(shown<Details>, [table](QWidget& details) {
+                  Main& main = Main::get();
+                  test::input::click(main.Bookmarks->viewport(), QPoint(10, 10));
+                  test::input::activateAsWindowManager(&main);
+                  // The user's next key comes after the window system has settled.
+                  test::spinUntil([&] { return QGuiApplication::focusWindow() == details.windowHandle(); }, 2000);
+                  writeBack(table);
+                  test::input::keyToFocus(Qt::Key_Q, Qt::ControlModifier);
                 });
               }),
               testing::ExitedWithCode(0), "");

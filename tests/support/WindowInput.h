@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -132,12 +133,22 @@ inline void key(QWidget* anyInWindow, Qt::Key k, Qt::KeyboardModifiers mods = {}
 // has been delivered through the event loop (bounded), before what the program does in answer.
 inline void activateAsWindowManager(QWidget* anyInWindow) {
   QWidget* top = anyInWindow->window();
+  // The activation seen as it is delivered: the program may hand the keyboard on at once.
+  struct Seen : QObject {
+    bool activated = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      activated = activated || e->type() == QEvent::WindowActivate;
+      return false;
+    }
+  } seen;
+  top->installEventFilter(&seen);
   top->activateWindow();
   QElapsedTimer waited;
   waited.start();
-  while (QGuiApplication::focusWindow() != top->windowHandle() && waited.elapsed() < 2000) {
+  while (!seen.activated && QGuiApplication::focusWindow() != top->windowHandle() && waited.elapsed() < 2000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
+  top->removeEventFilter(&seen);
 }
 
 // A menu bar's item chosen as a hand does: a click on its menu's title, then one on the item in

@@ -19,6 +19,7 @@
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Iconbox.h"
 #include "ui/chrome/ListBox.h"
+#include "ui/chrome/MainTB.h"
 #include "ui/chrome/NewMenu.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
@@ -38,6 +39,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -888,6 +890,42 @@ TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {
   test::input::key(list, Qt::Key_Return);
   EXPECT_TRUE(Details::get().isVisible());
   EXPECT_EQ(Details::get().BMTitle->text(), "One");
+}
+
+// With the details window up, a click anywhere on the main window, which the window manager
+// answers by activating the main window, leaves the keyboard with the details window: what is
+// typed next goes into its title, and its Cancel answers Escape.
+TEST_F(DetailsWindow, AClickOnTheMainWindowLeavesTheKeyboardWithTheDetailsWindow) {
+  three(0);
+  Main& main = Main::get();
+  ListBox* list = main.Bookmarks;
+  main.resize(600, 400);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  // The first run's assistant is put away: the toolbar's click would show it again.
+  if (Settings::exists()) Settings::get().hide();
+  QWidget* settingsTool = main.MainTB1->widgetForAction(main.MainTB1->TBSettings);
+  const std::vector<std::pair<const char*, QWidget*>> places = {
+      {"Bookmarks", list->viewport()}, {"Categories", main.Categories->viewport()}, {"Toolbar", settingsTool}};
+  for (const auto& [where, control] : places) {
+    SCOPED_TRACE(where);
+    test::input::activateAsWindowManager(&main);
+    test::input::click(list->viewport(), QPoint(10, list->rowRect(0).center().y()));
+    test::input::key(list, Qt::Key_Return);
+    ASSERT_TRUE(Details::exists() && Details::get().isVisible());
+    Details& details = Details::get();
+    ASSERT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == details.windowHandle(); }));
+
+    test::input::click(control, QPoint(8, 8));
+    test::input::activateAsWindowManager(&main);
+    EXPECT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == details.windowHandle(); }, 2000));
+    EXPECT_EQ(QApplication::activeWindow(), &details);
+    test::input::typeText("Typed");
+    EXPECT_EQ(details.BMTitle->text(), "Typed");
+    EXPECT_FALSE(Settings::exists() && Settings::get().isVisible()) << "the toolbar's click went through";
+    test::input::keyToFocus(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !Details::exists() || !Details::get().isVisible(); }, 2000));
+  }
 }
 
 // Every control a user acts on, on every tab, can be told apart by assistive technology.

@@ -15,6 +15,8 @@
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/dialogs/Collections.h"
+#include "ui/dialogs/Messages.h"
+#include "ui/dialogs/Messenger.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/CookieSheet.h"
@@ -32,8 +34,12 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -469,6 +475,37 @@ TEST_F(SetupPages, RestoreDefaultPreferencesRemovesOnlyThePreferencesFileAndRest
   EXPECT_EQ(categories(), QStringList{"Kept|Table_1|Bookmarks"});
   // Nothing writes the preferences again afterwards.
   QTest::qWait(50);
+  EXPECT_FALSE(QFileInfo::exists(test::prefsPath()));
+}
+
+// After "I'm Sure" the window goes on turning through the second before the restart: from the
+// turn at which its button reads "Restarting..." the answered sheet is off the screen, and the
+// end comes after that wait, still without saving.
+TEST_F(SetupPages, RestoreDefaultPreferencesTakesTheSheetAwayBeforeItsWait) {
+  struct Turn {
+    bool sheetShown;
+    bool restarting;
+    int ends;
+  };
+  std::vector<Turn> turns;
+  auto* button = ctrl<QPushButton>("BevelButton17");
+  QTimer everyTurn;
+  QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+    turns.push_back({Messenger::Win && Messenger::Win->isVisible(), button->text() == "Restarting...", ends_});
+  });
+  test::ModalAnswerer answers("I'm Sure");
+  showDefaultsTab();
+  everyTurn.start(0);
+  clickOn("BevelButton17");
+  everyTurn.stop();
+  ASSERT_EQ(answers.count(), 1);
+
+  const auto restarting = std::find_if(turns.begin(), turns.end(), [](const Turn& t) { return t.restarting; });
+  ASSERT_NE(restarting, turns.end()) << "no turn of the event loop showed \"Restarting...\"";
+  EXPECT_EQ(restarting->ends, 0) << "the window first turned after the end";
+  for (auto t = restarting; t != turns.end(); ++t) EXPECT_FALSE(t->sheetShown);
+  EXPECT_EQ(launches_, QList<bool>{false});
+  EXPECT_EQ(ends_, 1);
   EXPECT_FALSE(QFileInfo::exists(test::prefsPath()));
 }
 

@@ -19,6 +19,26 @@ namespace zol {
 
 namespace {
 
+// The open window that blocks a window and so takes its keyboard: a sheet of it, a modal
+// window of its own such as the details window, or an application-modal window. Of several,
+// the one activated last, else the one shown last.
+QWidget* blockerOf(const QWidget* owner);
+
+// A window that blocks its owner keeps the keyboard while it is open: a click on the owner,
+// which the window manager answers by activating it, activates the blocking window instead,
+// once that activation is through.
+void handBackKeyboard(QWidget* owner) {
+  if (!blockerOf(owner)) return;
+  const QPointer<QWidget> guarded(owner);
+  QTimer::singleShot(0, owner, [guarded] {
+    if (!guarded || !guarded->isActiveWindow()) return;
+    QWidget* blocker = blockerOf(guarded);
+    if (!blocker) return;
+    blocker->raise();
+    blocker->activateWindow();
+  });
+}
+
 // The windows in the order in which they were last activated, front first. Qt tells no
 // window stacking order, and closing a window activates the next one only later.
 class FrontOrder : public QObject {
@@ -41,6 +61,7 @@ class FrontOrder : public QObject {
       if (w->isWindow()) {
         std::erase_if(order_, [w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
         order_.insert(order_.begin(), w);
+        handBackKeyboard(w);
       }
     }
     return false;
@@ -51,6 +72,38 @@ class FrontOrder : public QObject {
   std::vector<QPointer<QWidget>> order_;
 };
 
+// Whether `modal` keeps `w` from its input: a modal window blocks the windows it belongs to,
+// and an application-modal one also every other window that is not modal itself. Two modal
+// windows never block each other, so the keyboard is never handed back and forth.
+bool blocks(const QWidget* modal, const QWidget* w) {
+  if (modal == w || !modal->isWindow() || !modal->isModal() || !modal->isVisible()) return false;
+  for (const QWidget* up = modal->parentWidget(); up; up = up->parentWidget()) {
+    if (up == w) return true;
+  }
+  if (modal->windowModality() != Qt::ApplicationModal || w->isModal()) return false;
+  // A window of the modal window's own, such as a pop-up of it, is not blocked by it.
+  for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
+    if (up == modal) return false;
+  }
+  return true;
+}
+
+QWidget* blockerOf(const QWidget* owner) {
+  std::vector<QWidget*> blockers;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (blocks(w, owner)) blockers.push_back(w);
+  }
+  if (blockers.empty()) return nullptr;
+  for (const QPointer<QWidget>& w : FrontOrder::get().order()) {
+    if (auto it = std::find(blockers.begin(), blockers.end(), w.data()); it != blockers.end()) return *it;
+  }
+  // Shown but never activated: the modal window shown last.
+  if (auto it = std::find(blockers.begin(), blockers.end(), QApplication::activeModalWidget()); it != blockers.end()) {
+    return *it;
+  }
+  return blockers.back();
+}
+
 bool isWindowKind(const QWidget* w) {
   if (!w || !w->isWindow()) return false;
   const Qt::WindowType type = w->windowType();
@@ -58,21 +111,6 @@ bool isWindowKind(const QWidget* w) {
 }
 
 QWidget* mainWindow() { return Main::exists() ? &Main::get() : nullptr; }
-
-// The open sheet of a window that takes its keyboard: the one activated last, else the one
-// opened last.
-QWindow* sheetInFront(const QWidget* host) {
-  std::vector<QWindow*> sheets;
-  for (QObject* child : host->children()) {
-    auto* sheet = qobject_cast<QWindow*>(child);
-    if (sheet && sheet->sheetParent() == host && sheet->isVisible()) sheets.push_back(sheet);
-  }
-  if (sheets.empty()) return nullptr;
-  for (const QPointer<QWidget>& w : FrontOrder::get().order()) {
-    if (auto it = std::find(sheets.begin(), sheets.end(), w.data()); it != sheets.end()) return *it;
-  }
-  return sheets.back();
-}
 
 // The number of windows the program has, shown or not.
 int windowCount() {
@@ -213,15 +251,6 @@ void QWindow::placeSheet() {
 }
 
 bool QWindow::eventFilter(QObject* watched, QEvent* event) {
-  // A sheet keeps its window's keyboard: a click on the window, which the window manager
-  // answers by activating it, activates the sheet instead, once that activation is through.
-  if (watched == host_ && event->type() == QEvent::WindowActivate && isVisible() && sheetInFront(host_) == this) {
-    QTimer::singleShot(0, this, [this] {
-      if (!isVisible() || !host_ || !host_->isActiveWindow()) return;
-      raise();
-      activateWindow();
-    });
-  }
   if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeSheet();
   // A sheet goes with its window: one whose window was closed or hidden by the program closes
   // too, rather than stay on a window that is not there. Minimizing is no such hide.

@@ -7,6 +7,7 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "platform/Fiber.h"
 #include "platform/Paths.h"
 #include "platform/Restart.h"
 #include "prefs/Cache.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QThread>
 
 namespace zol {
 
@@ -55,7 +55,9 @@ void Settings::BevelButton17_Action() {
   const QString relaunch = RelaunchFolder();
   if (!Messenger::Ask("Defaults")) return;
   showRestarting(BevelButton17);
-  QThread::msleep(1000);
+  // The second before the restart lets events run, so the answered sheet leaves the screen and
+  // the window shows "Restarting..."; this handler's guard keeps the window's input waiting.
+  Fiber::sleep(1000);
   removePreferencesFile();
   platform::Restart& restart = platform::restart();
   if (QFileInfo(relaunch).isDir()) restart.launch();
