@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "prefs/Cache.h"
+#include "resources/EmbeddedArt.h"
 #include "retrieval/Admission.h"
 #include "retrieval/General.h"
 #include "retrieval/Manager.h"
@@ -35,6 +36,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 
 #include <memory>
 
@@ -47,6 +50,14 @@ std::unique_ptr<App>& instance() {
 }
 
 bool exists(const QString& path) { return QFileInfo::exists(path); }
+
+// The program's icon at the sizes frames, task bars and switchers ask for.
+QIcon programIcon() {
+  QIcon icon;
+  for (const char* name : {"AppIcon16", "AppIcon32", "AppIcon48", "AppIcon256"})
+    icon.addFile(embeddedPicturePath(QString::fromLatin1(name)));
+  return icon;
+}
 }  // namespace
 
 App& App::get() {
@@ -57,6 +68,10 @@ App& App::get() {
 void App::Identify() {
   QCoreApplication::setApplicationName("Zol Tarnquill");
   QCoreApplication::setOrganizationDomain("zolvane.com");
+  // Wayland docks match the windows to the desktop entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("zol-tarnquill"));
+  // Every window, sheet and dialog shows it; none sets an icon of its own.
+  QGuiApplication::setWindowIcon(programIcon());
 }
 
 void App::reset() { instance().reset(); }

@@ -18,8 +18,8 @@ class App : public QObject {
 
  public:
   static App& get();
-  // Names the program to the system. It sets no display name: the window system would
-  // append that to every window's title.
+  // Names the program to the system, with its desktop entry and icon. It sets no display
+  // name: the window system would append that to every window's title.
   static void Identify();
   // Tests start the program again in a fresh home folder.
   static void reset();

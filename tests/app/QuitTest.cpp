@@ -50,6 +50,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +175,9 @@ struct FrontWindow {
   // The window in front once it shows; null until then.
   std::function<QWidget*()> front;
 };
+
+// Each case by its name in the lines of the test run and its failures.
+void PrintTo(const FrontWindow& c, std::ostream* out) { *out << c.name; }
 
 template <class W>
 QWidget* shown() {
@@ -304,6 +308,8 @@ struct QuitGesture {
   const char* name;
   void (*quit)();
 };
+
+void PrintTo(const QuitGesture& g, std::ostream* out) { *out << g.name; }
 
 const QuitGesture kGestures[] = {
     {"CommandQ", [] { test::input::key(&Main::get(), Qt::Key_Q, Qt::ControlModifier); }},

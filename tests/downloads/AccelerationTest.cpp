@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
 
 using namespace zol;
 using namespace zol::test;
@@ -343,7 +344,10 @@ TEST_P(FailingSegment, NeverYieldsACorruptedFile) {
   EXPECT_FALSE(Main::get().BoostInUse);
 }
 
-INSTANTIATE_TEST_SUITE_P(Retries, FailingSegment, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Retries, FailingSegment, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Fails" + std::to_string(info.param) + "Times";
+                         });
 
 TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
   // The open-ended last range trickles at half speed: the first part is in and joined while

@@ -18,10 +18,13 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMultiHash>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -54,15 +57,43 @@ inline QList<QPair<QString, QList<QByteArray>>> commandLines() {
   return out;
 }
 
-// Every running process's command line that holds text, as "pid: command line".
+// The pids of the processes this test started, its children and theirs: the program runs in
+// the test's process, so everything it starts is among them, and nothing else on the machine.
+inline QSet<QString> startedProcesses() {
+  QMultiHash<QString, QString> children;
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses, so read after the last ')'.
+    const QByteArray stat = readAll("/proc/" + pid + "/stat");
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 1).simplified().split(' ');
+    if (fields.size() > 1) children.insert(QString::fromLatin1(fields[1]), pid);
+  }
+  QSet<QString> found;
+  QStringList waiting{QString::number(QCoreApplication::applicationPid())};
+  while (!waiting.isEmpty()) {
+    for (const QString& child : children.values(waiting.takeLast())) {
+      if (!found.contains(child)) {
+        found.insert(child);
+        waiting << child;
+      }
+    }
+  }
+  return found;
+}
+
+// The command lines of the processes this test started that hold text, as "pid: command line".
 inline QStringList commandLinesWith(const QByteArray& text) {
+  const QSet<QString> started = startedProcesses();
   QStringList found;
   for (const auto& [pid, args] : commandLines()) {
+    if (!started.contains(pid)) continue;
     const QByteArray line = args.join(' ');
     if (line.contains(text)) found << pid + ": " + QString::fromLocal8Bit(line);
   }
   return found;
 }
+
+// A text that no other process on the machine holds: a secret's mark, new in every run.
+inline QByteArray uniqueMark() { return "mark" + QByteArray::number(QRandomGenerator::system()->generate64(), 36); }
 
 // The pids of running curl processes with an argument that is text.
 inline QStringList curlsWith(const QByteArray& text) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
 
 #include <unistd.h>
 
@@ -331,10 +332,10 @@ TEST_F(Downloading, DeletedRowEndsItsRunningDownload) {
 }
 
 // Two links with one file name: the second asks before it overwrites the first one's file.
-class SameName : public DownloadTest, public ::testing::WithParamInterface<const char*> {};
+class SameName : public DownloadTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(SameName, SecondDownloadAsksAndNeverMixesTheFiles) {
-  const QString answer = GetParam();
+  const QString answer = QString::fromStdString(GetParam());
   const QByteArray first = randomBytes(160 * 1024, 6);
   const QByteArray second = randomBytes(20 * 1024, 7);
   server.route("/a/same.bin", throttled(first, 64 * 1024));
@@ -363,7 +364,8 @@ TEST_P(SameName, SecondDownloadAsksAndNeverMixesTheFiles) {
   EXPECT_EQ(Manager::Sockets, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SameName, ::testing::Values("Cancel", "Overwrite"));
+INSTANTIATE_TEST_SUITE_P(Answers, SameName, ::testing::Values(std::string("Cancel"), std::string("Overwrite")),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST_F(Downloading, PreferencesShapeTheCommandLine) {
   server.route("/p.bin", HttpReply::Text(200, "p"));

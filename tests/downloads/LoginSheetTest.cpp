@@ -9,6 +9,7 @@
 #include "ui/dialogs/Permission.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -76,6 +77,8 @@ TEST_F(LoginSheet, AfterUserAndPasswordTheFileArrivesAndThePasswordIsKeptNowhere
   ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
   EXPECT_EQ(ftp.users.last(), "alice");
   EXPECT_EQ(ftp.passwords.last(), password);
+  // The look covers the curl that the program started, held by the server now.
+  EXPECT_FALSE(commandLinesWith("curl").isEmpty());
   EXPECT_EQ(commandLinesWith("s3cr"), QStringList());
   ftp.release();
 
@@ -119,11 +122,19 @@ TEST_F(LoginSheet, ALogInWithOddCharactersNeverBreaksTheConfigurationCurlReads) 
   ASSERT_TRUE(spinUntil([] { return Permission::exists() && Permission::get().isVisible(); }, kTransferMs));
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   Permission& sheet = Permission::get();
-  sheet.EditField1->setText("bob:smith");
-  sheet.EditField2->setText("line1\r\nline2 \"q\"");
-  sheet.Submit();
+  front(&sheet);
+  test::input::click(sheet.EditField1);
+  test::input::typeText("bob:smith");
+  // Line breaks cannot be typed into the field; they come with a paste.
+  const QByteArray mark = uniqueMark();
+  const QString password = QString::fromLatin1(mark) + "\r\nline2 \"q\"";
+  QApplication::clipboard()->setText(password);
+  test::input::click(sheet.EditField2);
+  test::input::key(sheet.EditField2, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(sheet.EditField2->text(), password);
+  test::input::key(sheet.EditField2, Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
-  EXPECT_EQ(commandLinesWith("line1"), QStringList());
+  EXPECT_EQ(commandLinesWith(mark), QStringList());
   ASSERT_TRUE(spinUntil([] { return allEnded() && Permission::exists(); }, kTransferMs));
   EXPECT_EQ(statusCell(1), "Error CURL67");
   EXPECT_TRUE(Permission::get().EditField2->text().isEmpty()) << "a new sheet for the next try";

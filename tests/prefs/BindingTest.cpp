@@ -45,7 +45,7 @@ class Binding : public ::testing::Test {
     Settings::get();
   }
   void TearDown() override { EXPECT_EQ(answers_.count(), 0) << answers_.texts().join(" | ").toStdString(); }
-  void activate() { Settings::get().Event_Activate(); }
+  void activate() { test::bringToFront(); }
 
   test::ModalAnswerer answers_;
   test::PrefsProgram program_;

@@ -58,9 +58,11 @@ const std::vector<Entry>& manifest() {
 QString resourcesDir() { return QCoreApplication::applicationDirPath() + "/Resources"; }
 
 bool isEmbedded(const Entry& e) { return e.folder == "embedded"; }
+bool isThemeIcon(const Entry& e) { return e.folder == "hicolor"; }
 
 QString pathOf(const Entry& e) {
   if (isEmbedded(e)) return zol::embeddedPicturePath(e.name);
+  if (isThemeIcon(e)) return QCoreApplication::applicationDirPath() + "/icons/hicolor/" + e.name;
   return resourcesDir() + '/' + e.folder + '/' + e.name;
 }
 
@@ -239,6 +241,12 @@ TEST_P(ArtFile, IsThereAndHasTheExpectedForm) {
 
   if (e.kind == "wav") return checkWav(readAll(path));
   if (e.kind == "copy" && e.name.endsWith(".rtf", Qt::CaseInsensitive)) return checkRtf(readAll(path));
+  if (e.kind == "copy" && e.name.endsWith(".svg")) {
+    const QByteArray svg = readAll(path);
+    EXPECT_TRUE(svg.startsWith("<svg")) << "not a drawing";
+    EXPECT_FALSE(svg.contains('%')) << "a placeholder left in a drawing shipped as it is";
+    return;
+  }
   if (e.kind == "icns") return checkIcns(path, readAll(path), e.size.width());
 
   const QImage image = loadImage(path);
@@ -298,7 +306,7 @@ TEST(ResourcesFolder, HoldsNothingUnlisted) {
   // The icon chooser copies every file of "Showcase", so a stray file would be offered too.
   QSet<QString> listed;
   for (const Entry& e : manifest())
-    if (!isEmbedded(e)) listed.insert(e.folder + '/' + e.name);
+    if (!isEmbedded(e) && !isThemeIcon(e)) listed.insert(e.folder + '/' + e.name);
   const QDir root(resourcesDir());
   ASSERT_TRUE(root.exists());
   QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -1,7 +1,7 @@
 // Lists the places in the tests that give a control input without going through its window: a
-// button's click(), an action's trigger(), a window's handler called by name. None of these
-// makes an input event, so the guard in the tests' main (InputGuard) cannot see them; this scan
-// does. Exit status 1 when it finds one.
+// button's click(), an action's trigger(), a window's handler called by name, a focus event or a
+// control's input signal made by hand. None of these makes an input event, so the guard in the
+// tests' main (InputGuard) cannot see them; this scan does. Exit status 1 when it finds one.
 //
 // direct_input_scan <folder> [<path part to skip>...]
 
@@ -27,6 +27,13 @@ int main(int argc, char** argv) {
       // A window's input handler called by name (PushButton1_Action(), Canvas23_MouseDown(...)).
       std::regex(
           R"(\w_(Action|MouseDown|MouseUp|MouseDrag|MouseEnter|MouseExit|KeyDown|Clicked|CellClick|DoubleClick)\s*\()"),
+      // The handlers named otherwise: a section's toolbar button, a paste, an action bar's or
+      // toolbar's button, a sheet's default button, a window's activation.
+      std::regex(R"((->|\.)\s*(Director|Receptacle|ToolRelay|Submit|Event_Activate)\s*\()"),
+      // A focus change made by hand (leaving a field, entering it): focus moves with a click or Tab.
+      std::regex(R"(\bQFocusEvent\s*\w*\s*[({]|QEvent::Focus(In|Out)\b)"),
+      // A control's input signal raised from code.
+      std::regex(R"(\bemit\b.*\b(Clicked|clicked|Action|triggered|pressed|released|activated)\s*\()"),
   };
   // A handler that is not input (a timer's) says so on its line.
   const std::regex allowed(R"(//.*not input)");

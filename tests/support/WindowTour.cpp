@@ -98,13 +98,13 @@ QDialog* openModal() {
 // Runs what opens a modal window and takes the window's picture while it waits.
 // The preferences window on one of its sections.
 QImage settingsSection(const QString& section) {
-  Settings::get().Director(section);
+  input::clickControl(&Settings::get(), section);
   return grabbed(Settings::get());
 }
 
 // The preferences window on a page of one of a section's page or tab panels.
 QImage settingsPage(const QString& section, const char* panel, int page) {
-  Settings::get().Director(section);
+  input::clickControl(&Settings::get(), section);
   if (auto* pages = findControl<PagePanel>(&Settings::get(), QString::fromLatin1(panel))) pages->setValue(page);
   return grabbed(Settings::get());
 }
@@ -112,7 +112,7 @@ QImage settingsPage(const QString& section, const char* panel, int page) {
 // The Sections section with the pop-up menu turned to another kind of list.
 QImage sectionsFor(int item) {
   Settings& settings = Settings::get();
-  settings.Director("ToolSections");
+  input::clickControl(&settings, "ToolSections");
   auto* menu = findControl<QComboBox>(&settings, "PopupMenu38");
   if (menu) menu->setCurrentIndex(item);
   QImage picture = grabbed(settings);
@@ -227,7 +227,7 @@ QImage collectionsOnSettings() {
 QImage cookiezOnSettings() {
   Settings& settings = Settings::get();
   settings.show();
-  settings.Director("ToolNetwork");
+  input::clickControl(&settings, "ToolNetwork");
   input::clickShown(&settings, "BevelButton24");
   const QImage picture = onItsWindow(Cookiez::get());
   Cookiez::get().close();

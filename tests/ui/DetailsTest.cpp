@@ -366,7 +366,7 @@ TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {
 
   // At the first row "Previous" does nothing but disable itself.
   w.BMTitle->setText("One, unsaved");
-  w.ToolRelay(1);
+  test::input::click(w.Toolbar(1));
   EXPECT_EQ(stored("h1", "fTitle").toString(), "One");
   EXPECT_EQ(w.Taghand->text(), "h1");
 
@@ -384,7 +384,7 @@ TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {
   EXPECT_EQ(w.Taghand->text(), "h3");
   EXPECT_TRUE(previous->isEnabled());
   EXPECT_FALSE(next->isEnabled()) << "the last row";
-  w.ToolRelay(2);
+  test::input::click(w.Toolbar(2));
   EXPECT_EQ(w.Taghand->text(), "h3");
 
   release(previous);
@@ -396,13 +396,13 @@ TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {
   list->clearSelection();
   list->setRowSelected(2, true);
   list->setRowSelected(0, true);
-  w.ToolRelay(2);
+  test::input::click(w.Toolbar(2));
   EXPECT_EQ(w.Taghand->text(), "h2");
   EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
 
   // Nothing selected: "Next" opens the first row.
   list->clearSelection();
-  w.ToolRelay(2);
+  test::input::click(w.Toolbar(2));
   EXPECT_EQ(w.Taghand->text(), "h1");
 }
 
@@ -562,7 +562,7 @@ TEST_F(DetailsWindow, AResultForAnEarlierBookmarkIsNotShownForTheNext) {
   ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
   Details& w = Details::get();
   test::input::clickShown(&w, "StaticText211");
-  w.ToolRelay(2);  // Next while the look-up runs
+  test::input::click(w.Toolbar(2));  // Next while the look-up runs
   ASSERT_TRUE(spinUntil(lookedUp));
   Details::WhoisLimitMs = 30000;
   EXPECT_EQ(w.Taghand->text(), "h2");
@@ -718,7 +718,7 @@ TEST_F(DetailsWindow, TheCookiesTabListsAndCopiesTheSitesCookies) {
   Main::get().DebriefList();
   Main::get().Bookmarks->setListIndex(1);
   w.Checkbox1->setChecked(true);
-  w.ToolRelay(1);
+  test::input::click(w.Toolbar(1));
   EXPECT_EQ(w.Taghand->text(), "h1");
   EXPECT_EQ(w.ListBox1->rowCount(), 2);
 

@@ -126,7 +126,7 @@ TEST_F(DialogWindows, AboutShowsNameVersionAndGlobeAndLeadsToThePreferences) {
   EXPECT_FALSE(About::exists());
 
   // "More Info": the preferences on their About section, from whatever section they showed.
-  Settings::get().Director("ToolNetwork");
+  test::input::clickControl(&Settings::get(), "ToolNetwork");
   about = &About::get();
   about->show();
   test::input::click(about->BevelButton1);

@@ -196,7 +196,7 @@ void putSafariBookmarks(const QString& home) {
 QWidget* assistantButton(const char* name) {
   showSettings();
   Settings& s = Settings::get();
-  s.Director("ToolInitial");
+  test::input::clickControl(&s, "ToolInitial");
   if (auto* pages = qobject_cast<PagePanel*>(s.control("InitialPanel"))) pages->setValue(2);
   return s.control(QString::fromLatin1(name));
 }

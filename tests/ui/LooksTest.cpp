@@ -104,7 +104,7 @@ TEST_F(Looks, ScaleLabelsOfTheSlidersStandBelowTheirTicks) {
       {"ToolInterface", "pPanel1", 0, {{"StaticText36", "Rectangle10"}, {"StaticText60", "Rectangle15"}}},
   };
   for (const auto& scale : scales) {
-    s.Director(scale.section);
+    test::showSection(scale.section);
     auto* pages = findControl<PagePanel>(&s, scale.panel);
     ASSERT_NE(pages, nullptr) << scale.panel;
     pages->setValue(scale.page);
@@ -304,7 +304,7 @@ std::optional<std::pair<int, int>> darkRows(const QImage& image, const QRect& pa
 QWidget* settingsOn(const char* section, const char* name) {
   Settings& s = Settings::get();
   s.show();
-  s.Director(QString::fromLatin1(section));
+  test::showSection(section);
   QCoreApplication::processEvents();
   return s.control(QString::fromLatin1(name));
 }

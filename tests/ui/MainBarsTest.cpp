@@ -151,7 +151,7 @@ TEST_F(MainBars, DeleteAndPropertiesWithoutASelectionBeepOnceAndDoNothingElse) {
   for (int index : {2, 3}) {  // "Properties", "Delete"
     select({});
     const int beeps = platform::beepCount();
-    main().ToolRelay(index);
+    test::input::click(main().Abaritem(index));
     EXPECT_EQ(platform::beepCount(), beeps + 1) << index;
     EXPECT_EQ(main().Bookmarks->rowCount(), 3) << index;
     EXPECT_EQ(records(), 3) << index;

@@ -10,6 +10,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
+#include "tests/ui/MainFixture.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MainTB.h"
@@ -403,7 +404,7 @@ TEST_F(Entries, APasteWithoutTextChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QApplication::clipboard()->setMimeData(c.data());
-    Main::get().Receptacle();
+    test::pasteIntoMain();
     QTest::qWait(20);
     EXPECT_TRUE(structure().empty());
     EXPECT_TRUE(tables().isEmpty());
@@ -414,7 +415,7 @@ TEST_F(Entries, APasteWithoutTextChangesNothing) {
 
 TEST_F(Entries, PastedTextGoesIntoANewUntitledCategory) {
   QApplication::clipboard()->setText("http://a.example.com/x\r\nhttp://b.example.com/y\nhttp://c.example.com/z");
-  Main::get().Receptacle();
+  test::pasteIntoMain();
   ASSERT_EQ(shownCategories(), QStringList{"Untitled"});
   EXPECT_EQ(structure(), (std::vector<Stored>{{1, "Untitled", "Bookmarks"}}));
   ASSERT_TRUE(spinUntil([] { return columnOf("Table_1", "fAddress").size() == 3; }));
@@ -423,7 +424,7 @@ TEST_F(Entries, PastedTextGoesIntoANewUntitledCategory) {
   // Text with binary bytes in it is taken as lines like any other: the records already there
   // stay, and the window goes on.
   QApplication::clipboard()->setText(QString::fromLatin1("\x01\x02\x7f\xff\r\n\t\x03", 8));
-  Main::get().Receptacle();
+  test::pasteIntoMain();
   QTest::qWait(50);
   EXPECT_EQ(shownCategories(), QStringList{"Untitled"});
   EXPECT_EQ(columnOf("Table_1", "fAddress").mid(0, 3),
@@ -467,7 +468,7 @@ TEST_F(Entries, ThreePastedAddressesAreRetrievedIntoTheirRows) {
   QStringList urls;
   for (const char* path : {"/one", "/two", "/three"}) urls << QString::fromLatin1(server.url(path));
   QApplication::clipboard()->setText(urls.join('\n'));
-  Main::get().Receptacle();
+  test::pasteIntoMain();
   ASSERT_EQ(shownCategories(), QStringList{"Untitled"});
   ListBox* list = Main::get().Bookmarks;
   const auto titles = [list] {

@@ -6,13 +6,14 @@
 #include "app/Dataflow.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/WindowInput.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
-#include <gtest/gtest.h>
-
 #include <QSize>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 namespace zol::test {
 
@@ -20,6 +21,13 @@ namespace zol::test {
 inline void resizeContent(int width, int height) {
   Main& m = Main::get();
   m.resize(m.size() + QSize(width, height) - m.content()->size());
+}
+
+// The clipboard pasted into the main window as a user does: the window in front, then Ctrl+V,
+// which the menu bar's Paste takes.
+inline void pasteIntoMain() {
+  input::activateAsWindowManager(&Main::get());
+  input::key(&Main::get(), Qt::Key_V, Qt::ControlModifier);
 }
 
 // The program started in the "Bookmarks" view with the categories "One" and "Two"; `table` is

@@ -115,12 +115,12 @@ TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable)
   // A paste goes into the selected category.
   main.Dryswitch->setValue(false);
   QApplication::clipboard()->setText("http://pasted.example.com/");
-  main.Receptacle();
+  test::pasteIntoMain();
   ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 4; }));
   // A list left without a selection by code takes in no batch: nothing is stored, no row added,
   // no error shown.
   categories->clearSelection();
-  main.Receptacle();
+  test::pasteIntoMain();
   main.ProcessMe({{"http://dropped.example.com/", QString()}});
   EXPECT_FALSE(test::spinUntil([&] { return answers.count() > 0 || main.Bookmarks->rowCount() != 4; }, 500))
       << answers.texts().join("; ").toStdString();
@@ -234,7 +234,7 @@ TEST_F(EmptyView, APasteMeetingALeftOverTableStillGoesIntoTheNewCategory) {
   // The bookmarks file still holds Table_1 while no category names it.
   ASSERT_TRUE(Dataflow::MaxDB->execute("Create Table Table_1 (" + Dataflow::FieldString() + ")"));
   QApplication::clipboard()->setText("http://a.example.com/x\nhttp://b.example.com/y");
-  Main::get().Receptacle();
+  test::pasteIntoMain();
   ASSERT_EQ(Main::get().Categories->rowCount(), 1);
   EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
   EXPECT_EQ(answers.texts(), QStringList{"This category name already exists."});
@@ -246,7 +246,7 @@ TEST_F(EmptyView, APasteWhoseCategoryCannotBeMadeShowsError1021) {
   ASSERT_TRUE(Dataflow::MAXDBTables->execute(
       "CREATE TRIGGER refuse BEFORE INSERT ON Categories BEGIN SELECT RAISE(FAIL, 'refused'); END"));
   QApplication::clipboard()->setText("http://a.example.com/x");
-  Main::get().Receptacle();
+  test::pasteIntoMain();
   EXPECT_EQ(Main::get().Categories->rowCount(), 0);
   EXPECT_EQ(answers.texts(), (QStringList{"refused\nRestart or Reinstall Application.",
                                           "Error MX1021\n\nCategory couldn't be created."}));

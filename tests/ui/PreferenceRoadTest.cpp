@@ -58,7 +58,7 @@ class PreferenceRoad : public ::testing::Test {
     test::showInFront();
     const auto active = [] { return !S().Releasing && Manager::WindowFront == "Settings"; };
     // The offscreen platform does not always activate a window shown again.
-    if (!spinUntil(active, 1000)) S().Event_Activate();
+    if (!spinUntil(active, 1000)) test::bringToFront();
     ASSERT_TRUE(active());
   }
   void save() {

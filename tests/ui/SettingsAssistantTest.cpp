@@ -131,9 +131,9 @@ TEST_F(Assistant, AReleaseOutsideTheButtonStillStepsAndTheWindowKeepsItsPage) {
   EXPECT_FALSE(S().Nextdown);
   EXPECT_EQ(ctrl<PagePanel>("InitialPanel")->Value(), 1);
   // Other sections, hiding and showing leave the assistant where it was.
-  S().Director("ToolNetwork");
+  test::showSection("ToolNetwork");
   S().hide();
-  S().Director("ToolInitial");
+  test::showSection("ToolInitial");
   EXPECT_EQ(ctrl<PagePanel>("InitialPanel")->Value(), 1);
   EXPECT_EQ(ctrl<QLabel>("Oneof")->text(), "2 of 3");
 }

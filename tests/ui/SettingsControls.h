@@ -7,11 +7,13 @@
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/TabPanel.h"
+#include "ui/main/Main.h"
 #include "ui/prefs/Dontrename.h"
 #include "ui/prefs/Settings.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -48,6 +50,14 @@ inline void showInFront() {
   input::activateAsWindowManager(&S());
 }
 
+// The window brought to the front again, as a click on it does. Offscreen no other window takes
+// the front when it hides, as a window manager's would: the main window takes it first.
+inline void bringToFront() {
+  input::activateAsWindowManager(&Main::get());
+  S().show();
+  input::activateAsWindowManager(&S());
+}
+
 // Chooses a row of a list with a click on it, through the window.
 inline void chooseRow(const char* list, int row) {
   auto* box = ctrl<ListBox>(list);
@@ -63,6 +73,11 @@ inline void typeInto(const char* field, const QString& text) {
 
 // Shows a section as a user does: a click on its toolbar button, through the window.
 inline void showSection(const char* item) {
+  // A hand clicks only a window that shows.
+  if (!S().isVisible()) {
+    S().show();
+    QCoreApplication::processEvents();
+  }
   Dontrename* bar = S().MyToolbar;
   for (int i = 0; i < bar->count(); ++i) {
     QAction* action = bar->Item(i);

@@ -177,9 +177,8 @@ class Panes : public ::testing::Test {
     S().show();
     S().activateWindow();
     const auto active = [] { return !S().Releasing && Manager::WindowFront == "Settings"; };
-    // The offscreen platform does not always activate a window shown again: its activation
-    // handler then runs by hand.
-    if (!spinUntil(active, 1000)) S().Event_Activate();
+    // The offscreen platform does not always activate a window shown again.
+    if (!spinUntil(active, 1000)) test::bringToFront();
     ASSERT_TRUE(active());
   }
   QString stored(const QString& key) { return test::valueIn(test::readPairs(test::prefsPath()), key); }
@@ -475,7 +474,7 @@ TEST_F(Panes, FrameFieldsFollowTheRadioPairAndMoveTheMainWindow) {
   const QRect before = main.geometry();
   // The fields are disabled then: only the program sets them.
   ctrl<QLineEdit>("WinWidth")->setText("1500");
-  QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+  QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);  // a disabled field no user enters: not input
   QApplication::sendEvent(ctrl("WinWidth"), &out);
   EXPECT_EQ(text("WinWidth"), "1500");
   EXPECT_EQ(main.geometry(), before);
@@ -514,7 +513,7 @@ TEST_F(Panes, FrameFieldsFollowTheRadioPairAndMoveTheMainWindow) {
     // screen when it is placed during the key's delivery (left and top 2, not 0): the field is
     // left as the program leaves it.
     ctrl<QLineEdit>(c.field)->setText(c.typed);
-    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);  // see above: not input
     QApplication::sendEvent(ctrl(c.field), &left);
     EXPECT_EQ(text(c.field), c.left) << c.field << " " << c.typed.toStdString();
     const int want = c.applied >= 0 ? c.applied : c.left.toInt();
@@ -534,7 +533,7 @@ TEST_F(Panes, TransparencySnapsAtItsEndsAndFadesTheMainWindow) {
   open();
   Main& main = Main::get();
   QSlider* slider = ctrl<QSlider>("Transparency");
-  S().Director("ToolInterface");
+  test::showSection("ToolInterface");
   S().Selection("Window");
   slider->setValue(75);
   EXPECT_EQ(ctrl<QLabel>("TransValue")->text(), "75%");
@@ -627,10 +626,10 @@ TEST_F(Panes, TheStoreRoadIsInertUntilTheFirstActivationWhileDirectChangesAct) {
   ASSERT_TRUE(s.Releasing);
   Swatch* swatch = ctrl<Swatch>("Swatch2");
   swatch->setHue(Qt::red);
-  emit swatch->Clicked();
+  emit swatch->Clicked();  // the colour chooser's answer: not input
   ctrl<QCheckBox>("CheckBox28")->setChecked(false);
   ctrl<QLineEdit>("BookmarkSize")->setText("25");
-  QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+  QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);  // leaving the field before activation: not input
   QApplication::sendEvent(ctrl("BookmarkSize"), &out);
   EXPECT_EQ(Cache::GetColor("QVMainListBackground"), QColor(0xFFFFFF));
   EXPECT_FALSE(Main::get().TabLink->isHidden());
@@ -730,7 +729,7 @@ TEST_F(Panes, AChosenLinkIconActsAtOnceIsKeptOnCancelAndWrittenAtSave) {
   App::get().Icons.clear();
   Tabs::Swap("Downloads");
   open();
-  S().Director("ToolInterface");
+  test::showSection("ToolInterface");
   S().Selection("Favicons");
   const QImage before = ctrl<Iconbox>("Iconbox1")->Icon()->Backdrop();
   EXPECT_EQ(before, Additions::DrawMe(Objects::Icon4Links));

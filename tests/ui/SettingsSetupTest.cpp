@@ -167,8 +167,7 @@ class SetupPages : public ::testing::Test {
     ASSERT_TRUE(program_.start());
     ASSERT_TRUE(test::loaderDone());
     Main::get().Dryswitch->setValue(false);
-    S().show();
-    S().Event_Activate();
+    test::bringToFront();
   }
   void TearDown() override {
     if (Collections::exists()) Collections::get().close();
@@ -561,8 +560,7 @@ TEST_F(SetupPages, MasterResetOfALinkedSupportFolderRemovesOnlyTheLink) {
   ASSERT_TRUE(QFile::link(home + "/Documents", support));
   ASSERT_TRUE(program_.start());
   ASSERT_TRUE(test::loaderDone());
-  S().show();
-  S().Event_Activate();
+  test::bringToFront();
 
   test::ModalAnswerer answers("I'm Sure");
   showDefaultsTab();
@@ -682,8 +680,7 @@ TEST_F(CookieSheet, AChoiceIsStoredByTheWindowsSaveAndUndoneByItsCancel) {
   EXPECT_EQ(Cache::GetText("QVSendCookiesOption"), "Always");
 
   // A later choice cancelled with the window comes back as the stored word.
-  S().show();
-  S().Event_Activate();
+  test::bringToFront();
   sheet = &open();
   EXPECT_TRUE(sheet->RadioButton3->isChecked());
   test::input::click(sheet->RadioButton1, mark(sheet->RadioButton1));

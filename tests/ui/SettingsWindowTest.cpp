@@ -93,7 +93,7 @@ class SettingsWindow : public ::testing::Test {
     if (Help::exists()) Help::destroy();
     EXPECT_EQ(answers_.count(), 0) << answers_.texts().join(" | ").toStdString();
   }
-  void activate() { S().Event_Activate(); }
+  void activate() { test::bringToFront(); }
   QString stored(const QString& key) {
     for (const auto& [k, v] : test::readPairs(test::prefsPath())) {
       if (k == key) return v;
@@ -248,7 +248,7 @@ TEST_F(SettingsWindow, ControlsStandAtTheirPlacesInTheirSections) {
       {"ToolAbout", "BevelButton1", {412, 271, 73, 31}, "PrefPanel", 3, nullptr, true},
   };
   for (const auto& c : cases) {
-    S().Director(c.section);
+    S().Director(c.section);  // the window as built, never shown: not input
     QWidget* w = ctrl(c.name);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(placeOf(w), c.place) << c.name;
@@ -287,7 +287,7 @@ TEST_F(SettingsWindow, EachSectionShowsItsTitlePageAndContainers) {
   };
   Settings& s = S();
   for (const auto& c : cases) {
-    s.Director(c.section);
+    test::showSection(c.section);
     EXPECT_EQ(s.TBItem, c.section);
     EXPECT_EQ(s.windowTitle(), c.title);
     EXPECT_EQ(ctrl<PagePanel>("PrefPanel")->Value(), c.page) << c.section;
@@ -303,7 +303,7 @@ TEST_F(SettingsWindow, EachSectionShowsItsTitlePageAndContainers) {
   }
   // Only the seven names switch: a caption, an empty name or any other word changes nothing.
   for (const char* other : {"", "Network", "toolnetwork ", "ToolItem1"}) {
-    s.Director(other);
+    s.Director(other);  // names no button: not input
     EXPECT_EQ(s.TBItem, "ToolAbout");
     EXPECT_EQ(s.windowTitle(), "About Zol Tarnquill");
     EXPECT_EQ(ctrl<PagePanel>("PrefPanel")->Value(), 3);
@@ -313,7 +313,7 @@ TEST_F(SettingsWindow, EachSectionShowsItsTitlePageAndContainers) {
 TEST_F(SettingsWindow, AControlShowsOnlyWithItsSectionAndPage) {
   Settings& s = S();
   s.show();
-  s.Director("ToolNetwork");
+  test::showSection("ToolNetwork");
   EXPECT_TRUE(seen(ctrl("Percentage")));
   EXPECT_TRUE(seen(ctrl("EditField17")));
   EXPECT_FALSE(seen(ctrl("BConnections")));  // on the tab "Connections", not shown
@@ -321,7 +321,7 @@ TEST_F(SettingsWindow, AControlShowsOnlyWithItsSectionAndPage) {
   EXPECT_FALSE(seen(ctrl("CheckBox94")));
   ctrl<PagePanel>("Connections")->setValue(1);
   EXPECT_TRUE(seen(ctrl("BConnections")));
-  s.Director("ToolAdvanced");
+  test::showSection("ToolAdvanced");
   EXPECT_TRUE(seen(ctrl("CheckBox57")));
   EXPECT_FALSE(seen(ctrl("EditField23")));
   EXPECT_FALSE(seen(ctrl("Checkbox31")));
@@ -329,7 +329,7 @@ TEST_F(SettingsWindow, AControlShowsOnlyWithItsSectionAndPage) {
   // The controls that no section shows stay out of sight in every section.
   for (const char* section : {"ToolGeneral", "ToolNetwork", "ToolSections", "ToolInterface", "ToolAdvanced",
                               "ToolInitial", "ToolAbout"}) {
-    s.Director(section);
+    test::showSection(section);
     for (const char* name : {"Iconbox2", "Canvas1", "Canvas10", "CheckBox2", "PopupMenu22", "RadioButton30"}) {
       EXPECT_FALSE(seen(ctrl(name))) << name << " in " << section;
     }
@@ -806,7 +806,7 @@ TEST(SettingsFile, AFileOfWrongValuesShowsSaneControlsAndSavesAValidFile) {
   ASSERT_TRUE(again.start());
   ASSERT_TRUE(test::loaderDone());
   Settings::destroy();
-  S().Event_Activate();
+  test::showInFront();
   EXPECT_EQ(ctrl<QSlider>("Transparency")->value(), 100);
   EXPECT_GE(ctrl<QSlider>("Slider1")->value(), 28);
   EXPECT_LE(ctrl<QSlider>("Slider1")->value(), 1179);

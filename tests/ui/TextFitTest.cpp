@@ -184,7 +184,7 @@ class SettingsTexts : public ::testing::Test {
     ASSERT_TRUE(program_.start());
     ASSERT_TRUE(test::loaderDone());
     Settings::destroy();
-    S().Director("ToolInitial");
+    test::showSection("ToolInitial");
   }
   void TearDown() override { Settings::destroy(); }
 
@@ -246,7 +246,7 @@ TEST_F(SettingsTexts, TextsEndBeforeTheControlsBesideThem) {
       {"ToolGeneral", "TabPanel2", 3, "CheckBox55", "Revertlet6", false},  // a check box and its revert button
   };
   for (const auto& c : cases) {
-    S().Director(c.section);
+    test::showSection(c.section);
     if (c.panel) {
       auto* pages = qobject_cast<PagePanel*>(ctrl(c.panel));
       ASSERT_NE(pages, nullptr);
@@ -279,7 +279,7 @@ TEST_F(SettingsTexts, CaptionsWithFieldsInTheirGapsShowTheirWordsBesideTheFields
       {"ToolInterface", "RowDisplay", {"Canvas7", "Canvas8"}},
   };
   for (const auto& c : cases) {
-    S().Director(c.section);
+    test::showSection(c.section);
     auto* caption = qobject_cast<QAbstractButton*>(ctrl(c.caption));
     ASSERT_NE(caption, nullptr) << c.caption;
     const QString text = caption->text();

@@ -166,7 +166,7 @@ TEST_F(WindowFrames, SheetsOfThePreferencesWindowLeaveItsToolbarFree) {
   ASSERT_EQ(w.MyToolbar->mapToGlobal(QPoint(0, w.MyToolbar->height())).y(), contentTop);
   const auto topOf = [](QWidget& sheet) { return sheet.mapToGlobal(QPoint()).y(); };
 
-  w.Director("ToolNetwork");
+  test::input::clickControl(&w, "ToolNetwork");
   test::input::clickShown(&w, "BevelButton24");
   EXPECT_EQ(topOf(Cookiez::get()), contentTop) << "cookie policy";
   Cookiez::get().close();

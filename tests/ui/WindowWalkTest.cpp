@@ -256,7 +256,7 @@ TEST_F(WindowWalk, AScreenReadersPressDoesWhatAClickDoes) {
   const auto section = [](const char* item, const char* control) {
     return [item, control] {
       Settings::get().show();
-      Settings::get().Director(QString::fromLatin1(item));
+      test::input::clickControl(&Settings::get(), QString::fromLatin1(item));
       return settingsControl(control);
     };
   };
@@ -325,7 +325,7 @@ TEST_F(WindowWalk, PressesReachTheControlsLaidUnderCheckBoxesAndRadioButtons) {
     SCOPED_TRACE(c.control);
     Settings::get().Cancel();
     Settings::get().show();
-    Settings::get().Director("ToolNetwork");
+    test::input::clickControl(&Settings::get(), "ToolNetwork");
     qobject_cast<PagePanel*>(settingsControl("Connections"))->setValue(c.tab);
     qobject_cast<QLineEdit*>(settingsControl("Percentage"))->setText("50");
     QCoreApplication::processEvents();

@@ -4,4 +4,14 @@ void sample() {
   window.PushButton1_Action();
   Main::get().Canvas23_MouseDown(false);
   menu.item("WindowDownloads")->trigger();
+  Settings::get().Director("ToolNetwork");
+  main.Receptacle();
+  Main::get().ToolRelay(2);
+  details->ToolRelay(1);
+  sheet.Submit();
+  S().Event_Activate();
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(field, new QFocusEvent(QEvent::FocusIn));
+  emit swatch->Clicked();
+  emit bar->Action(item);
 }
