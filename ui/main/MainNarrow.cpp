@@ -1,12 +1,12 @@
 // Narrow mode, below 560 pixels: short action-bar labels, the two right-most sites of the
 // favourites bar hidden and the tab-options link collapsed. And the favourites bar itself,
 // whose site labels open their sites in the browser.
-#include "ui/main/Main.h"
-
 #include "platform/Browser.h"
+#include "ui/chrome/AccessibleControls.h"
+#include "ui/chrome/EventHook.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
-#include "ui/chrome/EventHook.h"
+#include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
 #include <QEvent>
@@ -80,7 +80,8 @@ void Main::CreateFavourites() {
         return false;
       });
     } else {
-      // A shadow takes its presses and does nothing with them.
+      // A shadow takes its presses and does nothing with them, and is no second name to read.
+      drawnAsShadow(label);
       hookEvents(label, [this, i](QEvent* e) {
         const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
         if (press && Favorite_MouseDown(i)) return true;
