@@ -1,12 +1,13 @@
 // Narrow mode, below 560 pixels: short action-bar labels, the two right-most sites of the
 // favourites bar hidden and the tab-options link collapsed. And the favourites bar itself,
 // whose site labels open their sites in the browser.
+#include "ui/main/Main.h"
+
 #include "platform/Browser.h"
 #include "ui/chrome/AccessibleControls.h"
-#include "ui/chrome/EventHook.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
-#include "ui/main/Main.h"
+#include "ui/chrome/EventHook.h"
 #include "ui/main/Tabs.h"
 
 #include <QEvent>
