@@ -377,6 +377,11 @@ QVariant RowStore::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
       return c < row.texts.size() ? row.texts[c] : QString();
+    case Qt::AccessibleTextRole:
+      if (CellShownText) {
+        if (QString shown = CellShownText(index.row(), c); !shown.isEmpty()) return shown;
+      }
+      return {};
     case Qt::DecorationRole:
       if (c != 0 || row.picture == -1) return {};
       if (const QIcon icon = rowIcon(index.row()); !icon.isNull()) return icon;

@@ -89,6 +89,10 @@ class RowStore : public QAbstractTableModel {
   // bounded number of rows, so that a long list costs the pictures on screen, not one per row.
   std::function<QImage(int row)> RowPictureSupply;
 
+  // What a cell shows beyond its text (a download's bar with its text), as screen readers are
+  // to read it; an empty answer leaves the cell's text.
+  std::function<QString(int row, int column)> CellShownText;
+
   // The selection, which the list widget shows and changes.
   QItemSelectionModel* selection() const { return selection_; }
   // The first selected row from the top, -1 when none; a row outside the list selects nothing.

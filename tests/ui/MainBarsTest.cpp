@@ -8,6 +8,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/Spoken.h"
 #include "tests/support/WindowInput.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/chrome/Canvas.h"
@@ -22,12 +23,15 @@
 #include "ui/main/Subcatblob.h"
 #include "ui/main/Tabs.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace zol;
 using test::resizeContent;
@@ -210,6 +214,7 @@ TEST_F(MainBars, NarrowModeSwitchesOnceAtEachCrossingOf560) {
     const auto bar = buttons();
     ASSERT_EQ(bar.size(), 3u) << s.width;
     EXPECT_EQ(bar[0]->width(), labelWidth(s.narrow ? "Add" : "Add Bookmark")) << s.width;
+    EXPECT_EQ(test::spokenName(bar[0]), s.narrow ? "Add" : "Add Bookmark") << s.width;
     EXPECT_EQ(bar[1]->width(), labelWidth("Properties")) << s.width;
     EXPECT_EQ(bar[2]->width(), labelWidth("Delete")) << s.width;
     EXPECT_EQ(m.TabLink->width(), s.narrow ? 0 : 78) << s.width;
@@ -254,6 +259,25 @@ TEST_F(MainBars, AWindowOpenedNarrowHasShortLabelsButItsFavouritesAndLinkAsDesig
   EXPECT_EQ(bar[0]->width(), labelWidth("Add"));
   EXPECT_EQ(m.TabLink->width(), 78);
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(visible(i)) << i;
+}
+
+// Screen readers are told each site of the favourites bar once: the shadow drawn beneath its
+// face is no second name.
+TEST_F(MainBars, EachFavouriteIsToldToScreenReadersOnce) {
+  QAccessible::setActive(true);
+  Main& m = main();
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(m.Favorite[0]->parentWidget());
+  ASSERT_NE(bar, nullptr);
+  std::map<QString, int> told;
+  for (int i = 0; i < bar->childCount(); ++i) {
+    QAccessibleInterface* child = bar->child(i);
+    if (child && !child->state().invisible) ++told[child->text(QAccessible::Name)];
+  }
+  for (std::size_t i = 1; i < 20; i += 2) {
+    const QString name = test::spokenName(m.Favorite[i]);
+    EXPECT_FALSE(name.isEmpty()) << i;
+    EXPECT_EQ(told[name], 1) << name.toStdString();
+  }
 }
 
 TEST_F(MainBars, TheSiteLabelsOpenTheirSitesAndChangeColourUnderThePointer) {

@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QHash>
@@ -630,6 +631,36 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   EXPECT_NE(pixel(image, barAt.x(), 1 + 7), QColor(0x00AA00)) << "the row without a bar";
   std::erase(m.Curls, running);
   delete running;
+}
+
+// A screen reader reads a running download's Status cell as its bar shows it; once no bar is
+// drawn, the cell's own text.
+TEST_F(MainLists, AScreenReaderReadsADownloadsStatusAsItsBarShowsIt) {
+  QAccessible::setActive(true);
+  addRecord("Table_2", "52", 0);
+  Tabs::Swap("Downloads");
+  Main& m = main();
+  ListBox* list = m.Bookmarks;
+  ASSERT_EQ(list->rowCount(), 1);
+  list->setCell(0, 1, QString());
+  Statistics stats;
+  stats.Received = "336K";
+  stats.Total = "19.0M";
+  stats.Speed = "58K";
+  stats.Remaining = "4 min(s) remaining";
+  m.Bar.insert("52", stats.DrawProgress(40));
+  const auto status = [list] {
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    QAccessibleInterface* cell = table && table->tableInterface() ? table->tableInterface()->cellAt(0, 1) : nullptr;
+    return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
+  };
+  auto* running = new Curl(&m);
+  m.Curls.push_back(running);
+  EXPECT_EQ(status(), QString::fromUtf8("336K of 19.0M (58K/sec) \u2014 4 min(s) remaining"));
+  std::erase(m.Curls, running);
+  delete running;
+  list->setCell(0, 1, "Download complete");
+  EXPECT_EQ(status(), "Download complete");
 }
 
 // The bar is as wide as its Status cell leaves room for, up to its own 245 pixels.

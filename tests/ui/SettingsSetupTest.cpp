@@ -22,6 +22,8 @@
 #include "ui/prefs/CookieSheet.h"
 #include "ui/prefs/Settings.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -153,6 +155,16 @@ void clickTick(ListBox* list, int row) {
   test::input::click(list->viewport(), box.center());
 }
 
+// A screen reader's toggle of a picker row, as it reaches the row on the accessibility bus.
+void toggleAsScreenReader(ListBox* list, int row) {
+  QAccessible::setActive(true);
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+  QAccessibleInterface* cell = table && table->tableInterface() ? table->tableInterface()->cellAt(row, 0) : nullptr;
+  QAccessibleActionInterface* actions = cell ? cell->actionInterface() : nullptr;
+  ASSERT_TRUE(actions && actions->actionNames().contains(QAccessibleActionInterface::toggleAction())) << row;
+  actions->doAction(QAccessibleActionInterface::toggleAction());
+}
+
 // The program started afresh, its preferences window shown and activated, retrieval off so
 // that imported addresses are stored at once, without the network.
 class SetupPages : public ::testing::Test {
@@ -273,17 +285,28 @@ TEST_F(SetupPages, ImportListsTheCollectionsTickedAndTakesInTheirAddresses) {
   }
 }
 
+// A row unticked by a click on its box or by a screen reader's toggle is left out alike.
 TEST_F(SetupPages, OnlyTheTickedCollectionsCount) {
   putBookmarks(bookmarks(kFixture));
-  pressImport();
-  ListBox* list = Collections::get().Collist;
-  clickTick(list, 0);
-  clickTick(list, 3);
-  EXPECT_FALSE(list->cellCheck(0, 0));
-  EXPECT_FALSE(list->cellCheck(3, 0));
-  test::input::click(Collections::get().pImport);
-  EXPECT_TRUE(spinUntil([] { return addresses("Table_1").size() == 1; }));
-  EXPECT_EQ(addresses("Table_1"), QStringList{"http://c.example/"});
+  const struct {
+    const char* how;
+    void (*untick)(ListBox*, int);
+  } ways[] = {{"click", clickTick}, {"screen reader", toggleAsScreenReader}};
+  int made = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    pressImport();
+    ListBox* list = Collections::get().Collist;
+    way.untick(list, 0);
+    way.untick(list, 3);
+    EXPECT_FALSE(list->cellCheck(0, 0));
+    EXPECT_TRUE(list->cellCheck(1, 0));
+    EXPECT_FALSE(list->cellCheck(3, 0));
+    test::input::click(Collections::get().pImport);
+    const QString table = "Table_" + QString::number(++made);
+    EXPECT_TRUE(spinUntil([&] { return addresses(table).size() == 1; }));
+    EXPECT_EQ(addresses(table), QStringList{"http://c.example/"});
+  }
 }
 
 // Files the import cannot use open the picker with what could be read, and say nothing.

@@ -6,13 +6,16 @@
 #include "app/Objects.h"
 #include "formats/rtf/RtfEditField.h"
 #include "platform/Browser.h"
+#include "platform/Restart.h"
 #include "platform/System.h"
+#include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
 #include "tests/support/Spoken.h"
 #include "tests/support/WindowInput.h"
+#include "tests/support/WindowTour.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ListBox.h"
@@ -43,6 +46,9 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -335,6 +341,69 @@ TEST_F(SettingsWindow, AControlShowsOnlyWithItsSectionAndPage) {
     }
   }
   s.hide();
+}
+
+// The keyboard reaches only the section shown: on each tab of General Settings, thirty Tabs
+// and a Space on each of the section's controls met, then Save, store nothing that another
+// section shows and make no category (the Initial Setup's hidden "Prepopulate with Bookmarks"
+// makes sixty bookmarks). The Defaults tab's buttons reset the whole program by design: there
+// the Tabs alone.
+TEST_F(SettingsWindow, TabAndSpaceInGeneralChangeOnlyWhatGeneralShows) {
+  activate();
+  test::showInFront();
+  test::showSection("ToolGeneral");
+  clickOn("PushButton1");  // the file as Save writes it
+  const test::Pairs before = test::readPairs(test::prefsPath());
+  ASSERT_FALSE(before.empty());
+  const int categories = Main::get().Categories->rowCount();
+  // A reset that a key might reach restarts nothing here; it is counted.
+  struct Restarts {
+    platform::Restart saved = platform::restart();
+    int count = 0;
+    Restarts() {
+      platform::restart() = {[this] { return ++count, true; }, [this] { ++count; }};
+    }
+    ~Restarts() { platform::restart() = saved; }
+  } restarts;
+  QWidget* general = ctrl("Panel1");
+  QStringList met;
+  for (int tab = 0; tab < 4; ++tab) {
+    test::showInFront();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&S()));
+    test::showSection("ToolGeneral");
+    test::showTab("TabPanel2", tab);
+    for (int stop = 0; stop < 30; ++stop) {
+      test::input::key(&S(), Qt::Key_Tab);
+      QWidget* focus = S().focusWidget();
+      ASSERT_NE(focus, nullptr);
+      met << test::controlName(focus);
+      // Every stop is the section's or the bottom row's, whose buttons act on the whole window.
+      if (!general->isAncestorOf(focus)) {
+        EXPECT_EQ(focus->parentWidget(), S().content()) << met.join(", ").toStdString();
+        continue;
+      }
+      if (tab == 3) continue;
+      test::input::key(&S(), Qt::Key_Space);
+      if (QWidget* popup = QApplication::activePopupWidget()) test::input::key(popup, Qt::Key_Escape);
+      ASSERT_TRUE(S().isVisible()) << met.join(", ").toStdString();
+    }
+  }
+  clickOn("PushButton1");
+  ASSERT_TRUE(test::spinUntil([] { return !S().isVisible(); }));
+  std::map<QString, QString> after;
+  for (const auto& [key, value] : test::readPairs(test::prefsPath())) after[key] = value;
+  // A key may change only where General shows its control.
+  std::set<QString> shownKeys;
+  for (int i = 0; i < Cache::Controls->Count(); ++i) {
+    QWidget* w = S().control(Cache::Controls->Key(i));
+    if (w && general->isAncestorOf(w)) shownKeys.insert(Cache::Controls->At(i).toCaseFolded());
+  }
+  for (const auto& [key, value] : before) {
+    if (shownKeys.count(key.toCaseFolded())) continue;
+    EXPECT_EQ(after[key], value) << key.toStdString() << " after " << met.join(", ").toStdString();
+  }
+  EXPECT_EQ(Main::get().Categories->rowCount(), categories);
+  EXPECT_EQ(restarts.count, 0);
 }
 
 TEST_F(SettingsWindow, ToolbarHasEightItemsAndKeepsTheShownSectionPushed) {

@@ -8,12 +8,14 @@
 #include "tests/support/Spoken.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/WindowTour.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/CookieSheet.h"
 #include "ui/prefs/Dontrename.h"
 #include "ui/prefs/Help.h"
 #include "ui/prefs/Settings.h"
@@ -26,7 +28,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -160,6 +164,8 @@ std::set<QString> misreadControls(const QString& where, QWidget* top) {
   std::set<QString> found;
   for (QWidget* w : top->findChildren<QWidget*>()) {
     if (!isControl(w) || !w->isVisibleTo(top)) continue;
+    // A copy drawn as another control's shadow is not told as showing; the control is read.
+    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w); a && a->state().invisible) continue;
     const QString caption = test::shownCaption(w).simplified();
     if (std::none_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetterOrNumber(); })) continue;
     const QString spoken = test::spokenName(w).simplified();
@@ -167,6 +173,68 @@ std::set<QString> misreadControls(const QString& where, QWidget* top) {
     found.insert(where + QStringLiteral(": ") + test::controlName(w) + QStringLiteral(" reads \"") + spoken +
                  QStringLiteral("\", shows \"") + caption + QLatin1Char('"'));
   }
+  return found;
+}
+
+// Whether any of the control shows inside the window: it is visible, and some of it lies inside
+// every parent up to the window.
+bool insideWindow(QWidget* w, QWidget* top) {
+  if (!w->isVisible() || w->window() != top) return false;
+  QRect r = w->rect();
+  for (QWidget* c = w; c != top; c = c->parentWidget()) {
+    r = r.translated(c->pos()) & c->parentWidget()->rect();
+    if (r.isEmpty()) return false;
+  }
+  return true;
+}
+
+// A text editor that takes a Tab as text: the walk by Tab ends there.
+bool takesTab(QWidget* w) {
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) return !edit->isReadOnly() && !edit->tabChangesFocus();
+  if (auto* edit = qobject_cast<QTextEdit*>(w)) return !edit->isReadOnly() && !edit->tabChangesFocus();
+  return false;
+}
+
+// The Tab stops of the window, from where its focus is round to a stop met before, that lie out
+// of sight: "place: control".
+std::set<QString> tabStopsOutOfSight(const QString& where, QWidget* top) {
+  std::set<QString> found;
+  std::set<QWidget*> met;
+  for (int step = 0; step < 400; ++step) {
+    if (QWidget* focus = top->focusWidget(); focus && takesTab(focus)) break;
+    test::input::key(top, Qt::Key_Tab);
+    QWidget* now = top->focusWidget();
+    if (!now || !met.insert(now).second) break;
+    if (!insideWindow(now, top)) found.insert(where + QStringLiteral(": ") + test::controlName(now));
+  }
+  return found;
+}
+
+// What screen readers are told shows but lies wholly outside the window: "place: object".
+void announcedOutside(QAccessibleInterface* node, const QRect& window, const QString& where, std::set<QString>& found,
+                      int depth = 0) {
+  if (!node || depth > 30) return;
+  for (int i = 0; i < node->childCount(); ++i) {
+    QAccessibleInterface* child = node->child(i);
+    if (!child) continue;
+    const QAccessible::State state = child->state();
+    if (state.invisible || state.offscreen) continue;
+    const QRect at = child->rect();
+    if (!at.isEmpty() && !at.intersects(window)) {
+      QObject* object = child->object();
+      const QString name = object && object->isWidgetType() ? test::controlName(static_cast<QWidget*>(object))
+                                                            : child->text(QAccessible::Name);
+      found.insert(where + QStringLiteral(": ") + name);
+      continue;
+    }
+    announcedOutside(child, window, where, found, depth + 1);
+  }
+}
+
+std::set<QString> announcedOutside(const QString& where, QWidget* top) {
+  std::set<QString> found;
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(top);
+  if (window) announcedOutside(window, window->rect(), where, found);
   return found;
 }
 
@@ -198,6 +266,40 @@ TEST_F(WindowWalk, EveryShownEnabledControlIsTheWidgetUnderItsMiddle) {
   });
   EXPECT_GT(windows, 30);
   EXPECT_TRUE(covered.empty()) << "covered controls:\n" << listed(covered);
+}
+
+TEST_F(WindowWalk, TabStopsOnlyOnControlsShownInsideTheWindow) {
+  std::set<QString> outside;
+  tourWindows([&](const QString& name, QWidget& shown) {
+    test::input::activateAsWindowManager(&shown);
+    overPages(&shown, name, [&](const QString& where) { outside.merge(tabStopsOutOfSight(where, &shown)); });
+  });
+  EXPECT_TRUE(outside.empty()) << "Tab stops out of sight:\n" << listed(outside);
+}
+
+TEST_F(WindowWalk, ScreenReadersAreToldOnlyOfWhatShows) {
+  QAccessible::setActive(true);
+  std::set<QString> outside;
+  tourWindows([&](const QString& name, QWidget& shown) {
+    overPages(&shown, name, [&](const QString& where) { outside.merge(announcedOutside(where, &shown)); });
+  });
+  EXPECT_TRUE(outside.empty()) << "announced as showing, outside the window:\n" << listed(outside);
+}
+
+// Screen readers meet every window of the program as a window or a dialog, none as a filler.
+TEST_F(WindowWalk, EveryWindowReachesScreenReadersAsAWindow) {
+  QAccessible::setActive(true);
+  std::set<QString> others;
+  tourWindows([&](const QString& name, QWidget& shown) {
+    // The tour's sample of controls is no window of the program; a pop-up menu is a menu.
+    if (name == QLatin1String("Controls") || shown.windowType() == Qt::Popup) return;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&shown);
+    const QAccessible::Role role = a ? a->role() : QAccessible::NoRole;
+    if (role != QAccessible::Window && role != QAccessible::Dialog) {
+      others.insert(name + QStringLiteral(": role 0x") + QString::number(role, 16));
+    }
+  });
+  EXPECT_TRUE(others.empty()) << "windows that are no window to screen readers:\n" << listed(others);
 }
 
 TEST_F(WindowWalk, EveryPressedControlAnswersAScreenReadersPress) {
@@ -266,6 +368,16 @@ TEST_F(WindowWalk, AScreenReadersPressDoesWhatAClickDoes) {
       return findControl(&Main::get(), QString::fromLatin1(name), index);
     };
   };
+  // The assistant's first page, "Auto retrieval" on or off before the action.
+  const auto assistant = [](const char* control, bool retrieval) {
+    return [control, retrieval] {
+      Settings::get().show();
+      Settings::get().Director("ToolInitial");
+      qobject_cast<PagePanel*>(settingsControl("InitialPanel"))->setValue(0);
+      Main::get().Dryswitch->setValue(retrieval);
+      return settingsControl(control);
+    };
+  };
   const QString press = QAccessibleActionInterface::pressAction();
   const QString toggle = QAccessibleActionInterface::toggleAction();
   const AccessiblePress cases[] = {
@@ -289,11 +401,39 @@ TEST_F(WindowWalk, AScreenReadersPressDoesWhatAClickDoes) {
        [] { return Settings::exists() && Settings::get().isVisible(); }},
       {"the Downloads tab", mainControl("Tabbed", 2), press, [] { return Tabs::isDownloads(Tabs::Active); }},
       {"the retrieval switch", mainControl("Dryswitch"), toggle, [] { return !Main::get().Dryswitch->Value(); }},
+      // A click on the assistant's entry mode also sets the main window's "Auto retrieval".
+      {"the assistant's Manual Entry, toggled", assistant("Manual", true), toggle,
+       [] { return !Main::get().Dryswitch->Value(); }},
+      {"the assistant's Automatic Entry, toggled", assistant("Automatic", false), toggle,
+       [] { return Main::get().Dryswitch->Value(); }},
+      {"\"Always Use this:\", toggled",
+       [] {
+         Settings::get().show();
+         Settings::get().Director("ToolInterface");
+         qobject_cast<PagePanel*>(settingsControl("pPanel1"))->setValue(0);
+         qobject_cast<QRadioButton*>(settingsControl("CtrlRemember"))->setChecked(true);
+         return settingsControl("CtrlForget");
+       },
+       toggle,
+       [] {
+         return qobject_cast<QRadioButton*>(settingsControl("CtrlForget"))->isChecked() &&
+                settingsControl("WinTop")->isEnabled();
+       }},
+      {"\"Always send cookies\", toggled",
+       [] {
+         Settings::get().show();
+         Settings::get().Director("ToolNetwork");
+         Cookiez::get().ShowWithin(&Settings::get());
+         Cookiez::get().RadioButton1->setChecked(true);
+         return Cookiez::get().RadioButton3;
+       },
+       toggle, [] { return Cookiez::exists() && !Cookiez::get().ListBox1->isEnabled(); }},
   };
   for (const AccessiblePress& c : cases) {
     SCOPED_TRACE(c.what);
     Tabs::Swap("Bookmarks");
     Main::get().Dryswitch->setValue(true);
+    if (Cookiez::exists()) Cookiez::get().close();
     Settings::get().Cancel();
     if (Help::exists()) Help::get().hide();
     QWidget* control = c.open();

@@ -1,5 +1,7 @@
 #include "ui/chrome/AccessibleControls.h"
 
+#include "ui/chrome/AccessibleList.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Revertlet.h"
@@ -9,8 +11,11 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -124,9 +129,100 @@ class MenuAccessible : public QAccessibleWidget {
   QComboBox* menu() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// A check box or radio button whose press and toggle are a click: the handlers that a click
+// runs (its clicked signal) run for a screen reader too, where Qt's own toggle only flips the
+// state.
+class TickAccessible : public QAccessibleWidget {
+ public:
+  explicit TickAccessible(QAbstractButton* button)
+      : QAccessibleWidget(button,
+                          qobject_cast<QRadioButton*>(button) ? QAccessible::RadioButton : QAccessible::CheckBox) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    if (auto* box = qobject_cast<QCheckBox*>(widget()); box && box->checkState() == Qt::PartiallyChecked) {
+      s.checkStateMixed = true;
+    } else {
+      s.checked = button()->isChecked();
+    }
+    if (button()->isDown()) s.pressed = true;
+    return s;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return withoutMnemonics(button()->text());
+    return QAccessibleWidget::text(t);
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (widget()->isEnabled()) {
+      names << toggleAction();
+      if (role() == QAccessible::CheckBox) names << pressAction();
+    }
+    return names << QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& name) override {
+    if (!widget()->isEnabled()) return;
+    if (name == toggleAction() || name == pressAction()) {
+      button()->click();
+    } else {
+      QAccessibleWidget::doAction(name);
+    }
+  }
+
+  QStringList keyBindingsForAction(const QString& name) const override {
+    if (name == toggleAction() || name == pressAction()) {
+      const QKeySequence key = QKeySequence::mnemonic(button()->text());
+      if (!key.isEmpty()) return {key.toString(QKeySequence::NativeText)};
+    }
+    return QAccessibleWidget::keyBindingsForAction(name);
+  }
+
+ private:
+  QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+  // A caption as drawn: "&&" shows one "&", a lone "&" marks the next letter and is not shown.
+  static QString withoutMnemonics(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+      if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+      shown += caption[i];
+    }
+    return shown;
+  }
+};
+
+// A copy drawn beneath a control, as its shadow: screen readers are told it does not show, so
+// the control's text is read once.
+class ShadowAccessible : public QAccessibleWidget {
+ public:
+  explicit ShadowAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Graphic) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.invisible = true;
+    s.focusable = false;
+    return s;
+  }
+
+  QString text(QAccessible::Text) const override { return {}; }
+};
+
+constexpr char kShadow[] = "zolShadow";
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* w = static_cast<QWidget*>(object);
+  if (w->property(kShadow).toBool()) return new ShadowAccessible(w);
+  // A floating window is a window too, not a filler of the desktop.
+  if (w->isWindow() && w->windowType() == Qt::Tool) return new QAccessibleWidget(w, QAccessible::Window);
+  if (auto* list = qobject_cast<ListBox*>(w)) return accessibleList(list);
+  if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+    return new TickAccessible(static_cast<QAbstractButton*>(w));
+  }
   if (qobject_cast<Switchex*>(w)) return new ChromeAccessible(w, QAccessible::CheckBox);
   if (qobject_cast<Tablet*>(w)) return new ChromeAccessible(w, QAccessible::PageTab);
   if (qobject_cast<Revertlet*>(w)) return new ChromeAccessible(w, QAccessible::Button);
@@ -145,6 +241,12 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
 void installAccessibleControls() {
   static const bool installed = (QAccessible::installFactory(factory), true);
   (void)installed;
+}
+
+void drawnAsShadow(QWidget* copy) {
+  installAccessibleControls();
+  copy->setProperty(kShadow, true);
+  forgetAccessible(copy);
 }
 
 void forgetAccessible(QWidget* control) {

@@ -1,6 +1,7 @@
 #include "ui/chrome/QWindow.h"
 
 #include "retrieval/Manager.h"
+#include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/InputGate.h"
 #include "ui/chrome/SheetEdge.h"
 #include "ui/main/Main.h"
@@ -124,6 +125,8 @@ int windowCount() {
 QWindow::QWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
   FrontOrder::get();
   InputGate::install();
+  // Before any control of the window is told to a screen reader.
+  installAccessibleControls();
 }
 
 QWidget* QWindow::frontmost() {

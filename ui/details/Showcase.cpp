@@ -8,6 +8,7 @@
 #include "prefs/Cache.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/Locks.h"
+#include "ui/chrome/Parking.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
@@ -180,6 +181,8 @@ Showcase::Showcase() : SingleWindow(nullptr, Qt::Dialog) {
   ProgressBar1 = build.control<QProgressBar>("ProgressBar1");
   StaticText5 = build.control<QLabel>("StaticText5");
   Rectangle6 = build.control<Rectangle>("Rectangle6");
+  // The no-icons panel waits above the sheet's top until the sheet grows it into view.
+  parkWhileOutside(Rectangle6);
   Wait = new QTimer(this);
   Wait->setObjectName("Wait");
   Wait->setInterval(300);

@@ -1,5 +1,6 @@
 #include "ui/dialogs/Columns.h"
 
+#include "ui/chrome/Parking.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/main/Main.h"
@@ -42,6 +43,8 @@ Columns::Columns() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
            }},
   });
   setFixedSize(264, 314);
+  // The template of the boxes lies below the sheet, never seen: it is parked.
+  parkIfOutside(Checkses(0));
   PushButton1 = build.control<QPushButton>("PushButton1");
   PushButton2 = build.control<QPushButton>("PushButton2");
   connect(PushButton1, &QPushButton::clicked, this, &Columns::PushButton1_Action);

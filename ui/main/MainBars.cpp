@@ -81,8 +81,8 @@ void Main::Actionbar() {
     item->setFocusPolicy(Qt::NoFocus);
     item->setGeometry(Abaritem0->geometry());
     item->hide();
-    // Screen readers say what the button does, also when it shows its short label.
-    item->setAccessibleName(Abarprops[i][0].toString());
+    // Screen readers say what the button shows.
+    item->setAccessibleName(label);
     handlePress(
         item, [this, item] { Abaritem_MouseDown(item); }, [this, item] { Abaritem_MouseUp(item); });
     const int width = static_cast<int>(metrics.horizontalAdvance(label)) + 19;

@@ -4,6 +4,7 @@
 #include "ui/main/Main.h"
 
 #include "platform/Browser.h"
+#include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/EventHook.h"
@@ -80,7 +81,8 @@ void Main::CreateFavourites() {
         return false;
       });
     } else {
-      // A shadow takes its presses and does nothing with them.
+      // A shadow takes its presses and does nothing with them, and is no second name to read.
+      drawnAsShadow(label);
       hookEvents(label, [this, i](QEvent* e) {
         const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
         if (press && Favorite_MouseDown(i)) return true;

@@ -71,6 +71,12 @@ void Main::CreatePainters() {
   Bookmarks->CellTextPaint = [this](QPainter& g, QSize cell, int row, int column, QColor& fore) {
     return Bookmarks_CellTextPaint(g, cell, row, column, fore);
   };
+  // A download's bar says in its picture what its Status cell shows: screen readers read that.
+  Bookmarks->store().CellShownText = [this](int row, int column) {
+    if (column != 1 || !Tabs::isDownloads(Tabs::Active) || Curls.empty()) return QString();
+    const auto bar = Bar.constFind(Bookmarks->cellTag(row, 0).toString());
+    return bar == Bar.constEnd() ? QString() : bar->text(Statistics::kTextKey);
+  };
   Categories->CellBackgroundPaint = [this](QPainter& g, QSize cell, int row, int column) {
     return Categories_CellBackgroundPaint(g, cell, row, column);
   };

@@ -17,6 +17,7 @@
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/NewMenu.h"
 #include "ui/chrome/PagePanel.h"
+#include "ui/chrome/Parking.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
@@ -144,8 +145,12 @@ void Settings::CreateControls() {
   pictureButtons();
   AssistantOpen();
   ListBox1_Open();
+  // What stands outside the window, the other sections' containers among it, is parked.
+  for (QWidget* w : controls_) {
+    if (w->parentWidget() == content_) parkIfOutside(w);
+  }
   // The General canvas moves itself into view as it opens.
-  Panel1->move(0, Panel1->y());
+  placeOrPark(Panel1, {0, Panel1->y()});
 }
 
 void Settings::takeControls() {
@@ -397,8 +402,8 @@ void Settings::Director(const QString& item) {
     if (button->isCheckable()) button->setChecked(i == section->button);
   }
   PrefPanel->setValue(section->page);
-  const auto placeX = [](QWidget* w, int x) { w->move(x, w->y()); };
-  const auto placeY = [](QWidget* w, int y) { w->move(w->x(), y); };
+  const auto placeX = [](QWidget* w, int x) { placeOrPark(w, {x, w->y()}); };
+  const auto placeY = [](QWidget* w, int y) { placeOrPark(w, {w->x(), y}); };
   placeX(Panel1, item == "ToolGeneral" ? 0 : 500);
   placeX(Panel2, item == "ToolInterface" ? 0 : 1000);
   placeX(Panel3, item == "ToolInitial" ? 0 : 1500);
@@ -465,7 +470,7 @@ bool Settings::Jumper_KeyDown(const QString& key) {
 
 void Settings::PopupMenu38_Change() {
   Sectionpanel->setValue(PopupMenu38->currentIndex());
-  Booktabs->move(Booktabs->x(), PopupMenu38->currentIndex() == 0 ? 41 : 986);
+  placeOrPark(Booktabs, {Booktabs->x(), PopupMenu38->currentIndex() == 0 ? 41 : 986});
 }
 
 void Settings::crossLink(const QString& from, const QString& to) {
@@ -500,7 +505,7 @@ void Settings::linkToBookmarkTab(const QString& from, int tab) {
   crossLink(from, "ToolSections");
   Sectionpanel->setValue(0);
   Booktabs->setValue(tab);
-  Booktabs->move(Booktabs->x(), 41);
+  placeOrPark(Booktabs, {Booktabs->x(), 41});
   update();
 }
 
