@@ -161,10 +161,13 @@ void CurlError(Curl* curl) {
 }
 
 namespace {
-// The host of an address as the cookie look-up sees it: the next-to-last field of its base.
+// The host of an address as the cookie look-up sees it: the next-to-last field of its base,
+// without a port, since a cookie belongs to its host whatever the port.
 QString cookieHost(const QString& url) {
   const QStringList fields = Basepath(url).split('/');
-  return fields.value(fields.size() - 2);
+  const QString host = fields.value(fields.size() - 2);
+  const qsizetype colon = host.indexOf(':', host.startsWith('[') ? qMax<qsizetype>(0, host.indexOf(']')) : 0);
+  return colon < 0 ? host : host.left(colon);
 }
 }  // namespace
 
