@@ -140,6 +140,9 @@ TEST_F(Downloading, ARedirectedDownloadShowsTheSizeOfTheFileItStored) {
     const QByteArray path = "/" + QByteArray::number(c.code) + (c.slowRedirect ? "slow/" : "/") + name;
     HttpReply moved = HttpReply::Redirect(c.code, "/files/" + name);
     moved.body = "<html><body>" + QByteArray(c.slowRedirect ? 3000 : 120, 'm') + "</body></html>";
+    // Kept open, as web servers keep it: curl then reads the redirect's body, and its meter
+    // shows that answer's size before the file's.
+    moved.keepAlive = true;
     if (c.slowRedirect) {
       moved.chunkSize = 200;
       moved.chunkDelayMs = 150;

@@ -442,7 +442,7 @@ TEST_F(Fetching, ARefusedAddressGivesWayToTheLookUpsNextOne) {
     EXPECT_EQ(Box::Title[s->Shelf], c.title) << c.name;
     EXPECT_EQ(Box::IP[s->Shelf], c.ip) << c.name;
   }
-  EXPECT_EQ(v6.requests().size(), 1);
+  ASSERT_EQ(v6.requests().size(), 1);
   EXPECT_EQ(v6.requests().first().header("Host"), "localhost:" + QByteArray::number(v6.port()));
 }
 
