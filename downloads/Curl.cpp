@@ -81,7 +81,17 @@ void Curl::Event_DataAvailable() {
   if (!Meter.Add(read)) return;
   const std::shared_ptr<Statistics> stats = Stats;
   stats->Proliferate(Meter.fields, Manager::Getrow(Shelf), false, Shelf);
+  FinalSize();
   if (!Performed && Stats) Gate();
+}
+
+void Curl::FinalSize() {
+  if (!Stats || Stats->Bytes == 0) return;
+  headers_ += readAllStandardOutput();
+  const quint64 announced = Downloads::AnnouncedLength(headers_);
+  if (announced == 0 || announced == Stats->Bytes) return;
+  Stats->Bytes = announced;
+  Stats->Total = Additions::Enformat(announced);
 }
 
 void Curl::Gate() {
@@ -189,9 +199,16 @@ void Curl::Complete() {
   if (code != 0) Dropfile();
   if (code != 0) Manager::CurlError(this);
   const std::shared_ptr<Statistics> stats = Stats;
-  if (stats && stats->Total.isEmpty()) {
-    Meter.Add(readAllStandardError());
-    stats->Total = Additions::Enformat(Additions::Deformat(Meter.fields.value(1)));
+  if (stats) {
+    headers_ += readAllStandardOutput();
+    // The final answer's length, not what the meter showed of a redirect's own answer.
+    const quint64 announced = Downloads::AnnouncedLength(headers_);
+    if (announced > 0) {
+      stats->Total = Additions::Enformat(announced);
+    } else if (stats->Total.isEmpty()) {
+      Meter.Add(readAllStandardError());
+      stats->Total = Additions::Enformat(Additions::Deformat(Meter.fields.value(1)));
+    }
   }
   const int row = Manager::Getrow(Shelf);
   Box::Hostname[Shelf] = "Download complete - " + (stats ? stats->Total : QString());

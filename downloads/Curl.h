@@ -91,6 +91,8 @@ class Curl : public QProcess {
   void Stopparts();
   // Removes the target file, as long as it is still the one the launcher made.
   void Dropfile();
+  // The size shown is the final answer's: curl's meter may have shown a redirect's own.
+  void FinalSize();
   QString target_;
   QString targetId_;
   QByteArray headers_;

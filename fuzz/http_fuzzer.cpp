@@ -28,8 +28,12 @@ void followRedirect(const http::AnswerReader& reader) {
         URLParser p;
         const QString host = p.Parse(value);
         check(p.Port > 0 && p.Port < 65536);
-        check(!host.contains(QLatin1Char('/')) && !host.contains(QLatin1Char(':')));
-        for (char c : http::RequestHost(host)) check((unsigned char)c > 0x20 && c != 0x7F);
+        check(!host.contains(QLatin1Char('/')));
+        // A host with ":" is an IPv6 address from brackets.
+        if (host.contains(QLatin1Char(':'))) {
+          for (QChar c : host) check(QByteArrayView("0123456789abcdefABCDEF:.").contains(char(c.unicode())));
+        }
+        for (char c : http::RequestHost(host, p.Port)) check((unsigned char)c > 0x20 && c != 0x7F);
         next = p.Location;
       } else {
         next = http::Getrelative(location, value, false);

@@ -147,19 +147,28 @@ void LookupPage(int shelf, URLParser& parser) {
   const QHostAddress literal(host);
   if (!literal.isNull()) {
     socket->Address = HostLookup::AddressText(literal);
+    socket->Alternates.clear();
     socket->Aquire();
     return;
   }
   NewPageLookup(shelf)->LookupName(host);
 }
 
-void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int) {
-  if (index != 0) return;
-  lookup->Close();
-  DropPageLookup(lookup);
+void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count) {
   NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(lookup->Shelf)];
+  // The socket connects to the first address; the others come before any connection could
+  // fail, and are tried in turn when it does.
+  if (index == count - 1) {
+    lookup->Close();
+    DropPageLookup(lookup);
+  }
   if (!socket) return;
+  if (index != 0) {
+    socket->Alternates.append(address);
+    return;
+  }
   socket->Address = address;
+  socket->Alternates.clear();
   socket->Aquire();
 }
 
@@ -240,6 +249,8 @@ bool LookupFavi(const QString& host, int shelf) {
 void FavLookup_GotAddress(int slot, const QString& address, int index, int count) {
   DNSLookup* lookup = MainView::get().FavLookups[static_cast<std::size_t>(slot)];
   if (index == 0) GotIP4Favi(address, lookup->Shelf);
+  else if (FaviconSocket* socket = Manager::FaviconSockets[static_cast<std::size_t>(lookup->Shelf)])
+    socket->Alternates.append(address);
   if (index == count - 1) lookup->Ready = true;
 }
 
@@ -254,6 +265,7 @@ void GotIP4Favi(const QString& address, int shelf) {
   FaviconSocket* socket = Manager::FaviconSockets[static_cast<std::size_t>(shelf)];
   if (!socket) return;
   socket->Address = address;
+  socket->Alternates.clear();
   socket->Aquire();
 }
 

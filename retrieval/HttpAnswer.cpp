@@ -104,11 +104,13 @@ QString PlainText(const QByteArray& bytes) {
 }
 
 int GetStatus(QByteArrayView line, int mode, bool& got404) {
+  // A page fetch is always a GET, so 303, 307 and 308 are followed as 301 and 302 are.
   static const struct {
     const char* text;
     int code;
-  } kCodes[] = {{"200", 200}, {"206", 200}, {"300", 300}, {"301", 301}, {"302", 302}, {"401", 401},
-                {"402", 402}, {"403", 403}, {"404", 404}, {"408", 408}, {"500", 500}, {"503", 503}};
+  } kCodes[] = {{"200", 200}, {"206", 200}, {"300", 300}, {"301", 301}, {"302", 302},
+                {"303", 302}, {"307", 302}, {"308", 301}, {"401", 401}, {"402", 402},
+                {"403", 403}, {"404", 404}, {"408", 408}, {"500", 500}, {"503", 503}};
   for (const auto& c : kCodes) {
     if (line.indexOf(QByteArrayView(c.text)) < 0) continue;
     if (c.code != 404) return c.code;
@@ -221,10 +223,12 @@ QByteArray RequestPath(const QString& location) {
   return out;
 }
 
-QByteArray RequestHost(const QString& host) {
+QByteArray RequestHost(const QString& host, int port) {
   QByteArray out;
   for (char c : host.toUtf8())
     if ((unsigned char)c > 0x20 && c != 0x7F) out += c;
+  if (out.contains(':') && !out.startsWith('[')) out = '[' + out + ']';
+  if (port != 80) out += ':' + QByteArray::number(port);
   return out;
 }
 

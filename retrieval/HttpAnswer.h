@@ -27,7 +27,8 @@ qint64 Val(QByteArrayView text);
 QString PlainText(const QByteArray& bytes);
 
 // The status of an answer from its first line: 200 (also 206, and 404 on a page, which then
-// sets got404), 300, 301, 302, 401, 402, 403, 408, 500, 503, or 999 for anything else.
+// sets got404), 300, 301 (also 308), 302 (also 303 and 307), 401, 402, 403, 408, 500, 503, or
+// 999 for anything else.
 // mode 2 is a favicon fetch.
 int GetStatus(QByteArrayView firstLine, int mode, bool& got404);
 // The length a header block announces; 256000 when it has no "Content-Length:".
@@ -69,8 +70,10 @@ QString Getrelative(const QString& location, const QString& path, bool dirOnly);
 // The path of a request as it is written: bytes that cannot stand in a request line (blanks,
 // control characters, bytes above 127) are percent-encoded.
 QByteArray RequestPath(const QString& location);
-// A host name as it is written in the Host line: control characters and blanks left out.
-QByteArray RequestHost(const QString& host);
+// A host name as it is written in the Host line: control characters and blanks left out, an
+// IPv6 address in brackets, and ":" and the port when the port is not 80, since servers build
+// their redirects from this line.
+QByteArray RequestHost(const QString& host, int port = 80);
 
 // The answer being read, chunk by chunk, and what each chunk decides.
 class AnswerReader {

@@ -166,11 +166,15 @@ QString cookieHost(const QString& url) {
   const QStringList fields = Basepath(url).split('/');
   return fields.value(fields.size() - 2);
 }
-}  // namespace
 
-QString FindCookies(const QString& url) {
+// A host without its port: a cookie belongs to its host whatever the port.
+QString withoutPort(const QString& host) {
+  const qsizetype colon = host.indexOf(':', host.startsWith('[') ? qMax<qsizetype>(0, host.indexOf(']')) : 0);
+  return colon < 0 ? host : host.left(colon);
+}
+
+QString cookiesOf(const QString& host) {
   const App& app = App::get();
-  const QString host = cookieHost(url);
   const int labels = static_cast<int>(host.split('.').size());
   const QString key = labels == 2 ? "." + host : host;
   const auto entry = [&app](const QString& domain) {
@@ -187,6 +191,15 @@ QString FindCookies(const QString& url) {
   }
   return result;
 }
+}  // namespace
+
+QString FindCookies(const QString& url) {
+  // A cookie file entry that names the port is taken as it stands; otherwise the host's own.
+  const QString host = cookieHost(url);
+  const QString result = cookiesOf(host);
+  const QString bare = withoutPort(host);
+  return result.isEmpty() && bare != host ? cookiesOf(bare) : result;
+}
 
 QString Kukis2Req(const QString& url) {
   QString cookies = FindCookies(url);
@@ -199,7 +212,8 @@ QString Kukis2Req(const QString& url) {
 bool CookiesAllowed(const QString& url) {
   const QString policy = Cache::GetText("QVSendCookiesOption").trimmed();
   if (policy.compare("Always", Qt::CaseInsensitive) == 0) return true;
-  const bool listed = Sharing::Listed(cookieHost(url));
+  const QString host = cookieHost(url);
+  const bool listed = Sharing::Listed(host) || Sharing::Listed(withoutPort(host));
   if (policy.compare("All Except", Qt::CaseInsensitive) == 0) return !listed;
   // "Listed Only", and any other word as the policy sheet reads it.
   return listed;

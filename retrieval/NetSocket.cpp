@@ -109,6 +109,7 @@ void NetSocket::GetFavicon() {
   }
   // The favicon comes from where the page finally came from, without a new look-up.
   fs->Address = Address;
+  fs->Alternates = Alternates;
   fs->Hostname = Hostname;
   fs->Aquire();
 }

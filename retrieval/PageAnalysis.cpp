@@ -4,6 +4,7 @@
 #include "retrieval/HttpAnswer.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -32,6 +33,9 @@ QByteArray tagName(const QByteArray& tag) {
 }
 
 bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// What QByteArray::trimmed takes away.
+bool isTrimmed(char c) { return isHtmlSpace(c) || c == '\v'; }
 
 // The value of a tag's attribute, its name compared ignoring case, read as HTML reads
 // attributes: quoted with either quote or bare up to a blank, so that a name inside another
@@ -71,11 +75,230 @@ std::optional<QByteArray> attributeValue(const QByteArray& tag, QByteArrayView w
   return std::nullopt;
 }
 
+// ---- The character set as HTML finds it before it reads a page ----
+
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+char lower(char c) { return isUpper(c) ? char(c + ('a' - 'A')) : c; }
+
+// An attribute of a tag as the prescan reads it: names and values in lower case.
+struct PrescanAttribute {
+  QByteArray name;
+  QByteArray value;
+};
+
+// The next attribute of a tag from at; none at the tag's end. ended is set when the text ends
+// inside an attribute, which ends the prescan without a result.
+std::optional<PrescanAttribute> prescanAttribute(const QByteArray& b, qsizetype& at, bool& ended) {
+  const qsizetype n = b.size();
+  while (at < n && (isHtmlSpace(b[at]) || b[at] == '/')) ++at;
+  if (at >= n) {
+    ended = true;
+    return std::nullopt;
+  }
+  if (b[at] == '>') return std::nullopt;
+  PrescanAttribute a;
+  for (;; ++at) {
+    if (at >= n) {
+      ended = true;
+      return std::nullopt;
+    }
+    const char c = b[at];
+    if (c == '=' && !a.name.isEmpty()) break;
+    if (isHtmlSpace(c)) {
+      while (at < n && isHtmlSpace(b[at])) ++at;
+      if (at >= n) {
+        ended = true;
+        return std::nullopt;
+      }
+      if (b[at] != '=') return a;
+      break;
+    }
+    if (c == '/' || c == '>') return a;
+    a.name += lower(c);
+  }
+  ++at;  // past "="
+  while (at < n && isHtmlSpace(b[at])) ++at;
+  if (at >= n) {
+    ended = true;
+    return std::nullopt;
+  }
+  if (b[at] == '"' || b[at] == '\'') {
+    const char quote = b[at];
+    for (++at; at < n; ++at) {
+      if (b[at] == quote) {
+        ++at;
+        return a;
+      }
+      a.value += lower(b[at]);
+    }
+    // A quote that is never closed: nothing of the tag is taken.
+    ended = true;
+    return std::nullopt;
+  }
+  if (b[at] == '>') return a;
+  for (; at < n; ++at) {
+    if (isHtmlSpace(b[at]) || b[at] == '>') return a;
+    a.value += lower(b[at]);
+  }
+  ended = true;
+  return std::nullopt;
+}
+
+// The character set a meta tag's content names after "charset=", or none.
+std::optional<QByteArray> charsetInContent(const QByteArray& s) {
+  const qsizetype n = s.size();
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype found = s.indexOf("charset", from);
+    if (found < 0) return std::nullopt;
+    qsizetype at = found + 7;
+    while (at < n && isHtmlSpace(s[at])) ++at;
+    if (at >= n || s[at] != '=') {
+      from = at;
+      continue;
+    }
+    ++at;
+    while (at < n && isHtmlSpace(s[at])) ++at;
+    if (at >= n) return std::nullopt;
+    if (s[at] == '"' || s[at] == '\'') {
+      const qsizetype close = s.indexOf(s[at], at + 1);
+      if (close < 0) return std::nullopt;
+      return s.mid(at + 1, close - at - 1);
+    }
+    qsizetype end = at;
+    while (end < n && !isHtmlSpace(s[end]) && s[end] != ';') ++end;
+    return s.mid(at, end - at);
+  }
+}
+
+enum class Label { None, Unknown, Known };
+
+// A declared name as the page's texts are read in it: the names of Latin-1 and ASCII mean
+// Windows Latin-1, as in browsers; UTF-16 and UTF-32 named inside a page mean UTF-8, since the
+// page that names them is read as ASCII; UTF-7, which browsers refuse, declares nothing.
+Label readLabel(QByteArray label, QByteArray& name) {
+  label = label.trimmed().toLower();
+  if (label.isEmpty() || label.contains("utf-7") || label.contains("utf7")) return Label::None;
+  static const QSet<QByteArray> kWindows1252 = {
+      "ansi_x3.4-1968", "ascii",        "cp1252",   "cp819",         "csisolatin1",     "ibm819", "iso-8859-1",
+      "iso-ir-100",     "iso8859-1",    "iso88591", "iso_8859-1",    "iso_8859-1:1987", "l1",     "latin1",
+      "us-ascii",       "windows-1252", "x-cp1252", "x-user-defined"};
+  if (kWindows1252.contains(label)) {
+    name = "windows-1252";
+    return Label::Known;
+  }
+  if (label.startsWith("utf-16") || label.startsWith("utf-32") || label.startsWith("ucs-") || label == "unicode" ||
+      label == "csunicode" || label == "unicodefeff" || label == "unicodefffe" || label == "iso-10646-ucs-2") {
+    name = "utf-8";
+    return Label::Known;
+  }
+  if (!PageAnalysis::KnownCharset(label)) {
+    // Only a name counts as a declaration of an unknown set; markup swallowed by a quote that
+    // was never closed is none.
+    for (const char c : label)
+      if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == ':'))
+        return Label::None;
+    return Label::Unknown;
+  }
+  name = label;
+  return Label::Known;
+}
+
+// HTML's prescan of a page's bytes for a meta tag that declares the character set: comments,
+// other markup and other tags' attribute values hide declarations; the first one that names
+// a known set decides. unknown is set when a declaration named a set that is not known.
+QByteArray prescan(const QByteArray& b, bool& unknown) {
+  const qsizetype n = b.size();
+  qsizetype at = 0;
+  auto startsAt = [&](qsizetype i, const char* what) {
+    for (qsizetype k = 0; what[k]; ++k)
+      if (i + k >= n || lower(b[i + k]) != what[k]) return false;
+    return true;
+  };
+  auto letter = [&](qsizetype i) { return i < n && ((b[i] >= 'a' && b[i] <= 'z') || isUpper(b[i])); };
+  while (at < n) {
+    if (b[at] != '<') {
+      ++at;
+      continue;
+    }
+    if (startsAt(at, "<!--")) {
+      // The two dashes of "<!--" may be those of its end.
+      const qsizetype end = b.indexOf("-->", at + 2);
+      if (end < 0) return {};
+      at = end + 3;
+      continue;
+    }
+    if (startsAt(at, "<meta") && at + 5 < n && (isHtmlSpace(b[at + 5]) || b[at + 5] == '/')) {
+      at += 6;
+      QSet<QByteArray> seen;
+      bool gotPragma = false;
+      std::optional<bool> needPragma;
+      std::optional<QByteArray> charset;
+      bool ended = false;
+      while (const std::optional<PrescanAttribute> a = prescanAttribute(b, at, ended)) {
+        if (seen.contains(a->name)) continue;
+        seen.insert(a->name);
+        if (a->name == "http-equiv") {
+          if (a->value == "content-type") gotPragma = true;
+        } else if (a->name == "content") {
+          if (!charset) {
+            if (const std::optional<QByteArray> named = charsetInContent(a->value)) {
+              charset = named;
+              needPragma = true;
+            }
+          }
+        } else if (a->name == "charset") {
+          charset = a->value;
+          needPragma = false;
+        }
+      }
+      if (ended) return {};
+      if (!needPragma || (*needPragma && !gotPragma) || !charset) continue;
+      QByteArray name;
+      const Label label = readLabel(*charset, name);
+      if (label == Label::Known) return name;
+      if (label == Label::Unknown) unknown = true;
+      continue;
+    }
+    if (letter(at + 1) || (at + 1 < n && b[at + 1] == '/' && letter(at + 2))) {
+      // Another tag: its attributes are read past, so that their values declare nothing.
+      while (at < n && !isHtmlSpace(b[at]) && b[at] != '>') ++at;
+      bool ended = false;
+      while (prescanAttribute(b, at, ended)) {
+      }
+      if (ended) return {};
+      ++at;
+      continue;
+    }
+    if (startsAt(at, "<!") || startsAt(at, "</") || startsAt(at, "<?")) {
+      const qsizetype end = b.indexOf('>', at + 2);
+      if (end < 0) return {};
+      at = end + 1;
+      continue;
+    }
+    ++at;
+  }
+  return {};
+}
+
 }  // namespace
 
 bool PageAnalysis::KnownCharset(const QByteArray& name) {
   if (name.isEmpty()) return false;
+  // Browsers refuse UTF-7: a page that names it declares nothing.
+  const QByteArray lowered = name.trimmed().toLower();
+  if (lowered.contains("utf-7") || lowered.contains("utf7")) return false;
   return QStringDecoder(name.constData()).isValid();
+}
+
+QByteArray PageAnalysis::Sniff(const QByteArray& body) {
+  if (body.startsWith("\xEF\xBB\xBF")) return "utf-8";
+  if (body.startsWith("\xFE\xFF")) return "utf-16be";
+  if (body.startsWith("\xFF\xFE")) return "utf-16le";
+  bool unknown = false;
+  const QByteArray declared = prescan(body, unknown);
+  if (declared.isEmpty() && unknown) return "windows-1252";
+  return declared;
 }
 
 QString PageAnalysis::Decode(const QByteArray& bytes) const {
@@ -104,7 +327,20 @@ QByteArray PageAnalysis::HeadSection(const QByteArray& source, int headEnd) {
 }
 
 void PageAnalysis::ReadPage(const QByteArray& source, int headEnd, bool got404) {
-  if (!GetTags(HeadSection(source, headEnd), got404)) GetTags(source, got404);
+  const qsizetype bodyStart = http::BodyStart(source);
+  const QByteArray head = HeadSection(source, headEnd);
+  const QByteArray sniffed = Sniff(head.isEmpty() ? source.mid(bodyStart) : head);
+  if (sniffed == "utf-16le" || sniffed == "utf-16be") {
+    // A page in UTF-16 is read as the same text in UTF-8, whose tags the scan can see.
+    QStringDecoder decoder(sniffed == "utf-16le" ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    const QByteArray text = source.left(bodyStart) + QString(decoder.decode(source.mid(bodyStart + 2))).toUtf8();
+    Encoder = "UTF-8";
+    const qsizetype end = http::Find(text, "</head>", bodyStart);
+    if (!GetTags(HeadSection(text, end < 0 ? 0 : int(end + 7)), got404)) GetTags(text, got404);
+  } else {
+    if (!sniffed.isEmpty()) Encoder = sniffed;
+    if (!GetTags(head, got404)) GetTags(source, got404);
+  }
   if (Fields.Title.isEmpty()) Fields.Title = QStringLiteral("Untitled");
 }
 
@@ -130,7 +366,11 @@ bool PageAnalysis::GetTags(const QByteArray& text, bool got404) {
       if (!GotFavicon) GetLinks(tag);
     } else if (Equal(name, "Title") && !GotTitle) {
       const qsizetype next = text.indexOf('<', gt);
-      title = next < 0 ? QByteArray() : text.mid(gt, qMin(next - gt, kTitleBytes)).trimmed();
+      // The blanks before the title are trimmed away before the cut, or a long run of them
+      // would leave nothing of it.
+      qsizetype from = gt;
+      while (from < next && isTrimmed(text[from])) ++from;
+      title = next < 0 ? QByteArray() : text.mid(from, qMin(next - from, kTitleBytes)).trimmed();
       GotTitle = true;
     }
   }
@@ -155,12 +395,8 @@ bool PageAnalysis::GetTags(const QByteArray& text, bool got404) {
 }
 
 void PageAnalysis::GetMeta(const QByteArray& tag) {
-  // HTML's short form of the "Content-Type" declaration, read under the same rules.
-  if (const std::optional<QByteArray> declared = attributeValue(tag, "charset")) {
-    const QByteArray charset = declared->trimmed();
-    Encoder = KnownCharset(charset) ? charset : QByteArray("windows-1252");
-    return;
-  }
+  // The character set a tag declares was read before the scan, as HTML reads it.
+  if (attributeValue(tag, "charset")) return;
   const char q = tag.contains('"') ? '"' : '\'';
   const QByteArray name = NthField(tag, q, 2).trimmed();
   if (Equal(name, "Keywords")) {
@@ -172,11 +408,6 @@ void PageAnalysis::GetMeta(const QByteArray& tag) {
     Fields.Description = DecodeText(Decode(NthField(tag, q, 4).trimmed()), true);
   } else if (Equal(name, "Title")) {
     Fields.Metatitle = Decode(NthField(tag, q, 4).trimmed().left(kTitleBytes));
-  } else if (Equal(name, "Content-Type")) {
-    const QByteArray v = NthField(tag, '=', 4);
-    const qsizetype end = v.indexOf(q);
-    const QByteArray charset = end < 0 ? QByteArray() : v.left(end);
-    Encoder = KnownCharset(charset) ? charset : QByteArray("windows-1252");
   }
 }
 

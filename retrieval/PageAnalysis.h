@@ -24,6 +24,8 @@ struct PageFields {
 class PageAnalysis {
  public:
   // The character set the page's texts are read in (an IANA name); empty while none is known.
+  // A byte-order mark decides it, else the page's first declaration, else the "Content-Type:"
+  // header after the tag scan.
   QByteArray Encoder;
   // The quote around the favicon link's address; the single quote once a link had no double
   // quote.
@@ -56,8 +58,13 @@ class PageAnalysis {
   // Bytes of the page as text: in Encoder when it names a known character set, else UTF-8
   // when they are valid UTF-8, else Windows Latin-1.
   QString Decode(const QByteArray& bytes) const;
-  // Whether a character-set name is known.
+  // Whether a character-set name is known; UTF-7 is not.
   static bool KnownCharset(const QByteArray& name);
+  // The character set a page's body gives before it is read, as HTML finds it: a byte-order
+  // mark, else the first meta tag that declares a known set, where HTML's prescan sees one
+  // (not in a comment, another tag's attribute value or a value whose quote is never closed);
+  // windows-1252 when declarations name only unknown sets; empty when none is given.
+  static QByteArray Sniff(const QByteArray& body);
 
  private:
   // The table's pass; produced, when given, tells for each output character whether the

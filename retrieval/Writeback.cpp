@@ -27,6 +27,8 @@ namespace zol::Manager {
 
 namespace {
 
+constexpr int kMaxFaviconSide = 1024;
+
 // The picture from favicon bytes of one of the four known kinds, sniffed from the bytes.
 QImage loadKnownPicture(const QByteArray& bytes) {
   const QByteArray head = bytes.left(10);
@@ -42,8 +44,9 @@ QImage loadKnownPicture(const QByteArray& bytes) {
   QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);
   const QSize size = reader.size();
-  // A favicon is small; a picture that claims a huge size is not decoded.
-  if (size.isValid() && qint64(size.width()) * size.height() > qint64(4096) * 4096) return {};
+  // A favicon is shown at 16 pixels; a picture larger than 1024 on a side is not worth the time
+  // its decoding takes, and one that claims a huge size is never decoded.
+  if (size.isValid() && (size.width() > kMaxFaviconSide || size.height() > kMaxFaviconSide)) return {};
   return reader.read();
 }
 

@@ -93,6 +93,10 @@ void ZolTCP::Dispatch(Ev ev, int code) {
       if (established_) {
         established_ = false;
         Event_Error(102);
+      } else if (!Alternates.isEmpty()) {
+        // Refused or unreachable: the host's next address may answer. The clock runs on.
+        Address = Alternates.takeFirst();
+        OpenConnection();
       } else {
         ++gen_;  // one report per attempt
         Event_Error(code);
@@ -181,7 +185,7 @@ void ZolTCP::Answer() {
   request += Objects::BasicHeaders;
   request += "Cookie: " + CookieText() + crlf;
   request += "Connection: keep-alive" + crlf;
-  request += "Host: " + http::RequestHost(Hostname) + crlf;
+  request += "Host: " + http::RequestHost(Hostname, Port) + crlf;
   request += crlf;
 
   pending_.clear();

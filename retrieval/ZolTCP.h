@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -29,6 +30,8 @@ class ZolTCP : public QTcpSocket {
   };
 
   QString Address;     // the server's IP address
+  // The look-up's further addresses of the host, tried in turn when no connection can be made.
+  QStringList Alternates;
   int Port = 80;
   int HTCode = 0;      // status of the answer being read; 200 also for 206 and an accepted 404
   bool Ignore = false; // arriving data is left unread

@@ -127,6 +127,41 @@ TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
   EXPECT_EQ(Manager::Sockets, 0);
 }
 
+TEST_F(Downloading, ARedirectedDownloadShowsTheSizeOfTheFileItStored) {
+  const QByteArray body = randomBytes(50 * 1024 + 3, 4);
+  struct Case {
+    int code;
+    bool slowRedirect;  // the redirect's own answer takes long enough for curl's meter to show it
+  } cases[] = {{302, false}, {307, false}, {302, true}, {307, true}};
+  QStringList urls;
+  for (const Case& c : cases) {
+    // Each its own file, so that no two downloads share a name.
+    const QByteArray name = "d" + QByteArray::number(urls.size()) + ".bin";
+    server.route("/files/" + name, HttpReply::Text(200, body, "application/octet-stream"));
+    const QByteArray path = "/" + QByteArray::number(c.code) + (c.slowRedirect ? "slow/" : "/") + name;
+    HttpReply moved = HttpReply::Redirect(c.code, "/files/" + name);
+    moved.body = "<html><body>" + QByteArray(c.slowRedirect ? 3000 : 120, 'm') + "</body></html>";
+    // Kept open, as web servers keep it: curl then reads the redirect's body, and its meter
+    // shows that answer's size before the file's.
+    moved.keepAlive = true;
+    if (c.slowRedirect) {
+      moved.chunkSize = 200;
+      moved.chunkDelayMs = 150;
+    }
+    server.route(path, moved);
+    urls << QString::fromLatin1(server.url(path));
+  }
+  paste(urls);
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  const QString done = "Download complete - " + Additions::Enformat(quint64(body.size()));
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    SCOPED_TRACE(urls[i].toStdString());
+    EXPECT_EQ(statusCell(i), done);
+    EXPECT_EQ(record(urls[i])["fHostname"].toString(), done);
+    EXPECT_EQ(readAll(folder + "/d" + QString::number(i) + ".bin"), body);
+  }
+}
+
 TEST_F(Downloading, ShortAnswersEndAsErrors) {
   const QByteArray body = randomBytes(64 * 1024, 3);
   HttpReply closes = HttpReply::Text(200, body, "application/octet-stream");

@@ -28,7 +28,7 @@ class CookieLookup : public ::testing::Test {
                                                {".only.org", "p", "parent"},
                                                {"www.hostonly.net", "x", ""},
                                                {"example.net", "n", "1"},
-                                               {"127.0.0.1:8080", "port", "1"},
+                                               {"127.0.0.1", "port", "1"},
                                                {"www.amp.com", "v", "a&b"},
                                                {".megaupload.com", "user", "premium"}}),
                                    app.CookieJar, app.Diction);
@@ -50,7 +50,10 @@ TEST_F(CookieLookup, AHostFindsItsOwnAndItsParentDomainsCookies) {
       {"http://www.only.org/x", "p=parent"},
       {"http://www.hostonly.net/", "x=;"},
       {"http://example.net/", ""},  // stored without the leading dot
-      {"http://example.com:80/", ""},
+      // A cookie belongs to its host whatever the port.
+      {"http://example.com:80/", "a=1;b=2;a=3"},
+      {"http://www.example.com:8080/file.zip", "h=host;a=1;b=2;a=3"},
+      {"http://[::1]:8080/", ""},
       {"http://www.example.com", ""},  // no "/" after the host
       {"http://127.0.0.1:8080/x", "port=1"},
       {"http://www.amp.com/", "v=a&b;"},
@@ -75,7 +78,7 @@ TEST_F(CookieLookup, ThePolicyDecidesWhichHostsGetTheirCookies) {
       {"http://www.example.com/?from=megaupload.com/", false},
       {"http://notmegaupload.com/", false},
       {"http://megaupload.com.example.com/", false},
-      {"http://megaupload.com:8080/", false},
+      {"http://megaupload.com:8080/", true},
       {"megaupload.com", false},
   };
   const auto policy = [](const char* word) { (*Cache::Masterprefs->Find("QVSendCookiesOption"))->Value = QString(word); };

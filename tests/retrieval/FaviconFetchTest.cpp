@@ -2,6 +2,9 @@
 #include "tests/retrieval/HttpFixture.h"
 #include "tests/retrieval/IcoWriter.h"
 
+#include <QBuffer>
+#include <QImage>
+
 using namespace zol;
 using namespace zol::test;
 
@@ -11,6 +14,16 @@ QByteArray icon() {
   IcoEntry e;
   e.pixels.assign(256, 0xFF3366CC);
   return WriteIco({e});
+}
+
+QByteArray png(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(0xFF3366CC);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
 }
 
 }  // namespace
@@ -67,7 +80,7 @@ TEST_F(Favicons, TheLinkDecidesThePathOnThePagesHost) {
     // The write-back decoded it.
     EXPECT_TRUE(bool(Box::CustomIcon[page_->Shelf])) << c.link.constData();
     // The favicon came from the page's address and port, with the page's host name.
-    EXPECT_EQ(server.requests().last().header("Host"), "127.0.0.1");
+    EXPECT_EQ(server.requests().last().header("Host"), "127.0.0.1:" + QByteArray::number(server.port()));
   }
 }
 
@@ -158,6 +171,11 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       {"an HTML page", HttpReply::Text(200, html), 1, 0, html, false},
       {"empty", empty, 1, 0, "", false},
       {"truncated", truncated, 1, 102, ico.left(100), false},
+      // A picture larger than 1024 on a side is not decoded for a 16-pixel icon.
+      {"a PNG of 1024 by 1024", HttpReply::Text(200, png(1024, 1024), "image/png"), 1, 0, png(1024, 1024), true},
+      {"a PNG of 1025 by 16", HttpReply::Text(200, png(1025, 16), "image/png"), 1, 0, png(1025, 16), false},
+      {"a PNG of 16 by 1025", HttpReply::Text(200, png(16, 1025), "image/png"), 1, 0, png(16, 1025), false},
+      {"a PNG of 4000 by 4000", HttpReply::Text(200, png(4000, 4000), "image/png"), 1, 0, png(4000, 4000), false},
       {"huge", huge, 1, 1102, "", false},
       // Refused with 500, then the closing reports the page that came.
       {"not found", missing, 2, 102, html, false},
@@ -184,7 +202,8 @@ TEST_F(Favicons, AFaviconRedirectedToAnotherHostGoesToAFaviconLookUp) {
   const QByteArray elsewhere = "http://localhost:" + QByteArray::number(server.port()) + "/moved.ico";
   server.setHandler([&](const HttpRequest& q) {
     if (q.target == "/") return page("Page");
-    if (q.header("Host") == "localhost") return HttpReply::Text(200, icon(), "image/x-icon");
+    if (q.header("Host") == "localhost:" + QByteArray::number(server.port()))
+      return HttpReply::Text(200, icon(), "image/x-icon");
     return HttpReply::Redirect(302, elsewhere);
   });
   fetch("/");

@@ -1,8 +1,10 @@
 // The HTTP client against a real local server: requests, answers, limits and redirects.
+#include "retrieval/Admission.h"
 #include "retrieval/DNSLookup.h"
 #include "tests/retrieval/HttpFixture.h"
 
 #include <QElapsedTimer>
+#include <QHostInfo>
 #include <QTcpServer>
 
 using namespace zol;
@@ -42,7 +44,11 @@ TEST_F(Fetching, RequestIsWrittenByteForByte) {
     Reports r(s);
     s->Aquire();
     ASSERT_TRUE(r.wait()) << c.location;
-    EXPECT_EQ(server.requests().last().raw, c.expected);
+    // The server's port is not 80, so the Host line names it.
+    QByteArray expected = c.expected;
+    expected.replace("Host: www.example.org\r\n",
+                     "Host: www.example.org:" + QByteArray::number(server.port()) + "\r\n");
+    EXPECT_EQ(server.requests().last().raw, expected);
   }
 }
 
@@ -57,7 +63,7 @@ TEST_F(Fetching, AnswersEndAsTheirStatusSays) {
       {"HTTP/1.1 206 Partial Content", "Part", 0, "Part"},
       {"HTTP/1.0 404 Not Found", "404 Not Found", 0, kX + "Error 404 - File Not Found"},
       {"HTTP/1.0 404 Not Found", "Nothing here", 0, "Nothing here"},
-      {"HTTP/1.0 303 See Other", "x", 999, kX + "Unknown Error"},
+      {"HTTP/1.0 305 Use Proxy", "x", 999, kX + "Unknown Error"},
       {"HTTP/1.0 500 Internal Server Error", "x", 500, kX + "Error 500 - Internal Server Error"},
       {"HTTP/1.0 403 Forbidden", "x", 403, kX + "Error 403 - Forbidden"},
       {"HTTP/1.0 503 Service Unavailable", "x", 503, kX + "Error 503 - Service Unavailable"},
@@ -331,14 +337,113 @@ TEST_F(Fetching, ItemsThatAreNotFetched) {
 // ---- Redirects ----
 
 TEST_F(Fetching, RedirectLoopsEndWithTooManyRedirects) {
-  server.setHandler([](const HttpRequest&) { return HttpReply::Redirect(301, "/again"); });
-  NetSocket* s = shelf("/again");
-  Reports r(s);
-  s->Aquire();
-  ASSERT_TRUE(r.wait());
-  EXPECT_EQ(r.last().code, 1105);
-  EXPECT_EQ(server.requests().size(), 14);  // Maxred 10 + 4
-  EXPECT_EQ(Box::Title[s->Shelf], kX + "Error - Too Many Redirects");
+  // Every code that moves a page is followed, and counts against the one budget.
+  for (const int code : {301, 302, 303, 307, 308}) {
+    server.setHandler([code](const HttpRequest&) { return HttpReply::Redirect(code, "/again"); });
+    const qsizetype before = server.requests().size();
+    NetSocket* s = shelf("/again");
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait()) << code;
+    EXPECT_EQ(r.last().code, 1105) << code;
+    EXPECT_EQ(server.requests().size() - before, 14) << code;  // Maxred 10 + 4
+    EXPECT_EQ(Box::Title[s->Shelf], kX + "Error - Too Many Redirects") << code;
+  }
+}
+
+TEST_F(Fetching, EveryCodeThatMovesAPageBringsItsTarget) {
+  struct Case {
+    int code;
+    QByteArray location;  // "HOST" stands for the Host line the request carried
+  } cases[] = {
+      {301, "/to"},
+      {302, "/to"},
+      {303, "/to"},
+      {307, "/to"},
+      {308, "/to"},
+      {302, "http://HOST/to"},
+      {303, "http://HOST/to"},
+      {307, "to"},
+      {308, "http://HOST/to"},
+  };
+  for (const Case& c : cases) {
+    server.setHandler([&](const HttpRequest& q) {
+      if (q.target == "/to") return page("Target");
+      QByteArray location = c.location;
+      return HttpReply::Redirect(c.code, location.replace("HOST", q.header("Host")));
+    });
+    NetSocket* s = shelf("/from");
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait()) << c.code << " " << c.location.constData();
+    EXPECT_EQ(r.last().code, 0) << c.code << " " << c.location.constData();
+    EXPECT_EQ(Box::Title[s->Shelf], "Target") << c.code << " " << c.location.constData();
+    EXPECT_EQ(server.requests().last().method, "GET");
+    EXPECT_TRUE(Main::get().Relookups.empty());
+  }
+}
+
+TEST_F(Fetching, ARefusedAddressGivesWayToTheLookUpsNextOne) {
+  HttpServer v6{QHostAddress(QHostAddress::LocalHostIPv6)};
+  if (!v6.listening()) GTEST_SKIP() << "this machine has no ::1";
+  v6.setHandler([](const HttpRequest&) { return page("Over IPv6"); });
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const quint16 refused = closed.serverPort();
+  closed.close();
+  // A resolver's answer as for a "localhost" that is both 127.0.0.1 and ::1.
+  struct Answering : DNSLookup1 {
+    using HostLookup::Answered;
+  };
+  struct Case {
+    const char* name;
+    quint16 port;
+    QList<QHostAddress> addresses;
+    int code;
+    QString title;
+    QString ip;
+  } cases[] = {
+      {"the second address answers", 0, {QHostAddress("127.0.0.1"), QHostAddress("::1")}, 0, "Over IPv6", "::1"},
+      {"no address answers",
+       refused,
+       {QHostAddress("127.0.0.1"), QHostAddress("::1")},
+       22,
+       kX + "Error - Server Not Responding",
+       "::1"},
+      {"one address that does not answer",
+       refused,
+       {QHostAddress("::1")},
+       22,
+       kX + "Error - Server Not Responding",
+       "::1"},
+  };
+  for (const Case& c : cases) {
+    const quint16 port = c.port ? c.port : v6.port();
+    // Nothing listens on 127.0.0.1 at the ::1 server's port.
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, port)) GTEST_SKIP() << "the port is in use on 127.0.0.1";
+    probe.close();
+    NetSocket* s = shelf("/page", &v6);
+    s->Port = port;
+    s->Hostname = "localhost";
+    Reports r(s);
+    Answering lookup;
+    lookup.Shelf = s->Shelf;
+    QObject::connect(&lookup, &DNSLookup1::GotAddress, &lookup, [&lookup](const QString& a, int index, int count) {
+      Admission::NSLookup_GotAddress(&lookup, a, index, count);
+    });
+    QHostInfo info;
+    info.setAddresses(c.addresses);
+    lookup.Answered(info);
+    ASSERT_TRUE(r.wait()) << c.name;
+    settle(100);
+    EXPECT_EQ(r.list.size(), 1u) << c.name;
+    EXPECT_EQ(r.last().code, c.code) << c.name;
+    EXPECT_EQ(Box::Title[s->Shelf], c.title) << c.name;
+    EXPECT_EQ(Box::IP[s->Shelf], c.ip) << c.name;
+  }
+  ASSERT_EQ(v6.requests().size(), 1);
+  EXPECT_EQ(v6.requests().first().header("Host"), "localhost:" + QByteArray::number(v6.port()));
 }
 
 TEST_F(Fetching, KeepAliveRedirectsUseTheSameConnectionInTheFirstPassOnly) {
@@ -410,7 +515,7 @@ TEST_F(Fetching, ARedirectToHttpsIsRefused) {
 
 TEST_F(Fetching, ARedirectToAnotherHostWaitsForItsLookUp) {
   server.setHandler([&](const HttpRequest& q) {
-    if (q.header("Host") == "localhost") return page("Other host");
+    if (q.header("Host") == "localhost:" + QByteArray::number(server.port())) return page("Other host");
     return HttpReply::Redirect(302, "http://localhost:" + QByteArray::number(server.port()) + "/there");
   });
   NetSocket* s = shelf("/");
@@ -439,7 +544,8 @@ TEST_F(Fetching, ARedirectToAnotherHostWaitsForItsLookUp) {
   ASSERT_TRUE(r.wait());
   EXPECT_EQ(r.last().code, 0);
   EXPECT_EQ(Box::Title[s->Shelf], "Other host");
-  EXPECT_EQ(server.requests().last().raw.contains("\r\nHost: localhost\r\n"), true);
+  EXPECT_TRUE(
+      server.requests().last().raw.contains("\r\nHost: localhost:" + QByteArray::number(server.port()) + "\r\n"));
   EXPECT_EQ(Box::Domain[s->Shelf], "localhost");
 }
 
@@ -487,7 +593,7 @@ TEST_F(Fetching, CookiesFollowRedirectsOnlyToTheHostThatSetThem) {
   const QByteArray other = "http://localhost:" + QByteArray::number(server.port());
   const QByteArray home = server.url("");
   server.setHandler([&](const HttpRequest& q) {
-    const bool local = q.header("Host") == "localhost";
+    const bool local = q.header("Host") == "localhost:" + QByteArray::number(server.port());
     if (q.target == "/1" || q.target == "/2" || q.target == "/3")
       return HttpReply::Redirect(302, "/" + QByteArray::number(q.target.mid(1).toInt() + 1));
     if (q.target == "/4") return HttpReply::Redirect(302, other + "/5").header("Set-Cookie", "home=1");
@@ -516,8 +622,10 @@ TEST_F(Fetching, CookiesFollowRedirectsOnlyToTheHostThatSetThem) {
   poll.stop();
   EXPECT_EQ(Box::Title[t->Shelf], "Back home");
   QList<QByteArray> cookies;
+  // The Host line names the port; the cookies go by the host alone.
+  const QByteArray port = ":" + QByteArray::number(server.port());
   for (int i = before; i < server.requests().size(); ++i)
-    cookies << server.requests()[i].target + " " + server.requests()[i].header("Host") + " " +
+    cookies << server.requests()[i].target + " " + server.requests()[i].header("Host").replace(port, "") + " " +
                    server.requests()[i].header("Cookie");
   EXPECT_EQ(cookies, (QList<QByteArray>{"/1 127.0.0.1 ", "/2 127.0.0.1 ", "/3 127.0.0.1 ", "/4 127.0.0.1 ",
                                         "/5 localhost ", "/6 127.0.0.1 home=1;", "/7 127.0.0.1 home=1; more=3;"}));

@@ -29,6 +29,15 @@ TEST(URLParser, SplitsHostPortAndLocation) {
       {"http://bob:pw@host.org/", "host.org", "/", 80, 7},
       {"http://bob:p@w@host.org:81/x@y", "host.org", "/x@y", 81, 7},
       {"bob@host.org", "host.org", "", 80, 0},
+      // A host in brackets is an IPv6 address: it ends at "]", and the port follows it.
+      {"http://[::1]:8080/page", "::1", "/page", 8080, 7},
+      {"http://[2001:db8::7]/", "2001:db8::7", "/", 80, 7},
+      {"http://[::ffff:127.0.0.1]", "::ffff:127.0.0.1", "", 80, 7},
+      {"[::1]:81/x", "::1", "/x", 81, 0},
+      {"http://bob@[fe80::1]:82/x", "fe80::1", "/x", 82, 7},
+      {"http://[::1]x:83/", "::1", "/", 80, 7},
+      // What brackets hold that is no address stays a name, which no look-up finds.
+      {"http://[example.com]:84/", "[example.com]", "/", 84, 7},
   };
   for (const Case& c : cases) {
     URLParser p;
@@ -70,6 +79,19 @@ TEST(RequestPath, EncodesWhatCannotStandInARequestLine) {
   EXPECT_EQ(http::RequestPath("/x\r\nHost: evil"), "/x%0D%0AHost:%20evil");
   EXPECT_EQ(http::RequestPath(QString::fromUtf8("/caf\u00e9?q=%41")), "/caf%C3%A9?q=%41");
   EXPECT_EQ(http::RequestHost("a\r\nb c"), "abc");
+}
+
+TEST(RequestHost, CarriesThePortWhenItIsNot80) {
+  struct Case {
+    const char* host;
+    int port;
+    const char* line;
+  } cases[] = {
+      {"example.com", 80, "example.com"},  {"example.com", 8080, "example.com:8080"},
+      {"127.0.0.1", 443, "127.0.0.1:443"}, {"::1", 80, "[::1]"},
+      {"::1", 8080, "[::1]:8080"},         {"2001:db8::7", 81, "[2001:db8::7]:81"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(http::RequestHost(c.host, c.port), c.line) << c.host << " " << c.port;
 }
 
 TEST(GetLength, ReadsTheAnnouncedLength) {
@@ -139,13 +161,22 @@ TEST(AnswerReader, StatusLinesAreClassifiedByTheCodeTheyContain) {
     int page;
     int favicon;
   } cases[] = {
-      {"HTTP/1.0 200 OK", 200, 200},    {"HTTP/1.1 206 Partial Content", 200, 200},
-      {"HTTP/1.0 300 Multiple", 300, 300}, {"HTTP/1.0 301 Moved", 301, 301},
-      {"HTTP/1.0 302 Found", 302, 302},  {"HTTP/1.0 303 See Other", 999, 999},
-      {"HTTP/1.0 401 No", 401, 401},     {"HTTP/1.0 404 Not Found", 200, 999},
-      {"HTTP/1.0 408 Late", 408, 408},   {"HTTP/1.0 500 Oops", 500, 500},
-      {"HTTP/1.0 503 Busy", 503, 503},   {"HTTP/1.0 307 Temporary", 999, 999},
-      {"HTTP/1.0 418 Not 200", 200, 200}, {"garbage", 999, 999},
+      {"HTTP/1.0 200 OK", 200, 200},
+      {"HTTP/1.1 206 Partial Content", 200, 200},
+      {"HTTP/1.0 300 Multiple", 300, 300},
+      {"HTTP/1.0 301 Moved", 301, 301},
+      {"HTTP/1.0 302 Found", 302, 302},
+      {"HTTP/1.0 303 See Other", 302, 302},
+      {"HTTP/1.0 401 No", 401, 401},
+      {"HTTP/1.0 404 Not Found", 200, 999},
+      {"HTTP/1.0 408 Late", 408, 408},
+      {"HTTP/1.0 500 Oops", 500, 500},
+      {"HTTP/1.0 503 Busy", 503, 503},
+      {"HTTP/1.1 307 Temporary Redirect", 302, 302},
+      {"HTTP/1.1 308 Permanent Redirect", 301, 301},
+      {"HTTP/1.0 305 Use Proxy", 999, 999},
+      {"HTTP/1.0 418 Not 200", 200, 200},
+      {"garbage", 999, 999},
   };
   for (const Case& c : cases) {
     bool got404 = false;

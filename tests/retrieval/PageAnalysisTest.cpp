@@ -79,6 +79,10 @@ TEST(PageAnalysis, AHugeTitleIsKeptToASaneLength) {
     EXPECT_EQ(t.size(), 1024) << body.left(20).constData();
     EXPECT_TRUE(t.startsWith("Start www")) << body.left(20).constData();
   }
+  // Blanks before the title are folded away before it is cut, however many there are.
+  for (const char blank : {' ', '\n', '\t'})
+    EXPECT_EQ(title("<title>" + QByteArray(2 * 1024 * 1024, blank) + "A</title>"), "A") << int(blank);
+  EXPECT_EQ(title("<title>" + QByteArray(2 * 1024 * 1024, ' ') + "A" + QByteArray(10, ' ') + "</title>"), "A");
   // A title of a sane length is kept whole.
   const QByteArray long1000(1000, 'x');
   EXPECT_EQ(title("<title>" + long1000 + "</title>"), QString::fromLatin1(long1000));
@@ -174,21 +178,22 @@ TEST(PageAnalysis, TheShortCharsetFormIsTheSameDeclarationAsTheLongOne) {
       {"closed XML style", kHead, "<meta charset=\"windows-1251\" />" + cyrillic, privet, ""},
       {"after other metas, before the description", kHead,
        "<meta name=\"viewport\" content=\"width=device-width\"><meta charset=\"windows-1251\">"
-       "<meta name=\"description\" content=\"\xcf\xf0\xe8\">" + cyrillic,
+       "<meta name=\"description\" content=\"\xcf\xf0\xe8\">" +
+           cyrillic,
        privet, privet},
       {"wins over the header", latin1Header, "<meta charset=\"windows-1251\">" + cyrillic, privet, ""},
       {"UTF-8 over a Latin-1 header", latin1Header, "<meta charset=\"utf-8\"><title>Caf\xc3\xa9</title>",
        QString::fromUtf8("Caf\u00e9"), ""},
       {"unknown name means Windows Latin-1", "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n",
        "<meta charset=\"klingon\"><title>\x80</title>", QString::fromUtf8("\u20ac"), ""},
-      // Of the two forms the later declaration holds, as with two of one form.
+      // Of the two forms the first declaration holds, as with two of one form.
       {"short, then long", kHead,
-       "<meta charset=\"windows-1251\"><meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">"
-       "<title>\xf0\xd2\xc9</title>",
+       "<meta charset=\"windows-1251\"><meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">" +
+           cyrillic,
        privet, ""},
       {"long, then short", kHead,
-       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\"><meta charset=\"windows-1251\">" +
-           cyrillic,
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\"><meta charset=\"windows-1251\">"
+       "<title>\xf0\xd2\xc9</title>",
        privet, ""},
       // "charset" inside another attribute's value declares nothing.
       {"in a content value", kHead, "<meta name=\"description\" content=\"charset=windows-1251\">" + cyrillic,
@@ -199,6 +204,116 @@ TEST(PageAnalysis, TheShortCharsetFormIsTheSameDeclarationAsTheLongOne) {
     EXPECT_EQ(f.Title, c.title) << c.name;
     EXPECT_EQ(f.Description, c.description) << c.name;
   }
+}
+
+// Cases in the manner of html5lib's encoding tests: a page's first bytes and the character set
+// HTML reads it in before any transport says a word ("" where the page gives none).
+TEST(PageAnalysis, TheCharsetIsWhatHtmlsPrescanFinds) {
+  struct Case {
+    QByteArray data;
+    const char* encoding;
+  } cases[] = {
+      {"<meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<!DOCTYPE html><html><head><meta charset=\"ISO-8859-2\"></head>", "iso-8859-2"},
+      {"<META CHARSET = ' iso-8859-2 ' >", "iso-8859-2"},
+      {"<meta/charset=iso-8859-2>", "iso-8859-2"},
+      {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">", "iso-8859-2"},
+      {"<meta content=\"text/html; charset=iso-8859-2\" http-equiv=content-type>", "iso-8859-2"},
+      {"<meta http-equiv=content-type content='text/html;charset = \"iso-8859-2\"'>", "iso-8859-2"},
+      {"<meta http-equiv=content-type content='text/html; charset=iso-8859-2;x=y'>", "iso-8859-2"},
+      // The long form needs its pragma; a content without "charset=" declares nothing.
+      {"<meta content=\"text/html; charset=iso-8859-2\">", ""},
+      {"<meta http-equiv=refresh content=\"text/html; charset=iso-8859-2\">", ""},
+      {"<meta http-equiv=content-type content=\"iso-8859-2\">", ""},
+      {"<meta http-equiv=content-type content='charset=\"iso-8859-2'>", ""},
+      // The first declaration decides, whichever its form; an attribute's second copy is no copy.
+      {"<meta charset=iso-8859-2><meta charset=iso-8859-3>", "iso-8859-2"},
+      {"<meta http-equiv=content-type content='text/html; charset=iso-8859-3'><meta charset=iso-8859-2>", "iso-8859-3"},
+      {"<meta charset=iso-8859-2 charset=iso-8859-3>", "iso-8859-2"},
+      {"<meta content='text/html; charset=iso-8859-3' charset=iso-8859-2 http-equiv=content-type>", "iso-8859-2"},
+      // A byte-order mark comes before every declaration.
+      {"\xEF\xBB\xBF<meta charset=\"ISO-8859-1\">", "utf-8"},
+      {QByteArray("\xFF\xFE<\0m\0", 6), "utf-16le"},
+      {QByteArray("\xFE\xFF\0<\0m", 6), "utf-16be"},
+      // UTF-16 and UTF-32 named in a page that is read as ASCII mean UTF-8.
+      {"<meta charset=\"UTF-16\">", "utf-8"},
+      {"<meta charset=utf-16be>", "utf-8"},
+      {"<meta charset=utf-16le>", "utf-8"},
+      {"<meta charset=utf-32>", "utf-8"},
+      {"<meta http-equiv=content-type content='text/html; charset=UTF-16'>", "utf-8"},
+      // The names of Latin-1 and ASCII are read as Windows Latin-1.
+      {"<meta charset=iso-8859-1>", "windows-1252"},
+      {"<meta charset=us-ascii>", "windows-1252"},
+      {"<meta charset=x-user-defined>", "windows-1252"},
+      // UTF-7 declares nothing; an unknown name gives way to a later known one.
+      {"<meta charset=utf-7>", ""},
+      {"<meta charset=utf-7><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<meta charset=klingon><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<meta charset=klingon>", "windows-1252"},
+      // Hidden: in a comment, in another tag's attribute value, after a quote never closed.
+      {"<!-- <meta charset=iso-8859-2> -->", ""},
+      {"<!-- x --><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<!--><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<!---><meta charset=iso-8859-3>--><meta charset=iso-8859-2>", "iso-8859-3"},
+      {"<!-- -- > <meta charset=iso-8859-3> --><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<div title='<meta charset=iso-8859-2>'>", ""},
+      {"<a href=\"<meta charset=iso-8859-2>\"><meta charset=iso-8859-3>", "iso-8859-3"},
+      {"<link rel=x title=\"x\" data-x=<meta charset=iso-8859-2>", ""},
+      {"<meta charset=\"iso-8859-2><title>x</title>", ""},
+      {"<meta charset=\"iso-8859-2><title>x</title><p class=\"x\">", ""},
+      {"<meta charset=\"iso-8859-2><title>x</title><p class=\"x\"><meta charset=iso-8859-3>", "iso-8859-3"},
+      {"<meta name=\"description\" content=\"charset=iso-8859-2\">", ""},
+      // Other markup is stepped over whole; a tag name needs its letter.
+      {"<?xml version=\"1.0\" encoding=\"iso-8859-3\"?><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<!x <meta charset=iso-8859-3>><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<!x <meta charset=iso-8859-3>", ""},
+      {"</ x><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<metacharset=iso-8859-2>", ""},
+      {"<title><meta charset=iso-8859-2></title>", "iso-8859-2"},
+      {"<p>no declaration at all</p>", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PageAnalysis::Sniff(c.data), c.encoding) << c.data.toStdString();
+}
+
+TEST(PageAnalysis, TitlesAreReadInTheCharsetThePrescanFinds) {
+  const QByteArray utf8Header = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n";
+  const QByteArray utf7Header = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-7\r\n\r\n";
+  const QByteArray latin2Header = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=iso-8859-2\r\n\r\n";
+  QByteArray utf16 = "\xFF\xFE";
+  for (const QChar c : QString::fromUtf8("<html><head><title>\u65e5\u672c</title></head>")) {
+    utf16 += char(c.unicode() & 0xFF);
+    utf16 += char(c.unicode() >> 8);
+  }
+  struct Case {
+    const char* name;
+    QByteArray head;
+    QByteArray body;
+    QString title;
+  } cases[] = {
+      {"a byte-order mark before a later declaration", kHead,
+       "\xEF\xBB\xBF<meta charset=\"ISO-8859-1\"><title>Caf\xc3\xa9</title>", QString::fromUtf8("Caf\u00e9")},
+      {"UTF-16 named in an ASCII page", kHead, "<meta charset=\"UTF-16\"><title>Plain</title>", "Plain"},
+      {"a page in UTF-16 with its mark", kHead, utf16, QString::fromUtf8("\u65e5\u672c")},
+      {"the first of two declarations", kHead,
+       "<meta charset=iso-8859-2><meta charset=windows-1251><title>\xb1</title>", QString::fromUtf8("\u0105")},
+      {"a declaration in a comment", kHead, "<!-- <meta charset=iso-8859-2> --><title>\xb1</title>",
+       QString::fromUtf8("\u00b1")},
+      {"a declaration inside another tag's value", kHead, "<div title='<meta charset=iso-8859-2>'><title>\xb1</title>",
+       QString::fromUtf8("\u00b1")},
+      {"a declaration whose quote is missing", kHead, "<meta charset=\"iso-8859-2><title>\xb1</title>\"",
+       QString::fromUtf8("\u00b1")},
+      {"a declaration whose quote is missing, on a UTF-8 page", kHead,
+       "<meta charset=\"iso-8859-2><title>Caf\xc3\xa9</title><p class=\"x\">", QString::fromUtf8("Caf\u00e9")},
+      // The transport keeps its place: after the page's own declaration, before the guess.
+      {"the page's declaration before the header", utf8Header, "<meta charset=iso-8859-2><title>\xb1</title>",
+       QString::fromUtf8("\u0105")},
+      {"the header when the page declares nothing", latin2Header, "<title>\xb1</title>", QString::fromUtf8("\u0105")},
+      // UTF-7 is no declaration: the text stays as it came.
+      {"UTF-7 named in the page", kHead, "<meta charset=utf-7><title>+ADw-script+AD4-</title>", "+ADw-script+AD4-"},
+      {"UTF-7 named by the header", utf7Header, "<title>+ADw-script+AD4-</title>", "+ADw-script+AD4-"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(analyse(c.body, c.head).Title, c.title) << c.name;
 }
 
 TEST(PageAnalysis, CharacterReferencesOfTheTableOnly) {

@@ -19,8 +19,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHostInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -252,6 +254,86 @@ TEST_F(Retrieval, FailuresEndTheirItemsWithTheirTitles) {
   EXPECT_EQ(record(loop)["fTitle"], QString::fromUtf8("\u2716 Error - Too Many Redirects"));
   for (const QString& url : {dns, forbidden, loop}) EXPECT_EQ(record(url)["fProcessed"], "1");
   EXPECT_EQ(Manager::Sockets, 0);
+}
+
+namespace {
+
+// Answers that name their redirect's target from the Host line, as nginx's $http_host does,
+// and every code that moves a page.
+test::HttpReply movingAnswer(const test::HttpRequest& r) {
+  if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+  if (r.target == "/built") return test::HttpReply::Redirect(302, "http://" + r.header("Host") + "/landed");
+  if (r.target.startsWith("/moved")) return test::HttpReply::Redirect(r.target.mid(6).toInt(), "/to" + r.target.mid(6));
+  return test::HttpReply::Text(200, "<html><head><title>At " + r.target + "</title></head></html>");
+}
+
+}  // namespace
+
+TEST_F(Retrieval, PagesArriveWhereverTheirServersSendThem) {
+  server.setHandler(movingAnswer);
+  struct Case {
+    QByteArray path;
+    QString title;
+  } cases[] = {
+      {"/built", "At /landed"},   {"/moved301", "At /to301"}, {"/moved302", "At /to302"},
+      {"/moved303", "At /to303"}, {"/moved307", "At /to307"}, {"/moved308", "At /to308"},
+  };
+  QStringList urls;
+  for (const Case& c : cases) urls << QString::fromLatin1(server.url(c.path));
+  paste(urls);
+  ASSERT_TRUE(spinUntil(runEnded, 60000));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto r = record(urls[int(i)]);
+    EXPECT_EQ(r["fTitle"], cases[i].title) << cases[i].path.constData();
+    EXPECT_EQ(r["fHostname"], "127.0.0.1") << cases[i].path.constData();
+  }
+  // The Host line names the port, which is not 80.
+  for (const test::HttpRequest& q : server.requests())
+    EXPECT_EQ(q.header("Host"), "127.0.0.1:" + QByteArray::number(server.port())) << q.target.constData();
+}
+
+TEST_F(Retrieval, AnIPv6HostInBracketsIsReachedWithoutALookUp) {
+  test::HttpServer v6{QHostAddress(QHostAddress::LocalHostIPv6)};
+  if (!v6.listening()) GTEST_SKIP() << "this machine has no ::1";
+  v6.setHandler(movingAnswer);
+  const QString page = QString::fromLatin1(v6.url("/page"));
+  const QString built = QString::fromLatin1(v6.url("/built"));
+  ASSERT_TRUE(page.startsWith("http://[::1]:"));
+  paste({page, built});
+  ASSERT_TRUE(spinUntil(runEnded, 60000));
+  const struct {
+    QString url;
+    QString title;
+  } cases[] = {{page, "At /page"}, {built, "At /landed"}};
+  for (const auto& c : cases) {
+    const auto r = record(c.url);
+    EXPECT_EQ(r["fTitle"], c.title) << c.url.toStdString();
+    EXPECT_EQ(r["fHostname"], "::1") << c.url.toStdString();
+    EXPECT_EQ(r["fIPAddress"], "::1") << c.url.toStdString();
+  }
+  for (const test::HttpRequest& q : v6.requests())
+    EXPECT_EQ(q.header("Host"), "[::1]:" + QByteArray::number(v6.port())) << q.target.constData();
+}
+
+TEST_F(Retrieval, LocalhostReachesAServerThatListensOnIPv6Only) {
+  test::HttpServer v6{QHostAddress(QHostAddress::LocalHostIPv6)};
+  if (!v6.listening()) GTEST_SKIP() << "this machine has no ::1";
+  const QList<QHostAddress> addresses = QHostInfo::fromName("localhost").addresses();
+  if (!addresses.contains(QHostAddress(QHostAddress::LocalHostIPv6)) ||
+      !addresses.contains(QHostAddress(QHostAddress::LocalHost)))
+    GTEST_SKIP() << "this machine's \"localhost\" is not both 127.0.0.1 and ::1";
+  // Nothing listens on 127.0.0.1 at the port, which the look-up gives first.
+  QTcpServer taken;
+  if (!taken.listen(QHostAddress::LocalHost, v6.port())) GTEST_SKIP() << "the port is in use on 127.0.0.1";
+  taken.close();
+  v6.setHandler(movingAnswer);
+  const QString url = QString("http://localhost:%1/page").arg(v6.port());
+  paste({url});
+  ASSERT_TRUE(spinUntil(runEnded, 60000));
+  const auto r = record(url);
+  EXPECT_EQ(r["fTitle"], "At /page");
+  EXPECT_EQ(r["fHostname"], "localhost");
+  EXPECT_EQ(r["fIPAddress"], "::1");
 }
 
 TEST_F(Retrieval, DeletingRowsMidBatchStillEndsTheRun) {

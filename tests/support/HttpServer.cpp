@@ -107,7 +107,11 @@ HttpReply HttpReply::Text(int status, const QByteArray& body, const QByteArray& 
 HttpReply HttpReply::Redirect(int status, const QByteArray& location) {
   HttpReply r;
   r.status = status;
-  r.reason = status == 301 ? "Moved Permanently" : "Found";
+  r.reason = status == 301   ? "Moved Permanently"
+             : status == 303 ? "See Other"
+             : status == 307 ? "Temporary Redirect"
+             : status == 308 ? "Permanent Redirect"
+                             : "Found";
   r.headers.append({"Location", location});
   return r;
 }
@@ -140,10 +144,14 @@ struct HttpServer::Connection {
   bool waiting = false;  // the throttle holds the next chunk back
 };
 
-HttpServer::HttpServer() {
-  server_.listen(QHostAddress::LocalHost, 0);
+HttpServer::HttpServer() : HttpServer(QHostAddress(QHostAddress::LocalHost)) {}
+
+HttpServer::HttpServer(const QHostAddress& address) {
+  server_.listen(address, 0);
   connect(&server_, &QTcpServer::newConnection, this, &HttpServer::accept);
 }
+
+bool HttpServer::listening() const { return server_.isListening(); }
 
 HttpServer::~HttpServer() {
   server_.close();
@@ -153,7 +161,11 @@ HttpServer::~HttpServer() {
 quint16 HttpServer::port() const { return server_.serverPort(); }
 
 QByteArray HttpServer::url(const QByteArray& path) const {
-  return "http://127.0.0.1:" + QByteArray::number(port()) + path;
+  const QHostAddress address = server_.serverAddress();
+  const QByteArray host = address.protocol() == QAbstractSocket::IPv6Protocol
+                              ? "[" + address.toString().toLatin1() + "]"
+                              : address.toString().toLatin1();
+  return "http://" + host + ":" + QByteArray::number(port()) + path;
 }
 
 void HttpServer::setHandler(Handler handler) { handler_ = std::move(handler); }

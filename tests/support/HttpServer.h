@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QHostAddress;
 class QTcpSocket;
 class QTimer;
 
@@ -63,8 +64,9 @@ struct HttpReply {
 // when it asks for none, or for nothing such a body holds.
 std::optional<QPair<qint64, qint64>> askedRange(const HttpRequest& request, qint64 total);
 
-// A local HTTP server on 127.0.0.1 at a free port: records every request and answers each
-// as its handler or its routes script it. Unknown targets get 404.
+// A local HTTP server on 127.0.0.1 (or another local address, ::1 among them) at a free port:
+// records every request and answers each as its handler or its routes script it. Unknown
+// targets get 404.
 class HttpServer : public QObject {
   Q_OBJECT
 
@@ -72,10 +74,13 @@ class HttpServer : public QObject {
   using Handler = std::function<HttpReply(const HttpRequest&)>;
 
   HttpServer();
+  // On that address alone; listening() tells whether the machine has it.
+  explicit HttpServer(const QHostAddress& address);
   ~HttpServer() override;
 
+  bool listening() const;
   quint16 port() const;
-  // "http://127.0.0.1:" + port + path.
+  // "http://127.0.0.1:" + port + path; an IPv6 address in brackets.
   QByteArray url(const QByteArray& path = "/") const;
 
   // The handler answers every request; it replaces the routes.
