@@ -226,8 +226,9 @@ int main(int argc, char** argv) {
     std::printf("1 address: not stored\n");
     return 1;
   }
-  std::printf("fixed part (a batch of 1 address, median of %d): program %.2f ms, SQLite with the handle index %.2f ms\n",
-              repeats, fixedProgram->ms, fixedSqlite->ms);
+  std::printf(
+      "fixed part (a batch of 1 address, median of %d): program %.2f ms, SQLite with the handle index %.2f ms\n",
+      repeats, fixedProgram->ms, fixedSqlite->ms);
   struct Figure {
     int n;
     double program, sqlite;
@@ -243,8 +244,9 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    std::printf("%d addresses, retrieval off: program %.1f ms (%.0f a second), %.0f kB resident (%.0f bytes an address)\n",
-                n, prog->ms, n * 1000.0 / qMax(1.0, prog->ms), double(prog->memoryKB), prog->memoryKB * 1024.0 / n);
+    std::printf(
+        "%d addresses, retrieval off: program %.1f ms (%.0f a second), %.0f kB resident (%.0f bytes an address)\n", n,
+        prog->ms, n * 1000.0 / qMax(1.0, prog->ms), double(prog->memoryKB), prog->memoryKB * 1024.0 / n);
     std::printf("%d addresses: SQLite in one transaction %.1f ms (%.1f with the handle index), %.0f kB resident\n", n,
                 ref->ms, indexed->ms, double(ref->memoryKB));
     // The program's table has the handle index, which every later change of one record needs:
@@ -252,14 +254,15 @@ int main(int argc, char** argv) {
     std::printf("%d addresses: program / SQLite with the handle index = %.2f (goal <= 2), without the index = %.2f\n",
                 n, prog->ms / qMax(0.01, indexed->ms), prog->ms / qMax(0.01, ref->ms));
     // What grows with the rows: the figure less the fixed part, per address.
-    std::printf("%d addresses: of the program's %.1f ms, %.2f fixed and %.2f us an address; of SQLite's %.1f ms, %.2f "
-                "fixed and %.2f us an address\n",
-                n, prog->ms, fixedProgram->ms, (prog->ms - fixedProgram->ms) * 1000.0 / n, indexed->ms, fixedSqlite->ms,
-                (indexed->ms - fixedSqlite->ms) * 1000.0 / n);
-    std::printf("%d addresses, retrieval on (queued, one run): program %.0f ms (%.0f a second), %.0f kB resident (%.0f "
-                "bytes an address)\n",
-                n, queued.ms, n * 1000.0 / qMax(1.0, queued.ms), double(queued.memoryKB),
-                queued.memoryKB * 1024.0 / n);
+    std::printf(
+        "%d addresses: of the program's %.1f ms, %.2f fixed and %.2f us an address; of SQLite's %.1f ms, %.2f "
+        "fixed and %.2f us an address\n",
+        n, prog->ms, fixedProgram->ms, (prog->ms - fixedProgram->ms) * 1000.0 / n, indexed->ms, fixedSqlite->ms,
+        (indexed->ms - fixedSqlite->ms) * 1000.0 / n);
+    std::printf(
+        "%d addresses, retrieval on (queued, one run): program %.0f ms (%.0f a second), %.0f kB resident (%.0f "
+        "bytes an address)\n",
+        n, queued.ms, n * 1000.0 / qMax(1.0, queued.ms), double(queued.memoryKB), queued.memoryKB * 1024.0 / n);
     figures << Figure{n, prog->ms, indexed->ms};
   }
   if (figures.size() > 1) {
