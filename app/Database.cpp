@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace zol {
 
@@ -20,11 +22,22 @@ namespace {
 // Binds a text as SQLite keeps it: UTF-8. Bound as UTF-16, SQLite would take a leading U+FEFF
 // or U+FFFE for a byte-order mark and drop it or swap every byte after it. The bytes are written
 // once, into memory the statement then owns: a long batch binds thousands of texts.
-int bindText(sqlite3_stmt* statement, int at, QStringView text) {
+// With `kept`, the bytes are written into that buffer, which the caller keeps unchanged until the
+// statement is bound again or finalized: SQLite then reads them where they are, with no block of
+// its own to take and give back for every bind.
+int bindText(sqlite3_stmt* statement, int at, QStringView text, std::string* kept = nullptr) {
   const qsizetype n = text.size();
   if (n == 0) return sqlite3_bind_text64(statement, at, "", 0, SQLITE_STATIC, SQLITE_UTF8);
+  // A long text (a note, a description) is not kept: its buffer would stay as long.
+  if (n > 16 * 1024) kept = nullptr;
   // Three bytes at most for each UTF-16 unit: a pair of them makes four.
-  auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(n) * 3));
+  unsigned char* bytes = nullptr;
+  if (kept) {
+    if (kept->size() < std::size_t(n) * 3) kept->resize(std::size_t(n) * 3);
+    bytes = reinterpret_cast<unsigned char*>(kept->data());
+  } else {
+    bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(n) * 3));
+  }
   if (!bytes) return SQLITE_NOMEM;
   const char16_t* units = text.utf16();
   unsigned char* out = bytes;
@@ -56,7 +69,7 @@ int bindText(sqlite3_stmt* statement, int at, QStringView text) {
     *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
   }
   return sqlite3_bind_text64(statement, at, reinterpret_cast<const char*>(bytes), sqlite3_uint64(out - bytes),
-                             sqlite3_free, SQLITE_UTF8);
+                             kept ? SQLITE_STATIC : sqlite3_free, SQLITE_UTF8);
 }
 
 // The text of UTF-8 bytes, every character kept: a leading U+FEFF too, and noncharacters.
@@ -84,11 +97,11 @@ bool isNullValue(const QVariant& value) {
   }
 }
 
-int bindValue(sqlite3_stmt* statement, int at, const QVariant& value) {
+int bindValue(sqlite3_stmt* statement, int at, const QVariant& value, std::string* kept) {
   if (isNullValue(value)) return sqlite3_bind_null(statement, at);
   switch (value.typeId()) {
     case QMetaType::QString:
-      return bindText(statement, at, *static_cast<const QString*>(value.constData()));
+      return bindText(statement, at, *static_cast<const QString*>(value.constData()), kept);
     case QMetaType::QByteArray: {
       const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
       return sqlite3_bind_blob64(statement, at, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
@@ -242,6 +255,7 @@ void Database::close() {
   }
   // Every statement is finished before the connection closes, or it could not close.
   prepared_.clear();
+  boundTexts_.clear();
   last_ = nullptr;
   queries_.clear();
   begin_.reset();
@@ -302,13 +316,14 @@ const Database::KeptStatements::value_type* Database::keep(KeptStatements& kept,
   if (kept.size() >= 32) {
     if (!mayEmpty) return nullptr;
     kept.clear();
+    if (&kept == &prepared_) boundTexts_.clear();
   }
   Prepared fresh = prepare(sql, true);
   if (!fresh) return nullptr;
   return &*kept.emplace(sql, std::move(fresh)).first;
 }
 
-bool Database::bind(sqlite3_stmt* statement, const QVariantList& values) {
+bool Database::bind(sqlite3_stmt* statement, const QVariantList& values, std::vector<std::string>* kept) {
   sqlite3_reset(statement);
   // Every parameter is bound below, so none keeps a value of the statement's last run.
   if (sqlite3_bind_parameter_count(statement) != values.size()) {
@@ -316,8 +331,9 @@ bool Database::bind(sqlite3_stmt* statement, const QVariantList& values) {
     error_ = QStringLiteral("Parameter count mismatch");
     return false;
   }
+  if (kept && kept->size() < std::size_t(values.size())) kept->resize(std::size_t(values.size()));
   for (int i = 0; i < values.size(); ++i) {
-    const int rc = bindValue(statement, i + 1, values[i]);
+    const int rc = bindValue(statement, i + 1, values[i], kept ? &(*kept)[std::size_t(i)] : nullptr);
     if (rc != SQLITE_OK) {
       keepError(rc);
       return false;
@@ -343,7 +359,8 @@ Database::Ran Database::run(const QString& sql, const QVariantList& values) {
     }
   }
   if (!statement) return noRoom(errorCode_) ? Ran::NoRoom : Ran::Refused;
-  if (!bind(statement, values)) return Ran::Refused;
+  // A kept statement is bound from texts kept with it; the one made for this run alone copies them.
+  if (!bind(statement, values, once ? nullptr : &boundTexts_[statement])) return Ran::Refused;
   int rc = SQLITE_ROW;
   while (rc == SQLITE_ROW) rc = sqlite3_step(statement);
   if (rc != SQLITE_DONE) {

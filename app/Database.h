@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -132,7 +134,9 @@ class Database {
   // text is refused.
   const KeptStatements::value_type* keep(KeptStatements& kept, const QString& sql, bool mayEmpty);
   // Binds values to a prepared statement; false, with the error kept, when they do not fit.
-  bool bind(sqlite3_stmt* statement, const QVariantList& values);
+  // With `kept`, texts are bound from those buffers, one a value, which must stay as they are
+  // until the statement is bound again or finalized.
+  bool bind(sqlite3_stmt* statement, const QVariantList& values, std::vector<std::string>* kept = nullptr);
   // Keeps the connection's error and its result code.
   void keepError(int code);
   struct Statement {
@@ -158,6 +162,8 @@ class Database {
   // Statements with values, prepared once: a long batch runs the same few statements
   // thousands of times. Emptied when the file is closed.
   KeptStatements prepared_;
+  // The texts bound to each of them, in UTF-8: written anew at each run, never given back.
+  std::unordered_map<sqlite3_stmt*, std::vector<std::string>> boundTexts_;
   // The one of them that ran last: its text and statement, as the map keeps them.
   const KeptStatements::value_type* last_ = nullptr;
   // Statements that give rows, prepared once as well: a list reads a record's picture each

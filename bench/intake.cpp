@@ -3,11 +3,13 @@
 // comparison, the same list taken in with automatic retrieval on, while the pages it admits
 // never answer (so the figure is the intake's, not the network's).
 //
-//   bench_intake [N addresses ...]     (default 10000 100000)
+//   bench_intake [-r R] [N addresses ...]     (default 1000 10000 100000; each figure the median of R
+//                                              runs, default 5)
 //
 // Each figure comes from a process of its own: the time from the paste to the end of the
 // batch, and the resident memory the batch added.
 #include "app/Dataflow.h"
+#include "bench/Start.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Processor.h"
@@ -26,9 +28,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
+
 #include <sqlite3.h>
 
 using namespace zol;
@@ -58,6 +63,20 @@ struct Run {
   int stored = 0;
 };
 
+// The paste taken in, until its batch has ended: its milliseconds. A function of its own, so
+// that a profiler can count it alone (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*takeIn*').
+[[gnu::noinline]] double takeIn(const QString& text, const QString& table) {
+  QElapsedTimer clock;
+  clock.start();
+  QPointer<Processor> batch = new Processor();
+  batch->Nondrop = text;
+  batch->Category = table;
+  batch->Run();
+  while (batch && clock.elapsed() < 3600000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  return double(clock.nsecsElapsed()) / 1e6;
+}
+
 // The program taking the list in as a paste, until its batch has ended.
 Run program(int n, bool retrieval) {
   Run run;
@@ -69,8 +88,8 @@ Run program(int n, bool retrieval) {
   stall.stall = true;
   server.setHandler([&](const test::HttpRequest&) { return stall; });
   test::Program program;
-  if (!program.start()) return run;
-  Tabs::Swap("Bookmarks");
+  // The paste comes into a window that is up, as a user's does: the start-up thread has ended.
+  if (!bench::startWithBookmarks(program)) return run;
   Dataflow::AddTable("Bench", "Bookmarks");
   platform::setNetworkAvailableForTesting(true);
   Main::get().Dryswitch->setValue(retrieval);
@@ -83,19 +102,40 @@ Run program(int n, bool retrieval) {
   const QString text = urls.join('\n');
   QApplication::processEvents();
   const qint64 before = residentKB();
-  QElapsedTimer clock;
-  clock.start();
-  QPointer<Processor> batch = new Processor();
-  batch->Nondrop = text;
-  batch->Category = table;
-  batch->Run();
-  while (batch && clock.elapsed() < 3600000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  run.ms = double(clock.elapsed());
+  run.ms = takeIn(text, table);
   run.memoryKB = residentKB() - before;
   run.stored = qMax(0, Dataflow::CountRecords(table));
   if (Main::get().Bookmarks->rowCount() != run.stored) run.stored = -1;
   program.stop();
   return run;
+}
+
+// The rows inserted in one transaction: how many were stored. Apart for the profiler too
+// (--toggle-collect='*insertRows*').
+[[gnu::noinline]] int insertRows(sqlite3* db, const QStringList& urls) {
+  int stored = 0;
+  const auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+  exec("BEGIN");
+  sqlite3_stmt* insert = nullptr;
+  const QByteArray sql = Dataflow::ManualStatement("Table_1").toUtf8();
+  sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &insert, nullptr);
+  const QByteArray stem = QByteArray::number(QDateTime::currentSecsSinceEpoch()) + "42";
+  const QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toUtf8();
+  for (qsizetype i = 0; i < urls.size() && insert; ++i) {
+    const QByteArray base = urls[i].left(urls[i].indexOf('/', 8) + 1).toUtf8();
+    const QByteArray handle = stem + QByteArray::number(i);
+    sqlite3_bind_text(insert, 1, handle.constData(), int(handle.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, base.constData(), int(base.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, "Untitled", -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 4, base.constData(), int(base.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 5, now.constData(), int(now.size()), SQLITE_STATIC);
+    sqlite3_bind_text(insert, 6, now.constData(), int(now.size()), SQLITE_STATIC);
+    if (sqlite3_step(insert) == SQLITE_DONE) ++stored;
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  exec("COMMIT");
+  return stored;
 }
 
 // SQLite alone, through its C interface: the same rows into a table of the same form in one
@@ -117,26 +157,7 @@ Run reference(int n, bool indexed) {
   const qint64 before = residentKB();
   QElapsedTimer clock;
   clock.start();
-  exec("BEGIN");
-  sqlite3_stmt* insert = nullptr;
-  const QByteArray sql = Dataflow::ManualStatement("Table_1").toUtf8();
-  sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &insert, nullptr);
-  const QByteArray stem = QByteArray::number(QDateTime::currentSecsSinceEpoch()) + "42";
-  const QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toUtf8();
-  for (int i = 0; i < n && insert; ++i) {
-    const QByteArray base = urls[i].left(urls[i].indexOf('/', 8) + 1).toUtf8();
-    const QByteArray handle = stem + QByteArray::number(i);
-    sqlite3_bind_text(insert, 1, handle.constData(), int(handle.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, base.constData(), int(base.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, "Untitled", -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 4, base.constData(), int(base.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 5, now.constData(), int(now.size()), SQLITE_STATIC);
-    sqlite3_bind_text(insert, 6, now.constData(), int(now.size()), SQLITE_STATIC);
-    if (sqlite3_step(insert) == SQLITE_DONE) ++run.stored;
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  exec("COMMIT");
+  run.stored = insertRows(db, urls);
   run.ms = double(clock.nsecsElapsed()) / 1e6;
   run.memoryKB = residentKB() - before;
   sqlite3_close(db);
@@ -171,42 +192,92 @@ int main(int argc, char** argv) {
     std::printf("%.1f %lld %d\n", r.ms, r.memoryKB, r.stored);
     return 0;
   }
+  // "-r R": each figure is the median of R runs (default 5), each in a process of its own.
+  int repeats = 5;
   QList<int> sizes;
-  for (const QString& a : args) sizes << a.toInt();
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == "-r" && i + 1 < args.size()) {
+      repeats = qMax(1, args[++i].toInt());
+    } else {
+      sizes << args[i].toInt();
+    }
+  }
   if (sizes.isEmpty()) sizes = {1000, 10000, 100000};
+  std::sort(sizes.begin(), sizes.end());
+
+  // The median of R runs of one kind; nothing when a run stored the wrong count.
+  const auto median = [repeats](const QString& mode, int n) -> std::optional<Run> {
+    std::vector<Run> runs;
+    for (int i = 0; i < repeats; ++i) {
+      const Run r = measureApart(mode, n);
+      if (r.stored != n) return std::nullopt;
+      runs.push_back(r);
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
+    return runs[runs.size() / 2];
+  };
 
   int failures = 0;
-  QList<std::pair<int, double>> perAddress;  // the program's microseconds an address, by size
+  // The fixed part: a batch of one address, from the paste to the batch's end, against SQLite's
+  // transaction of one row. Whatever a figure holds beyond it grows with the rows.
+  const std::optional<Run> fixedProgram = median("off", 1);
+  const std::optional<Run> fixedSqlite = median("sqlite-indexed", 1);
+  if (!fixedProgram || !fixedSqlite) {
+    std::printf("1 address: not stored\n");
+    return 1;
+  }
+  std::printf(
+      "fixed part (a batch of 1 address, median of %d): program %.2f ms, SQLite with the handle index %.2f ms\n",
+      repeats, fixedProgram->ms, fixedSqlite->ms);
+  struct Figure {
+    int n;
+    double program, sqlite;
+  };
+  QList<Figure> figures;
   for (int n : sizes) {
-    const Run ref = measureApart("sqlite", n);
-    const Run indexed = measureApart("sqlite-indexed", n);
-    const Run prog = measureApart("off", n);
+    const std::optional<Run> ref = median("sqlite", n);
+    const std::optional<Run> indexed = median("sqlite-indexed", n);
+    const std::optional<Run> prog = median("off", n);
     const Run queued = measureApart("on", n);
-    if (prog.stored != n || ref.stored != n || queued.stored != n) {
-      std::printf("%d addresses: only %d stored by the program (%d with retrieval on), %d by SQLite\n", n,
-                  prog.stored, queued.stored, ref.stored);
+    if (!prog || !ref || !indexed || queued.stored != n) {
+      std::printf("%d addresses: not every address stored by the program or by SQLite\n", n);
       ++failures;
       continue;
     }
-    std::printf("%d addresses, retrieval off: program %.0f ms (%.0f a second), %.0f kB resident (%.0f bytes an address)\n",
-                n, prog.ms, n * 1000.0 / qMax(1.0, prog.ms), double(prog.memoryKB), prog.memoryKB * 1024.0 / n);
+    std::printf(
+        "%d addresses, retrieval off: program %.1f ms (%.0f a second), %.0f kB resident (%.0f bytes an address)\n", n,
+        prog->ms, n * 1000.0 / qMax(1.0, prog->ms), double(prog->memoryKB), prog->memoryKB * 1024.0 / n);
     std::printf("%d addresses: SQLite in one transaction %.1f ms (%.1f with the handle index), %.0f kB resident\n", n,
-                ref.ms, indexed.ms, double(ref.memoryKB));
+                ref->ms, indexed->ms, double(ref->memoryKB));
     // The program's table has the handle index, which every later change of one record needs:
     // the same rows into a table of the same form is the indexed reference.
     std::printf("%d addresses: program / SQLite with the handle index = %.2f (goal <= 2), without the index = %.2f\n",
-                n, prog.ms / qMax(0.1, indexed.ms), prog.ms / qMax(0.1, ref.ms));
-    perAddress << std::pair{n, prog.ms * 1000.0 / n};
-    std::printf("%d addresses, retrieval on (queued): program %.0f ms (%.0f a second), %.0f kB resident (%.0f bytes an address)\n",
-                n, queued.ms, n * 1000.0 / qMax(1.0, queued.ms), double(queued.memoryKB),
-                queued.memoryKB * 1024.0 / n);
+                n, prog->ms / qMax(0.01, indexed->ms), prog->ms / qMax(0.01, ref->ms));
+    // What grows with the rows: the figure less the fixed part, per address.
+    std::printf(
+        "%d addresses: of the program's %.1f ms, %.2f fixed and %.2f us an address; of SQLite's %.1f ms, %.2f "
+        "fixed and %.2f us an address\n",
+        n, prog->ms, fixedProgram->ms, (prog->ms - fixedProgram->ms) * 1000.0 / n, indexed->ms, fixedSqlite->ms,
+        (indexed->ms - fixedSqlite->ms) * 1000.0 / n);
+    std::printf(
+        "%d addresses, retrieval on (queued, one run): program %.0f ms (%.0f a second), %.0f kB resident (%.0f "
+        "bytes an address)\n",
+        n, queued.ms, n * 1000.0 / qMax(1.0, queued.ms), double(queued.memoryKB), queued.memoryKB * 1024.0 / n);
+    figures << Figure{n, prog->ms, indexed->ms};
   }
-  if (perAddress.size() > 1) {
-    // Linear intake costs the same per address at every size.
-    const auto& [small, first] = perAddress.front();
-    const auto& [large, last] = perAddress.back();
-    std::printf("program per address: %.1f us at %d, %.1f us at %d: %.2f x (goal: about 1, linear)\n", first, small,
-                last, large, last / qMax(0.001, first));
+  if (figures.size() > 1) {
+    // The slope between the smallest and the largest size: the cost of one more address, free of
+    // the fixed part. Linear intake costs the same per address at every size.
+    const Figure& small = figures.front();
+    const Figure& large = figures.back();
+    const double span = large.n - small.n;
+    const double programSlope = (large.program - small.program) * 1000.0 / span;
+    const double sqliteSlope = (large.sqlite - small.sqlite) * 1000.0 / span;
+    std::printf("per address, %d to %d: program %.2f us, SQLite with the handle index %.2f us: %.2f x\n", small.n,
+                large.n, programSlope, sqliteSlope, programSlope / qMax(0.001, sqliteSlope));
+    std::printf("program per address: %.1f us at %d, %.1f us at %d: %.2f x (goal: about 1, linear)\n",
+                small.program * 1000.0 / small.n, small.n, large.program * 1000.0 / large.n, large.n,
+                (large.program / large.n) / qMax(1e-9, small.program / small.n));
   }
   return failures == 0 ? 0 : 1;
 }

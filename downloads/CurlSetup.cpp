@@ -106,7 +106,7 @@ std::optional<Login> SplitLogin(QString& address) {
     while (end < address.size() && address[end] != '/' && address[end] != '?' && address[end] != '#') ++end;
     return end;
   };
-  const qsizetype scheme = address.indexOf("://");
+  const qsizetype scheme = address.indexOf(QLatin1StringView("://"));
   const qsizetype start = scheme >= 0 && scheme < partEnd(0) ? scheme + 3 : 0;
   const qsizetype end = partEnd(start);
   if (end == start) return std::nullopt;

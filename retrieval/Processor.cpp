@@ -392,8 +392,17 @@ void Processor::Breathe() {
   if (!Fiber::sliceOver()) return;
   // Nothing else runs until this thread yields: the records stored since it last did form one
   // transaction, committed before it yields. Rows go into the list a few times a second, as
-  // each time the list lays itself out anew.
-  if (!flushed_.isValid() || flushed_.elapsed() >= 100) {
+  // each time the list lays itself out anew, all its rows: a long list takes them a quarter of
+  // its length at a time at least (or after a second), so that the layouts of a batch cost a
+  // few times its rows, however slow the machine, not its rows times its turns.
+  const auto due = [this] {
+    if (!flushed_.isValid()) return true;
+    const qint64 since = flushed_.elapsed();
+    if (since < 100) return false;
+    const std::size_t shown = MainView::exists() ? std::size_t(MainView::get().Bookmarks->rowCount()) : 0;
+    return since >= 1000 || rows_.size() * 4 >= shown;
+  };
+  if (due()) {
     FlushRows();
   } else {
     CommitRecords();

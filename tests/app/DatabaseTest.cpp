@@ -160,6 +160,9 @@ TEST(DatabaseTexts, EveryTextReadsBackAsItWasWritten) {
       {"lone high surrogate", QString("x") + QChar(0xD800) + "y", QString::fromUtf8("x\uFFFDy")},
       {"lone low surrogate first", QString(QChar(0xDC00)) + "y", QString::fromUtf8("\uFFFDy")},
       {"halves swapped", QString(QChar(0xDE00)) + QChar(0xD83D), QString::fromUtf8("\uFFFD\uFFFD")},
+      // Bound from buffers of its own, not from those kept with the statement.
+      {"long", QString(20000, u'x') + u({0xE9, 0x1F600}), {}},
+      {"short after long", u({'s', 0xE9}), {}},
   };
   int k = 0;
   for (const Case& c : cases) ASSERT_TRUE(db.execute("INSERT INTO t VALUES (?, ?)", {k++, c.text})) << c.what;
