@@ -504,6 +504,8 @@ TEST_P(QuitWithRecordsKept, CommandQTellsHowManyRecordsAreNotSaved) {
                 batch->Nondrop = urls.join('\r');
                 batch->Category = Main::get().selectedTable();
                 batch->Run();
+                // The batch's fiber ends once its rows are in; its object goes by a deferred
+                // delete, which a wait inside this handler (spinUntil) may not see run.
                 whenReady(
                     [alerts]() -> QWidget* {
                       const bool settled = alerts->count() == 1 && !QApplication::activeModalWidget();

@@ -122,6 +122,60 @@ TEST_F(Assistant, NextAndPreviousStepThroughThePagesAndKeepTheCounterAndButtonsI
   }
 }
 
+// The names of the Tab stops from where the focus is, once round the window's chain.
+QStringList tabRound() {
+  QStringList stops;
+  for (int step = 0; step < 60; ++step) {
+    test::input::key(&S(), Qt::Key_Tab);
+    QWidget* now = S().focusWidget();
+    if (!now || stops.contains(now->objectName())) break;
+    stops << now->objectName();
+  }
+  return stops;
+}
+
+// Tabs until the control of that name has the keyboard; false when a round never reaches it.
+bool tabTo(const char* name) {
+  for (int step = 0; step < 60; ++step) {
+    if (S().focusWidget() && S().focusWidget()->objectName() == QLatin1String(name)) return true;
+    test::input::key(&S(), Qt::Key_Tab);
+  }
+  return false;
+}
+
+TEST_F(Assistant, TabAndSpaceAloneGoThroughTheAssistant) {
+  // The page reads top down: the step buttons above the page (a dimmed Previous takes no Tab),
+  // the entry mode (one stop for the group), the help button, then the window's own buttons.
+  QStringList round = tabRound();
+  const qsizetype at = round.indexOf("Canvas20");
+  ASSERT_GE(at, 0) << round.join(", ").toStdString();
+  round = round.mid(at) + round.mid(0, at);
+  EXPECT_EQ(round, QStringList({"Canvas20", "Automatic", "Canvas23", "PushButton9", "PushButton6", "PushButton1"}));
+
+  // Next has the keyboard: it shows the focus frame over its look.
+  ASSERT_TRUE(tabTo("Canvas20"));
+  const QImage focused = ctrl("Canvas20")->grab().toImage();
+  ASSERT_TRUE(tabTo("Automatic"));
+  EXPECT_NE(ctrl("Canvas20")->grab().toImage(), focused) << "no focus frame";
+
+  // Next by Space to the last page, where Next dims and the keyboard moves on.
+  const char* counters[] = {"2 of 3", "3 of 3"};
+  for (const char* counter : counters) {
+    ASSERT_TRUE(tabTo("Canvas20")) << counter;
+    test::input::key(&S(), Qt::Key_Space);
+    EXPECT_EQ(ctrl<QLabel>("Oneof")->text(), counter);
+    EXPECT_FALSE(S().Nextdown);
+  }
+  EXPECT_EQ(ctrl<PagePanel>("InitialPanel")->Value(), 2);
+  EXPECT_FALSE(ctrl("Canvas20")->isEnabled());
+  EXPECT_FALSE(S().focusWidget() && S().focusWidget()->objectName() == "Canvas20");
+  // Previous by Space goes back.
+  ASSERT_TRUE(tabTo("Canvas19"));
+  test::input::key(&S(), Qt::Key_Space);
+  EXPECT_EQ(ctrl<QLabel>("Oneof")->text(), "2 of 3");
+  EXPECT_FALSE(S().Prevdown);
+}
+
 TEST_F(Assistant, AReleaseOutsideTheButtonStillStepsAndTheWindowKeepsItsPage) {
   QWidget* next = ctrl("Canvas20");
   mouse(next, QEvent::MouseButtonPress, {10, 8});

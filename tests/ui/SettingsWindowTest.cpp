@@ -815,6 +815,19 @@ TEST_F(SettingsWindow, HelpButtonsOpenTheBalloonWithTheirTexts) {
   }
   Help& help = Help::get();
   EXPECT_EQ(help.StaticText1->text(), Help::retrievalBody());
+  // From the keyboard: Tab to the assistant's help button and Space opens the balloon too.
+  test::input::click(help.BevelButton1);
+  ASSERT_FALSE(help.isVisible());
+  Help::Explain("Heading", "Body");  // another text, so that the key's own text shows
+  test::input::click(help.BevelButton1);
+  test::showSection("ToolInitial");
+  test::showInitialPage(0);
+  test::showInFront();
+  for (int step = 0; step < 60 && S().focusWidget() != ctrl("Canvas23"); ++step) test::input::key(&S(), Qt::Key_Tab);
+  ASSERT_EQ(S().focusWidget(), ctrl("Canvas23"));
+  test::input::key(&S(), Qt::Key_Space);
+  EXPECT_TRUE(help.isVisible());
+  EXPECT_EQ(help.StaticText1->text(), Help::retrievalBody());
   EXPECT_EQ(Help::retrievalBody().count("\n\n"), 2);
   EXPECT_EQ(Help::concurrentBody().count("\n\n"), 1);
   EXPECT_TRUE(Help::concurrentBody().endsWith("bandwidth notwithstanding."));

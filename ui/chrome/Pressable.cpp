@@ -3,7 +3,12 @@
 #include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/Reentry.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QWidget>
 
 namespace zol {
@@ -60,6 +65,64 @@ PressHandler* handlerOf(QWidget* control, const char* name = kPressName) {
   return control ? control->findChild<PressHandler*>(QLatin1String(name), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+constexpr char kKeyboardPressName[] = "qt_zol_keyboard_press";
+
+// Space on the focused control runs its press at the release, as a push button does; the
+// control's own painting runs first and the focus frame goes over it.
+class KeyboardPress : public QObject {
+ public:
+  explicit KeyboardPress(QWidget* control) : QObject(control), control_(control) {
+    setObjectName(QLatin1String(kKeyboardPressName));
+    control->setFocusPolicy(Qt::TabFocus);
+    control->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier) return false;
+        if (key->isAutoRepeat()) return true;
+        if (event->type() == QEvent::KeyPress) {
+          spaceDown_ = true;
+        } else if (spaceDown_) {
+          spaceDown_ = false;
+          if (control_->isEnabled()) press(control_);  // may close the window: nothing after it
+        }
+        return true;
+      }
+      case QEvent::FocusOut:
+        spaceDown_ = false;
+        [[fallthrough]];
+      case QEvent::FocusIn:
+        control_->update();
+        return false;
+      case QEvent::Paint: {
+        if (painting_) return false;
+        painting_ = true;
+        QCoreApplication::sendEvent(control_, event);
+        painting_ = false;
+        if (control_->hasFocus()) {
+          QPainter g(control_);
+          QStyleOptionFocusRect frame;
+          frame.initFrom(control_);
+          control_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &g, control_);
+        }
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* control_;
+  bool spaceDown_ = false;
+  bool painting_ = false;
+};
+
 }  // namespace
 
 void handlePress(QWidget* control, std::function<void()> down, std::function<void()> up) {
@@ -80,6 +143,11 @@ void handleScreenReaderPress(QWidget* control, std::function<void()> click) {
   // No mouse button matches: the control's own handling keeps every press and release.
   new PressHandler(control, {}, std::move(click), Qt::NoButton, kPressName);
   forgetAccessible(control);
+}
+
+void pressByKeyboard(QWidget* control) {
+  if (control->findChild<KeyboardPress*>(QLatin1String(kKeyboardPressName), Qt::FindDirectChildrenOnly)) return;
+  new KeyboardPress(control);
 }
 
 bool press(QWidget* control) {

@@ -19,6 +19,11 @@ void handleContextualPress(QWidget* control, std::function<void()> down, std::fu
 // the point pressed): screen readers see it as a button whose press runs what a click runs.
 void handleScreenReaderPress(QWidget* control, std::function<void()> click);
 
+// A painted push button that has no keyboard way otherwise takes Tab (in its place in the
+// window's chain) and Space runs its press as a click does; Return stays the window's. While
+// it has the keyboard it shows the style's focus frame over its own drawing.
+void pressByKeyboard(QWidget* control);
+
 // Runs the control's press as a click would; false for a control without one.
 bool press(QWidget* control);
 bool hasPress(QWidget* control);
