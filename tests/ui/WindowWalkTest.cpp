@@ -372,7 +372,7 @@ TEST_F(WindowWalk, AScreenReadersPressDoesWhatAClickDoes) {
   const auto assistant = [](const char* control, bool retrieval) {
     return [control, retrieval] {
       Settings::get().show();
-      Settings::get().Director("ToolInitial");
+      test::input::clickControl(&Settings::get(), QStringLiteral("ToolInitial"));
       qobject_cast<PagePanel*>(settingsControl("InitialPanel"))->setValue(0);
       Main::get().Dryswitch->setValue(retrieval);
       return settingsControl(control);
@@ -409,7 +409,7 @@ TEST_F(WindowWalk, AScreenReadersPressDoesWhatAClickDoes) {
       {"\"Always Use this:\", toggled",
        [] {
          Settings::get().show();
-         Settings::get().Director("ToolInterface");
+         test::input::clickControl(&Settings::get(), QStringLiteral("ToolInterface"));
          qobject_cast<PagePanel*>(settingsControl("pPanel1"))->setValue(0);
          qobject_cast<QRadioButton*>(settingsControl("CtrlRemember"))->setChecked(true);
          return settingsControl("CtrlForget");
@@ -422,7 +422,7 @@ TEST_F(WindowWalk, AScreenReadersPressDoesWhatAClickDoes) {
       {"\"Always send cookies\", toggled",
        [] {
          Settings::get().show();
-         Settings::get().Director("ToolNetwork");
+         test::input::clickControl(&Settings::get(), QStringLiteral("ToolNetwork"));
          Cookiez::get().ShowWithin(&Settings::get());
          Cookiez::get().RadioButton1->setChecked(true);
          return Cookiez::get().RadioButton3;
