@@ -41,6 +41,11 @@ inline QByteArray randomBytes(qint64 size, quint32 seed) {
   return out;
 }
 
+// The files of a folder that match a pattern, hidden ones included: what a download left there.
+inline QStringList entries(const QString& folder, const QString& pattern) {
+  return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
 inline QByteArray readAll(const QString& file) {
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -16,10 +16,6 @@ using namespace zol::test;
 
 namespace {
 
-QStringList entries(const QString& folder, const QString& pattern) {
-  return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
-}
-
 QProcessEnvironment environment(const QString& home) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");

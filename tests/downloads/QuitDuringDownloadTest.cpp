@@ -19,10 +19,6 @@ using namespace zol::test;
 
 namespace {
 
-QStringList entries(const QString& folder, const QString& pattern) {
-  return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
-}
-
 // The one download record's end, as the database file holds it.
 QString downloadEnd(const QString& home) {
   QString out;
