@@ -12,12 +12,146 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 namespace zol {
 
 namespace {
+
+// Lays out a cell's text in lines of the given width, as the style does: the size it takes.
+QSizeF layOutLines(QTextLayout& layout, int lineWidth, int maxHeight = -1, int* lastVisibleLine = nullptr) {
+  if (lastVisibleLine) *lastVisibleLine = -1;
+  qreal height = 0;
+  qreal widthUsed = 0;
+  layout.beginLayout();
+  for (int i = 0;; ++i) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(lineWidth);
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+    widthUsed = qMax(widthUsed, line.naturalTextWidth());
+    if (maxHeight > 0 && lastVisibleLine && height + line.height() > maxHeight) {
+      const QTextLine next = layout.createLine();
+      *lastVisibleLine = next.isValid() ? i : -1;
+      break;
+    }
+  }
+  layout.endLayout();
+  return {widthUsed, height};
+}
+
+// The cells' texts laid out once, elided and placed as the style places them, and drawn from
+// here at every paint: the style's own drawing lays each text out three times a paint, which
+// made a repaint of a full list cost more than storing its rows.
+class LaidTexts {
+ public:
+  // Whether the style's drawing of this cell's text is one this cache repeats exactly: one line,
+  // no wrapping, the text rectangle independent of the text, a style without style sheet rules.
+  static bool repeats(const QStyleOptionViewItem& o, const QStyle* style) {
+    if (o.text.isEmpty() || !o.showDecorationSelected || o.features.testFlag(QStyleOptionViewItem::WrapText) ||
+        o.state.testFlag(QStyle::State_Editing) || style->inherits("QStyleSheetStyle")) {
+      return false;
+    }
+    return std::none_of(o.text.begin(), o.text.end(), [](QChar c) {
+      return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+             c == QChar(0x9C);
+    });
+  }
+
+  // Draws the text in the rectangle the style gives it, in the painter's pen.
+  void draw(QPainter* p, const QStyleOptionViewItem& o, const QRect& textRect) {
+    if (o.font != font_) {
+      entries_.clear();
+      font_ = o.font;
+    }
+    Key key{o.text, textRect.size(), int(o.displayAlignment), int(o.direction), int(o.textElideMode)};
+    auto found = entries_.find(key);
+    if (found == entries_.end()) {
+      if (entries_.size() >= kMostEntries) entries_.clear();
+      found = entries_.emplace(std::move(key), layOut(o, textRect.size())).first;
+    }
+    found->second.layout->draw(p, QPointF(textRect.x(), textRect.y() + found->second.top));
+  }
+
+ private:
+  static constexpr std::size_t kMostEntries = 4096;
+
+  struct Key {
+    QString text;
+    QSize room;
+    int alignment;
+    int direction;
+    int elide;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return qHashMulti(0, k.text, k.room.width(), k.room.height(), k.alignment, k.direction, k.elide);
+    }
+  };
+  struct Entry {
+    std::unique_ptr<QTextLayout> layout;
+    int top = 0;  // of the first line, from the text rectangle's top
+  };
+
+  Entry layOut(const QStyleOptionViewItem& o, QSize room) const {
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setTextDirection(o.direction);
+    option.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
+    const QRect rect(QPoint(0, 0), room);
+    // The whole text first: where it stands, and whether it is cut.
+    QTextLayout whole(o.text, o.font);
+    whole.setTextOption(option);
+    int lastVisible = -1;
+    const bool centred = o.displayAlignment.testFlag(Qt::AlignVCenter);
+    layOutLines(whole, room.width(), centred ? room.height() : -1, &lastVisible);
+    const QRect placed =
+        QStyle::alignedRect(Qt::LayoutDirectionAuto, o.displayAlignment, whole.boundingRect().size().toSize(), rect);
+    QString shown;
+    qreal height = 0;
+    const int lines = whole.lineCount();
+    for (int i = 0; i < lines; ++i) {
+      const QTextLine line = whole.lineAt(i);
+      height += line.height();
+      if (height + placed.top() <= rect.top()) {
+        if (i == lastVisible) break;
+        continue;
+      }
+      const bool cut = line.naturalTextWidth() > room.width();
+      bool cutLast = lastVisible == i;
+      if (!cut && i + 1 < lines) {
+        const int nextHeight = int(height + whole.lineAt(i + 1).height() / 2);
+        if (nextHeight + placed.top() > rect.height() + rect.top()) cutLast = true;
+      }
+      QString part = whole.text().mid(line.textStart(), line.textLength());
+      if (cut || cutLast) {
+        if (cutLast) {
+          if (part.endsWith(QChar::LineSeparator)) part.chop(1);
+          part += QChar(0x2026);
+        }
+        shown += QFontMetrics(o.font).elidedText(part, o.textElideMode, room.width());
+        if (i < lines - 1 && !shown.endsWith(QChar::LineSeparator)) shown += QChar::LineSeparator;
+      } else {
+        shown += part;
+      }
+      if (height + placed.top() >= rect.bottom() || (lastVisible >= 0 && lastVisible == i)) break;
+    }
+    Entry entry{std::make_unique<QTextLayout>(shown, o.font), placed.top()};
+    entry.layout->setTextOption(option);
+    layOutLines(*entry.layout, room.width());
+    return entry;
+  }
+
+  QFont font_;
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+};
+
 // Gives every row the list's default row height when one is set, and paints the cells
 // through the list's painting hooks when it has them.
 class RowHeightDelegate : public QStyledItemDelegate {
@@ -57,11 +191,27 @@ class RowHeightDelegate : public QStyledItemDelegate {
     if (textDrawn) o.text.clear();
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &o, p, widget);
+    if (!LaidTexts::repeats(o, style)) {
+      style->drawControl(QStyle::CE_ItemViewItem, &o, p, widget);
+      return;
+    }
+    // The style draws the rest; the text goes where it would have drawn it, clipped to the cell.
+    QStyleOptionViewItem textless = o;
+    textless.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &textless, p, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &textless, widget).adjusted(margin, 0, -margin, 0);
+    p->save();
+    p->setClipRect(o.rect);
+    p->setPen(fore);
+    texts_.draw(p, o, textRect);
+    p->restore();
   }
 
  private:
   ListBox* list_;
+  mutable LaidTexts texts_;
 };
 }  // namespace
 
