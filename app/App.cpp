@@ -5,6 +5,7 @@
 #include "app/Dataflow.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
+#include "app/Progress.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
@@ -101,6 +102,7 @@ void App::ResetRun() {
   Cache::Reset();
   Objects::Reset();
   Unfinished::Reset();
+  Progress::Reset();
   Downloads::ForgetLogins();
   reset();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QHash>
-#include <QImage>
 #include <QString>
 
 #include <array>
@@ -67,12 +65,10 @@ class MainView {
   std::vector<DNSLookup1*> Lookups;
   std::array<DNSLookup*, 9> FavLookups{};
 
-  // Downloads: every process started in the run, the rows' progress bars by record handle,
-  // the accelerated download's row and its icon, and the summed speed shown every second.
+  // Downloads: every process started in the run, the accelerated download's row, and the
+  // summed speed shown every second.
   std::vector<Curl*> Curls;
-  QHash<QString, QImage> Bar;
   QString Boostrow;
-  QImage Boosticon;
   bool BoostInUse = false;
   qint32 GrandTotal = 0;
   QTimer* Totalspeed = nullptr;  // made with the window, switched off

@@ -3,6 +3,7 @@
 #include "app/Additions.h"
 #include "app/Box.h"
 #include "app/MainView.h"
+#include "app/Progress.h"
 #include "app/RowStore.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Launcher.h"
@@ -263,9 +264,9 @@ void Curl::Cleanup() {
   Performed = true;
   Stats.reset();
   if (Shelf >= 0 && Shelf < Box::Handle.size()) Unfinished::Ended(Box::Handle[Shelf]);
+  if (Shelf >= 0 && Shelf < Box::Handle.size()) Progress::Bar.remove(Box::Handle[Shelf]);
   if (!main) return;
   if (Boosting) main->Boostrow.clear();
-  if (Shelf >= 0 && Shelf < Box::Handle.size()) main->Bar.remove(Box::Handle[Shelf]);
   // The whole list, the download's row with it: its bar and icon go.
   main->Bookmarks->redraw();
 }

@@ -149,7 +149,6 @@ void Downranges(Curl* download) {
   stats.ALLReceived = QStringList(QList<QString>(segments));
   const int shelf = download->Shelf;
   main.Boostrow = Box::Handle[shelf];
-  main.Boosticon = Additions::DrawPNG("Booster.png");
   const int row = Manager::Getrow(shelf);
   if (row != -1) main.Bookmarks->redraw(row);
   // Offsets and sizes stay 64-bit, and the split is made on the exact length.

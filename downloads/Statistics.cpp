@@ -7,12 +7,9 @@
 #include "app/MainView.h"
 #include "app/RowStore.h"
 #include "downloads/CurlSetup.h"
-#include "platform/Fonts.h"
 #include "platform/Paths.h"
-#include "resources/EmbeddedArt.h"
 
 #include <QFileInfo>
-#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,16 +19,6 @@
 namespace zol {
 
 namespace {
-
-constexpr int kBarWidth = 245;
-constexpr int kBarHeight = 15;
-
-const QImage& embedded(const char* name) {
-  static QHash<QString, QImage> cache;
-  auto it = cache.find(name);
-  if (it == cache.end()) it = cache.insert(name, QImage(embeddedPicturePath(name)));
-  return *it;
-}
 
 // A quotient as a whole number with the fraction dropped; `fallback` when it has none.
 qint64 whole(double value, qint64 fallback = 0) {
@@ -45,10 +32,6 @@ qint32 clamp32(qint64 value) {
 }
 
 }  // namespace
-
-Statistics::Statistics() : Bar(kBarWidth, kBarHeight, QImage::Format_ARGB32_Premultiplied) {
-  Bar.fill(Qt::transparent);
-}
 
 void Statistics::Proliferate(const QStringList& fields, int row, bool final, int shelf) {
   if (!final && (fields.size() < 12 || fields.at(11) == "0")) return;
@@ -78,12 +61,11 @@ void Statistics::Proliferate(const QStringList& fields, int row, bool final, int
   Prevtotalspeed = Totalspeed;
   if (row == -1 || !Tabs::isDownloads(Tabs::Active) || !MainView::exists()) return;
   const qint64 filled = Bytes == 0 ? 0
-                                    : whole(static_cast<double>(kBarWidth) / static_cast<double>(Bytes) *
-                                            static_cast<double>(Totalreceived));
-  const int width = static_cast<int>(std::clamp<qint64>(filled, 0, kBarWidth));
-  MainView& main = MainView::get();
-  if (shelf >= 0 && shelf < Box::Handle.size()) main.Bar.insert(Box::Handle[shelf], DrawProgress(width));
-  main.Bookmarks->redraw(row, 1);
+                                   : whole(static_cast<double>(Progress::kBarWidth) / static_cast<double>(Bytes) *
+                                           static_cast<double>(Totalreceived));
+  const int width = static_cast<int>(std::clamp<qint64>(filled, 0, Progress::kBarWidth));
+  if (shelf >= 0 && shelf < Box::Handle.size()) Progress::Bar.insert(Box::Handle[shelf], DrawProgress(width));
+  MainView::get().Bookmarks->redraw(row, 1);
 }
 
 void Statistics::Initialize(const QString& size, int row, int shelf) {
@@ -101,47 +83,8 @@ void Statistics::Initialize(const QString& size, int row, int shelf) {
   if (shelf >= 0 && shelf < Box::Status.size()) Box::Status[shelf] = "5 - Downloading";
 }
 
-QImage Statistics::DrawProgress(int width) {
-  Output = Received + " of " + Total + " (" + Speed + "/sec) " + QChar(0x2014) + " " + Remaining;
-  Bar.fill(Qt::transparent);
-  QPainter p(&Bar);
-  PaintBar(p, Bar.width(), width, Output);
-  p.end();
-  // The list redraws the bar at a narrower cell's width from these, its text unscaled.
-  Bar.setText(kFilledKey, QString::number(width));
-  Bar.setText(kTextKey, Output);
-  return Bar;
-}
-
-void Statistics::PaintBar(QPainter& p, int barWidth, int filled, const QString& text) {
-  if (barWidth <= 0) return;
-  const QImage& track = embedded("bar_white");
-  const QImage& blue = embedded("bar_blue");
-  // The pictures' rounded ends keep their shape; the straight middle stretches or shrinks.
-  const auto sized = [barWidth](const QImage& picture) {
-    if (barWidth == picture.width()) return picture;
-    QImage out(barWidth, picture.height(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    QPainter o(&out);
-    const int end = std::min(4, barWidth / 2);
-    const int middle = picture.width() - 2 * end;
-    o.drawImage(QRect(0, 0, end, picture.height()), picture, QRect(0, 0, end, picture.height()));
-    o.drawImage(QRect(end, 0, barWidth - 2 * end, picture.height()), picture, QRect(end, 0, middle, picture.height()));
-    o.drawImage(QRect(barWidth - end, 0, end, picture.height()), picture,
-                QRect(picture.width() - end, 0, end, picture.height()));
-    return out;
-  };
-  const int height = track.height();
-  p.save();
-  p.setClipRect(QRect(0, 0, barWidth, height), Qt::IntersectClip);
-  p.drawImage(0, 0, sized(track));
-  const int shown =
-      barWidth == kBarWidth ? filled : static_cast<int>(static_cast<qint64>(filled) * barWidth / kBarWidth);
-  if (shown > 0) p.drawImage(QPoint(0, 0), sized(blue), QRect(0, 0, std::min(shown, barWidth), height));
-  p.setFont(platform::font("Verdana", 9));
-  p.setPen(QColor(0x44, 0x44, 0x44));
-  p.drawText(QPointF(4, 11), text);
-  p.restore();
+Progress::Shown Statistics::DrawProgress(int width) const {
+  return {.Filled = width, .Received = Received, .Total = Total, .Speed = Speed, .Remaining = Remaining};
 }
 
 QString Statistics::Timewatch() {

@@ -1,21 +1,18 @@
 #pragma once
 
-#include <QImage>
+#include "app/Progress.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
-class QPainter;
-
 namespace zol {
 
 // One download's progress record: size, bytes received over all its parts, speed, time
-// left, the row's progress bar and the file's progress icon.
+// left, what the row's progress bar shows and the file's progress icon.
 class Statistics {
  public:
-  Statistics();  // makes the bar picture
-
   QString Total;     // the size as text; empty until the first usable progress line
   QString Received;  // Totalreceived as text
   QString Speed;     // Totalspeed as text
@@ -24,8 +21,6 @@ class Statistics {
   int Duration = 0;         // slow gate runs in a row
   QString Master;           // the target file
   QString DownloadIcon;     // the icon file last applied to the target
-  QString Output;           // the latest progress text
-  QImage Bar;               // 245 by 15, redrawn in place
   QString Remaining;        // the time-left text
   qint32 Totalspeed = 1;    // bytes per second, segments included, averaged with the last
   QStringList ALLReceived;  // by segment: its latest received field
@@ -43,20 +38,13 @@ class Statistics {
   // final flag takes nothing from the line (the first process has been cut).
   void Proliferate(const QStringList& fields, int row, bool final, int shelf);
   void UpdateIcon(const QString& file, int percent);
-  QImage DrawProgress(int width);
+  // What the row's bar shows now, with width of its 245 pixels filled.
+  Progress::Shown DrawProgress(int width) const;
   QString Timewatch();
   void Initialize(const QString& size, int row, int shelf);
 
   // The progress icon's file name for a percentage.
   static QString IconFor(int percent);
-
-  // Paints a progress bar from (0, 0), barWidth wide: the track, its filled part (filled of
-  // the 245 pixels of the bar picture, in proportion) and the text at its own size, cut at
-  // the bar's end. The bar picture is this at 245 pixels; a narrower cell gets it at its width.
-  static void PaintBar(QPainter& p, int barWidth, int filled, const QString& text);
-  // What a bar picture shows, kept in it: its filled pixels and its text.
-  static constexpr const char* kFilledKey = "Filled";
-  static constexpr const char* kTextKey = "Output";
 };
 
 }  // namespace zol

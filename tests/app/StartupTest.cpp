@@ -2,6 +2,7 @@
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/MainView.h"
+#include "app/Progress.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
@@ -85,6 +86,7 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   const QPointer<NetSocket> socket = Manager::NetSockets[0];
   ASSERT_TRUE(socket);
   Dataflow::Handshelf.insert("h", 0);
+  Progress::Bar.insert("h", {});  // a download's bar the run ended under
 
   App::ResetRun();
   EXPECT_TRUE(socket.isNull());  // the sockets' owner deleted them
@@ -92,6 +94,7 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EXPECT_FALSE(MainView::exists());
   EXPECT_FALSE(Dataflow::MaxDB);
   EXPECT_TRUE(Dataflow::Handshelf.isEmpty());
+  EXPECT_TRUE(Progress::Bar.isEmpty());
   EXPECT_FALSE(Cache::Masterprefs);
   EXPECT_TRUE(Tabs::Active.isEmpty());
   EXPECT_EQ(Box::Count, -1);

@@ -109,7 +109,6 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   ASSERT_NE(curl, nullptr);
   EXPECT_TRUE(curl->Boosting);
   EXPECT_EQ(main.Boostrow, Box::Handle[0]);
-  EXPECT_FALSE(main.Boosticon.isNull());
   EXPECT_EQ(curl->Boosters.size(), 5u);
   EXPECT_EQ(curl->Size, static_cast<quint64>(kSize));
 

@@ -1,6 +1,7 @@
 // Downloads end to end: links pasted into the "Downloads" view are fetched by the real curl
 // from a local server into the download folder.
 #include "app/Additions.h"
+#include "app/Progress.h"
 #include "downloads/Statistics.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "ui/dialogs/Permission.h"
@@ -38,7 +39,7 @@ TEST_F(Downloading, PastedLinkLandsByteForByte) {
   EXPECT_EQ(r["fProcessed"].toInt(), 1);
   EXPECT_EQ(Box::Status[0], "6 - Finished");
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
-  EXPECT_TRUE(Main::get().Bar.isEmpty());
+  EXPECT_TRUE(Progress::Bar.isEmpty());
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 1 of 1");
   EXPECT_EQ(answers.count(), 0);
   // The address reaches curl as the value of --url; nothing else is asked for.
@@ -59,11 +60,11 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   paste({QString::fromLatin1(server.url("/slow.bin"))});
   const QString target = folder + "/slow.bin";
   Main& main = Main::get();
-  ASSERT_TRUE(spinUntil([&] { return Box::Status.value(0) == "5 - Downloading" && main.Bar.size() == 1; },
-                        kTransferMs));
+  ASSERT_TRUE(
+      spinUntil([&] { return Box::Status.value(0) == "5 - Downloading" && Progress::Bar.size() == 1; }, kTransferMs));
   // The bar stands alone in the status cell.
   EXPECT_TRUE(statusCell(0).isEmpty());
-  EXPECT_EQ(main.Bar.value(Box::Handle[0]).size(), QSize(245, 15));
+  EXPECT_TRUE(Progress::Bar.contains(Box::Handle[0]));
   // A quarter in, the file names the progress icon of the percentage received.
   ASSERT_TRUE(spinUntil([&] {
     const Curl* c = curlOf(0);
@@ -79,16 +80,15 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   ASSERT_TRUE(spinUntil(
       [&] { return main.Speedplay->isVisible() && main.Speedplay->text().startsWith("Downloading "); }, kTransferMs));
   EXPECT_TRUE(main.Speedplay->text().endsWith("/sec"));
-  const Statistics* stats = curlOf(0)->Stats.get();
-  ASSERT_NE(stats, nullptr);
-  EXPECT_TRUE(stats->Output.contains(" of 200K (")) << stats->Output.toStdString();
+  ASSERT_NE(curlOf(0)->Stats, nullptr);
+  EXPECT_EQ(Progress::Bar.value(Box::Handle[0]).Total, "200K");
   EXPECT_GT(main.GrandTotal, 0);
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(readAll(target), body);
   EXPECT_EQ(statusCell(0), "Download complete - 200K");
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
-  EXPECT_TRUE(main.Bar.isEmpty());
+  EXPECT_TRUE(Progress::Bar.isEmpty());
   // With nothing left to count the speed display goes away.
   ASSERT_TRUE(spinUntil([&] { return !main.Totalspeed->isActive(); }));
   EXPECT_FALSE(main.Speedplay->isVisible());

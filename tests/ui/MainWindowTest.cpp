@@ -1,7 +1,9 @@
 #include "app/Additions.h"
+#include "app/App.h"
 #include "app/Dataflow.h"
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
+#include "app/Progress.h"
 #include "downloads/Curl.h"
 #include "downloads/Statistics.h"
 #include "platform/Fiber.h"
@@ -22,6 +24,7 @@
 #include "ui/chrome/Undertab.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/main/Main.h"
+#include "ui/main/ProgressBar.h"
 #include "ui/main/Tabs.h"
 
 #include <QAbstractButton>
@@ -608,9 +611,9 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   Main& m = main();
   ListBox* list = m.Bookmarks;
   ASSERT_EQ(list->rowCount(), 2);
-  QImage bar(245, 15, QImage::Format_RGB32);
-  bar.fill(QColor(0x00AA00));
-  m.Bar.insert("52", bar);
+  Progress::Bar.insert("52", Progress::Shown{.Filled = Progress::kBarWidth});
+  // The filled part's colour at mid-height, the same along the bar.
+  const QColor filled = ProgressBar::Picture(Progress::Bar.value("52")).pixelColor(Progress::kBarWidth / 2, 7);
   m.Boostrow = "51";
   m.Boosticon = QImage(10, 10, QImage::Format_RGB32);
   m.Boosticon.fill(QColor(0x0000CC));
@@ -621,14 +624,20 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   const QPoint boostAt(c0 - 15 + 5, 3 + 5);
   // No download process: neither is drawn.
   QImage image = list->viewport()->grab().toImage();
-  EXPECT_NE(pixel(image, barAt.x(), barAt.y()), QColor(0x00AA00));
+  EXPECT_NE(pixel(image, barAt.x(), barAt.y()), filled);
   EXPECT_NE(pixel(image, boostAt.x(), boostAt.y()), QColor(0x0000CC));
   auto* running = new Curl(&m);
   m.Curls.push_back(running);
   image = list->viewport()->grab().toImage();
-  EXPECT_EQ(pixel(image, barAt.x(), barAt.y()), QColor(0x00AA00));
+  EXPECT_EQ(pixel(image, barAt.x(), barAt.y()), filled);
   EXPECT_EQ(pixel(image, boostAt.x(), boostAt.y()), QColor(0x0000CC));
-  EXPECT_NE(pixel(image, barAt.x(), 1 + 7), QColor(0x00AA00)) << "the row without a bar";
+  EXPECT_NE(pixel(image, barAt.x(), 1 + 7), filled) << "the row without a bar";
+  // The list's own booster icon is the picture "Booster.png".
+  const QImage booster(App::get().Resources + "/Images/Booster.png");
+  ASSERT_EQ(booster.pixelColor(8, 7).alpha(), 255);
+  m.Boosticon = QImage();
+  image = list->viewport()->grab().toImage();
+  EXPECT_EQ(pixel(image, c0 - 15 + 8, 3 + 7), booster.pixelColor(8, 7));
   std::erase(m.Curls, running);
   delete running;
 }
@@ -648,7 +657,7 @@ TEST_F(MainLists, AScreenReaderReadsADownloadsStatusAsItsBarShowsIt) {
   stats.Total = "19.0M";
   stats.Speed = "58K";
   stats.Remaining = "4 min(s) remaining";
-  m.Bar.insert("52", stats.DrawProgress(40));
+  Progress::Bar.insert("52", stats.DrawProgress(40));
   const auto status = [list] {
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
     QAccessibleInterface* cell = table && table->tableInterface() ? table->tableInterface()->cellAt(0, 1) : nullptr;
@@ -671,12 +680,9 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
   ListBox* list = m.Bookmarks;
   ASSERT_EQ(list->rowCount(), 1);
   list->setCell(0, 1, QString());  // a running download's status is its bar
-  QImage bar(245, 15, QImage::Format_RGB32);
-  bar.fill(QColor(0x00AA00));
-  m.Bar.insert("52", bar);
+  Progress::Bar.insert("52", Progress::Shown{.Filled = Progress::kBarWidth});
   auto* running = new Curl(&m);
   m.Curls.push_back(running);
-  const QColor green(0x00AA00);
   for (const int width : {494, 700, 1200}) {
     SCOPED_TRACE(width);
     resizeContent(width, 359);
@@ -686,9 +692,10 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
     const int wide = std::min(245, c1 - 8);
     const QImage image = list->viewport()->grab().toImage();
     const int y = 1 + 7;
-    EXPECT_EQ(pixel(image, c0 + 4, y), green);
-    EXPECT_EQ(pixel(image, c0 + 4 + wide - 1, y), green);
-    EXPECT_NE(pixel(image, c0 + 4 + wide, y), green) << "column " << c1;
+    const QColor row = pixel(image, c0 + c1 - 2, y);  // left of the cell's edge line
+    EXPECT_NE(pixel(image, c0 + 4, y), row);
+    EXPECT_NE(pixel(image, c0 + 4 + wide - 1, y), row);
+    EXPECT_EQ(pixel(image, c0 + 4 + wide, y), row) << "column " << c1;
   }
   std::erase(m.Curls, running);
   delete running;
@@ -708,8 +715,8 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
   stats.Total = "24.8 MB";
   stats.Speed = "1.2 MB";
   stats.Remaining = "10 seconds";
-  const QImage bar = stats.DrawProgress(122).convertToFormat(QImage::Format_ARGB32);
-  m.Bar.insert("52", bar);
+  Progress::Bar.insert("52", stats.DrawProgress(122));
+  const QImage bar = ProgressBar::Picture(stats.DrawProgress(122)).convertToFormat(QImage::Format_ARGB32);
   auto* running = new Curl(&m);
   m.Curls.push_back(running);
   // Alike to the eye: the same picture drawn in another place may differ in its last bits.

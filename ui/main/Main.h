@@ -137,6 +137,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   bool BookmarkFocus = false;
   bool Minimized = false;  // narrow mode
   int Hotzone = -1;  // the row whose info button is pressed
+  QImage Boosticon;  // drawn in the accelerated download's row; loaded when first drawn
   bool infoPressed_ = false;
   static constexpr int CriticalMass = 560;  // the width below which the window is narrow
   // One row per action-bar button: its long label, its short label and its icon.

@@ -1,11 +1,12 @@
 // The painting of the main window's two lists: the rows' backgrounds, edge lines and the
 // pictures the rows do not carry, and the colours of their texts.
 #include "app/Additions.h"
-#include "downloads/Statistics.h"
+#include "app/Progress.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/EventHook.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/main/Main.h"
+#include "ui/main/ProgressBar.h"
 #include "ui/main/Tabs.h"
 
 #include <QEvent>
@@ -42,25 +43,6 @@ void watchFocus(ListBox* list, bool& flag) {
   });
 }
 
-// A download's bar at x 4, y 1 of its cell: at its own size where it fits, else as wide as the
-// cell leaves room for, its text at its own size and cut where the bar ends.
-void drawBar(QPainter& g, const QImage& bar, int room) {
-  if (room <= 0) return;
-  if (room >= bar.width()) {
-    g.drawImage(4, 1, bar);
-    return;
-  }
-  g.save();
-  g.translate(4, 1);
-  const QString filled = bar.text(Statistics::kFilledKey);
-  if (filled.isEmpty()) {
-    g.drawImage(QPoint(0, 0), bar, QRect(0, 0, room, bar.height()));  // a picture that does not say what it shows
-  } else {
-    Statistics::PaintBar(g, room, filled.toInt(), bar.text(Statistics::kTextKey));
-  }
-  g.restore();
-}
-
 }  // namespace
 
 void Main::CreatePainters() {
@@ -74,8 +56,8 @@ void Main::CreatePainters() {
   // A download's bar says in its picture what its Status cell shows: screen readers read that.
   Bookmarks->store().CellShownText = [this](int row, int column) {
     if (column != 1 || !Tabs::isDownloads(Tabs::Active) || Curls.empty()) return QString();
-    const auto bar = Bar.constFind(Bookmarks->cellTag(row, 0).toString());
-    return bar == Bar.constEnd() ? QString() : bar->text(Statistics::kTextKey);
+    const auto bar = Progress::Bar.constFind(Bookmarks->cellTag(row, 0).toString());
+    return bar == Progress::Bar.constEnd() ? QString() : ProgressBar::Text(*bar);
   };
   Categories->CellBackgroundPaint = [this](QPainter& g, QSize cell, int row, int column) {
     return Categories_CellBackgroundPaint(g, cell, row, column);
@@ -112,10 +94,13 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
   }
   if (Tabs::isDownloads(Tabs::Active) && !Curls.empty()) {
     const QString handle = Bookmarks->cellTag(row, 0).toString();
-    if (column == 0 && Boostrow == handle) g.drawImage(w - 15, 3, Boosticon);
+    if (column == 0 && Boostrow == handle) {
+      if (Boosticon.isNull()) Boosticon = Additions::DrawPNG("Booster.png");
+      g.drawImage(w - 15, 3, Boosticon);
+    }
     if (column == 1) {
-      const auto bar = Bar.constFind(handle);
-      if (bar != Bar.constEnd()) drawBar(g, *bar, w - 8);
+      const auto bar = Progress::Bar.constFind(handle);
+      if (bar != Progress::Bar.constEnd()) ProgressBar::Draw(g, *bar, w - 8);
     }
   }
   if (Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks") && Tabs::isBookmarks(Tabs::Active) &&

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace zol {
+
+// What a running download shows in its row, as values: the download engine publishes them, the
+// main list paints the row's progress bar and composes its text from them.
+namespace Progress {
+
+// A whole bar is this many pixels wide; Filled counts in them.
+constexpr int kBarWidth = 245;
+
+struct Shown {
+  int Filled = 0;     // the received part, in pixels of a whole bar (0 to kBarWidth)
+  QString Received;   // the bytes received, as text
+  QString Total;      // the size, as text
+  QString Speed;      // bytes per second, as text
+  QString Remaining;  // the time-left text
+
+  bool operator==(const Shown&) const = default;
+};
+
+// The bar dictionary: each running download's progress by its record handle. An entry comes
+// with the download's first progress in the "Downloads" view and goes when it is cleaned up.
+extern QHash<QString, Shown> Bar;
+
+void Reset();
+
+}  // namespace Progress
+
+}  // namespace zol
