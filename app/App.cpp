@@ -30,6 +30,7 @@
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Service.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/Help.h"
 #include "ui/prefs/Settings.h"
 
@@ -100,6 +101,7 @@ void App::ResetRun() {
   Admission::Reset();
   Box::Reset();
   Cache::Reset();
+  Cache::Types::Reset();
   Objects::Reset();
   Unfinished::Reset();
   Progress::Reset();

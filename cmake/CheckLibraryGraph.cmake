@@ -16,7 +16,6 @@ set(ZOL_ENGINE_WIRING
   app/App.cpp
   app/main.cpp
   app/RunProgram.cpp
-  prefs/CacheBinding.cpp  # the preferences window's binding
 )
 # Includes let through, each "file include"; none.
 set(ZOL_ENGINE_ALLOWED)

@@ -4,11 +4,12 @@
 #include "prefs/Cache.h"
 
 #include "app/MainView.h"
+#include "app/RowStore.h"
+#include "platform/Fiber.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QLoggingCategory>
-#include <QWidget>
 
 #include <charconv>
 #include <cmath>
@@ -44,7 +45,7 @@ void Reset() {
     h->reset();
   ChosenIcon = {};
   Newbie = false;
-  Types::Reset();
+  MainHook = {};
 }
 
 const QString kFileName = QStringLiteral("com.zolvane.tarnquill04.plist");
@@ -161,9 +162,6 @@ void Setup() {
   Masterprefs = std::make_shared<Catalog>();
   Controls = std::make_shared<Dictionary<QString>>();
   Instantiate();
-  // The live targets are looked up now; the main window is never made from here (its
-  // open routine is what reads the preferences).
-  MainView* main = MainView::exists() ? &MainView::get() : nullptr;
   for (const Entry& e : entries()) {
     auto record = std::make_shared<Options>();
     switch (e.live) {
@@ -173,14 +171,10 @@ void Setup() {
         record->Objekt = *e.holder;
         break;
       case Live::MainWindow:
-        if (main) record->Objekt = QPointer<QObject>(&main->asWidget());
+        record->Objekt = Follower{};
         break;
       case Live::MainControl:
-        if (main) {
-          if (auto* control = main->asWidget().findChild<QObject*>(QString::fromLatin1(e.control))) {
-            record->Objekt = QPointer<QObject>(control);
-          }
-        }
+        record->Objekt = Follower{QString::fromLatin1(e.control)};
         break;
     }
     record->Modify = QString::fromLatin1(e.modify);
@@ -197,11 +191,60 @@ void Setup() {
   for (const auto& [field, side] : {std::pair{"WinTop", "Top"}, std::pair{"WinLeft", "Left"},
                                     std::pair{"WinWidth", "Width"}, std::pair{"WinHeight", "Height"}}) {
     auto record = std::make_shared<Options>();
-    if (main) record->Objekt = QPointer<QObject>(&main->asWidget());
+    record->Objekt = Follower{};
     record->Modify = QString::fromLatin1(side);
     record->Through = QStringLiteral("Text");
     record->Preview = true;
     Previews->Insert(QString::fromLatin1(field), record);
+  }
+}
+
+Store& Store::get() {
+  // Made once and never deleted: windows of every run connect to it.
+  static Store* const store = new Store;
+  return *store;
+}
+
+MainFrame MainHook;
+
+void Deliver(const QString& key, Options& record, bool update) {
+  if (const Holder* holder = std::get_if<Holder>(&record.Objekt)) {
+    if (!*holder) return;
+    (*holder)->Value = record.Value;  // copy
+    // The main lists' painting reads the holders.
+    if (update && MainView::exists()) {
+      MainView& main = MainView::get();
+      if (main.Bookmarks) main.Bookmarks->redraw();
+      if (main.Categories) main.Categories->redraw();
+    }
+    return;
+  }
+  const Follower* follower = std::get_if<Follower>(&record.Objekt);
+  if (!follower) return;
+  // The window itself follows the controls that preview it (live resizing, transparency);
+  // its title takes its value when the file is read again.
+  if (update && follower->Control.isEmpty() && !record.Preview) return;
+  emit Store::get().changed(key);
+}
+
+void Prefsread(bool reload) {
+  if (reload) {
+    if (!Readfile()) {
+      if (!Readfile()) {
+        // The file can neither be read nor made again: the run goes on with the defaults.
+        Setup();
+        for (int i = 0; i < Masterprefs->Count(); ++i) {
+          Options& record = *Masterprefs->At(i);
+          record.Value = Text(record.Default);
+        }
+      }
+    }
+  }
+  for (int i = 0; Masterprefs && i <= Masterprefs->Count() - 1; ++i) {
+    const QString key = Masterprefs->Key(i);
+    const std::shared_ptr<Options> record = Masterprefs->At(i);
+    Deliver(key, *record, false);
+    Fiber::yield();
   }
 }
 

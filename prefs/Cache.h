@@ -9,32 +9,18 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QRect;
-class QSlider;
-class QWidget;
-
 namespace zol {
-
-class ListBox;
-class Switchex;
-class Undertab;
 
 // The value holder: carries a live preference value that other code reads at each use.
 class Objective {
@@ -43,9 +29,14 @@ class Objective {
 };
 using Holder = std::shared_ptr<Objective>;
 
-// A live target: nothing, an object of the program (the main window or one of its
-// controls; empty again once it is destroyed), or a value holder.
-using Target = std::variant<std::monostate, QPointer<QObject>, Holder>;
+// A live target in a window: the main window's control of this name, or the main window
+// itself for an empty name. The window follows the store's announcements of the key.
+struct Follower {
+  QString Control;
+};
+
+// A live target: nothing, the main window or one of its controls, or a value holder.
+using Target = std::variant<std::monostate, Follower, Holder>;
 
 // The binding record of one preference key.
 class Options {
@@ -141,7 +132,7 @@ extern const QString kCorruptName;
 // The text that stands for an empty value in the file.
 extern const QString kNull;
 
-// Builds the catalog anew (the main window's targets are looked up now) and the holders.
+// Builds the catalog anew and the holders.
 void Setup();
 // Creates the eight value holders anew.
 void Instantiate();
@@ -203,62 +194,47 @@ bool Corrupt(const QString& file);
 void Newbase(QDomDocument& document);
 }  // namespace Functions
 
+// ---- The live targets ----
+
+// Announces the keys whose live target is a window; the windows connect to it.
+class Store : public QObject {
+  Q_OBJECT
+
+ public:
+  static Store& get();
+
+ signals:
+  // The key's value was read or updated: the windows that show it take the record's Value.
+  void changed(const QString& key);
+};
+
+// What the store needs of the main window, handed in by the window when it is made: its
+// frame, the placing of a frame onto the screen, its opacity. A member left empty stands for
+// a main window that cannot give it.
+struct MainFrame {
+  std::function<QRect()> Frame;
+  std::function<void(const QRect&)> Place;
+  std::function<double()> Opacity;
+};
+extern MainFrame MainHook;
+
+// Modes "Read" and "Update" of a record: its value to its live target. A holder is set (and
+// on update the main lists redrawn); a window target is announced, but the main window's own
+// title only at a read.
+void Deliver(const QString& key, Options& record, bool update);
+
 // ---- The binding modes ----
 
 // "Read": with reload reads the file first (once more after a corrupt one); then applies
 // every record to its live target.
 void Prefsread(bool reload);
-// "Show": every bound control of the preferences window gets its record's value.
-void Prefshow();
-// "Modify": the control (every bound control when null) gives its value to its record.
-void Prefsmod(QWidget* control = nullptr);
-// "Modify" then "Update" for one bound control; nothing while Settings.Releasing.
-void Prefsupdate(QWidget* control);
-// "Revert": the record's default into the control; with apply, then Prefsupdate.
-void Prefrevert(QWidget* control, bool apply);
-
-// The accessors and their scratch state: one function per kind of control reads or writes
-// one named property of the object in its target field.
-namespace Types {
-extern QString Type;
-extern QVariant Value;
-extern QPointer<ListBox> VListbox;
-extern QPointer<QLineEdit> VEditField;
-extern Holder VObjective;
-extern QPointer<Switchex> VSwitch;
-extern QPointer<QCheckBox> VCheckbox;
-extern QPointer<QWidget> VWindow;
-extern QPointer<QRadioButton> VRadio;
-extern QPointer<QPushButton> VBevel;
-extern QPointer<Undertab> VRectangle;
-extern QPointer<QLabel> VStatic;
-extern QPointer<QComboBox> VPopup;
-extern QPointer<QSlider> VSlider;
-extern QPointer<QLabel> VStaticText;
-
-// Sets Type and Value from the record for the mode word.
-void Upsetter(const Options& record, const QString& mode);
-QVariant FListbox(const Options& record, const QString& mode);
-QVariant FEditField(const Options& record, const QString& mode);
-QVariant FSwitch(const Options& record, const QString& mode);
-QVariant FCheckbox(const Options& record, const QString& mode);
-QVariant FWindow(const Options& record, const QString& mode);
-QVariant FRadio(const Options& record, const QString& mode);
-QVariant FBevel(const Options& record, const QString& mode);
-QVariant FRectangle(const Options& record, const QString& mode);
-QVariant FStatic(const Options& record, const QString& mode);
-QVariant FPopup(const Options& record, const QString& mode);
-QVariant FSlider(const Options& record, const QString& mode);
-QVariant FStaticText(const Options& record, const QString& mode);
-// Empties the scratch state.
-void Reset();
-}  // namespace Types
-
 // ---- The icon collection installation ----
 
-// Copies every item of the Resources' "Showcase" into the support folder's "icons",
-// showing its progress; stops before the next item once App.Quitting is set.
-void ExpandIcons(QProgressBar* progress, QLabel* label);
+// Copies every item of the Resources' "Showcase" into the support folder's "icons"; stops
+// before the next item once App.Quitting is set. total is told the number of items first,
+// copied each item's number (from 1) and the text that names where it went.
+void ExpandIcons(const std::function<void(int total)>& total,
+                 const std::function<void(int number, const QString& target)>& copied);
 
 }  // namespace Cache
 }  // namespace zol

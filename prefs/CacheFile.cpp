@@ -13,9 +13,7 @@
 #include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/WindowFrame.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -346,12 +344,14 @@ QRect storedFrame(const QString& frame);
 
 QString Mainposition(const QString& frame) {
   if (frame == "None") {
-    if (!GetBoolean("QVRememberWindowPosition") || !MainView::exists()) return Text(Getprefs("QVMainWindowPosition"));
-    return FrameText(MainView::get().asWidget().geometry());
+    if (!GetBoolean("QVRememberWindowPosition") || !MainView::exists() || !MainHook.Frame) {
+      return Text(Getprefs("QVMainWindowPosition"));
+    }
+    return FrameText(MainHook.Frame());
   }
-  if (!MainView::exists()) return QString();
+  if (!MainView::exists() || !MainHook.Place) return QString();
   // The whole window goes onto the screen, title bar and borders included, once they are known.
-  platform::placeOnScreen(MainView::get().asWidget(), storedFrame(frame));
+  MainHook.Place(storedFrame(frame));
   return QString();
 }
 
@@ -383,8 +383,8 @@ void Specialprefs() {
     if (auto r = recordOf("QVLastSelectedTab"); r && !Tabs::Active.isEmpty()) r->Value = Tabs::Active;
   }
   if (auto r = recordOf("QVMainWindowPosition")) r->Value = Mainposition("None");
-  if (MainView::exists()) {
-    if (auto r = recordOf("QVTransperancyValue")) r->Value = float(MainView::get().asWidget().windowOpacity());
+  if (MainView::exists() && MainHook.Opacity) {
+    if (auto r = recordOf("QVTransperancyValue")) r->Value = float(MainHook.Opacity());
   }
   // The link icon goes back to the support folder; the start-up loads it from there.
   const QString support = App::get().MMSupportFolder;

@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
 
 namespace zol::Cache {
 
@@ -37,7 +35,8 @@ void copyItem(const QString& source, const QString& target) {
 
 }  // namespace
 
-void ExpandIcons(QProgressBar* progress, QLabel* label) {
+void ExpandIcons(const std::function<void(int total)>& total,
+                 const std::function<void(int number, const QString& target)>& copied) {
   App& app = App::get();
   const QString resources = app.Resources.isEmpty() ? platform::resourcesFolder() : app.Resources;
   const QString source = platform::childIgnoringCase(resources, "Showcase");
@@ -49,17 +48,14 @@ void ExpandIcons(QProgressBar* progress, QLabel* label) {
   // its separator, with the item's name right after it.
   const QString shown = QDir(target).absolutePath() + "/";
 
-  QPointer<QProgressBar> bar = progress;
-  QPointer<QLabel> text = label;
-  if (bar) bar->setMaximum(static_cast<int>(listing(source).size()));
+  if (total) total(static_cast<int>(listing(source).size()));
   for (int i = 1;; ++i) {
     const QStringList items = listing(source);  // counted again before each pass
     if (i > items.size()) break;
     if (App::get().Quitting) return;
     const QString name = items.at(i - 1);
     copyItem(source + "/" + name, target + "/" + name);
-    if (bar) bar->setValue(i);
-    if (text) text->setText("Target: " + shown + name);
+    if (copied) copied(i, "Target: " + shown + name);
     Fiber::yield();
   }
 }

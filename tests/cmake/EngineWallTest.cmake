@@ -17,7 +17,8 @@ set(cases
   "passes|app/App.cpp|#include \"ui/main/Main.h\""
   "passes|app/main.cpp|#include \"ui/main/Main.h\""
   "passes|app/RunProgram.cpp|#include \"ui/main/Main.h\""
-  "passes|prefs/CacheBinding.cpp|#include \"ui/prefs/Settings.h\""
+  # The preference store follows no window; the windows follow it.
+  "fails|prefs/CacheBinding.cpp|#include \"ui/prefs/Settings.h\""
   "passes|ui/main/Main.cpp|#include \"ui/dialogs/Messenger.h\""
   "passes|retrieval/Fetch.cpp|#include \"app/Prompts.h\""
 )

@@ -13,6 +13,7 @@
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Undertab.h"
 #include "ui/main/Main.h"
+#include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/Settings.h"
 
 #include <QCheckBox>

@@ -4,6 +4,7 @@
 
 #include "platform/Fiber.h"
 #include "ui/main/Main.h"
+#include "ui/prefs/CacheBinding.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,6 +12,7 @@
 #include "ui/chrome/Undertab.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/Settings.h"
 
 #include <QCheckBox>
@@ -103,10 +104,7 @@ TEST(PrefsCatalog, ThirtyNineKeysWithTheirBindings) {
 
   // Targets: the main window, its controls, the holders.
   Main& main = Main::get();
-  const auto objectOf = [](const char* key) -> QObject* {
-    const auto* p = std::get_if<QPointer<QObject>>(&(*Cache::Masterprefs->Find(key))->Objekt);
-    return p ? p->data() : nullptr;
-  };
+  const auto objectOf = [](const char* key) { return Cache::LiveTarget(**Cache::Masterprefs->Find(key)); };
   EXPECT_EQ(objectOf("QVMainListTextSize"), main.Bookmarks);
   EXPECT_EQ(objectOf("QVMainWindowTitle"), &main);
   EXPECT_EQ(objectOf("QVActiveTabColor"), main.RoundBKG);

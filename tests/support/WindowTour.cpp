@@ -39,6 +39,7 @@
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/CookieSheet.h"
 #include "ui/prefs/Help.h"
 #include "ui/prefs/Settings.h"

@@ -17,6 +17,7 @@
 #include "ui/chrome/Undertab.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/Settings.h"
 
 #include <QCheckBox>
@@ -150,11 +151,10 @@ TEST_F(PreferenceRoad, EveryControlTheCatalogNamesIsAControlOfTheWindow) {
   for (int i = 0; i < Cache::Previews->Count(); ++i) {
     EXPECT_NE(S().control(Cache::Previews->Key(i)), nullptr) << Cache::Previews->Key(i).toStdString();
   }
-  // Every live target of the main window was found when the catalog was built.
+  // Every live target of the main window is one of its objects.
   for (const char* key : {"QVMainListTextSize", "QVMainListTextFont", "QVMainListDefaultRowHeight", "QVMainWindowTitle",
                           "QVMainWindowLiveResize", "QVActiveTabColor", "QVShowTabLink", "QVTransperancyPosition"}) {
-    const auto* target = std::get_if<QPointer<QObject>>(&(*Cache::Masterprefs->Find(key))->Objekt);
-    EXPECT_TRUE(target && *target) << key;
+    EXPECT_NE(Cache::LiveTarget(**Cache::Masterprefs->Find(key)), nullptr) << key;
   }
 }
 

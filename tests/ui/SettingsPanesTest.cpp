@@ -27,6 +27,7 @@
 #include "ui/details/Showcase.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/Settings.h"
 
 #include <QCheckBox>

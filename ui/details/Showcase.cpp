@@ -13,6 +13,7 @@
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/prefs/CacheBinding.h"
 
 #include <QDir>
 #include <QImageReader>

@@ -20,6 +20,7 @@
 #include "ui/chrome/Undertab.h"
 #include "ui/dialogs/PromptSheets.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/Settings.h"
 
 #include <QAction>
@@ -76,6 +77,7 @@ Main::Main() {
   setAutoFillBackground(true);
   CreateControls();
   CreateCommands();
+  Cache::FollowMainWindow(*this, {Bookmarks, RoundBKG, TabLink});
   // The lists stretch with the window's height from the first show on, also when a stored
   // frame is put on the window before it shows.
   setLocks(Bookmarks, LockLeft | LockTop | LockRight | LockBottom);

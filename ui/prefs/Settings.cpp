@@ -32,6 +32,7 @@
 #include "ui/dialogs/Collections.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/Dontrename.h"
 #include "ui/prefs/Help.h"
 #include "ui/prefs/SettingsLayout.h"

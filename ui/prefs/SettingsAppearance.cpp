@@ -10,6 +10,7 @@
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/UpDownArrows.h"
 #include "ui/main/Main.h"
+#include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/SettingsPanes.h"
 
 #include <QCheckBox>

@@ -4,6 +4,7 @@
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/EventHook.h"
+#include "ui/prefs/CacheBinding.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>

@@ -1,11 +1,12 @@
-// The five binding modes between the binding records, their live targets and
-// the preferences window's controls, through the accessors of Cache.Types.
+// The binding modes between the binding records, the main window's controls that follow
+// them and the preferences window's controls, through the accessors of Cache.Types.
 
-#include "prefs/Cache.h"
+#include "ui/prefs/CacheBinding.h"
 
 #include "app/Additions.h"
 #include "app/MainView.h"
 #include "platform/Fiber.h"
+#include "platform/WindowFrame.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/Switchex.h"
@@ -16,11 +17,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 
 #include <algorithm>
+#include <vector>
 
 namespace zol::Cache {
 
@@ -346,26 +349,15 @@ QVariant access(Kind kind, QObject* o, Options& record, const QString& mode) {
   return {};
 }
 
-// Marks the main window's lists for redrawing: their painting reads the holders.
-void redrawLists() {
-  if (!MainView::exists()) return;
-  MainView& main = MainView::get();
-  if (main.Bookmarks) main.Bookmarks->redraw();
-  if (main.Categories) main.Categories->redraw();
-}
+// The main window and the controls of it that follow the store; empty once destroyed.
+QPointer<QWidget> followedWindow;
+std::vector<QPointer<QObject>> followingControls;
 
-// Modes "Read" and "Update": the record's value to its live target.
-void applyLive(Options& record, const QString& mode) {
+// Modes "Read" and "Update" on an object of the main window: which of its kinds take a
+// record's value in which mode.
+void applyLive(QObject* o, Options& record, const QString& mode) {
+  if (!o) return;
   const bool update = mode == "Update";
-  if (const Holder* holder = std::get_if<Holder>(&record.Objekt)) {
-    if (!*holder) return;
-    (*holder)->Value = record.Value;  // copy
-    if (update) redrawLists();        // and redraw
-    return;
-  }
-  const QPointer<QObject>* pointer = std::get_if<QPointer<QObject>>(&record.Objekt);
-  if (!pointer || !*pointer) return;
-  QObject* o = pointer->data();
   const Kind kind = kindOf(o);
   bool row = false;
   switch (kind) {
@@ -411,24 +403,32 @@ std::shared_ptr<Options> boundRecord(const QWidget* control) {
 
 }  // namespace
 
-void Prefsread(bool reload) {
-  if (reload) {
-    if (!Readfile()) {
-      if (!Readfile()) {
-        // The file can neither be read nor made again: the run goes on with the defaults.
-        Setup();
-        for (int i = 0; i < Masterprefs->Count(); ++i) {
-          Options& record = *Masterprefs->At(i);
-          record.Value = Text(record.Default);
-        }
-      }
+QObject* LiveTarget(const Options& record) {
+  const Follower* follower = std::get_if<Follower>(&record.Objekt);
+  if (!follower) return nullptr;
+  if (follower->Control.isEmpty()) return followedWindow.data();
+  for (const QPointer<QObject>& control : followingControls) {
+    if (control && control->objectName().compare(follower->Control, Qt::CaseInsensitive) == 0) return control.data();
+  }
+  return nullptr;
+}
+
+void FollowMainWindow(QWidget& window, std::initializer_list<QObject*> controls) {
+  followedWindow = &window;
+  followingControls.assign(controls.begin(), controls.end());
+  QObject::connect(&Store::get(), &Store::changed, &window, [](const QString& key) {
+    if (!Masterprefs) return;
+    if (const auto* record = Masterprefs->Find(key)) {
+      const std::shared_ptr<Options> kept = *record;
+      applyLive(LiveTarget(*kept), *kept, "Read");
     }
-  }
-  for (int i = 0; Masterprefs && i <= Masterprefs->Count() - 1; ++i) {
-    const std::shared_ptr<Options> record = Masterprefs->At(i);
-    applyLive(*record, "Read");
-    Fiber::yield();
-  }
+  });
+  const QPointer<QWidget> main = &window;
+  MainHook.Frame = [main] { return main ? main->geometry() : QRect(); };
+  MainHook.Place = [main](const QRect& frame) {
+    if (main) platform::placeOnScreen(*main, frame);
+  };
+  MainHook.Opacity = [main] { return main ? main->windowOpacity() : 1.0; };
 }
 
 void Prefshow() {
@@ -484,12 +484,17 @@ void Prefsupdate(QWidget* control) {
     Options preview = *record;
     bool handled = false;
     preview.Value = applyControl(preview, control, "Modify", &handled);
-    if (handled) applyLive(preview, "Update");
+    if (!handled) return;
+    if (std::holds_alternative<Follower>(preview.Objekt)) {
+      applyLive(LiveTarget(preview), preview, "Update");
+    } else {
+      Deliver(control->objectName(), preview, true);
+    }
     return;
   }
   if (Settings::exists() && Settings::get().Releasing) return;
   Prefsmod(control);
-  applyLive(*record, "Update");
+  Deliver(*Controls->Find(control->objectName()), *record, true);
   if (record->RebuildsTabs && MainView::exists()) MainView::get().Createtabs();
 }
 
@@ -515,6 +520,19 @@ void Prefrevert(QWidget* control, bool apply) {
       break;
   }
   if (apply) Prefsupdate(control);
+}
+
+void ExpandIcons(QProgressBar* progress, QLabel* label) {
+  const QPointer<QProgressBar> bar = progress;
+  const QPointer<QLabel> text = label;
+  ExpandIcons(
+      [bar](int total) {
+        if (bar) bar->setMaximum(total);
+      },
+      [bar, text](int number, const QString& target) {
+        if (bar) bar->setValue(number);
+        if (text) text->setText(target);
+      });
 }
 
 }  // namespace zol::Cache
