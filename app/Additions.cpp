@@ -6,7 +6,7 @@
 #include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/System.h"
+#include "platform/WindowSystem.h"
 
 #include <QBuffer>
 #include <QDir>

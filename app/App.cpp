@@ -9,11 +9,11 @@
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
-#include "platform/Browser.h"
 #include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
+#include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
 #include "resources/EmbeddedArt.h"
 #include "retrieval/Admission.h"
@@ -21,18 +21,6 @@
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "retrieval/Sockets.h"
-#include "ui/chrome/ListBox.h"
-#include "ui/chrome/MUBookmark.h"
-#include "ui/chrome/MenuHandlers.h"
-#include "ui/details/Showcase.h"
-#include "ui/dialogs/About.h"
-#include "ui/dialogs/Legends.h"
-#include "ui/dialogs/Messenger.h"
-#include "ui/dialogs/Service.h"
-#include "ui/main/Tabs.h"
-#include "ui/prefs/CacheBinding.h"
-#include "ui/prefs/Help.h"
-#include "ui/prefs/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,6 +37,11 @@ namespace {
 std::unique_ptr<App>& instance() {
   static std::unique_ptr<App> app;
   return app;
+}
+
+std::function<void()>& windowsReset() {
+  static std::function<void()> reset;
+  return reset;
 }
 
 bool exists(const QString& path) { return QFileInfo::exists(path); }
@@ -78,30 +71,21 @@ void App::Identify() {
 
 void App::reset() { instance().reset(); }
 
+void App::SetWindowsReset(std::function<void()> reset) { windowsReset() = std::move(reset); }
+
 void App::ResetRun() {
   Processor::KillAll();
   General::KillAll();
   Sharing::Reset();
   // The sockets live as long as the run; they go before the window.
   ResetSockets();
-  // The windows of their own go with the run, before the window that owns the floating ones.
-  Legends::destroy();
-  Service::destroy();
-  Help::destroy();
-  Showcase::destroy();
+  if (windowsReset()) windowsReset()();
   MainView::destroy();
-  Settings::destroy();
-  About::destroy();
-  MUBookmark::destroy();
-  Messenger::Reset();
-  MenuHandlers::clear();
   Dataflow::Reset();
-  Tabs::Reset();
   Manager::Reset();
   Admission::Reset();
   Box::Reset();
   Cache::Reset();
-  Cache::Types::Reset();
   Objects::Reset();
   Unfinished::Reset();
   Progress::Reset();
@@ -187,71 +171,6 @@ void App::NewStructure(const QString& kind) {
   if (generic) {
     QFile::copy(platform::childIgnoringCase(images, "Default Bookmark.png"), MMSupportFolder + "/Bookmark Icon.png");
   }
-}
-
-void App::Event_OpenDocument(const QString& file) {
-  Activate();
-  Tabs::Swap("Bookmarks");
-  MainView& main = MainView::get();
-  if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
-  const QString category = main.selectedTable();
-  if (category.isEmpty()) return;  // a batch needs a table to go into
-  auto* processor = new Processor();
-  processor->Dragged = file;
-  processor->Category = category;
-  processor->Run();
-}
-
-void App::RegisterMenuHandlers() {
-  MenuHandlers::registerApp("EditPaste", [this] { return _EditPaste_Action(); });
-  MenuHandlers::registerApp("EditSettings", [this] { return _EditSettings_Action(); });
-  MenuHandlers::registerApp("FileAppkFileQuit", [this] { return _FileAppkFileQuit_Action(); });
-  MenuHandlers::registerApp("FileClose", [this] { return _FileClose_Action(); });
-  MenuHandlers::registerApp("HelpZolvaneForums", [this] { return _HelpZolvaneForums_Action(); });
-  MenuHandlers::registerApp("FileAbout", [this] { return _FileAbout_Action(); });
-  MenuHandlers::registerApp("scodes", [this] { return _scodes_Action(); });
-  MenuHandlers::registerApp("keys", [this] { return _keys_Action(); });
-}
-
-bool App::_EditPaste_Action() {
-  if (Manager::WindowFront == "Main") MainView::get().Receptacle();
-  return false;
-}
-
-bool App::_EditSettings_Action() {
-  Settings::get().show();
-  return false;
-}
-
-bool App::_FileAppkFileQuit_Action() {
-  if (Manager::WindowFront.isEmpty()) Suicide();
-  MainView::get().CloseRoutine();
-  return false;
-}
-
-bool App::_FileClose_Action() {
-  if (Manager::WindowFront == "Main") MainView::get().CloseRoutine();
-  return false;
-}
-
-bool App::_HelpZolvaneForums_Action() {
-  platform::OpenAddress(forumAddress());
-  return false;
-}
-
-bool App::_FileAbout_Action() {
-  About::get().setVisible(true);
-  return false;
-}
-
-bool App::_scodes_Action() {
-  Service::get().show();
-  return true;
-}
-
-bool App::_keys_Action() {
-  Legends::get().show();
-  return true;
 }
 
 void App::Activate() { platform::bringToFront(); }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace zol {
@@ -27,6 +28,9 @@ class App : public QObject {
   // databases, and puts every module's state back to the program's start, this object
   // included. The one reset of the whole run.
   static void ResetRun();
+  // The windows' part of ResetRun: they close after the sockets and before the modules'
+  // state goes. The windows register it at start-up; a run without windows has none.
+  static void SetWindowsReset(std::function<void()> reset);
 
   QString MMSupportFolder;
   std::vector<std::array<QImage, 2>> Icons;
@@ -38,17 +42,6 @@ class App : public QObject {
 
   // The open handler; false when the program must end at once (no resources).
   bool Event_Open();
-  void Event_OpenDocument(const QString& file);
-  void RegisterMenuHandlers();
-
-  bool _EditPaste_Action();
-  bool _EditSettings_Action();
-  bool _FileAppkFileQuit_Action();
-  bool _FileClose_Action();
-  bool _HelpZolvaneForums_Action();
-  bool _FileAbout_Action();
-  bool _scodes_Action();
-  bool _keys_Action();
 
   bool Dependencies();
   bool CheckTree();

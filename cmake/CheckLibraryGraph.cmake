@@ -2,20 +2,17 @@
 # readable, to library-graph.txt beside it. Included at configure, or run alone:
 #   cmake -DZOL_GRAPH_FILE=build/library-graph.cmake -P cmake/CheckLibraryGraph.cmake
 # Stops with an error naming the fault: a cycle, a leaf library linking more than the platform
-# layer, a source including a header of a library its own does not link, or an engine source
-# including a header of the windows (ui/).
+# layer, a source including a header of a library its own does not link, an engine source
+# including a header of the windows (ui/), or an engine library linking Qt Widgets.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
 
 # The engines know no window: no source of app/, prefs/, retrieval/ or downloads/ includes a
-# header of ui/, but the files that wire windows to engines.
+# header of ui/. The wiring of windows to engines lives in program/.
 set(ZOL_ENGINE_FOLDERS app prefs retrieval downloads)
 set(ZOL_ENGINE_WIRING
-  app/App.cpp
-  app/main.cpp
-  app/RunProgram.cpp
 )
 # Includes let through, each "file include"; none.
 set(ZOL_ENGINE_ALLOWED)
@@ -40,6 +37,34 @@ function(zol_check_engine_wall source_dir)
       endif()
     endforeach()
   endforeach()
+endfunction()
+
+# A library marked as an engine links no Qt Widgets, neither itself nor through the libraries
+# it reaches; while it lists files that still use them, the link is let through and named.
+function(zol_check_engine_links lib)
+  set(path "")
+  foreach(reached IN LISTS reach_${lib})
+    if("Qt6::Widgets" IN_LIST ZOL_GRAPH_${reached}_OUTSIDE)
+      list(APPEND path ${reached})
+    endif()
+  endforeach()
+  if(NOT path)
+    return()
+  endif()
+  list(JOIN path ", " shown)
+  set(leftovers ${ZOL_GRAPH_${lib}_WIDGETS_LEFTOVERS})
+  if(leftovers)
+    foreach(file IN LISTS leftovers)
+      if(NOT file IN_LIST ZOL_GRAPH_${lib}_FILES)
+        message(FATAL_ERROR "${lib} lists ${file} as using Qt Widgets, but ${file} is none of its sources")
+      endif()
+    endforeach()
+    list(LENGTH leftovers count)
+    message(STATUS "${lib} links Qt6::Widgets (through ${shown}) for now, for ${count} file(s) that still use them")
+    return()
+  endif()
+  message(FATAL_ERROR "${lib} is an engine library and links Qt6::Widgets (through ${shown}): the engines need "
+                      "no window; what needs widgets belongs to the windows' library")
 endfunction()
 
 function(zol_check_library_graph graph_file)
@@ -120,6 +145,12 @@ function(zol_check_library_graph graph_file)
         endif()
       endforeach()
     endforeach()
+  endforeach()
+
+  foreach(lib IN LISTS libraries)
+    if(ZOL_GRAPH_${lib}_ENGINE)
+      zol_check_engine_links(${lib})
+    endif()
   endforeach()
 
   zol_check_engine_wall(${ZOL_GRAPH_SOURCE_DIR})

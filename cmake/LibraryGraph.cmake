@@ -5,22 +5,56 @@
 # - a leaf library, and every library of formats/, links no library of the program's own but
 #   the platform layer;
 # - no library's source includes a header of a library it does not link;
-# - no engine source (app/, prefs/, retrieval/, downloads/, but the files that wire windows to
-#   engines) includes a header of ui/.
+# - no engine source (app/, prefs/, retrieval/, downloads/, but the preferences window's binding)
+#   includes a header of ui/;
+# - a library marked as an engine (property ZOL_ENGINE) links no Qt Widgets, neither itself nor
+#   through the libraries it links, unless it lists the files that still use them
+#   (property ZOL_WIDGETS_LEFTOVERS).
 # The test "library_graph" runs the same check again, so an include added since the last
 # configure is caught too. library-graph.txt shows the graph, each library after those it links.
 
 get_property(zol_graph_libraries GLOBAL PROPERTY ZOL_LIBRARIES)
+
+# The outside libraries an imported target brings along, itself included.
+function(zol_graph_outside item out)
+  set(found "")
+  set(queue ${item})
+  while(queue)
+    list(POP_FRONT queue next)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.+)>$" "\\1" next "${next}")
+    if(next MATCHES "^\\$<" OR next IN_LIST found)
+      continue()
+    endif()
+    list(APPEND found ${next})
+    if(TARGET ${next})
+      get_target_property(imported ${next} IMPORTED)
+      if(imported)
+        get_target_property(more ${next} INTERFACE_LINK_LIBRARIES)
+        if(more)
+          list(APPEND queue ${more})
+        endif()
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
 set(zol_graph_text "set(ZOL_GRAPH_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")\n")
 string(APPEND zol_graph_text "set(ZOL_GRAPH_LIBRARIES \"${zol_graph_libraries}\")\n")
 foreach(lib IN LISTS zol_graph_libraries)
   get_target_property(links ${lib} LINK_LIBRARIES)
   set(own "")
+  set(outside "")
   foreach(link IN LISTS links)
-    if(link IN_LIST zol_graph_libraries AND NOT link IN_LIST own)
-      list(APPEND own ${link})
+    if(link IN_LIST zol_graph_libraries)
+      if(NOT link IN_LIST own)
+        list(APPEND own ${link})
+      endif()
+    elseif(link)
+      zol_graph_outside(${link} brought)
+      list(APPEND outside ${brought})
     endif()
   endforeach()
+  list(REMOVE_DUPLICATES outside)
 
   get_target_property(dir ${lib} SOURCE_DIR)
   get_target_property(sources ${lib} SOURCES)
@@ -46,6 +80,16 @@ foreach(lib IN LISTS zol_graph_libraries)
   string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_LINKS \"${own}\")\n")
   string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_LEAF ${leaf})\n")
   string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_FILES \"${files}\")\n")
+  string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_OUTSIDE \"${outside}\")\n")
+  get_target_property(engine ${lib} ZOL_ENGINE)
+  if(engine)
+    get_target_property(leftovers ${lib} ZOL_WIDGETS_LEFTOVERS)
+    if(NOT leftovers)
+      set(leftovers "")
+    endif()
+    string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_ENGINE ON)\n")
+    string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_WIDGETS_LEFTOVERS \"${leftovers}\")\n")
+  endif()
 endforeach()
 
 set(ZOL_GRAPH_FILE ${CMAKE_BINARY_DIR}/library-graph.cmake)
@@ -56,6 +100,10 @@ message(STATUS "Library graph (no cycle, walls kept): ${CMAKE_BINARY_DIR}/librar
 if(BUILD_TESTING)
   add_test(NAME library_graph
     COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${ZOL_GRAPH_FILE} -P ${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake)
+  # The check itself stops an engine library that links Qt Widgets.
+  add_test(NAME library_graph_engine_links
+    COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake
+      -DWORK=${CMAKE_BINARY_DIR}/engine-links -P ${CMAKE_SOURCE_DIR}/tests/cmake/EngineLinkTest.cmake)
   # The check itself stops an engine that includes a window's header.
   add_test(NAME library_graph_engine_wall
     COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake

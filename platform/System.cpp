@@ -1,23 +1,13 @@
 #include "platform/System.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QProcess>
-#include <QWidget>
 
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace zol::platform {
-
-void bringToFront() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible()) continue;
-    w->raise();
-    w->activateWindow();
-  }
-}
 
 void killSelf() {
   // The default action, not the quit that a SIGTERM from outside asks for.
@@ -34,17 +24,6 @@ void killSelf() {
 bool relaunch() {
   return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
 }
-
-namespace {
-int beeps = 0;
-}  // namespace
-
-void beep() {
-  ++beeps;
-  QApplication::beep();
-}
-
-int beepCount() { return beeps; }
 
 qint64 ownProcessId() { return static_cast<qint64>(::getpid()); }
 

@@ -2,6 +2,7 @@
 #include "app/Dataflow.h"
 #include "platform/Browser.h"
 #include "prefs/Cache.h"
+#include "program/AppWiring.h"
 #include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -145,7 +146,7 @@ TEST_F(AppMenus, AnOpenedDocumentGoesToTheFirstBookmarkCategory) {
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));
   list.write("http://one.example.com/a\nhttp://two.example.com/b\n");
   list.close();
-  App::get().Event_OpenDocument(list.fileName());
+  AppWiring::Event_OpenDocument(list.fileName());
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
   ASSERT_EQ(Main::get().Categories->rowCount(), 1);
   EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");

@@ -13,10 +13,10 @@ set(cases
   "fails|retrieval/deep/Inner.cpp|#include \"ui/dialogs/Permission.h\""
   # A list include in an engine file that is not on the short allowance list.
   "fails|prefs/Store.cpp|#include \"ui/chrome/ListBox.h\""
-  # The files that wire windows to engines, and the windows themselves.
-  "passes|app/App.cpp|#include \"ui/main/Main.h\""
-  "passes|app/main.cpp|#include \"ui/main/Main.h\""
-  "passes|app/RunProgram.cpp|#include \"ui/main/Main.h\""
+  # The application object is an engine's; the wiring of windows to engines is not.
+  "fails|app/App.cpp|#include \"ui/main/Main.h\""
+  "passes|program/RunProgram.cpp|#include \"ui/main/Main.h\""
+  "passes|program/main.cpp|#include \"ui/main/Main.h\""
   # The preference store follows no window; the windows follow it.
   "fails|prefs/CacheBinding.cpp|#include \"ui/prefs/Settings.h\""
   "passes|ui/main/Main.cpp|#include \"ui/dialogs/Messenger.h\""

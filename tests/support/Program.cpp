@@ -2,10 +2,11 @@
 
 #include "app/App.h"
 #include "app/Dataflow.h"
-#include "app/RunProgram.h"
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
+#include "program/AppWiring.h"
+#include "program/RunProgram.h"
 #include "ui/chrome/Accepted.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/main/Main.h"
@@ -40,7 +41,7 @@ bool Program::start() {
   Accepted::_Initialize();
   App& app = App::get();
   MUBookmark::get();
-  app.RegisterMenuHandlers();
+  AppWiring::Wire();
   if (!app.Event_Open()) return false;
   Main::get();
   return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <functional>
@@ -17,7 +17,7 @@ inline bool spinUntil(const std::function<bool()>& done, int ms = kHangMs) {
   t.start();
   while (!done()) {
     if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
 }

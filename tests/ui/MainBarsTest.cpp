@@ -3,7 +3,7 @@
 #include "app/Dataflow.h"
 #include "platform/Browser.h"
 #include "platform/Fonts.h"
-#include "platform/System.h"
+#include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"

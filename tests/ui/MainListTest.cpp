@@ -3,7 +3,7 @@
 #include "app/Dataflow.h"
 #include "platform/Browser.h"
 #include "platform/Fiber.h"
-#include "platform/System.h"
+#include "platform/WindowSystem.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"

@@ -7,7 +7,7 @@
 #include "formats/rtf/RtfEditField.h"
 #include "platform/Browser.h"
 #include "platform/Restart.h"
-#include "platform/System.h"
+#include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "tests/prefs/PrefsTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
-#include "platform/System.h"
+#include "platform/WindowSystem.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/Pressable.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/Collections.h"
 
-#include "platform/System.h"
+#include "platform/WindowSystem.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Reentry.h"
 #include "ui/chrome/WindowBuilder.h"

@@ -3,7 +3,7 @@
 #include "app/Additions.h"
 #include "app/Box.h"
 #include "downloads/CurlSetup.h"
-#include "platform/System.h"
+#include "platform/WindowSystem.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Pressable.h"

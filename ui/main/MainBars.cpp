@@ -6,7 +6,7 @@
 #include "app/Dataflow.h"
 #include "platform/Fiber.h"
 #include "platform/Fonts.h"
-#include "platform/System.h"
+#include "platform/WindowSystem.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/dialogs/Bookmark.h"

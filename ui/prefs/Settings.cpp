@@ -7,7 +7,7 @@
 #include "formats/rtf/RtfParser.h"
 #include "platform/Browser.h"
 #include "platform/Files.h"
-#include "platform/System.h"
+#include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"

@@ -1,5 +1,5 @@
-#include "app/RunProgram.h"
 #include "platform/Files.h"
+#include "program/RunProgram.h"
 
 #include <QApplication>
 

@@ -1,10 +1,11 @@
-#include "app/RunProgram.h"
+#include "program/RunProgram.h"
 
 #include "app/App.h"
 #include "app/Dataflow.h"
 #include "platform/EndSignals.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Paths.h"
+#include "program/AppWiring.h"
 #include "ui/chrome/Accepted.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/main/Main.h"
@@ -61,11 +62,11 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
                      if (files.isEmpty()) App::Activate();
                      for (const QString& f : files) {
                        if (app.Quitting) break;
-                       app.Event_OpenDocument(f);
+                       AppWiring::Event_OpenDocument(f);
                      }
                    });
   MUBookmark::get();
-  app.RegisterMenuHandlers();
+  AppWiring::Wire();
   // The databases go before Qt's own registries do.
   struct CloseDatabases {
     ~CloseDatabases() {
@@ -79,7 +80,7 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
   ready = true;
   for (const QString& f : documents + waiting) {
     if (app.Quitting) break;
-    app.Event_OpenDocument(f);
+    AppWiring::Event_OpenDocument(f);
   }
   return qapp.exec();
 }
