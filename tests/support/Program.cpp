@@ -6,8 +6,6 @@
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
-#include "ui/chrome/Accepted.h"
-#include "ui/chrome/MUBookmark.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
@@ -37,13 +35,7 @@ bool Program::start() {
   stop();
   started_ = true;
   platform::setResourcesFolder(resources_);
-  Accepted::_Initialize();
-  App& app = App::get();
-  MUBookmark::get();
-  app.RegisterMenuHandlers();
-  if (!app.Event_Open()) return false;
-  Main::get();
-  return true;
+  return StartRun();
 }
 
 void Program::stop() {
