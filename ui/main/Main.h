@@ -63,10 +63,10 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // Made: the open routine, then shown.
   void Event_Open();
 
-  // The controls, in the order they are made. The two lists view the MainView's row stores
-  // of the same names.
-  ListBox* Bookmarks = nullptr;
-  ListBox* Categories = nullptr;
+  // The controls, in the order they are made. The two lists, the controls "Bookmarks" and
+  // "Categories", view the MainView's row stores of those names.
+  ListBox* BookmarkList = nullptr;
+  ListBox* CategoryList = nullptr;
   NewMenu* Gear = nullptr;
   NewMenu* Subcontext = nullptr;
   NewMenu* Context = nullptr;
