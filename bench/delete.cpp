@@ -272,19 +272,19 @@ bool quitDuringDelete(int n, Quit& quit) {
     auto* ready = new QTimer(qApp);
     QObject::connect(ready, &QTimer::timeout, [ready, n, out] {
       Main& main = Main::get();
-      if (main.Bookmarks->rowCount() != n || !main.isVisible()) return;
+      if (main.BookmarkList->rowCount() != n || !main.isVisible()) return;
       // Keys of the window's own shortcuts reach it while it is the active window.
       if (QApplication::activeWindow() != &main) {
         main.activateWindow();
         return;
       }
       ready->stop();
-      main.Bookmarks->selectAll();
-      main.Bookmarks->setFocus();
+      main.BookmarkList->selectAll();
+      main.BookmarkList->setFocus();
       auto* since = new QElapsedTimer;
       auto* poll = new QTimer(qApp);
       QObject::connect(poll, &QTimer::timeout, [poll, since, n, out] {
-        const int left = Main::get().Bookmarks->rowCount();
+        const int left = Main::get().BookmarkList->rowCount();
         if (!since->isValid() || (since->elapsed() < 1000 && left > n / 2)) return;
         poll->stop();
         const QByteArray line = QByteArray::number(since->nsecsElapsed()) + ' ' + QByteArray::number(monotonicNs());
@@ -293,7 +293,7 @@ bool quitDuringDelete(int n, Quit& quit) {
       });
       poll->start(0);
       since->start();
-      test::input::key(main.Bookmarks, Qt::Key_Backspace);
+      test::input::key(main.BookmarkList, Qt::Key_Backspace);
     });
     ready->start(10);
   });

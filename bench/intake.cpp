@@ -105,7 +105,7 @@ Run program(int n, bool retrieval) {
   run.ms = takeIn(text, table);
   run.memoryKB = residentKB() - before;
   run.stored = qMax(0, Dataflow::CountRecords(table));
-  if (Main::get().Bookmarks->rowCount() != run.stored) run.stored = -1;
+  if (Main::get().BookmarkList->rowCount() != run.stored) run.stored = -1;
   program.stop();
   return run;
 }

@@ -114,7 +114,7 @@ class ShowSeen : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (shownMs < 0 && e->type() == QEvent::Show && watched->objectName() == "Main") {
       shownMs = clock_.nsecsElapsed() / 1e6;
-      rowsShown = static_cast<Main*>(watched)->Bookmarks->rowCount();
+      rowsShown = static_cast<Main*>(watched)->BookmarkList->rowCount();
     }
     return false;
   }
@@ -137,8 +137,8 @@ int startUp(int n) {
   if (!program.start()) return 1;
   const bool listed = Fiber::waitFor(
       [&] {
-        return seen.shownMs >= 0 && Main::get().Bookmarks->rowCount() == n &&
-               Main::get().Categories->listIndex() == 0;
+        return seen.shownMs >= 0 && Main::get().BookmarkList->rowCount() == n &&
+               Main::get().CategoryList->listIndex() == 0;
       },
       60000);
   qApp->removeEventFilter(&seen);
@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
     clock.start();
     main.DebriefList();
     fills.push_back(clock.nsecsElapsed() / 1e6);
-    if (main.Bookmarks->rowCount() != n || rows != n) {
-      std::fprintf(stderr, "expected %d rows, the list has %d and SQLite read %d\n", n, main.Bookmarks->rowCount(),
+    if (main.BookmarkList->rowCount() != n || rows != n) {
+      std::fprintf(stderr, "expected %d rows, the list has %d and SQLite read %d\n", n, main.BookmarkList->rowCount(),
                    rows);
       return 1;
     }

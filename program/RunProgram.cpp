@@ -27,6 +27,16 @@ void showMainWindow() {
 }
 }  // namespace
 
+bool StartRun() {
+  Accepted::_Initialize();
+  App& app = App::get();
+  MUBookmark::get();
+  AppWiring::Wire();
+  if (!app.Event_Open()) return false;
+  Main::get();
+  return true;
+}
+
 int RunProgram(QApplication& qapp, const QStringList& documents) {
   App::Identify();
   // The close routine decides when the program ends.
@@ -42,7 +52,6 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
   bool ready = false;
   QStringList waiting;
 
-  Accepted::_Initialize();
   App& app = App::get();
   // A log-out or a kill from outside ends the program as its Quit does.
   platform::askToEndOnSignals(&app, [] { Main::AskToQuit(); });
@@ -65,8 +74,6 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
                        AppWiring::Event_OpenDocument(f);
                      }
                    });
-  MUBookmark::get();
-  AppWiring::Wire();
   // The databases go before Qt's own registries do.
   struct CloseDatabases {
     ~CloseDatabases() {
@@ -74,9 +81,7 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
       Dataflow::MAXDBTables.reset();
     }
   } closeDatabases;
-  if (!app.Event_Open()) return 0;
-
-  Main::get();
+  if (!StartRun()) return 0;
   ready = true;
   for (const QString& f : documents + waiting) {
     if (app.Quitting) break;

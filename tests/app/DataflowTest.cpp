@@ -38,7 +38,7 @@ class Categories : public ::testing::Test {
   }
   static QStringList shown() {
     QStringList out;
-    ListBox* list = Main::get().Categories;
+    ListBox* list = Main::get().CategoryList;
     for (int r = 0; r < list->rowCount(); ++r) out << list->cell(r, 1) + "|" + list->cellTag(r, 1).toString();
     return out;
   }
@@ -66,7 +66,7 @@ TEST_F(Categories, TheFirstCategoryIsNumberOneWithItsTable) {
             "fDescription,fCountry,fSubCategory,fPowered,fServer");
   // The new category is listed last and selected.
   EXPECT_EQ(shown(), QStringList{"News|Table_1"});
-  EXPECT_EQ(Main::get().Categories->listIndex(), 0);
+  EXPECT_EQ(Main::get().CategoryList->listIndex(), 0);
 }
 
 TEST_F(Categories, NumbersAreGivenAgainOnlyWhenNoHigherOneExists) {
@@ -91,15 +91,15 @@ TEST_F(Categories, NamesAreStoredAsTypedEvenWithQuotesOrVeryLong) {
 TEST_F(Categories, RenameAcceptsADuplicateNameAndKeepsTheSelection) {
   ASSERT_TRUE(Dataflow::AddTable("One", "Bookmarks"));
   ASSERT_TRUE(Dataflow::AddTable("Two", "Bookmarks"));
-  Main::get().Categories->setListIndex(1);
+  Main::get().CategoryList->setListIndex(1);
   Dataflow::RenameTable("Table_2", "One");
   EXPECT_EQ(rows(), (QStringList{"1|One|Bookmarks", "2|One|Bookmarks"}));
-  EXPECT_EQ(Main::get().Categories->listIndex(), 1);
+  EXPECT_EQ(Main::get().CategoryList->listIndex(), 1);
 }
 
 TEST_F(Categories, DeletingMovesTheSelectionAsTheListExpects) {
   for (const char* n : {"a", "b", "c"}) ASSERT_TRUE(Dataflow::AddTable(n, "Bookmarks"));
-  ListBox* list = Main::get().Categories;
+  ListBox* list = Main::get().CategoryList;
   list->setListIndex(0);
   Dataflow::DeleteTable("Table_1");  // the selected first row: the next one moves into its place
   EXPECT_EQ(shown(), (QStringList{"b|Table_2", "c|Table_3"}));
@@ -137,8 +137,8 @@ TEST_F(Categories, ALeftOverTableIsReportedAndTheCategoryIsStillMade) {
   EXPECT_TRUE(sheet->isVisible());
   // And the new category shows the records of the table that was there.
   Tabs::Swap("Bookmarks");
-  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 1);
-  EXPECT_EQ(Main::get().Bookmarks->cell(0, 0), "old record");
+  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 1);
+  EXPECT_EQ(Main::get().BookmarkList->cell(0, 0), "old record");
 }
 
 TEST_F(Categories, OnlyCategoryTablesCanBeDeletedOrRenamed) {

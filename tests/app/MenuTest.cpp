@@ -127,13 +127,13 @@ TEST_F(AppMenus, CloseAndPasteActOnlyWhileTheMainWindowIsInFront) {
   Manager::WindowFront = "Settings";
   QApplication::clipboard()->setText("http://127.0.0.1/");
   EXPECT_FALSE(MenuHandlers::dispatch("EditPaste"));
-  EXPECT_EQ(Main::get().Categories->rowCount(), 0);  // no "Untitled" made
+  EXPECT_EQ(Main::get().CategoryList->rowCount(), 0);  // no "Untitled" made
   EXPECT_FALSE(MenuHandlers::dispatch("FileClose"));
   EXPECT_FALSE(App::get().Quitting);
   Manager::WindowFront = "Main";
   MenuHandlers::dispatch("EditPaste");
-  ASSERT_EQ(Main::get().Categories->rowCount(), 1);
-  EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
+  ASSERT_EQ(Main::get().CategoryList->rowCount(), 1);
+  EXPECT_EQ(Main::get().CategoryList->cell(0, 1), "Untitled");
   MenuHandlers::dispatch("FileClose");
   EXPECT_TRUE(App::get().Quitting);
 }
@@ -148,9 +148,9 @@ TEST_F(AppMenus, AnOpenedDocumentGoesToTheFirstBookmarkCategory) {
   list.close();
   AppWiring::Event_OpenDocument(list.fileName());
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
-  ASSERT_EQ(Main::get().Categories->rowCount(), 1);
-  EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
-  EXPECT_EQ(Main::get().Categories->listIndex(), 0);
+  ASSERT_EQ(Main::get().CategoryList->rowCount(), 1);
+  EXPECT_EQ(Main::get().CategoryList->cell(0, 1), "Untitled");
+  EXPECT_EQ(Main::get().CategoryList->listIndex(), 0);
   // The addresses land in that category, not in the view that was active.
   const QString untitled = Main::get().selectedTable();
   const auto addresses = [](const QString& table) {

@@ -289,7 +289,7 @@ TEST(QuitAfterAClick, CommandQAfterAClickOnTheMainWindowUnderTheDetailsWindowEnd
                 openDetails();
                 whenReady(shown<Details>, [table](QWidget& details) {
                   Main& main = Main::get();
-                  test::input::click(main.Bookmarks->viewport(), QPoint(10, 10));
+                  test::input::click(main.BookmarkList->viewport(), QPoint(10, 10));
                   test::input::activateAsWindowManager(&main);
                   // The user's next key comes after the window system has settled.
                   test::spinUntil([&] { return QGuiApplication::focusWindow() == details.windowHandle(); }, 2000);
@@ -344,7 +344,7 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
         bool asked = false;
         QObject::connect(poll, &QTimer::timeout, [poll, &asked, g] {
           // Still in start-up: the window shows its first rows while the rest is read.
-          if (!Main::exists() || !Main::get().isVisible() || Main::get().Bookmarks->rowCount() == 0) return;
+          if (!Main::exists() || !Main::get().isVisible() || Main::get().BookmarkList->rowCount() == 0) return;
           poll->stop();
           // The window manager makes the new window the active one at once: waiting for it
           // to come by itself could let a fast machine read the whole category first.
@@ -356,7 +356,7 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
         int code = RunProgram(*static_cast<QApplication*>(QCoreApplication::instance()), {});
         // Asked for before the loop ran, and the fill did not read on to the end.
         if (!asked) code = 5;
-        if (!Main::exists() || Main::get().Bookmarks->rowCount() >= kRows) code = 6;
+        if (!Main::exists() || Main::get().BookmarkList->rowCount() >= kRows) code = 6;
         std::_Exit(code);
       },
       testing::ExitedWithCode(0), "")
@@ -410,20 +410,20 @@ TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
                 whenReady(
                     [] {
                       Main& main = Main::get();
-                      return main.Bookmarks->rowCount() == kRows ? static_cast<QWidget*>(&main) : nullptr;
+                      return main.BookmarkList->rowCount() == kRows ? static_cast<QWidget*>(&main) : nullptr;
                     },
                     [](QWidget&) {
                       Main& main = Main::get();
-                      main.Bookmarks->selectAll();
-                      main.Bookmarks->setFocus();
+                      main.BookmarkList->selectAll();
+                      main.BookmarkList->setFocus();
                       auto* poll = new QTimer(qApp);
                       QObject::connect(poll, &QTimer::timeout, [poll] {
-                        if (Main::get().Bookmarks->rowCount() == kRows) return;
+                        if (Main::get().BookmarkList->rowCount() == kRows) return;
                         poll->stop();
                         test::input::key(&Main::get(), Qt::Key_Q, Qt::ControlModifier);
                       });
                       poll->start(0);
-                      test::input::key(main.Bookmarks, Qt::Key_Backspace);
+                      test::input::key(main.BookmarkList, Qt::Key_Backspace);
                     });
               }),
               testing::ExitedWithCode(0), "");
@@ -440,7 +440,8 @@ TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
   EXPECT_EXIT(test::runProgramHere([count] {
                 whenReady(
                     [count] {
-                      return Main::get().Bookmarks->rowCount() == count ? static_cast<QWidget*>(&Main::get()) : nullptr;
+                      return Main::get().BookmarkList->rowCount() == count ? static_cast<QWidget*>(&Main::get())
+                                                                           : nullptr;
                     },
                     [](QWidget&) { Main::get().CloseRoutine(); });
               }),
@@ -509,7 +510,7 @@ TEST_P(QuitWithRecordsKept, CommandQTellsHowManyRecordsAreNotSaved) {
                 whenReady(
                     [alerts]() -> QWidget* {
                       const bool settled = alerts->count() == 1 && !QApplication::activeModalWidget();
-                      return settled && Main::get().Bookmarks->rowCount() == kKeptRecords ? &Main::get() : nullptr;
+                      return settled && Main::get().BookmarkList->rowCount() == kKeptRecords ? &Main::get() : nullptr;
                     },
                     [&disk, &a, told, alerts](QWidget& main) {
                       if (!Dataflow::MaxDB->hasUnsaved()) std::_Exit(3);
@@ -550,8 +551,9 @@ TEST_P(QuitWithRecordsKept, CommandQTellsHowManyRecordsAreNotSaved) {
     EXPECT_EXIT(test::runProgramHere([] {
                   whenReady(
                       [] {
-                        return Main::get().Bookmarks->rowCount() == kKeptRecords ? static_cast<QWidget*>(&Main::get())
-                                                                                 : nullptr;
+                        return Main::get().BookmarkList->rowCount() == kKeptRecords
+                                   ? static_cast<QWidget*>(&Main::get())
+                                   : nullptr;
                       },
                       [](QWidget&) { Main::get().CloseRoutine(); });
                 }),

@@ -76,7 +76,7 @@ class Records : public ::testing::Test {
     EXPECT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle, fProcessed) VALUES (?, ?, 0)",
                                          {handle, "Data not retrieved..."}))
         << Dataflow::MaxDB->errorMessage().toStdString() << " in " << table.toStdString();
-    ListBox* list = Main::get().Bookmarks;
+    ListBox* list = Main::get().BookmarkList;
     list->addRow("Retrieving data...");
     Box::Therow[static_cast<std::size_t>(s)] = list->lastIndex();
     list->setCellTag(list->lastIndex(), 0, handle);
@@ -120,7 +120,7 @@ TEST_F(Records, TheWriteBackStoresTheShelfAndAnIcoFavicon) {
   EXPECT_EQ(qGray(mask.pixel(12, 5)), 0) << "opaque is black in the mask";
   EXPECT_FALSE(column("1001", "fCreated").toString().isEmpty());
   // The row on show gets the favicon and the title.
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   EXPECT_EQ(list->cell(0, 0), "A page");
   EXPECT_FALSE(list->rowPicture(0).isNull());
 }
@@ -160,7 +160,7 @@ TEST_F(Records, FaviconsOfOtherKindsAreSniffedFromTheirBytes) {
 TEST_F(Records, TheRowIsFoundByItsHandleWhenRowsMoved) {
   const int a = shelf("31");
   const int b = shelf("32");
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   EXPECT_EQ(Manager::Getrow(b), 1);
   list->removeRow(0);  // the row above goes: the remembered row is stale
   EXPECT_EQ(Manager::Getrow(b), 0);
@@ -185,7 +185,7 @@ TEST_F(Records, AWriteBackForADeletedRecordChangesNothing) {
 TEST_F(Records, DeletingSelectedRowsRemovesTheirRecordsAndMovesTheSelection) {
   for (int i = 0; i < 8; ++i) shelf(QString::number(500 + i));
   Box::Count = -1;  // an earlier batch: nothing to mark
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   for (int r : {2, 5, 6}) list->setRowSelected(r, true);
   Dataflow::DeleteMark(-1);
   QStringList left;
@@ -211,7 +211,7 @@ TEST_F(Records, DeletingAQueuedItemTakesItOutOfTheRun) {
   const int b = shelf("62");
   Manager::Toprocess = 2;
   Main::get().Statusbkg->setVisible(true);
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   list->setRowSelected(0, true);
   Dataflow::DeleteMark(-1);
   EXPECT_TRUE(Box::Deleted[static_cast<std::size_t>(a)]);
@@ -255,7 +255,7 @@ TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
   EXPECT_TRUE(recent("81"));
   EXPECT_EQ(column("81", "fFavicon").toByteArray(), oldPicture);
   EXPECT_EQ(column("81", "fFavimask").toByteArray(), oldPicture);
-  EXPECT_EQ(Main::get().Bookmarks->cell(0, 0), "New title");
+  EXPECT_EQ(Main::get().BookmarkList->cell(0, 0), "New title");
 
   // An icon chosen: picture and mask are stored, and the flag is cleared.
   QImage picture(16, 16, QImage::Format_ARGB32);
@@ -414,7 +414,7 @@ TEST_F(Records, AFaviconSharedByPagesIsDecodedOnceAndStoredAlikeForEach) {
     if (!stored.contains(c.bytes)) stored.insert(c.bytes, favicon);
     EXPECT_EQ(favicon, stored.value(c.bytes)) << c.name;
     if (c.custom) {
-      EXPECT_FALSE(Main::get().Bookmarks->rowPicture(Box::Therow[static_cast<std::size_t>(s)]).isNull()) << c.name;
+      EXPECT_FALSE(Main::get().BookmarkList->rowPicture(Box::Therow[static_cast<std::size_t>(s)]).isNull()) << c.name;
     }
   }
   const QImage picture = PictureBytes::FromBytes(column("4003", "fFavicon").toByteArray());

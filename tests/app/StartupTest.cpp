@@ -217,7 +217,7 @@ TEST(Startup, ALongCategoryShowsTheWindowBeforeItsListIsFull) {
     int rows = -1;
     bool eventFilter(QObject* watched, QEvent* e) override {
       if (rows < 0 && e->type() == QEvent::Show && watched->objectName() == "Main") {
-        rows = static_cast<Main*>(watched)->Bookmarks->rowCount();
+        rows = static_cast<Main*>(watched)->BookmarkList->rowCount();
       }
       return false;
     }
@@ -229,11 +229,11 @@ TEST(Startup, ALongCategoryShowsTheWindowBeforeItsListIsFull) {
   EXPECT_LT(seen.rows, kRecords);
   Main& main = Main::get();
   ASSERT_EQ(main.selectedTable(), table);
-  ASSERT_EQ(main.Bookmarks->rowCount(), kRecords);
+  ASSERT_EQ(main.BookmarkList->rowCount(), kRecords);
   for (int r = 0; r < kRecords; ++r) {
-    ASSERT_EQ(main.Bookmarks->cellTag(r, 0).toString(), QString::number(r)) << "row " << r;
+    ASSERT_EQ(main.BookmarkList->cellTag(r, 0).toString(), QString::number(r)) << "row " << r;
   }
-  EXPECT_EQ(main.Bookmarks->cell(kRecords - 1, 0), QString("Page %1").arg(kRecords - 1));
+  EXPECT_EQ(main.BookmarkList->cell(kRecords - 1, 0), QString("Page %1").arg(kRecords - 1));
 }
 
 // Damage that leaves no readable structure database ends in data error 1001, which ends

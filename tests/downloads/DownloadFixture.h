@@ -187,7 +187,7 @@ class DownloadTest : public ::testing::Test {
   static int rowOf(int shelf) { return Manager::Getrow(shelf); }
   static QString statusCell(int shelf) {
     const int row = rowOf(shelf);
-    return row < 0 ? QString() : Main::get().Bookmarks->cell(row, 1);
+    return row < 0 ? QString() : Main::get().BookmarkList->cell(row, 1);
   }
 
   static QMap<QString, QVariant> record(const QString& url) {

@@ -307,7 +307,7 @@ TEST_F(Downloading, NamesFromTheAddressStayInsideTheFolder) {
     SCOPED_TRACE(cases[i].path.toStdString());
     EXPECT_TRUE(statusCell(i).startsWith("Download complete")) << statusCell(i).toStdString();
     EXPECT_EQ(Box::Filename[i], cases[i].name);
-    EXPECT_EQ(Main::get().Bookmarks->cell(rowOf(i), 0), cases[i].name);
+    EXPECT_EQ(Main::get().BookmarkList->cell(rowOf(i), 0), cases[i].name);
     EXPECT_EQ(record(urls[i])["fTitle"].toString(), cases[i].name);
     expected << folder + "/" + cases[i].name;
   }
@@ -354,7 +354,7 @@ TEST_F(Downloading, DeletedRowEndsItsRunningDownload) {
   const QString url = QString::fromLatin1(server.url("/long.bin"));
   paste({url});
   ASSERT_TRUE(spinUntil([] { return Box::Status.value(0) == "5 - Downloading"; }, kTransferMs));
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   list->setListIndex(rowOf(0));
   Dataflow::DeleteMark(-1);
   ASSERT_TRUE(spinUntil(allEnded));
@@ -386,7 +386,7 @@ TEST_P(SameName, SecondDownloadAsksAndNeverMixesTheFiles) {
     EXPECT_EQ(readAll(folder + "/same.bin"), first);
     EXPECT_EQ(statusCell(0), "Download complete - 160K");
     EXPECT_TRUE(record(b).isEmpty());
-    EXPECT_EQ(Main::get().Bookmarks->rowCount(), 1);
+    EXPECT_EQ(Main::get().BookmarkList->rowCount(), 1);
     EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 1 of 1");
     EXPECT_EQ(replies.count(), 1);
   } else {

@@ -97,7 +97,7 @@ TEST_F(LoginSheet, AfterUserAndPasswordTheFileArrivesAndThePasswordIsKeptNowhere
     }
   }
   EXPECT_EQ(records, 2);
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   for (int r = 0; r < list->rowCount(); ++r) {
     for (int c = 0; c < 2; ++c) {
       EXPECT_FALSE(list->cell(r, c).contains("s3cr"));

@@ -77,8 +77,8 @@ TEST_F(Secrets, LogInWrittenIntoTheAddressIsNeitherOnACommandLineNorKept) {
   // What the user sees and what is stored is the address without its log-in.
   EXPECT_EQ(Box::URL[0], plain);
   const int row = rowOf(0);
-  EXPECT_EQ(Main::get().Bookmarks->cell(row, 0), "cred.bin");
-  EXPECT_EQ(Main::get().Bookmarks->cellTag(row, 1).toString(), plain);
+  EXPECT_EQ(Main::get().BookmarkList->cell(row, 0), "cred.bin");
+  EXPECT_EQ(Main::get().BookmarkList->cellTag(row, 1).toString(), plain);
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(statusCell(0), "Download complete - 120K");

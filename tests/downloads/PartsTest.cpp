@@ -168,7 +168,7 @@ TEST_F(Cleanup, DownloadsViewKeepsWhatRunsAndWhatNeverStarted) {
   fill();
   Main::get().Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList({"running", "zero"}));
-  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 2);
+  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 2);
 }
 
 TEST_F(Cleanup, BookmarksViewKeepsOnlyCompletedBookmarks) {
@@ -177,13 +177,13 @@ TEST_F(Cleanup, BookmarksViewKeepsOnlyCompletedBookmarks) {
   fill();
   Main::get().Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList({"done", "failed"}));
-  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 2);
+  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 2);
 }
 
 TEST_F(Cleanup, EmptyCategoryStaysEmpty) {
   Main::get().Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList());
-  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 0);
+  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 0);
 }
 
 class PauseList : public DownloadTest {

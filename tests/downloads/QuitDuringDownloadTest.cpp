@@ -107,8 +107,8 @@ TEST_P(EndDuringDownload, LeavesEmptyFoldersAndTheDownloadShownEnded) {
                   [](int code) {
                     if (code != 0) return code;
                     const QByteArray url = qApp->property("quitDownload").toByteArray();
-                    if (Main::get().Bookmarks->rowCount() != 1) return 7;
-                    if (Main::get().Bookmarks->cell(0, 1) != Unfinished::kEnded) return 8;
+                    if (Main::get().BookmarkList->rowCount() != 1) return 7;
+                    if (Main::get().BookmarkList->cell(0, 1) != Unfinished::kEnded) return 8;
                     if (!curlsWith(url).isEmpty()) return 9;
                     return 0;
                   }),

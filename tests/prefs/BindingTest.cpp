@@ -99,11 +99,11 @@ TEST_F(Binding, ReadAppliesEveryValueToItsLiveTarget) {
   Main& main = Main::get();
   QSignalSpy changed(main.RoundBKG, &Undertab::Changed);
   Cache::Prefsread(false);  // the values in memory, without the file
-  EXPECT_EQ(main.Bookmarks->TextSize(), 14);
-  EXPECT_EQ(main.Bookmarks->font().pixelSize(), 14);  // the original's points are pixels
-  EXPECT_EQ(main.Bookmarks->font().family(), "DejaVu Sans Mono");
-  EXPECT_EQ(main.Bookmarks->TextFont(), "Courier");
-  EXPECT_EQ(main.Bookmarks->DefaultRowHeight(), 22);
+  EXPECT_EQ(main.BookmarkList->TextSize(), 14);
+  EXPECT_EQ(main.BookmarkList->font().pixelSize(), 14);  // the original's points are pixels
+  EXPECT_EQ(main.BookmarkList->font().family(), "DejaVu Sans Mono");
+  EXPECT_EQ(main.BookmarkList->TextFont(), "Courier");
+  EXPECT_EQ(main.BookmarkList->DefaultRowHeight(), 22);
   EXPECT_EQ(main.windowTitle(), "Hello");
   EXPECT_EQ(main.property("LiveResize"), QVariant(false));
   EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x11, 0x22, 0x33));
@@ -115,7 +115,7 @@ TEST_F(Binding, ReadAppliesEveryValueToItsLiveTarget) {
   // The file was not touched: a read with reload brings the stored values back.
   Cache::Prefsread(true);
   EXPECT_EQ(main.windowTitle(), "Zol Tarnquill");
-  EXPECT_EQ(main.Bookmarks->TextSize(), 11);
+  EXPECT_EQ(main.BookmarkList->TextSize(), 11);
   EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x55, 0x5F, 0x70));
   EXPECT_FALSE(main.TabLink->isHidden());
   EXPECT_EQ(Cache::Background->Value, QVariant(QString("&h00FFFFFF")));
@@ -191,7 +191,7 @@ TEST_F(Binding, ModifyTakesTheControlsTypedValuesIntoTheirRecords) {
   const QVariant before = record("QVRememberWindowPosition").Value;
   Cache::Prefsmod(ctrl<QRadioButton>("CtrlForget"));
   EXPECT_EQ(record("QVRememberWindowPosition").Value, before);
-  EXPECT_EQ(Main::get().Bookmarks->TextSize(), 11);
+  EXPECT_EQ(Main::get().BookmarkList->TextSize(), 11);
 }
 
 TEST_F(Binding, UpdateReachesTheLiveTargetAtOnceExceptTheWindow) {
@@ -214,10 +214,10 @@ TEST_F(Binding, UpdateReachesTheLiveTargetAtOnceExceptTheWindow) {
 
   ctrl<QLineEdit>("BookmarkSize")->setText("20");
   Cache::Prefsupdate(ctrl<QLineEdit>("BookmarkSize"));
-  EXPECT_EQ(main.Bookmarks->TextSize(), 20);
+  EXPECT_EQ(main.BookmarkList->TextSize(), 20);
   ctrl<QLineEdit>("editfield99")->setText("30");
   Cache::Prefsupdate(ctrl<QLineEdit>("editfield99"));
-  EXPECT_EQ(main.Bookmarks->DefaultRowHeight(), 30);
+  EXPECT_EQ(main.BookmarkList->DefaultRowHeight(), 30);
 
   ctrl<QCheckBox>("CheckBox28")->setChecked(false);
   Cache::Prefsupdate(ctrl<QCheckBox>("CheckBox28"));
@@ -279,7 +279,7 @@ TEST_F(Binding, CancelRestoresTheStoredValuesEverywhere) {
   EXPECT_TRUE(Settings::get().Releasing);
   EXPECT_EQ(Cache::ToColor(Cache::Background->Value), QColor(255, 255, 255));
   EXPECT_EQ(ctrl<Swatch>("Swatch2")->Hue(), QColor(255, 255, 255));
-  EXPECT_EQ(main.Bookmarks->TextSize(), 11);
+  EXPECT_EQ(main.BookmarkList->TextSize(), 11);
   EXPECT_EQ(ctrl<QLineEdit>("BookmarkSize")->text(), "11");
   EXPECT_EQ(ctrl<QLineEdit>("EditField16")->text(), "Zol Tarnquill");
   EXPECT_EQ(main.windowTitle(), "Zol Tarnquill");
@@ -297,13 +297,13 @@ TEST_F(Binding, RevertPutsTheDefaultBack) {
   // With apply: the field, the record and the live target at once.
   ctrl<QLineEdit>("BookmarkSize")->setText("25");
   Cache::Prefsupdate(ctrl<QLineEdit>("BookmarkSize"));
-  ASSERT_EQ(main.Bookmarks->TextSize(), 25);
+  ASSERT_EQ(main.BookmarkList->TextSize(), 25);
   Settings::get().show();
   Cache::Prefrevert(ctrl<QLineEdit>("BookmarkSize"), true);
   EXPECT_EQ(ctrl<QLineEdit>("BookmarkSize")->text(), "11");
   EXPECT_EQ(ctrl<QLineEdit>("BookmarkSize")->selectedText(), "11");
   EXPECT_EQ(record("QVMainListTextSize").Value, QVariant(QString("11")));
-  EXPECT_EQ(main.Bookmarks->TextSize(), 11);
+  EXPECT_EQ(main.BookmarkList->TextSize(), 11);
 
   ctrl<Swatch>("Swatch4")->setHue(QColor(1, 1, 1));
   Cache::Prefsupdate(ctrl<Swatch>("Swatch4"));
@@ -313,10 +313,10 @@ TEST_F(Binding, RevertPutsTheDefaultBack) {
 
   ctrl<QPushButton>("Popunder")->setText("Courier");
   Cache::Prefsupdate(ctrl<QPushButton>("Popunder"));
-  ASSERT_EQ(main.Bookmarks->TextFont(), "Courier");
+  ASSERT_EQ(main.BookmarkList->TextFont(), "Courier");
   Cache::Prefrevert(ctrl<QPushButton>("Popunder"), true);
   EXPECT_EQ(ctrl<QPushButton>("Popunder")->text(), "Lucida Grande");
-  EXPECT_EQ(main.Bookmarks->TextFont(), "Lucida Grande");
+  EXPECT_EQ(main.BookmarkList->TextFont(), "Lucida Grande");
 
   // Without apply: the control alone; the record and the window keep the old value.
   ctrl<QLineEdit>("EditField16")->setText("Old");

@@ -105,7 +105,7 @@ TEST(PrefsCatalog, ThirtyNineKeysWithTheirBindings) {
   // Targets: the main window, its controls, the holders.
   Main& main = Main::get();
   const auto objectOf = [](const char* key) { return Cache::LiveTarget(**Cache::Masterprefs->Find(key)); };
-  EXPECT_EQ(objectOf("QVMainListTextSize"), main.Bookmarks);
+  EXPECT_EQ(objectOf("QVMainListTextSize"), main.BookmarkList);
   EXPECT_EQ(objectOf("QVMainWindowTitle"), &main);
   EXPECT_EQ(objectOf("QVActiveTabColor"), main.RoundBKG);
   EXPECT_EQ(objectOf("QVShowTabLink"), main.TabLink);
@@ -304,8 +304,8 @@ TEST(PrefsFile, ValuesOfTheWrongKindFallBackToTheDefaultWhereTheyAreUsed) {
   EXPECT_EQ(Cache::GetInteger("QVMainListTextSize"), 11);
   EXPECT_EQ(Cache::GetSingle("QVTransperancyValue"), 1.0f);
   Main& main = Main::get();
-  EXPECT_EQ(main.Bookmarks->TextSize(), 11);
-  EXPECT_EQ(main.Bookmarks->DefaultRowHeight(), 18);
+  EXPECT_EQ(main.BookmarkList->TextSize(), 11);
+  EXPECT_EQ(main.BookmarkList->DefaultRowHeight(), 18);
   EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x55, 0x5F, 0x70));
   EXPECT_FALSE(main.TabLink->isHidden());
   ASSERT_TRUE(test::loaderDone());

@@ -142,7 +142,7 @@ TEST(FullDisk, InItsOwnMountNamespace) {
     batch->Category = table;
     batch->Run();
 
-    ListBox* list = Main::get().Bookmarks;
+    ListBox* list = Main::get().BookmarkList;
     const auto shownAsRetrieved = [list] {
       int n = 0;
       for (int row = 0; row < list->rowCount(); ++row) n += list->cell(row, 0).startsWith("Page ") ? 1 : 0;
@@ -217,14 +217,14 @@ TEST(FullDisk, ACategoryReportedAsNotAddedStaysOutWhenThereIsRoomAgain) {
   batch->Nondrop = "http://kept.example.com/";
   batch->Category = links;
   batch->Run();
-  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 1; }, 10000));
+  ASSERT_TRUE(spinUntil([] { return Main::get().BookmarkList->rowCount() == 1; }, 10000));
   EXPECT_TRUE(Dataflow::MaxDB->hasUnsaved());
   ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; }, 10000)) << "told once of what is kept";
 
-  const int shown = Main::get().Categories->rowCount();
+  const int shown = Main::get().CategoryList->rowCount();
   const int told = answers.count();
   addCategory("Work");
-  EXPECT_EQ(Main::get().Categories->rowCount(), shown);
+  EXPECT_EQ(Main::get().CategoryList->rowCount(), shown);
   ASSERT_GT(answers.count(), told) << "the user is told";
   EXPECT_TRUE(answers.texts().last().contains("full")) << answers.texts().join(" / ").toStdString();
 
@@ -238,8 +238,8 @@ TEST(FullDisk, ACategoryReportedAsNotAddedStaysOutWhenThereIsRoomAgain) {
 
   addCategory("Work");
   EXPECT_EQ(storedCategories("Work"), 1);
-  EXPECT_EQ(Main::get().Categories->rowCount(), shown + 1);
-  const QString table = "Table_" + QString::number(Main::get().Categories->rowCount());
+  EXPECT_EQ(Main::get().CategoryList->rowCount(), shown + 1);
+  const QString table = "Table_" + QString::number(Main::get().CategoryList->rowCount());
   EXPECT_TRUE(Dataflow::MaxDB->tables().contains(table)) << table.toStdString();
   program.stop();
 }

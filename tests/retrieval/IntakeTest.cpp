@@ -238,7 +238,7 @@ class Intake : public ::testing::Test {
   static void holdAdmission() { Main::get().Submitter->blockSignals(true); }
   static QStringList rows() {
     QStringList out;
-    ListBox* list = Main::get().Bookmarks;
+    ListBox* list = Main::get().BookmarkList;
     for (int r = 0; r < list->rowCount(); ++r) out << list->cell(r, 0) + "|" + list->cell(r, 1);
     return out;
   }
@@ -338,7 +338,7 @@ TEST_F(Intake, LinesFromLinuxClipboardsAreSeparateAddresses) {
   Main::get().Dryswitch->setValue(false);
   run(paste("http://one.com/a\nhttp://two.com/b\r\nhttp://three.com/c\n"));
   EXPECT_EQ(selectedRecords("fAddress"), (QStringList{"http://one.com/", "http://two.com/", "http://three.com/"}));
-  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3);
+  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 3);
 }
 
 TEST_F(Intake, NoInputGivesTheDroppedNilMessage) {
@@ -399,12 +399,12 @@ TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
   Main::get().Dryswitch->setValue(false);
   QStringList lines;
   for (int i = 0; i < 30000; ++i) lines << QString("http://host%1.example.com/page").arg(i);
-  test::TickWatch watch([] { return qint64(Main::get().Bookmarks->rowCount()); },
-                        [] { return Main::get().Bookmarks->rowCount() < 30000; });
+  test::TickWatch watch([] { return qint64(Main::get().BookmarkList->rowCount()); },
+                        [] { return Main::get().BookmarkList->rowCount() < 30000; });
   run(paste(lines.join('\r')));
   watch.stop();
   EXPECT_EQ(selectedRecords("fTitle").size(), 30000);
-  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 30000);
+  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 30000);
   // The event loop turned while the rows came in. How many rows a turn brings depends on the
   // machine's speed, so only the turns are counted.
   EXPECT_GE(watch.busyTurns, 3) << watch.slices << " slices, the largest " << watch.largestSlice;
@@ -437,7 +437,7 @@ TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
     EXPECT_TRUE(Box::Handle[s].endsWith(QString::number(s)));
     EXPECT_EQ(Box::Handle[s].chopped(1), Box::Handle[0].chopped(1));
     EXPECT_EQ(Dataflow::Handshelf.value(Box::Handle[s], -1), s);
-    EXPECT_EQ(Main::get().Bookmarks->cellTag(s, 0).toString(), Box::Handle[s]);
+    EXPECT_EQ(Main::get().BookmarkList->cellTag(s, 0).toString(), Box::Handle[s]);
   }
   // A second batch continues the shelf numbers and keeps the first one's shelves.
   run(paste("http://127.0.0.1:1/d"));
@@ -496,7 +496,7 @@ TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {
     run(paste("http://127.0.0.1:1/a\nhttp://127.0.0.1:1/b\nhttp://127.0.0.1:1/c"));
     EXPECT_EQ(alerts.texts(), QStringList{"Error MX2023\n\nCan't write file."}) << c.view << c.autoRetrieval;
     EXPECT_TRUE(selectedRecords("fAddress").isEmpty());
-    EXPECT_EQ(Main::get().Bookmarks->rowCount(), 3);
+    EXPECT_EQ(Main::get().BookmarkList->rowCount(), 3);
   }
 }
 

@@ -209,7 +209,7 @@ TEST_F(Repair, RecordsWhoseFaviconDoesNotDecodeLoseTheirCustomIcon) {
   main.DebriefList();
   // Drawn, the rows show the default bookmark icon for them and note them for the repair,
   // which runs once the drawing is done.
-  main.Bookmarks->viewport()->grab();
+  main.BookmarkList->viewport()->grab();
   ASSERT_EQ(Dataflow::BrokenHandle.size(), 2u);
   EXPECT_EQ(Dataflow::BrokenHandle[0], (std::array<QString, 3>{"11", table, "fCustomIcon"}));
   EXPECT_EQ(Dataflow::BrokenHandle[1], (std::array<QString, 3>{"14", table, "fCustomIcon"}));
@@ -223,13 +223,13 @@ TEST_F(Repair, RecordsWhoseFaviconDoesNotDecodeLoseTheirCustomIcon) {
   // The next fill shows the generic icon and notes nothing.
   Manager::RunWhat.clear();
   main.DebriefList();
-  main.Bookmarks->viewport()->grab();
+  main.BookmarkList->viewport()->grab();
   EXPECT_TRUE(Dataflow::BrokenHandle.empty());
   QCoreApplication::processEvents();
   EXPECT_TRUE(Manager::RunWhat.isEmpty());
-  ASSERT_EQ(main.Bookmarks->rowCount(), 4);
-  EXPECT_EQ(main.Bookmarks->rowPicture(0).pixel(8, 8), Objects::Icon4Now.pixel(8, 8));
-  EXPECT_EQ(main.Bookmarks->rowPicture(1).pixel(8, 8), qRgb(255, 0, 0));
+  ASSERT_EQ(main.BookmarkList->rowCount(), 4);
+  EXPECT_EQ(main.BookmarkList->rowPicture(0).pixel(8, 8), Objects::Icon4Now.pixel(8, 8));
+  EXPECT_EQ(main.BookmarkList->rowPicture(1).pixel(8, 8), qRgb(255, 0, 0));
   EXPECT_EQ(answers.count(), 0);
 }
 

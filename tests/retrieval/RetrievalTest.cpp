@@ -108,7 +108,7 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
     EXPECT_EQ(r["fHostname"], hosts[i]);
     EXPECT_EQ(r["fProcessed"], "1");
   }
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   ASSERT_EQ(list->rowCount(), 3);
   EXPECT_EQ(list->cell(1, 0), "Page 1");
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 3 of 3");
@@ -233,8 +233,8 @@ TEST_F(Retrieval, ALogInInABookmarksAddressGoesNowhere) {
   EXPECT_EQ(r["fHostname"], "127.0.0.1");
   EXPECT_EQ(test::selectedRecords("fAddress"), QStringList{plain});
   EXPECT_FALSE(Box::URL.contains(withLogin));
-  ASSERT_EQ(Main::get().Bookmarks->rowCount(), 1);
-  EXPECT_FALSE(Main::get().Bookmarks->cell(0, 1).contains("bob"));
+  ASSERT_EQ(Main::get().BookmarkList->rowCount(), 1);
+  EXPECT_FALSE(Main::get().BookmarkList->cell(0, 1).contains("bob"));
   for (const test::HttpRequest& request : server.requests()) {
     EXPECT_FALSE(request.raw.contains("bob")) << request.raw.toStdString();
     EXPECT_FALSE(request.hasHeader("Authorization"));
@@ -345,8 +345,8 @@ TEST_F(Retrieval, DeletingRowsMidBatchStillEndsTheRun) {
   for (int i = 0; i < 6; ++i) urls << QString::fromLatin1(server.url("/s" + QByteArray::number(i)));
   paste(urls);
   ASSERT_TRUE(server.waitForRequests(2));
-  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 6; }));
-  ListBox* list = Main::get().Bookmarks;
+  ASSERT_TRUE(spinUntil([] { return Main::get().BookmarkList->rowCount() == 6; }));
+  ListBox* list = Main::get().BookmarkList;
   for (int r = 0; r < list->rowCount(); ++r) list->setRowSelected(r, true);
   Dataflow::DeleteMark(-1);
   EXPECT_EQ(list->rowCount(), 0);
@@ -413,8 +413,8 @@ TEST_F(Retrieval, DeletingAnItemInFlightTakesItOutOfTheCount) {
   paste({QString::fromLatin1(server.url("/a")), QString::fromLatin1(server.url("/b")),
          QString::fromLatin1(server.url("/c"))});
   ASSERT_TRUE(server.waitForRequests(1));
-  ASSERT_EQ(Main::get().Bookmarks->rowCount(), 3);
-  ListBox* list = Main::get().Bookmarks;
+  ASSERT_EQ(Main::get().BookmarkList->rowCount(), 3);
+  ListBox* list = Main::get().BookmarkList;
   list->setListIndex(0);  // the item in flight
   Dataflow::DeleteMark(-1);
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 0 of 2");

@@ -5,10 +5,7 @@
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
-#include "program/AppWiring.h"
 #include "program/RunProgram.h"
-#include "ui/chrome/Accepted.h"
-#include "ui/chrome/MUBookmark.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
@@ -38,13 +35,7 @@ bool Program::start() {
   stop();
   started_ = true;
   platform::setResourcesFolder(resources_);
-  Accepted::_Initialize();
-  App& app = App::get();
-  MUBookmark::get();
-  AppWiring::Wire();
-  if (!app.Event_Open()) return false;
-  Main::get();
-  return true;
+  return StartRun();
 }
 
 void Program::stop() {

@@ -48,7 +48,7 @@ QStringList stored(const QString& table) {
 }
 
 QStringList listed() {
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   QStringList found;
   for (int row = 0; row < list->rowCount(); ++row) found << list->cellTag(row, 0).toString();
   return found;
@@ -56,7 +56,7 @@ QStringList listed() {
 
 QString shownTable() {
   Main& main = Main::get();
-  return main.Categories->cellTag(main.Nowcatz, 1).toString();
+  return main.CategoryList->cellTag(main.Nowcatz, 1).toString();
 }
 
 // Runs `act` once, at the first turn of the event loop after the list of `rows` rows has lost
@@ -66,7 +66,7 @@ class OnceRowsGo {
   OnceRowsGo(int rows, std::function<void()> act) : act_(std::move(act)) {
     poll_.setInterval(0);
     QObject::connect(&poll_, &QTimer::timeout, [this, rows] {
-      if (done_ || Main::get().Bookmarks->rowCount() == rows) return;
+      if (done_ || Main::get().BookmarkList->rowCount() == rows) return;
       done_ = true;
       poll_.stop();
       act_();
@@ -108,10 +108,10 @@ class BulkDelete : public test::TwoCategories {
     Main& main = Main::get();
     ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
     fill(table, count);
-    main.Categories->setListIndex(1);
+    main.CategoryList->setListIndex(1);
     main.DebriefList();
     ASSERT_EQ(shownTable(), table);
-    ListBox* list = main.Bookmarks;
+    ListBox* list = main.BookmarkList;
     ASSERT_EQ(list->rowCount(), count);
     list->clearSelection();
     // Chosen as a user does it with Shift and Ctrl: runs of rows.
@@ -133,7 +133,7 @@ class BulkDelete : public test::TwoCategories {
   // Backspace through the window, then the wait until its handler has ended.
   static void pressDelete() {
     Main& main = Main::get();
-    test::input::key(main.Bookmarks, Qt::Key_Backspace);
+    test::input::key(main.BookmarkList, Qt::Key_Backspace);
     ASSERT_TRUE(spinUntil([&] { return !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }));
   }
 };
@@ -170,13 +170,13 @@ TEST_F(BulkDelete, TheDeleteKeyLeavesExactlyTheOtherRecordsAndSelectsTheRowAtThe
     }
     const QStringList others = stored("Table_1");
     // A row found by handle before: the list keeps its rows by handle from then on.
-    RowStore& rows = main.Bookmarks->store();
+    RowStore& rows = main.BookmarkList->store();
     ASSERT_EQ(rows.rowOfHandle(handleOf(c.rows - 1)), c.rows - 1);
     pressDelete();
     EXPECT_TRUE(sameHandles(stored(table), kept));
     EXPECT_TRUE(sameHandles(listed(), kept));
     EXPECT_TRUE(sameHandles(stored("Table_1"), others));
-    EXPECT_EQ(main.Bookmarks->listIndex(), first < kept.size() ? first : -1);
+    EXPECT_EQ(main.BookmarkList->listIndex(), first < kept.size() ? first : -1);
     EXPECT_EQ(rows.selectedRows().size(), first < kept.size() ? 1u : 0u);
     // The rows left are found by handle at their new places, the rows gone not at all.
     int misplaced = 0;
@@ -221,9 +221,9 @@ TEST_F(BulkDelete, EachChosenRowOfAHandleShownSeveralTimesDeletesOneRecordOfIt) 
           {"Page " + handle, "host.example", handle}));
     }
     ASSERT_TRUE(Dataflow::MaxDB->commit());
-    main.Categories->setListIndex(1);
+    main.CategoryList->setListIndex(1);
     main.DebriefList();
-    ListBox* list = main.Bookmarks;
+    ListBox* list = main.BookmarkList;
     ASSERT_EQ(listed(), c.handles);
     list->clearSelection();
     for (const int row : c.chosen) list->setRowSelected(row, true);
@@ -259,7 +259,7 @@ TEST_F(BulkDelete, ALongDeleteDoesNotHoldTheWindow) {
   constexpr int kRows = 12000;
   prepare(kRows, [](int) { return true; });
   if (HasFatalFailure()) return;
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   test::TickWatch watch([&] { return qint64(kRows - list->rowCount()); });
   pressDelete();
   watch.stop();
@@ -280,7 +280,7 @@ TEST_F(BulkDelete, ACategoryClickDuringALongDeleteShowsThatCategoryWhole) {
   for (int row = 3; row < kRows; row += 10) kept << handleOf(row);
   const QStringList others = stored("Table_1");
   const OnceRowsGo click(kRows, [&] {
-    ListBox* categories = main.Categories;
+    ListBox* categories = main.CategoryList;
     test::input::click(categories->viewport(), categories->visualRect(categories->model()->index(0, 0)).center());
   });
   pressDelete();
@@ -324,11 +324,11 @@ TEST_F(BulkDelete, AListShownAfreshDuringALongDeleteLosesExactlyTheDeletedRows) 
       if (row < 100 || row % 4 == 0) kept << handleOf(row);
     }
     const QStringList others = stored("Table_1");
-    const quint64 fills = main.Bookmarks->fills();
+    const quint64 fills = main.BookmarkList->fills();
     const OnceRowsGo meanwhile(kRows, c.meanwhile);
     pressDelete();
     ASSERT_TRUE(meanwhile.done());
-    EXPECT_GT(main.Bookmarks->fills(), fills);
+    EXPECT_GT(main.BookmarkList->fills(), fills);
     EXPECT_TRUE(sameHandles(stored(table), kept));
     EXPECT_TRUE(sameHandles(stored("Table_1"), others));
     EXPECT_EQ(shownTable(), c.shown);

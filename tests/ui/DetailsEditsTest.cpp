@@ -66,13 +66,13 @@ class DetailsEdits : public ::testing::Test {
   }
   // Opens row r of the main list in the details window, as the list's loader does.
   Details& open(int r) {
-    ListBox* list = Main::get().Bookmarks;
+    ListBox* list = Main::get().BookmarkList;
     list->clearSelection();
     list->setListIndex(r);
     EXPECT_TRUE(Details::LoadMark(table, handle(r)));
     return Details::get();
   }
-  static QString handle(int r) { return Main::get().Bookmarks->cellTag(r, 0).toString(); }
+  static QString handle(int r) { return Main::get().BookmarkList->cellTag(r, 0).toString(); }
   // Replaces the title as a user does: a click into it, all selected, the new text typed.
   static void typeTitle(Details& w, const QString& text) {
     input::click(w.BMTitle);
@@ -95,7 +95,7 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
   batch->Category = table;
   batch->Run();
   ASSERT_TRUE(server.waitForRequests(2));
-  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 2; }));
+  ASSERT_TRUE(spinUntil([] { return Main::get().BookmarkList->rowCount() == 2; }));
   const QString a = handle(0);
   const QString b = handle(1);
 
@@ -113,7 +113,7 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
   letThrough();
   ASSERT_TRUE(spinUntil([&] { return processed(a) && processed(b); }));
   EXPECT_EQ(stored(a, "fTitle").toString(), "Mine") << "the title saved during the fetch stays";
-  EXPECT_EQ(Main::get().Bookmarks->cell(0, 0), "Mine") << "the list shows the title the record keeps";
+  EXPECT_EQ(Main::get().BookmarkList->cell(0, 0), "Mine") << "the list shows the title the record keeps";
   EXPECT_EQ(stored(a, "fDescription").toString(), "About a") << "what the user did not touch is retrieved";
   EXPECT_EQ(stored(b, "fTitle").toString(), "Page b");
 
@@ -140,7 +140,7 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
   batch->Category = table;
   batch->Run();
   ASSERT_TRUE(server.waitForRequests(before + 1));
-  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->rowCount() == 3; }));
+  ASSERT_TRUE(spinUntil([] { return Main::get().BookmarkList->rowCount() == 3; }));
   const QString c = handle(2);
   open(2);
   letThrough();

@@ -103,7 +103,7 @@ class DetailsWindow : public ::testing::Test {
     ASSERT_TRUE(add({"h2", "Two"}));
     ASSERT_TRUE(add({"h3", "Three"}));
     Main::get().DebriefList();
-    Main::get().Bookmarks->setListIndex(selected);
+    Main::get().BookmarkList->setListIndex(selected);
   }
   static QVariant stored(const QString& handle, const QString& column) {
     auto found = Dataflow::MaxDB->select("SELECT " + column + " FROM " + kTable + " WHERE fHandle = ?", {handle});
@@ -332,7 +332,7 @@ TEST_F(DetailsWindow, SaveStoresTheEditsAndCancelWritesNothing) {
   EXPECT_EQ(stored("h2", "fNote").toString(), "noted");
   EXPECT_EQ(stored("h2", "fCustomIcon").toInt(), 1);
   EXPECT_GE(stored("h2", "fModified").toString(), before);
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   EXPECT_EQ(list->cell(1, 0), "Two, renamed");
   EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
   EXPECT_EQ(list->listIndex(), 1);
@@ -375,7 +375,7 @@ TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {
   EXPECT_EQ(stored("h1", "fTitle").toString(), "One, unsaved");
   EXPECT_EQ(w.Taghand->text(), "h2");
   EXPECT_EQ(w.BMTitle->text(), "Two");
-  EXPECT_EQ(Main::get().Bookmarks->listIndex(), 1);
+  EXPECT_EQ(Main::get().BookmarkList->listIndex(), 1);
   EXPECT_TRUE(previous->isEnabled());
   EXPECT_TRUE(next->isEnabled());
   EXPECT_TRUE(w.isVisible());
@@ -389,10 +389,10 @@ TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {
 
   release(previous);
   EXPECT_EQ(w.Taghand->text(), "h2");
-  EXPECT_EQ(Main::get().Bookmarks->listIndex(), 1);
+  EXPECT_EQ(Main::get().BookmarkList->listIndex(), 1);
 
   // Several rows selected: the step starts from the first of them, and only the next stays.
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   list->clearSelection();
   list->setRowSelected(2, true);
   list->setRowSelected(0, true);
@@ -716,7 +716,7 @@ TEST_F(DetailsWindow, TheCookiesTabListsAndCopiesTheSitesCookies) {
   ASSERT_EQ(w.ListBox1->rowCount(), 1);
   EXPECT_EQ(w.ListBox1->cell(0, 0), "no cookies found");
   Main::get().DebriefList();
-  Main::get().Bookmarks->setListIndex(1);
+  Main::get().BookmarkList->setListIndex(1);
   w.Checkbox1->setChecked(true);
   test::input::click(w.Toolbar(1));
   EXPECT_EQ(w.Taghand->text(), "h1");
@@ -866,7 +866,7 @@ TEST_F(DetailsWindow, FaviconPreferencesOpensThePreferencesInFrontAndUsable) {
 
 TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {
   three(0);
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   Main::get().resize(600, 400);
   Main::get().show();
   QWidget* area = list->viewport();
@@ -898,7 +898,7 @@ TEST_F(DetailsWindow, TheInfoIconAndReturnOpenARowOfTheList) {
 TEST_F(DetailsWindow, AClickOnTheMainWindowLeavesTheKeyboardWithTheDetailsWindow) {
   three(0);
   Main& main = Main::get();
-  ListBox* list = main.Bookmarks;
+  ListBox* list = main.BookmarkList;
   main.resize(600, 400);
   main.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -906,7 +906,7 @@ TEST_F(DetailsWindow, AClickOnTheMainWindowLeavesTheKeyboardWithTheDetailsWindow
   if (Settings::exists()) Settings::get().hide();
   QWidget* settingsTool = main.MainTB1->widgetForAction(main.MainTB1->TBSettings);
   const std::vector<std::pair<const char*, QWidget*>> places = {
-      {"Bookmarks", list->viewport()}, {"Categories", main.Categories->viewport()}, {"Toolbar", settingsTool}};
+      {"Bookmarks", list->viewport()}, {"Categories", main.CategoryList->viewport()}, {"Toolbar", settingsTool}};
   for (const auto& [where, control] : places) {
     SCOPED_TRACE(where);
     test::input::activateAsWindowManager(&main);

@@ -55,7 +55,7 @@ class DialogWindows : public ::testing::Test {
 
   static QStringList categories() {
     QStringList out;
-    ListBox* list = Main::get().Categories;
+    ListBox* list = Main::get().CategoryList;
     for (int r = 0; r < list->rowCount(); ++r) out << list->cell(r, 1) + "|" + list->cellTag(r, 1).toString();
     return out;
   }
@@ -237,7 +237,7 @@ TEST_F(DialogWindows, TheCategorySheetAddsRenamesAndRefusesAnEmptyName) {
                      });
   const QString odd = "  It's \"mine\"; DROP TABLE Categories ";
   EXPECT_EQ(categories(), QStringList{odd + "|Table_1"});
-  EXPECT_EQ(Main::get().Categories->listIndex(), 0);
+  EXPECT_EQ(Main::get().CategoryList->listIndex(), 0);
 
   const QString longName(300, 'n');
   for (const QString& name : {longName, odd}) {  // the second a name another category has
@@ -250,13 +250,14 @@ TEST_F(DialogWindows, TheCategorySheetAddsRenamesAndRefusesAnEmptyName) {
                        });
   }
   EXPECT_EQ(categories(), (QStringList{odd + "|Table_1", longName + "|Table_2", odd + "|Table_3"}));
-  EXPECT_EQ(Main::get().Categories->listIndex(), 2) << "the new category is selected";
+  EXPECT_EQ(Main::get().CategoryList->listIndex(), 2) << "the new category is selected";
 
   // Rename the selected one; Escape cancels, Return confirms.
-  Main::get().Categories->setListIndex(1);
+  Main::get().CategoryList->setListIndex(1);
   whileUp<Catwindow>(
       [] {
-        Catwindow::get().ShowAnd("Rename category:", "Rename", "Table_2", Main::get().Categories->cell(1, 1), QImage());
+        Catwindow::get().ShowAnd("Rename category:", "Rename", "Table_2", Main::get().CategoryList->cell(1, 1),
+                                 QImage());
       },
       [](Catwindow& sheet) { test::input::key(&sheet, Qt::Key_Escape); });
   EXPECT_EQ(categories().value(1), longName + "|Table_2");
@@ -269,7 +270,7 @@ TEST_F(DialogWindows, TheCategorySheetAddsRenamesAndRefusesAnEmptyName) {
         test::input::key(&sheet, Qt::Key_Return);
       });
   EXPECT_EQ(categories().value(1), "Renamed|Table_2");
-  EXPECT_EQ(Main::get().Categories->listIndex(), 1) << "the same row stays selected";
+  EXPECT_EQ(Main::get().CategoryList->listIndex(), 1) << "the same row stays selected";
   EXPECT_TRUE(answers.texts().isEmpty());
 }
 
@@ -287,7 +288,7 @@ TEST_F(DialogWindows, ATableThatExistsIsReportedAndTheSheetThatAskedCloses) {
 TEST_F(DialogWindows, TheColumnChooserShowsSeventeenFixedBoxes) {
   Tabs::Swap("Bookmarks");
   ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-  const QString headings = Main::get().Bookmarks->heading(0) + Main::get().Bookmarks->heading(1);
+  const QString headings = Main::get().BookmarkList->heading(0) + Main::get().BookmarkList->heading(1);
   struct Box {
     const char* caption;
     int left;
@@ -334,7 +335,7 @@ TEST_F(DialogWindows, TheColumnChooserShowsSeventeenFixedBoxes) {
     test::input::key(&sheet, round == 0 ? Qt::Key_Return : Qt::Key_Escape);
     EXPECT_FALSE(Columns::exists());
   }
-  EXPECT_EQ(Main::get().Bookmarks->heading(0) + Main::get().Bookmarks->heading(1), headings);
+  EXPECT_EQ(Main::get().BookmarkList->heading(0) + Main::get().BookmarkList->heading(1), headings);
 }
 
 TEST_F(DialogWindows, TheCollectionPickerTogglesBeepsAndImportsIntoSafari) {
@@ -390,7 +391,7 @@ TEST_F(DialogWindows, TheCollectionPickerTogglesBeepsAndImportsIntoSafari) {
   test::input::click(picker->CheckBox1);
   test::input::key(picker, Qt::Key_Return);  // none ticked: a beep, the sheet stays
   EXPECT_TRUE(Collections::exists() && picker->isVisible());
-  EXPECT_EQ(Main::get().Categories->rowCount(), 0);
+  EXPECT_EQ(Main::get().CategoryList->rowCount(), 0);
 
   list->setCellCheck(0, 0, true);
   list->setCellCheck(2, 0, true);
@@ -419,5 +420,5 @@ TEST_F(DialogWindows, CancellingThePickerImportsNothing) {
   EXPECT_TRUE(Collections::exists());
   test::input::key(&Collections::get(), Qt::Key_Escape);
   EXPECT_FALSE(Collections::exists());
-  EXPECT_EQ(Main::get().Categories->rowCount(), 0);
+  EXPECT_EQ(Main::get().CategoryList->rowCount(), 0);
 }

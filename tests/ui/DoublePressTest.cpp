@@ -289,8 +289,8 @@ TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
   int inside = 0;
   for (int gap : {0, 15, 30, 50}) {
     SCOPED_TRACE(std::to_string(gap) + " ms");
-    main.Bookmarks->clearSelection();
-    main.Bookmarks->setListIndex(0);
+    main.BookmarkList->clearSelection();
+    main.BookmarkList->setListIndex(0);
     ASSERT_TRUE(Details::LoadMark(table, "h0"));
     Details& w = Details::get();
     w.show();
@@ -299,7 +299,7 @@ TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
     if (cameInside(second)) ++inside;
     // A click that waited for the first step comes while the row it opened still loads.
     const int row = cameInside(second) ? 1 : pressesMade(second);
-    EXPECT_EQ(main.Bookmarks->listIndex(), row);
+    EXPECT_EQ(main.BookmarkList->listIndex(), row);
     EXPECT_EQ(w.Taghand->text(), "h" + QString::number(row));
     EXPECT_EQ(w.BMTitle->text(), "Title " + QString::number(row));
     // Every record keeps its own title.

@@ -324,7 +324,7 @@ TEST_F(Looks, ListHeadingsAreSetInTheListsDesignedSize) {
   }
   const auto designed = darkRows(probe, probe.rect());
   ASSERT_TRUE(designed);
-  ListBox* bookmarks = Main::get().Bookmarks;
+  ListBox* bookmarks = Main::get().BookmarkList;
   bookmarks->setTextSize(15);
   Tabs::Swap("Bookmarks");
   QCoreApplication::processEvents();

@@ -80,8 +80,8 @@ class MainBars : public ::testing::Test {
     return main().Favorite[static_cast<std::size_t>(favourite)]->palette().color(QPalette::WindowText);
   }
   static void select(std::initializer_list<int> rows) {
-    main().Bookmarks->clearSelection();
-    for (int r : rows) main().Bookmarks->setRowSelected(r, true);
+    main().BookmarkList->clearSelection();
+    for (int r : rows) main().BookmarkList->setRowSelected(r, true);
   }
   static int records() {
     auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM Table_2");
@@ -157,7 +157,7 @@ TEST_F(MainBars, DeleteAndPropertiesWithoutASelectionBeepOnceAndDoNothingElse) {
     const int beeps = platform::beepCount();
     test::input::click(main().Abaritem(index));
     EXPECT_EQ(platform::beepCount(), beeps + 1) << index;
-    EXPECT_EQ(main().Bookmarks->rowCount(), 3) << index;
+    EXPECT_EQ(main().BookmarkList->rowCount(), 3) << index;
     EXPECT_EQ(records(), 3) << index;
     EXPECT_FALSE(Details::exists() && Details::get().isVisible()) << index;
   }
@@ -178,8 +178,8 @@ TEST_F(MainBars, TheButtonsActOnTheSelectionWhereverTheMouseIsReleased) {
 
   // "Delete" takes both rows and their records, without a question.
   test::input::click(bar[2], QPoint(5, 5));
-  ASSERT_EQ(main().Bookmarks->rowCount(), 1);
-  EXPECT_EQ(main().Bookmarks->cell(0, 0), "Page 11");
+  ASSERT_EQ(main().BookmarkList->rowCount(), 1);
+  EXPECT_EQ(main().BookmarkList->cell(0, 0), "Page 11");
   EXPECT_EQ(records(), 1);
   EXPECT_EQ(platform::beepCount(), beeps);
   EXPECT_EQ(answers.count(), 0);
@@ -296,7 +296,7 @@ TEST_F(MainBars, TheSiteLabelsOpenTheirSitesAndChangeColourUnderThePointer) {
     test::input::release(label, QPoint(200, 90));
     EXPECT_EQ(textColour(face), QColor(0xD0D0D0)) << face;
     EXPECT_EQ(opened, face == 19 ? QStringList() : QStringList{"http://" + site + ".com"}) << face;
-    test::input::moveTo(m.Bookmarks->viewport(), QPoint(5, 5));
+    test::input::moveTo(m.BookmarkList->viewport(), QPoint(5, 5));
     EXPECT_EQ(textColour(face), QColor(0xD0D0D0)) << face;
   }
   // The address keeps the label's capitals.
@@ -319,7 +319,7 @@ TEST_F(MainBars, TheSubCategoryPillDarkensUnderThePointer) {
   test::input::hover(pill->Blob, QPoint(5, 5));
   EXPECT_EQ(pill->Blob->FillColor(), QColor(0x7887A0));
   EXPECT_EQ(pill->BlobDark->FillColor(), QColor(0x6D7685));
-  test::input::moveTo(main().Bookmarks->viewport(), QPoint(5, 5));
+  test::input::moveTo(main().BookmarkList->viewport(), QPoint(5, 5));
   EXPECT_EQ(pill->Blob->FillColor(), QColor(0x8C9BB4));
   // The pill moves with its bar.
   const QPoint before = placeOf(pill).topLeft() - placeOf(main().Interbar).topLeft();
@@ -340,7 +340,7 @@ TEST_F(MainBars, TheListOptionsButtonOpensTheColumnChooserOnlyOnAReleaseStrictly
       }
     }
   }
-  test::input::moveTo(main().Bookmarks->viewport(), QPoint(5, 5));
+  test::input::moveTo(main().BookmarkList->viewport(), QPoint(5, 5));
   EXPECT_EQ(button->Backdrop(), normal);
 
   struct Release {
@@ -383,24 +383,24 @@ TEST_F(MainBars, TheGripMovesTheBoundaryBetweenTheListsWithinItsLimits) {
     EXPECT_EQ(grip->x(), l);
     EXPECT_EQ(grip->y(), 319) << "it moves sideways only";
     EXPECT_EQ(placeOf(m.Rectangle1).x(), l + 11);
-    EXPECT_EQ(placeOf(m.Bookmarks), QRect(l + 11, 65, 494 - (l + 10), 248)) << l;
+    EXPECT_EQ(placeOf(m.BookmarkList), QRect(l + 11, 65, 494 - (l + 10), 248)) << l;
     EXPECT_EQ(placeOf(m.Interbar), QRect(l + 12, 43, 494 - (l + 11), 22)) << l;
     EXPECT_EQ(placeOf(m.Canvas19).x(), l + 13);
-    EXPECT_EQ(placeOf(m.Categories).width(), l + 13);
+    EXPECT_EQ(placeOf(m.CategoryList).width(), l + 13);
     EXPECT_EQ(m.ExtraLine->width(), l + 12);
   }
   // At its limits: the category list 103 or 213 wide, the main list from 101 or 211.
   drag({0});
-  EXPECT_EQ(m.Categories->width(), 103);
-  EXPECT_EQ(placeOf(m.Bookmarks).x(), 101);
+  EXPECT_EQ(m.CategoryList->width(), 103);
+  EXPECT_EQ(placeOf(m.BookmarkList).x(), 101);
   drag({1000});
-  EXPECT_EQ(m.Categories->width(), 213);
-  EXPECT_EQ(placeOf(m.Bookmarks).x(), 211);
+  EXPECT_EQ(m.CategoryList->width(), 213);
+  EXPECT_EQ(placeOf(m.BookmarkList).x(), 211);
   // A moved pointer without the button held moves nothing.
   test::input::moveTo(m.content(), QPoint(120, 320));
   EXPECT_EQ(grip->x(), 200);
   // The lists keep the boundary when the window is widened afterwards.
   resizeContent(800, 359);
-  EXPECT_EQ(placeOf(m.Bookmarks), QRect(211, 65, 800 - 210, 248));
-  EXPECT_EQ(placeOf(m.Categories).width(), 213);
+  EXPECT_EQ(placeOf(m.BookmarkList), QRect(211, 65, 800 - 210, 248));
+  EXPECT_EQ(placeOf(m.CategoryList).width(), 213);
 }

@@ -78,7 +78,7 @@ QStringList tables() {
 
 QStringList shownCategories() {
   QStringList out;
-  for (int r = 0; r < Main::get().Categories->rowCount(); ++r) out << Main::get().Categories->cell(r, 1);
+  for (int r = 0; r < Main::get().CategoryList->rowCount(); ++r) out << Main::get().CategoryList->cell(r, 1);
   return out;
 }
 
@@ -247,7 +247,7 @@ TEST_F(CategoryCommands, AddRenameAndDeleteChangeBothDatabases) {
     EXPECT_EQ(structure().back(), (Stored{before + 1, "Reading", view}));
     EXPECT_TRUE(tables().contains(table));
     ASSERT_EQ(shownCategories().last(), "Reading");
-    EXPECT_EQ(Main::get().Categories->listIndex(), Main::get().Categories->lastIndex());
+    EXPECT_EQ(Main::get().CategoryList->listIndex(), Main::get().CategoryList->lastIndex());
     {
       SheetAnswer answer(QString("Read later"));
       gear("Properties...");
@@ -257,7 +257,7 @@ TEST_F(CategoryCommands, AddRenameAndDeleteChangeBothDatabases) {
       EXPECT_EQ(answer.seen.table, table);
       EXPECT_EQ(answer.seen.selected, "Reading");
       EXPECT_EQ(answer.seen.icon.size(), QSize(16, 16));
-      const QImage row = Main::get().Categories->rowPicture(Main::get().Categories->lastIndex());
+      const QImage row = Main::get().CategoryList->rowPicture(Main::get().CategoryList->lastIndex());
       EXPECT_EQ(answer.seen.icon.convertToFormat(QImage::Format_ARGB32),
                 row.copy(0, 0, 16, 16).convertToFormat(QImage::Format_ARGB32));
     }
@@ -290,7 +290,7 @@ TEST_F(CategoryCommands, ARenameStoresTheNameAsTyped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Main::get().Categories->setListIndex(1);
+    Main::get().CategoryList->setListIndex(1);
     SheetAnswer answer(c.typed);
     gear("Properties...");
     ASSERT_TRUE(answer.seen.shown);
@@ -298,7 +298,7 @@ TEST_F(CategoryCommands, ARenameStoresTheNameAsTyped) {
     EXPECT_EQ(shownCategories(), (QStringList{"Kept", c.stored}));
     EXPECT_EQ(tables(), (QStringList{"Table_1", "Table_2"}));
     EXPECT_EQ(columnOf("Table_2", "fTitle"), QStringList{"Page"});
-    EXPECT_EQ(Main::get().Categories->listIndex(), 1);
+    EXPECT_EQ(Main::get().CategoryList->listIndex(), 1);
   }
   EXPECT_EQ(answers.count(), 0);
 }
@@ -307,7 +307,7 @@ TEST_F(CategoryCommands, DeletingKeepsARowSelectedUntilTheLastCategoryGoes) {
   for (const char* name : {"A", "B", "C", "D"}) ASSERT_TRUE(Dataflow::AddTable(name, "Bookmarks"));
   ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
   ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_3 (fTitle, fHandle) VALUES ('In C', '31')"));
-  ListBox* list = Main::get().Categories;
+  ListBox* list = Main::get().CategoryList;
   struct Case {
     int selected;
     QStringList left;
@@ -326,7 +326,7 @@ TEST_F(CategoryCommands, DeletingKeepsARowSelectedUntilTheLastCategoryGoes) {
     EXPECT_EQ(shownCategories(), c.left);
     EXPECT_EQ(list->listIndex(), c.nowSelected);
     QStringList rows;
-    for (int r = 0; r < Main::get().Bookmarks->rowCount(); ++r) rows << Main::get().Bookmarks->cell(r, 0);
+    for (int r = 0; r < Main::get().BookmarkList->rowCount(); ++r) rows << Main::get().BookmarkList->cell(r, 0);
     EXPECT_EQ(rows, c.rows);
   }
   // The other view keeps its category and its table.
@@ -408,7 +408,7 @@ TEST_F(Entries, APasteWithoutTextChangesNothing) {
     QTest::qWait(20);
     EXPECT_TRUE(structure().empty());
     EXPECT_TRUE(tables().isEmpty());
-    EXPECT_EQ(Main::get().Categories->rowCount(), 0);
+    EXPECT_EQ(Main::get().CategoryList->rowCount(), 0);
   }
   EXPECT_EQ(answers.count(), 0);
 }
@@ -441,7 +441,7 @@ TEST_F(Entries, ADropOfFilesThatHoldNoAddressAddsNoRecord) {
   ASSERT_EQ(shownCategories(), QStringList{"Untitled"});
   QTest::qWait(50);
   EXPECT_TRUE(columnOf("Table_1", "fAddress").isEmpty());
-  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 0);
+  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 0);
   // Mixed with a shortcut, only the shortcut's address comes in, into the same category.
   Main::get().ProcessMe({{QString(), picture}, {QString(), site}});
   ASSERT_TRUE(spinUntil([] { return columnOf("Table_1", "fAddress").size() == 1; }));
@@ -470,7 +470,7 @@ TEST_F(Entries, ThreePastedAddressesAreRetrievedIntoTheirRows) {
   QApplication::clipboard()->setText(urls.join('\n'));
   test::pasteIntoMain();
   ASSERT_EQ(shownCategories(), QStringList{"Untitled"});
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   const auto titles = [list] {
     QStringList out;
     for (int r = 0; r < list->rowCount(); ++r) out << list->cell(r, 0);
@@ -522,7 +522,7 @@ TEST_F(WindowCommands, GetInfoOpensTheFirstSelectedBookmark) {
     SCOPED_TRACE(testing::Message() << c.view << " " << c.selected.size());
     Tabs::Swap(c.view);
     if (Details::exists()) Details::get().hide();
-    ListBox* list = Main::get().Bookmarks;
+    ListBox* list = Main::get().BookmarkList;
     list->clearSelection();
     for (int row : c.selected) list->setRowSelected(row, true);
     test::input::activateAsWindowManager(&Main::get());
@@ -561,7 +561,7 @@ TEST_F(WindowCommands, EachToolbarItemDoesWhatItsNameSays) {
     test::input::click(main.MainTB1->widgetForAction(main.MainTB1->findChild<QAction*>(c.name)));
     EXPECT_EQ(Settings::get().isVisible(), c.settings);
     EXPECT_EQ(columnOf("Table_2", "fHandle"), c.handles);
-    EXPECT_EQ(main.Bookmarks->rowCount(), c.handles.size());
+    EXPECT_EQ(main.BookmarkList->rowCount(), c.handles.size());
   }
   // The downloads' category is not touched by a clean-up in another view.
   EXPECT_EQ(columnOf("Table_1", "fHandle"), QStringList{"31"});

@@ -43,7 +43,7 @@ class MainInput : public test::TwoCategories {
 }  // namespace
 
 TEST_F(MainInput, TheEraseKeyDeletesTheSelectedRowsWithTheirRecords) {
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   ASSERT_EQ(list->rowCount(), 3);
   test::input::click(list->viewport(), list->rowRect(1).center());
   test::input::key(list, Qt::Key_Backspace);
@@ -58,7 +58,7 @@ TEST_F(MainInput, TheEraseKeyDeletesTheSelectedRowsWithTheirRecords) {
 
 TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
   Main& main = Main::get();
-  ListBox* categories = main.Categories;
+  ListBox* categories = main.CategoryList;
   ASSERT_TRUE(Dataflow::AddTable("Three", "Bookmarks"));
   categories->setListIndex(1);
   main.activateWindow();
@@ -79,14 +79,14 @@ TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
   ASSERT_EQ(categories->rowCount(), 1);
   EXPECT_EQ(categories->cell(0, 1), "One");
   // The keys in the bookmark list delete no category.
-  main.Bookmarks->setFocus();
+  main.BookmarkList->setFocus();
   test::input::key(categories, Qt::Key_Backspace, Qt::ControlModifier);
   EXPECT_EQ(categories->rowCount(), 1);
 }
 
 TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable) {
   Main& main = Main::get();
-  ListBox* categories = main.Categories;
+  ListBox* categories = main.CategoryList;
   ASSERT_EQ(categories->listIndex(), 1);
   const QPoint one = categories->rowRect(0).center();
   const QPoint two = categories->rowRect(1).center();
@@ -116,13 +116,13 @@ TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable)
   main.Dryswitch->setValue(false);
   QApplication::clipboard()->setText("http://pasted.example.com/");
   test::pasteIntoMain();
-  ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 4; }));
+  ASSERT_TRUE(test::spinUntil([&] { return main.BookmarkList->rowCount() == 4; }));
   // A list left without a selection by code takes in no batch: nothing is stored, no row added,
   // no error shown.
   categories->clearSelection();
   test::pasteIntoMain();
   main.ProcessMe({{"http://dropped.example.com/", QString()}});
-  EXPECT_FALSE(test::spinUntil([&] { return answers.count() > 0 || main.Bookmarks->rowCount() != 4; }, 500))
+  EXPECT_FALSE(test::spinUntil([&] { return answers.count() > 0 || main.BookmarkList->rowCount() != 4; }, 500))
       << answers.texts().join("; ").toStdString();
   auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
   EXPECT_EQ(rs->idxField(0).toInt(), 4);
@@ -157,7 +157,7 @@ TEST_F(MainInput, TheProcessingSheetShowsOncePerBatchAndStaysToItsEnd) {
   for (int i = 0; i < 200; ++i) items.push_back({QString("http://drop%1.example.com/").arg(i), QString()});
   SheetWatch watch;
   main.ProcessMe(items);
-  ASSERT_TRUE(test::spinUntil([&] { return main.Bookmarks->rowCount() == 203; }));
+  ASSERT_TRUE(test::spinUntil([&] { return main.BookmarkList->rowCount() == 203; }));
   ASSERT_TRUE(test::spinUntil([&] { return !Processing::exists(); }));
   EXPECT_EQ(watch.shows, 1);
   EXPECT_EQ(watch.hides, 1);
@@ -182,7 +182,7 @@ TEST_F(MainInput, NewCategoryOpensTheCategorySheet) {
   poll.start(5);
   EXPECT_FALSE(MenuHandlers::dispatch("BookmarksNewCategory"));
   EXPECT_TRUE(answered);
-  EXPECT_EQ(Main::get().Categories->rowCount(), 3);
+  EXPECT_EQ(Main::get().CategoryList->rowCount(), 3);
 }
 
 TEST_F(MainInput, TheWindowMenuSwitchesTheView) {
@@ -194,13 +194,13 @@ TEST_F(MainInput, TheWindowMenuSwitchesTheView) {
   // By the keys, as a user switches.
   test::input::key(&main, Qt::Key_2, Qt::ControlModifier);
   EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
-  ASSERT_EQ(main.Categories->rowCount(), 1);
-  EXPECT_EQ(main.Categories->cell(0, 1), "Files");
-  EXPECT_EQ(main.Bookmarks->heading(0), "Filename");
+  ASSERT_EQ(main.CategoryList->rowCount(), 1);
+  EXPECT_EQ(main.CategoryList->cell(0, 1), "Files");
+  EXPECT_EQ(main.BookmarkList->heading(0), "Filename");
   test::input::key(&main, Qt::Key_1, Qt::ControlModifier);
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
-  EXPECT_EQ(main.Categories->rowCount(), 2);
-  EXPECT_EQ(main.Bookmarks->heading(0), "Title");
+  EXPECT_EQ(main.CategoryList->rowCount(), 2);
+  EXPECT_EQ(main.BookmarkList->heading(0), "Title");
   // By the menu items.
   ASSERT_TRUE(test::input::chooseMenuItem(&MUBookmark::get(), MUBookmark::get().item("WindowDownloads")));
   EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
@@ -235,8 +235,8 @@ TEST_F(EmptyView, APasteMeetingALeftOverTableStillGoesIntoTheNewCategory) {
   ASSERT_TRUE(Dataflow::MaxDB->execute("Create Table Table_1 (" + Dataflow::FieldString() + ")"));
   QApplication::clipboard()->setText("http://a.example.com/x\nhttp://b.example.com/y");
   test::pasteIntoMain();
-  ASSERT_EQ(Main::get().Categories->rowCount(), 1);
-  EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
+  ASSERT_EQ(Main::get().CategoryList->rowCount(), 1);
+  EXPECT_EQ(Main::get().CategoryList->cell(0, 1), "Untitled");
   EXPECT_EQ(answers.texts(), QStringList{"This category name already exists."});
   ASSERT_TRUE(test::spinUntil([] { return addresses("Table_1").size() == 2; }));
   EXPECT_EQ(addresses("Table_1"), (QStringList{"http://a.example.com/", "http://b.example.com/"}));
@@ -247,7 +247,7 @@ TEST_F(EmptyView, APasteWhoseCategoryCannotBeMadeShowsError1021) {
       "CREATE TRIGGER refuse BEFORE INSERT ON Categories BEGIN SELECT RAISE(FAIL, 'refused'); END"));
   QApplication::clipboard()->setText("http://a.example.com/x");
   test::pasteIntoMain();
-  EXPECT_EQ(Main::get().Categories->rowCount(), 0);
+  EXPECT_EQ(Main::get().CategoryList->rowCount(), 0);
   EXPECT_EQ(answers.texts(), (QStringList{"refused\nRestart or Reinstall Application.",
                                           "Error MX1021\n\nCategory couldn't be created."}));
   QApplication::processEvents();

@@ -55,7 +55,7 @@ class MainList : public test::TwoCategories {
     insert("Table_3", {"31", "file.zip", "http://files.example.com/file.zip"});
     insert("Table_3", {"32", "other.zip", "http://files.example.com/other.zip"});
     Tabs::Swap("Bookmarks");
-    main().Categories->setListIndex(1);
+    main().CategoryList->setListIndex(1);
     ASSERT_EQ(list()->rowCount(), 5);
     savedOpener = platform::urlOpener();
     platform::urlOpener() = [this](const QString& address) {
@@ -90,9 +90,9 @@ class MainList : public test::TwoCategories {
   // Switches the view; in "Bookmarks" the second category, with its five rows, is shown.
   static void view(const char* name) {
     Tabs::Swap(name);
-    if (Tabs::isBookmarks(name)) Main::get().Categories->setListIndex(1);
+    if (Tabs::isBookmarks(name)) Main::get().CategoryList->setListIndex(1);
   }
-  static ListBox* list() { return Main::get().Bookmarks; }
+  static ListBox* list() { return Main::get().BookmarkList; }
   static QList<int> selectedRows() {
     QList<int> rows;
     for (int r = 0; r < list()->rowCount(); ++r) {
@@ -405,7 +405,7 @@ TEST_F(MainList, TheArrowKeysMoveTheOneSelectedRow) {
   test::input::key(list(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(selectedRows(), QList<int>{2});
   // An empty list stays without a selection.
-  main().Categories->setListIndex(0);
+  main().CategoryList->setListIndex(0);
   ASSERT_EQ(list()->rowCount(), 0);
   test::input::key(list(), Qt::Key_Down);
   EXPECT_EQ(list()->listIndex(), -1);
@@ -432,7 +432,7 @@ TEST_F(MainList, ReturnAndPropertiesOpenTheFirstSelectedBookmark) {
 
 TEST_F(MainList, TheRecordOpensFromTheCategoryTheListShows) {
   // The category list has lost its selection; the rows are still the second category's.
-  main().Categories->clearSelection();
+  main().CategoryList->clearSelection();
   ASSERT_EQ(list()->rowCount(), 5);
   test::input::click(list()->viewport(), rowPoint(0));  // the row selected, the list given the keys
   test::input::key(list(), Qt::Key_Return);

@@ -120,10 +120,10 @@ TEST_F(MainWindowChrome, CleanupRemovesTheEndedDownloadsOfTheSelectedCategory) {
   insert("earlier", QVariant());
   insert("zero", 0);
   Main::get().DebriefList();
-  ASSERT_EQ(Main::get().Bookmarks->rowCount(), 5);
+  ASSERT_EQ(Main::get().BookmarkList->rowCount(), 5);
   test::input::click(button("TBCleanup"));
   EXPECT_EQ(handlesLeft(), QStringList({"running", "zero"}));
-  EXPECT_EQ(Main::get().Bookmarks->rowCount(), 2);
+  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 2);
 }
 
 TEST_F(MainWindowChrome, TheFrameBandLiesBehindTheMenuBarAndTheToolbar) {

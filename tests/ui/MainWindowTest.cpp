@@ -236,9 +236,9 @@ TEST_F(MainWindow, AllSixtyEightMembersExistInTheirOrderWithTheirDesignedStates)
   EXPECT_EQ(qobject_cast<QLabel*>(control("Favorite", 16))->text(), qobject_cast<QLabel*>(control("Favorite", 17))->text());
   EXPECT_EQ(control("Favorite", 1)->palette().color(QPalette::WindowText), QColor(0xD0D0D0));
   EXPECT_EQ(control("Favorite", 0)->palette().color(QPalette::WindowText), QColor(0x262626));
-  EXPECT_EQ(main().Bookmarks->heading(0), "Title");
-  EXPECT_EQ(main().Bookmarks->selectionMode(), QAbstractItemView::ExtendedSelection);
-  EXPECT_EQ(main().Categories->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(main().BookmarkList->heading(0), "Title");
+  EXPECT_EQ(main().BookmarkList->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(main().CategoryList->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
 TEST_F(MainWindow, StartUpEndsWithTheLinkAndSettingsEnabledAndLoadingHidden) {
@@ -313,8 +313,8 @@ TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {
   ASSERT_NE(tab("DOWNLOADS"), nullptr);
   EXPECT_TRUE(tab("DOWNLOADS")->Selected);
   EXPECT_EQ(m.content()->childAt(w1 + 5, 10), tab("DOWNLOADS"));
-  EXPECT_EQ(m.Bookmarks->heading(0), "Filename");
-  EXPECT_EQ(m.Bookmarks->heading(1), "Status");
+  EXPECT_EQ(m.BookmarkList->heading(0), "Filename");
+  EXPECT_EQ(m.BookmarkList->heading(1), "Status");
   EXPECT_FALSE(m.Dryswitch->isVisible());
   EXPECT_FALSE(m.StaticText12->isVisible());
   EXPECT_EQ(placeOf("Categories"), QRect(-1, 32, 125, 281));
@@ -333,13 +333,13 @@ TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {
   EXPECT_TRUE(m.Favorite[18]->isVisibleTo(m.RoundBKG));
 
   // A press on the selected tab does nothing.
-  const quint64 fills = m.Categories->fills();
+  const quint64 fills = m.CategoryList->fills();
   test::input::click(tab("DOWNLOADS"));
-  EXPECT_EQ(m.Categories->fills(), fills);
+  EXPECT_EQ(m.CategoryList->fills(), fills);
 
   test::input::click(tab("BOOKMARKS"));
   EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
-  EXPECT_EQ(m.Bookmarks->heading(0), "Title");
+  EXPECT_EQ(m.BookmarkList->heading(0), "Title");
   EXPECT_TRUE(m.Dryswitch->isVisible());
   EXPECT_EQ(placeOf("Bookmarks"), QRect(123, 65, 372, 248));
   EXPECT_EQ(placeOf("RoundBKG").height(), 22);
@@ -370,9 +370,9 @@ TEST_F(MainWindow, AViewNameThatIsNeitherViewLeavesBothTabsUnselected) {
   EXPECT_EQ(Tabs::Active, "Elsewhere");
   ASSERT_EQ(tabs().size(), 2u);
   for (Tablet* t : tabs()) EXPECT_FALSE(t->Selected);
-  EXPECT_EQ(main().Categories->rowCount(), 0);
+  EXPECT_EQ(main().CategoryList->rowCount(), 0);
   // The settings of the last view stay.
-  EXPECT_EQ(main().Bookmarks->heading(0), "Filename");
+  EXPECT_EQ(main().BookmarkList->heading(0), "Filename");
 }
 
 TEST_F(MainWindow, TheChosenViewSurvivesARestart) {
@@ -384,7 +384,7 @@ TEST_F(MainWindow, TheChosenViewSurvivesARestart) {
   EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
   ASSERT_NE(tab("DOWNLOADS"), nullptr);
   EXPECT_TRUE(tab("DOWNLOADS")->Selected);
-  EXPECT_EQ(main().Bookmarks->heading(0), "Filename");
+  EXPECT_EQ(main().BookmarkList->heading(0), "Filename");
 }
 
 namespace {
@@ -427,7 +427,7 @@ class MainLists : public MainWindow {
 
 TEST_F(MainLists, CategoriesOfTheActiveViewAppearInTheirOrderWithIconsAndTags) {
   Tabs::Swap("Bookmarks");
-  ListBox* list = main().Categories;
+  ListBox* list = main().CategoryList;
   ASSERT_EQ(list->rowCount(), 3);
   const char* names[] = {"One", "Two", "Caps"};
   const char* tables[] = {"Table_1", "Table_3", "Table_12"};
@@ -456,18 +456,18 @@ TEST_F(MainLists, SelectingACategoryFillsTheListWithItsRecordsAndFavicons) {
   addRecord("Table_3", "33", QVariant());
   Tabs::Swap("Bookmarks");
   Main& m = main();
-  EXPECT_EQ(m.Bookmarks->rowCount(), 0) << "the first category is empty";
-  m.Categories->setListIndex(1);
+  EXPECT_EQ(m.BookmarkList->rowCount(), 0) << "the first category is empty";
+  m.CategoryList->setListIndex(1);
   EXPECT_EQ(m.Nowcatz, 1);
-  ASSERT_EQ(m.Bookmarks->rowCount(), 3);
+  ASSERT_EQ(m.BookmarkList->rowCount(), 3);
   for (int r = 0; r < 3; ++r) {
-    EXPECT_EQ(m.Bookmarks->cell(r, 0), QString("Page 3%1").arg(r + 1));
-    EXPECT_EQ(m.Bookmarks->cell(r, 1), QString("host3%1.test").arg(r + 1));
-    EXPECT_EQ(m.Bookmarks->cellTag(r, 0).toString(), QString("3%1").arg(r + 1));
+    EXPECT_EQ(m.BookmarkList->cell(r, 0), QString("Page 3%1").arg(r + 1));
+    EXPECT_EQ(m.BookmarkList->cell(r, 1), QString("host3%1.test").arg(r + 1));
+    EXPECT_EQ(m.BookmarkList->cellTag(r, 0).toString(), QString("3%1").arg(r + 1));
   }
-  EXPECT_EQ(QColor(m.Bookmarks->rowPicture(0).pixel(8, 8)), QColor(Qt::red));
-  EXPECT_TRUE(samePicture(m.Bookmarks->rowPicture(1), Objects::Icon4Links));
-  EXPECT_TRUE(samePicture(m.Bookmarks->rowPicture(2), Objects::Icon4Links));
+  EXPECT_EQ(QColor(m.BookmarkList->rowPicture(0).pixel(8, 8)), QColor(Qt::red));
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(1), Objects::Icon4Links));
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(2), Objects::Icon4Links));
   EXPECT_TRUE(Dataflow::BrokenHandle.empty());
 }
 
@@ -485,14 +485,14 @@ TEST_F(MainLists, RowsWithTheSameFaviconShareOnePicture) {
   addRecord("Table_3", "36", 1, QByteArray("not a picture"), black);
   Tabs::Swap("Bookmarks");
   Main& m = main();
-  m.Categories->setListIndex(1);
-  ASSERT_EQ(m.Bookmarks->rowCount(), 6);
-  const auto key = [&](int row) { return m.Bookmarks->rowIcon(row).cacheKey(); };
+  m.CategoryList->setListIndex(1);
+  ASSERT_EQ(m.BookmarkList->rowCount(), 6);
+  const auto key = [&](int row) { return m.BookmarkList->rowIcon(row).cacheKey(); };
   EXPECT_EQ(key(0), key(2));
   EXPECT_EQ(key(0), key(3));
   EXPECT_NE(key(0), key(1));
-  EXPECT_EQ(QColor(m.Bookmarks->rowPicture(3).pixel(8, 8)), QColor(Qt::red));
-  EXPECT_EQ(QColor(m.Bookmarks->rowPicture(1).pixel(8, 8)), QColor(Qt::green));
+  EXPECT_EQ(QColor(m.BookmarkList->rowPicture(3).pixel(8, 8)), QColor(Qt::red));
+  EXPECT_EQ(QColor(m.BookmarkList->rowPicture(1).pixel(8, 8)), QColor(Qt::green));
   ASSERT_EQ(Dataflow::BrokenHandle.size(), 2u);
   EXPECT_EQ(Dataflow::BrokenHandle[0][0], "35");
   EXPECT_EQ(Dataflow::BrokenHandle[1][0], "36");
@@ -503,10 +503,10 @@ TEST_F(MainLists, AFaviconThatDoesNotDecodeShowsTheLinkIconAndIsRepaired) {
   addRecord("Table_2", "22", 1, QByteArray(), QByteArray());
   Tabs::Swap("Downloads");
   Main& m = main();
-  ASSERT_EQ(m.Bookmarks->rowCount(), 2);
+  ASSERT_EQ(m.BookmarkList->rowCount(), 2);
   // In the downloads view too the broken one shows the link icon, until it is repaired.
-  EXPECT_TRUE(samePicture(m.Bookmarks->rowPicture(0), Objects::Icon4Links));
-  EXPECT_TRUE(samePicture(m.Bookmarks->rowPicture(1), Objects::Icon4Links));
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Links));
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(1), Objects::Icon4Links));
   const auto custom = [](const char* handle) {
     auto rs = Dataflow::MaxDB->select("SELECT fCustomIcon FROM Table_2 WHERE fHandle = ?", {handle});
     return rs->idxField(0);
@@ -514,32 +514,32 @@ TEST_F(MainLists, AFaviconThatDoesNotDecodeShowsTheLinkIconAndIsRepaired) {
   ASSERT_TRUE(Fiber::waitFor([&] { return custom("21").toInt() == 0 && custom("22").toInt() == 0; }, test::kHangMs));
   EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle.empty(); }, test::kHangMs));
   m.DebriefList();
-  EXPECT_TRUE(samePicture(m.Bookmarks->rowPicture(0), Objects::Icon4Files));
-  EXPECT_EQ(m.Bookmarks->rowCount(), 2) << "nothing is deleted";
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Files));
+  EXPECT_EQ(m.BookmarkList->rowCount(), 2) << "nothing is deleted";
 }
 
 TEST_F(MainLists, TheRefillKeepsTheScrollPositionAndTheCurrentRowByIndex) {
   for (int i = 0; i < 60; ++i) addRecord("Table_1", QString::number(100 + i), 0);
   Tabs::Swap("Bookmarks");
   Main& m = main();
-  ASSERT_EQ(m.Bookmarks->rowCount(), 60);
-  m.Bookmarks->verticalScrollBar()->setValue(5);
-  m.Bookmarks->setListIndex(8);
+  ASSERT_EQ(m.BookmarkList->rowCount(), 60);
+  m.BookmarkList->verticalScrollBar()->setValue(5);
+  m.BookmarkList->setListIndex(8);
   m.DebriefList();
-  EXPECT_EQ(m.Bookmarks->verticalScrollBar()->value(), 5);
-  EXPECT_EQ(m.Bookmarks->listIndex(), 8);
+  EXPECT_EQ(m.BookmarkList->verticalScrollBar()->value(), 5);
+  EXPECT_EQ(m.BookmarkList->listIndex(), 8);
   // A category of fewer rows: no row is current, and its rows all fit.
-  m.Categories->setListIndex(1);
-  EXPECT_EQ(m.Bookmarks->rowCount(), 0);
-  EXPECT_EQ(m.Bookmarks->listIndex(), -1);
-  EXPECT_EQ(m.Bookmarks->verticalScrollBar()->value(), 0);
+  m.CategoryList->setListIndex(1);
+  EXPECT_EQ(m.BookmarkList->rowCount(), 0);
+  EXPECT_EQ(m.BookmarkList->listIndex(), -1);
+  EXPECT_EQ(m.BookmarkList->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(MainLists, TheBookmarkListIsPaintedAsDesigned) {
   for (int i = 0; i < 3; ++i) addRecord("Table_1", QString::number(40 + i), 0);
   Tabs::Swap("Bookmarks");
   Main& m = main();
-  ListBox* list = m.Bookmarks;
+  ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 3);
   list->setListIndex(2);
   const int h = list->rowHeight();
@@ -609,7 +609,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   addRecord("Table_2", "52", 0);
   Tabs::Swap("Downloads");
   Main& m = main();
-  ListBox* list = m.Bookmarks;
+  ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 2);
   Progress::Bar.insert("52", Progress::Shown{.Filled = Progress::kBarWidth});
   // The filled part's colour at mid-height, the same along the bar.
@@ -649,7 +649,7 @@ TEST_F(MainLists, AScreenReaderReadsADownloadsStatusAsItsBarShowsIt) {
   addRecord("Table_2", "52", 0);
   Tabs::Swap("Downloads");
   Main& m = main();
-  ListBox* list = m.Bookmarks;
+  ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 1);
   list->setCell(0, 1, QString());
   Statistics stats;
@@ -677,7 +677,7 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
   addRecord("Table_2", "52", 0);
   Tabs::Swap("Downloads");
   Main& m = main();
-  ListBox* list = m.Bookmarks;
+  ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 1);
   list->setCell(0, 1, QString());  // a running download's status is its bar
   Progress::Bar.insert("52", Progress::Shown{.Filled = Progress::kBarWidth});
@@ -707,7 +707,7 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
   addRecord("Table_2", "52", 0);
   Tabs::Swap("Downloads");
   Main& m = main();
-  ListBox* list = m.Bookmarks;
+  ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 1);
   list->setCell(0, 1, QString());
   Statistics stats;
@@ -762,7 +762,7 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
 TEST_F(MainLists, TheCategoryListIsPaintedAsDesigned) {
   Tabs::Swap("Bookmarks");
   Main& m = main();
-  ListBox* list = m.Categories;
+  ListBox* list = m.CategoryList;
   ASSERT_EQ(list->listIndex(), 0);
   const int x = list->viewport()->width() - 5;
   const auto grab = [&](bool focus) {
@@ -810,12 +810,12 @@ TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
   ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_20 VALUES ('Bare', '2001', 1)"));
   Tabs::Swap("Bookmarks");
   Main& m = main();
-  ASSERT_EQ(m.Categories->cell(3, 1), "Narrow");
-  m.Categories->setListIndex(3);
-  ASSERT_EQ(m.Bookmarks->rowCount(), 1);
-  EXPECT_EQ(m.Bookmarks->cell(0, 0), "Bare");
-  EXPECT_EQ(m.Bookmarks->cell(0, 1), "");
-  EXPECT_TRUE(samePicture(m.Bookmarks->rowPicture(0), Objects::Icon4Links));
+  ASSERT_EQ(m.CategoryList->cell(3, 1), "Narrow");
+  m.CategoryList->setListIndex(3);
+  ASSERT_EQ(m.BookmarkList->rowCount(), 1);
+  EXPECT_EQ(m.BookmarkList->cell(0, 0), "Bare");
+  EXPECT_EQ(m.BookmarkList->cell(0, 1), "");
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Links));
   EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle.empty(); }, test::kHangMs));
   auto rows = Dataflow::MaxDB->select("SELECT count(*) FROM Table_20");
   EXPECT_EQ(rows->idxField(0).toInt(), 1);
@@ -825,8 +825,8 @@ TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
   ASSERT_TRUE(Dataflow::MAXDBTables->execute("CREATE TABLE Categories (Connector Integer, Display VarChar, Icon Blob)"));
   ASSERT_TRUE(Dataflow::MAXDBTables->execute("INSERT INTO Categories SELECT Connector, Display, Icon FROM Kept"));
   Tabs::Swap("Bookmarks");
-  EXPECT_EQ(m.Categories->rowCount(), 0);
-  EXPECT_EQ(m.Bookmarks->rowCount(), 0);
+  EXPECT_EQ(m.CategoryList->rowCount(), 0);
+  EXPECT_EQ(m.BookmarkList->rowCount(), 0);
   EXPECT_TRUE(Dataflow::MaxDB->tables().contains("Table_20"));
 }
 
@@ -839,7 +839,7 @@ TEST(MainWindowOpening, TheListsReachDownToTheBarsOfTheStoredFrame) {
   Main& main = Main::get();
   const int height = main.content()->height();
   EXPECT_GT(height, 359);  // the default frame is taller than the designed window
-  for (QWidget* list : {static_cast<QWidget*>(main.Bookmarks), static_cast<QWidget*>(main.Categories)}) {
+  for (QWidget* list : {static_cast<QWidget*>(main.BookmarkList), static_cast<QWidget*>(main.CategoryList)}) {
     const QRect place(list->mapTo(main.content(), QPoint()), list->size());
     EXPECT_EQ(place.bottom() + 1, height - 46) << list->objectName().toStdString();
   }
@@ -857,7 +857,7 @@ bool resizeWindow(QSize size) {
 
 // The list's columns split its visible width half and half and fill it.
 void expectColumnsSplitTheList() {
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   const int visible = list->viewport()->width();
   EXPECT_EQ(list->columnWidth(0), visible / 2);
   EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), visible);
@@ -883,14 +883,14 @@ TEST(MainWindowResizing, TheListsFollowEveryResizeFromTheFirstOnAndTheColumnsSpl
     for (const QSize size : {QSize(900, 650), QSize(1200, 820), QSize(700, 480), QSize(560, 420), QSize(1000, 700)}) {
       SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
       const QSize window = main.size();
-      const QSize bookmarks = main.Bookmarks->size();
-      const int categories = main.Categories->height();
+      const QSize bookmarks = main.BookmarkList->size();
+      const int categories = main.CategoryList->height();
       ASSERT_TRUE(resizeWindow(size));
       const QSize grown = main.size() - window;
-      EXPECT_EQ(main.Bookmarks->size() - bookmarks, grown);
-      EXPECT_EQ(main.Categories->height() - categories, grown.height());
+      EXPECT_EQ(main.BookmarkList->size() - bookmarks, grown);
+      EXPECT_EQ(main.CategoryList->height() - categories, grown.height());
       // Down to the bars below them.
-      const QRect list(main.Bookmarks->mapTo(main.content(), QPoint()), main.Bookmarks->size());
+      const QRect list(main.BookmarkList->mapTo(main.content(), QPoint()), main.BookmarkList->size());
       EXPECT_EQ(list.bottom() + 1, main.content()->height() - 46);
       expectColumnsSplitTheList();
     }

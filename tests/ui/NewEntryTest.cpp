@@ -169,7 +169,7 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
 TEST_F(NewEntry, AViewWithoutCategoriesGetsUntitledForTheEntry) {
   Tabs::Swap("Bookmarks");
   Main::get().Dryswitch->setValue(false);
-  ASSERT_EQ(Main::get().Categories->rowCount(), 0);
+  ASSERT_EQ(Main::get().CategoryList->rowCount(), 0);
   Bookmark* sheet = pressCtrlN();
   ASSERT_NE(sheet, nullptr);
   // Pasted, not typed: spaces and a very long address go on unchanged.
@@ -178,10 +178,10 @@ TEST_F(NewEntry, AViewWithoutCategoriesGetsUntitledForTheEntry) {
   sheet->EditField2->setText(QString(3000, 't'));
   test::input::click(sheet->OKCaption);
   ASSERT_TRUE(spinUntil([] { return selectedRecords("fAddress").size() == 1; }));
-  ASSERT_EQ(Main::get().Categories->rowCount(), 1);
-  EXPECT_EQ(Main::get().Categories->cell(0, 1), "Untitled");
-  EXPECT_EQ(Main::get().Categories->cellTag(0, 0).toString(), "Bookmarks");
-  EXPECT_EQ(Main::get().Categories->listIndex(), 0);
+  ASSERT_EQ(Main::get().CategoryList->rowCount(), 1);
+  EXPECT_EQ(Main::get().CategoryList->cell(0, 1), "Untitled");
+  EXPECT_EQ(Main::get().CategoryList->cellTag(0, 0).toString(), "Bookmarks");
+  EXPECT_EQ(Main::get().CategoryList->listIndex(), 0);
   // Stored without retrieval, under its base address, with the title as typed.
   EXPECT_EQ(selectedRecords("fTitle"), QStringList{QString(3000, 't')});
   EXPECT_TRUE(answers.texts().isEmpty());
@@ -205,7 +205,7 @@ TEST_F(NewEntry, WithRetrievalOnTheAddressBecomesARetrievedBookmark) {
   ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
   ASSERT_TRUE(spinUntil([] { return selectedRecords("fProcessed").value(0) == "1"; }));
   EXPECT_EQ(selectedRecords("fTitle, fAddress, fHostname"), QStringList{"Typed In|" + url + "|127.0.0.1"});
-  ASSERT_TRUE(spinUntil([] { return Main::get().Bookmarks->cell(0, 0) == "Typed In"; }));
+  ASSERT_TRUE(spinUntil([] { return Main::get().BookmarkList->cell(0, 0) == "Typed In"; }));
   EXPECT_TRUE(answers.texts().isEmpty());
 }
 
@@ -223,7 +223,7 @@ TEST_F(NewEntry, InTheDownloadsViewTheFileIsDownloaded) {
   ASSERT_NE(sheet, nullptr);
   type(sheet, QString::fromLatin1(server.url("/files/notes.bin")));
   test::input::click(sheet->OKCaption);
-  ASSERT_TRUE(spinUntil([&] { return Main::get().Bookmarks->cell(0, 1).startsWith("Download complete"); }));
+  ASSERT_TRUE(spinUntil([&] { return Main::get().BookmarkList->cell(0, 1).startsWith("Download complete"); }));
   QFile file(folder + "/notes.bin");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), body);

@@ -42,7 +42,7 @@ QStringList handles(const QString& table) {
 }
 
 QStringList listed() {
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   QStringList found;
   for (int row = 0; row < list->rowCount(); ++row) found << list->cellTag(row, 0).toString();
   found.sort();
@@ -51,15 +51,15 @@ QStringList listed() {
 
 QString shownTable() {
   Main& main = Main::get();
-  return main.Categories->cellTag(main.Nowcatz, 1).toString();
+  return main.CategoryList->cellTag(main.Nowcatz, 1).toString();
 }
 
 // The view in front is one view throughout: its tab, headings, action bar, switch and places.
 void expectWholeView() {
   Main& main = Main::get();
   const bool bookmarks = Tabs::isBookmarks(Tabs::Active);
-  EXPECT_EQ(main.Bookmarks->heading(0), bookmarks ? "Title" : "Filename");
-  EXPECT_EQ(main.Bookmarks->heading(1), bookmarks ? "Hostname" : "Status");
+  EXPECT_EQ(main.BookmarkList->heading(0), bookmarks ? "Title" : "Filename");
+  EXPECT_EQ(main.BookmarkList->heading(1), bookmarks ? "Hostname" : "Status");
   QStringList bar;
   for (int i = 1; Canvas* item = main.Abaritem(i); ++i) bar << item->accessibleName();
   EXPECT_EQ(
@@ -69,7 +69,7 @@ void expectWholeView() {
     if (t->isVisible() && t->Selected) selected << t->Text;
   }
   EXPECT_EQ(selected, QStringList{Tabs::Active.toUpper()});
-  EXPECT_EQ(main.Bookmarks->y(), bookmarks ? 65 : 55);
+  EXPECT_EQ(main.BookmarkList->y(), bookmarks ? 65 : 55);
   EXPECT_EQ(main.Dryswitch->isVisible(), bookmarks);
   EXPECT_EQ(main.Context->Enabled(1), bookmarks);
 }
@@ -96,10 +96,10 @@ class OneInput : public test::TwoCategories {
     if (!Tabs::isBookmarks(Tabs::Active)) Tabs::Swap("Bookmarks");
     ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
     for (int i = 0; i < kRows; ++i) insert(table, QString("h%1").arg(i, 2, 10, QChar('0')));
-    main.Categories->setListIndex(1);
+    main.CategoryList->setListIndex(1);
     main.DebriefList();
     ASSERT_EQ(shownTable(), table);
-    ListBox* list = main.Bookmarks;
+    ListBox* list = main.BookmarkList;
     ASSERT_EQ(list->rowCount(), kRows);
     list->clearSelection();
     for (int row = 0; row < kSelected; ++row) list->setRowSelected(row, true);
@@ -110,7 +110,7 @@ class OneInput : public test::TwoCategories {
   }
 };
 
-void backspace() { test::input::key(Main::get().Bookmarks, Qt::Key_Backspace); }
+void backspace() { test::input::key(Main::get().BookmarkList, Qt::Key_Backspace); }
 
 void actionBarDelete() {
   Main& main = Main::get();
@@ -120,12 +120,12 @@ void actionBarDelete() {
 }
 
 void clickCategoryOne() {
-  ListBox* categories = Main::get().Categories;
+  ListBox* categories = Main::get().CategoryList;
   const QRect row = categories->visualRect(categories->model()->index(0, 0));
   test::input::click(categories->viewport(), row.center());
 }
 
-bool deleting() { return Main::get().Bookmarks->rowCount() < kRows; }
+bool deleting() { return Main::get().BookmarkList->rowCount() < kRows; }
 
 }  // namespace
 
@@ -171,7 +171,7 @@ TEST_F(OneInput, ASecondInputWhileTheFirstWaitsRunsAfterItAndTheListShowsItsCate
     ASSERT_TRUE(spinUntil([&] { return sent && !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }, 30000));
     EXPECT_EQ(Tabs::Active, c.view);
     expectWholeView();
-    EXPECT_EQ(main.Categories->cell(main.Nowcatz, 1), c.shown);
+    EXPECT_EQ(main.CategoryList->cell(main.Nowcatz, 1), c.shown);
     EXPECT_EQ(listed(), handles(shownTable()));
     EXPECT_EQ(handles(table).size(), c.left);
   }

@@ -205,7 +205,7 @@ TEST_F(PreferenceRoad, TheListFontIsPreviewedSavedAndRevertedWithTheTypeface) {
   const QStringList families = QFontDatabase::families();
   ASSERT_FALSE(families.isEmpty());
   const QString family = families.last();
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   pickFont(family);
   EXPECT_EQ(list->TextFont(), family);
   save();

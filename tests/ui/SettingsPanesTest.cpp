@@ -129,7 +129,7 @@ void choose(const char* swatch, QColor colour) {
 
 // A pixel of a row of the main list, to the right of its icon and text.
 QColor listPixel(int row) {
-  ListBox* list = Main::get().Bookmarks;
+  ListBox* list = Main::get().BookmarkList;
   const QRect r = list->rowRect(row);
   const QImage shot = list->viewport()->grab().toImage();
   return shot.pixelColor(r.left() + list->columnWidth(0) - 8, r.center().y());
@@ -163,7 +163,7 @@ class Panes : public ::testing::Test {
           QString("INSERT INTO Table_1 (fHandle, fTitle, fAddress, fCustomIcon, fProcessed) VALUES ") + values));
     }
     Main::get().DebriefList();
-    ASSERT_EQ(Main::get().Bookmarks->rowCount(), 2);
+    ASSERT_EQ(Main::get().BookmarkList->rowCount(), 2);
     Settings::destroy();
     Dataflow::Modifyflag = false;
     Cache::ChosenIcon = {};
@@ -213,8 +213,8 @@ TEST_F(Panes, NumberFieldsAreBroughtIntoTheirRangeWhenTheyLoseTheFocus) {
     EXPECT_EQ(text(c.field), c.left) << c.field << " " << c.typed;
   }
   // The Appearance fields act on the list as they are clamped; the others wait for Save.
-  EXPECT_EQ(Main::get().Bookmarks->DefaultRowHeight(), 20);
-  EXPECT_EQ(Main::get().Bookmarks->TextSize(), 32);
+  EXPECT_EQ(Main::get().BookmarkList->DefaultRowHeight(), 20);
+  EXPECT_EQ(Main::get().BookmarkList->TextSize(), 32);
   EXPECT_EQ(Cache::GetText("QVMaximumRedirects"), "10");
 }
 
@@ -246,13 +246,13 @@ TEST_F(Panes, ArrowsStepTowardsTheirOwnBoundOnlyAndSelectTheNumber) {
     EXPECT_EQ(field->selectedText(), field->text()) << c.arrows;
     // The list's arrows apply at once, also a number that leaving the field then clamps.
     if (c.applied) {
-      ListBox* list = Main::get().Bookmarks;
+      ListBox* list = Main::get().BookmarkList;
       EXPECT_EQ(c.arrows == std::string("UpDownArrows10") ? list->TextSize() : list->DefaultRowHeight(), c.applied);
     }
   }
   tabAway("editfield99");
   EXPECT_EQ(text("editfield99"), "22");
-  EXPECT_EQ(Main::get().Bookmarks->DefaultRowHeight(), 22);
+  EXPECT_EQ(Main::get().BookmarkList->DefaultRowHeight(), 22);
   // A field the user leaves is in its range; its switch turned off, its arrows still step it.
   typeShown("EditField20", "40");
   setShown("CheckBox76", false);
@@ -361,7 +361,7 @@ TEST_F(Panes, NetworkRevertsPutTheDefaultsBackForSaveAndCancelUndoesThem) {
 TEST_F(Panes, ListColourTextSizeAndRowHeightChangeTheMainListAtOnceAndCancelRestoresIt) {
   open();
   Main& main = Main::get();
-  ListBox* list = main.Bookmarks;
+  ListBox* list = main.BookmarkList;
   main.show();
   ASSERT_EQ(listPixel(0), QColor(0xF1F5FA));
   ASSERT_EQ(listPixel(1), QColor(0xFFFFFF));
@@ -411,7 +411,7 @@ TEST_F(Panes, ListColourTextSizeAndRowHeightChangeTheMainListAtOnceAndCancelRest
 TEST_F(Panes, AppearanceRevertsApplyAtOnceButTheTitleWaitsForSave) {
   open();
   Main& main = Main::get();
-  ListBox* list = main.Bookmarks;
+  ListBox* list = main.BookmarkList;
   typeAndLeave("editfield99", "25");
   ASSERT_EQ(list->DefaultRowHeight(), 25);
   releaseShown("Revertlet26");
@@ -581,7 +581,7 @@ TEST_F(Panes, FontMenuListsEachInstalledFontOnceAndSetsTheListFont) {
   EXPECT_EQ(where.x(), popunder->mapToGlobal(QPoint()).x());
   const QString chosen = families.value(families.size() > 1 ? 1 : 0);
   EXPECT_EQ(popunder->text(), chosen);
-  EXPECT_EQ(Main::get().Bookmarks->TextFont(), chosen);
+  EXPECT_EQ(Main::get().BookmarkList->TextFont(), chosen);
   // The store takes it only at Save.
   EXPECT_EQ(Cache::GetText("QVMainListTextFont"), "Lucida Grande");
   // Dismissed, nothing changes.
@@ -634,7 +634,7 @@ TEST_F(Panes, TheStoreRoadIsInertUntilTheFirstActivationWhileDirectChangesAct) {
   QApplication::sendEvent(ctrl("BookmarkSize"), &out);
   EXPECT_EQ(Cache::GetColor("QVMainListBackground"), QColor(0xFFFFFF));
   EXPECT_FALSE(Main::get().TabLink->isHidden());
-  EXPECT_EQ(Main::get().Bookmarks->TextSize(), 11);
+  EXPECT_EQ(Main::get().BookmarkList->TextSize(), 11);
   ctrl<QSlider>("Transparency")->setValue(70);
   EXPECT_NEAR(Main::get().windowOpacity(), 0.7, 0.01);
   ctrl<QCheckBox>("CtrlLiveresize")->setChecked(false);
@@ -685,18 +685,18 @@ TEST_F(Panes, FaviconSourceRedrawsTheListAndCancelRestoresIt) {
                                        {PictureBytes::ToBytes(own)}));
   Main& main = Main::get();
   main.DebriefList();
-  ASSERT_EQ(main.Bookmarks->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
+  ASSERT_EQ(main.BookmarkList->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
   open();
   setShown("FaviGeneric", true);
   EXPECT_TRUE(Cache::Usegen->Value.toBool());
-  EXPECT_TRUE(same(main.Bookmarks->rowPicture(0), Objects::Icon4Now));
+  EXPECT_TRUE(same(main.BookmarkList->rowPicture(0), Objects::Icon4Now));
   setShown("FaviDownload", true);
   EXPECT_FALSE(Cache::Usegen->Value.toBool());
-  EXPECT_EQ(main.Bookmarks->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
+  EXPECT_EQ(main.BookmarkList->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
   setShown("FaviGeneric", true);
   test::clickOn("PushButton6");
   EXPECT_FALSE(Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons"));
-  EXPECT_EQ(main.Bookmarks->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
+  EXPECT_EQ(main.BookmarkList->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
   EXPECT_TRUE(ctrl<QRadioButton>("FaviDownload")->isChecked());
   EXPECT_FALSE(ctrl<QRadioButton>("FaviGeneric")->isChecked());
   // Raised while another window is front: nothing.
@@ -709,9 +709,9 @@ TEST_F(Panes, FaviconSourceRedrawsTheListAndCancelRestoresIt) {
   setShown("CheckBox30", false);
   for (const char* f : {"FaviDownload", "FaviGeneric", "BevelButton4", "Revertlet1"}) EXPECT_FALSE(ctrl(f)->isEnabled());
   EXPECT_FALSE(Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons"));
-  EXPECT_FALSE(main.Bookmarks->rowPicture(0).isNull());  // until the list is filled again
+  EXPECT_FALSE(main.BookmarkList->rowPicture(0).isNull());  // until the list is filled again
   main.DebriefList();
-  EXPECT_TRUE(main.Bookmarks->rowPicture(0).isNull());
+  EXPECT_TRUE(main.BookmarkList->rowPicture(0).isNull());
 }
 
 TEST_F(Panes, AChosenLinkIconActsAtOnceIsKeptOnCancelAndWrittenAtSave) {
@@ -750,7 +750,7 @@ TEST_F(Panes, AChosenLinkIconActsAtOnceIsKeptOnCancelAndWrittenAtSave) {
   EXPECT_EQ(Objects::Icon4Links, preview);
   EXPECT_FALSE(Dataflow::Modifyflag);  // no bookmark's favicon
   Main& main = Main::get();
-  EXPECT_TRUE(same(main.Bookmarks->rowPicture(0), preview));
+  EXPECT_TRUE(same(main.BookmarkList->rowPicture(0), preview));
 
   test::clickOn("PushButton6");
   EXPECT_EQ(Objects::Icon4Links, preview);
@@ -774,7 +774,7 @@ TEST_F(Panes, RevertingTheLinkIconPutsTheShippedIconBack) {
   EXPECT_EQ(Cache::ChosenIcon[0].size(), QSize(16, 16));
   EXPECT_EQ(Cache::ChosenIcon[1].pixelColor(0, 0), QColor(Qt::white));
   EXPECT_EQ(Cache::ChosenIcon[1].pixelColor(5, 0), QColor(Qt::black));
-  EXPECT_TRUE(same(Main::get().Bookmarks->rowPicture(1), Objects::Default));
+  EXPECT_TRUE(same(Main::get().BookmarkList->rowPicture(1), Objects::Default));
   // Twice at once: the second is installed too.
   Objects::Default = solid(QColor(250, 200, 0));
   releaseShown("Revertlet1");

@@ -355,7 +355,7 @@ TEST_F(SettingsWindow, TabAndSpaceInGeneralChangeOnlyWhatGeneralShows) {
   clickOn("PushButton1");  // the file as Save writes it
   const test::Pairs before = test::readPairs(test::prefsPath());
   ASSERT_FALSE(before.empty());
-  const int categories = Main::get().Categories->rowCount();
+  const int categories = Main::get().CategoryList->rowCount();
   // A reset that a key might reach restarts nothing here; it is counted.
   struct Restarts {
     platform::Restart saved = platform::restart();
@@ -402,7 +402,7 @@ TEST_F(SettingsWindow, TabAndSpaceInGeneralChangeOnlyWhatGeneralShows) {
     if (shownKeys.count(key.toCaseFolded())) continue;
     EXPECT_EQ(after[key], value) << key.toStdString() << " after " << met.join(", ").toStdString();
   }
-  EXPECT_EQ(Main::get().Categories->rowCount(), categories);
+  EXPECT_EQ(Main::get().CategoryList->rowCount(), categories);
   EXPECT_EQ(restarts.count, 0);
 }
 

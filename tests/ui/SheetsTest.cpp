@@ -205,14 +205,14 @@ TEST_F(Sheets, AClickOnTheMainWindowLeavesTheKeyboardWithTheCategorySheet) {
     const Qt::Key key = row.first;
     const bool added = row.second;
     SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
-    const int before = Main::get().Categories->rowCount();
+    const int before = Main::get().CategoryList->rowCount();
     QString typed;
     bool focused = false;
     const bool seen = test::whileModal<Catwindow>(
         [] { input::click(Main::get().Canvas22); },
         [&](Catwindow& sheet) {
           spinUntil([&] { return QGuiApplication::focusWindow() == sheet.windowHandle(); }, 2000);
-          input::click(Main::get().Bookmarks->viewport(), QPoint(40, 40));
+          input::click(Main::get().BookmarkList->viewport(), QPoint(40, 40));
           input::activateAsWindowManager(&Main::get());
           focused = spinUntil([&] { return QGuiApplication::focusWindow() == sheet.windowHandle(); }, 2000);
           input::typeText("Work");
@@ -223,9 +223,9 @@ TEST_F(Sheets, AClickOnTheMainWindowLeavesTheKeyboardWithTheCategorySheet) {
     ASSERT_TRUE(seen);
     EXPECT_TRUE(focused) << "the sheet's window has the keyboard focus again";
     EXPECT_EQ(typed, "Work");
-    EXPECT_EQ(Main::get().Categories->rowCount(), before + (added ? 1 : 0));
+    EXPECT_EQ(Main::get().CategoryList->rowCount(), before + (added ? 1 : 0));
     if (added) {
-      EXPECT_EQ(Main::get().Categories->cell(before, 1), "Work");
+      EXPECT_EQ(Main::get().CategoryList->cell(before, 1), "Work");
     }
   }
 }

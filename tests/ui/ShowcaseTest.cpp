@@ -65,7 +65,7 @@ class IconChooser : public ::testing::Test {
         "INSERT INTO Table_1 (fHandle, fTitle, fAddress, fCustomIcon, fProcessed) VALUES ('h1', 'One', "
         "'http://example.com/', 0, 1)"));
     Main::get().DebriefList();
-    Main::get().Bookmarks->setListIndex(0);
+    Main::get().BookmarkList->setListIndex(0);
     Dataflow::Modifyflag = false;
     Cache::ChosenIcon = {};
     App::get().Icons.clear();
@@ -246,7 +246,7 @@ TEST_F(IconChooser, SelectHandsTheIconToTheDetailsWindowAndSaveStoresIt) {
   EXPECT_EQ(saved.pixelColor(0, 0), QColor(10, 200, 30));
   EXPECT_EQ(stored("fCustomIcon").toInt(), 1);
   // The list shows the new icon.
-  EXPECT_EQ(Main::get().Bookmarks->rowPicture(0).pixelColor(0, 0), QColor(10, 200, 30));
+  EXPECT_EQ(Main::get().BookmarkList->rowPicture(0).pixelColor(0, 0), QColor(10, 200, 30));
 }
 
 TEST_F(IconChooser, CancelAndEscapeLeaveTheChoiceAlone) {

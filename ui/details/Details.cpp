@@ -568,7 +568,7 @@ bool Details::LoadMark(const QString& table, const QString& handle) {
   w.Tagcat->setText(table);
   w.Taghand->setText(handle);
   if (Main::exists()) {
-    const ListBox* list = Main::get().Bookmarks;
+    const ListBox* list = Main::get().BookmarkList;
     const int row = list->listIndex();
     if (row == 0) w.Toolbar(1)->setEnabled(false);
     if (row == list->rowCount() - 1) w.Toolbar(2)->setEnabled(false);
@@ -724,7 +724,7 @@ void Details::ToolRelay(int index) {
   if (!once) return;
   QPointer<Details> self = this;
   if (Main::exists() && index >= 1 && index <= ToolbarText.size()) {
-    ListBox* list = Main::get().Bookmarks;
+    ListBox* list = Main::get().BookmarkList;
     const int cur = list->listIndex();
     const QString name = ToolbarText[index - 1];
     const bool previous = name == QLatin1String("Previous");

@@ -92,28 +92,10 @@ class Details : public SingleWindow<Details, QWindow> {
   // The tool of that index: 0 the hidden template, 1 "Previous", 2 "Next".
   Toolbary* Toolbar(int index) const;
 
-  void Event_Open();
-  void ClearControls();
-  void CreateTools();
-  void ToolRelay(int index);
-  void Favitrol();
-  void CopyCookie();
+  // The browser cookies of the record's site into the cookie list, and the selected one to the
+  // clipboard.
   void GetCookies();
-
-  void PushButton1_Action();
-  void PushButton2_Action();
-  void StaticText211_Clicked();
-  void Jell_Run();
-  void StaticText21_Clicked();
-  void StaticText21211_Clicked();
-  void PrefsLink2_Clicked();
-  void BevelButton2_Action();
-  void Finisher_Run();
-  void StaticText56_Clicked();
-  void CookieMenu_Action(int item);
-  void ListBox1_CellClick(const QPoint& at);
-  // The end of the browser-cookie load, while this window is in front.
-  void CookiesLoaded(int count);
+  void CopyCookie();
 
   // How long a whois look-up may take, in milliseconds.
   static int WhoisLimitMs;
@@ -133,6 +115,28 @@ class Details : public SingleWindow<Details, QWindow> {
 
  private:
   Details();
+  void Event_Open();
+  void ClearControls();
+  void CreateTools();
+  void ToolRelay(int index);
+  void Favitrol();
+
+  // The controls' input handlers.
+  void PushButton1_Action();
+  void PushButton2_Action();
+  void StaticText211_Clicked();
+  void Jell_Run();
+  void StaticText21_Clicked();
+  void StaticText21211_Clicked();
+  void PrefsLink2_Clicked();
+  void BevelButton2_Action();
+  void Finisher_Run();
+  void StaticText56_Clicked();
+  void CookieMenu_Action(int item);
+  void ListBox1_CellClick(const QPoint& at);
+  // The end of the browser-cookie load, while this window is in front.
+  void CookiesLoaded(int count);
+
   void Event_Resized();
   void Splitter(int left);
   void Toolbary_Paint(Toolbary* tool, QPainter& p);

@@ -121,7 +121,7 @@ void Bookmark::Submit() {
   }
   Main& main = Main::get();
   // The view has no category: "Untitled" is made and selected; when that fails, the sheet stays.
-  if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
+  if (main.CategoryList->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
   const QString category = main.selectedTable();
   if (category.isEmpty()) {
     // Categories, none selected: no category to receive the entry.

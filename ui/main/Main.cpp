@@ -77,11 +77,11 @@ Main::Main() {
   setAutoFillBackground(true);
   CreateControls();
   CreateCommands();
-  Cache::FollowMainWindow(*this, {Bookmarks, RoundBKG, TabLink});
+  Cache::FollowMainWindow(*this, {BookmarkList, RoundBKG, TabLink});
   // The lists stretch with the window's height from the first show on, also when a stored
   // frame is put on the window before it shows.
-  setLocks(Bookmarks, LockLeft | LockTop | LockRight | LockBottom);
-  setLocks(Categories, LockLeft | LockTop | LockBottom);
+  setLocks(BookmarkList, LockLeft | LockTop | LockRight | LockBottom);
+  setLocks(CategoryList, LockLeft | LockTop | LockBottom);
   // The designed size is the content's, below the menu bar and the toolbar.
   resize(494, 359 + 200);
   layout()->activate();
@@ -283,7 +283,7 @@ QImage Main::FolderIcon(const QString& view) const {
 void Main::DisplayTables(int row) {
   auto found = Dataflow::Categories();
   Dataflow::DBRecord = found ? *found : RecordSet();
-  Categories->deleteAllRows();
+  CategoryList->deleteAllRows();
   if (!found) {
     Manager::MaxError(1001, true);
     return;
@@ -292,23 +292,23 @@ void Main::DisplayTables(int row) {
   while (!rs.eof()) {
     const QString special = rs.idxField(3).toString();
     if (special.compare(Tabs::Active, Qt::CaseInsensitive) == 0) {
-      Categories->addRow();
-      const int r = Categories->lastIndex();
-      Categories->setRowPicture(r, FolderIcon(special));
-      Categories->setCellTag(r, 0, rs.idxField(3));
-      Categories->setCellTag(r, 1, Dataflow::TableName(rs.idxField(0).toLongLong()));
-      Categories->setCell(r, 1, rs.idxField(1).toString());
+      CategoryList->addRow();
+      const int r = CategoryList->lastIndex();
+      CategoryList->setRowPicture(r, FolderIcon(special));
+      CategoryList->setCellTag(r, 0, rs.idxField(3));
+      CategoryList->setCellTag(r, 1, Dataflow::TableName(rs.idxField(0).toLongLong()));
+      CategoryList->setCell(r, 1, rs.idxField(1).toString());
     }
     rs.moveNext();
   }
-  Categories->setListIndex(row);
-  Categories->setFocus();
-  const int selected = Categories->listIndex();
-  if (selected >= 0) Tabs::Active = Categories->cellTag(selected, 0).toString();
+  CategoryList->setListIndex(row);
+  CategoryList->setFocus();
+  const int selected = CategoryList->listIndex();
+  if (selected >= 0) Tabs::Active = CategoryList->cellTag(selected, 0).toString();
 }
 
 void Main::Categories_Change() {
-  const int r = Categories->listIndex();
+  const int r = CategoryList->listIndex();
   if (r == -1 || r == Nowcatz) return;
   Nowcatz = r;
   RBScroller(0);
@@ -318,32 +318,32 @@ void Main::Categories_Change() {
 bool Main::Categories_CellClick(int row, const QPoint& global) {
   // A contextual click selects its row (which refills the main list) and pops up the
   // category menu with its left edge at the pointer, its first item 5 pixels above it.
-  Categories->setListIndex(row);
+  CategoryList->setListIndex(row);
   const QPoint at = content()->mapFromGlobal(global);
   Gear->Show(at.x(), at.y() - 5);
   return false;
 }
 
 void Main::DebriefList() {
-  const int current = Bookmarks->listIndex();
+  const int current = BookmarkList->listIndex();
   // Read now: a long refill lays the list out with its first rows meanwhile, which would pull
   // the position back.
-  const int scrolled = Bookmarks->verticalScrollBar()->value();
-  Bookmarks->deleteAllRows();
-  const quint64 fill = Bookmarks->fills();
+  const int scrolled = BookmarkList->verticalScrollBar()->value();
+  BookmarkList->deleteAllRows();
+  const quint64 fill = BookmarkList->fills();
   pictures_.clear();  // read afresh after every refill
   listedTable_.clear();
-  if (Categories->rowCount() > 0 && Dataflow::MaxDB) {
-    const QString table = Categories->cellTag(Nowcatz, 1).toString();
+  if (CategoryList->rowCount() > 0 && Dataflow::MaxDB) {
+    const QString table = CategoryList->cellTag(Nowcatz, 1).toString();
     listedTable_ = table;  // a newer refill puts its own
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
     // A row keeps what it shows; its favicon is read from the record when the row is drawn.
     // The rows of a slice join the list together, which costs it one layout per slice.
     std::vector<ListRow> rows;
     const auto join = [&] {
-      if (Bookmarks->fills() != fill) return false;  // a newer refill has shown the list meanwhile
+      if (BookmarkList->fills() != fill) return false;  // a newer refill has shown the list meanwhile
       if (!rows.empty()) {
-        Bookmarks->appendRows(std::move(rows));
+        BookmarkList->appendRows(std::move(rows));
         rows.clear();
       }
       return true;
@@ -355,8 +355,8 @@ void Main::DebriefList() {
         [&](Dataflow::ListedRecord&& record) {
           QStringList cells{std::move(record.title), std::move(record.hostname)};
           QVariantList tags{std::move(record.handle)};
-          ListRow row = showFavicons ? Bookmarks->makeRow(ListBox::PictureWhenDrawn{}, cells, tags)
-                                     : Bookmarks->makeRow(QImage(), cells, tags);
+          ListRow row = showFavicons ? BookmarkList->makeRow(ListBox::PictureWhenDrawn{}, cells, tags)
+                                     : BookmarkList->makeRow(QImage(), cells, tags);
           row.key = record.row;
           rows.push_back(std::move(row));
         },
@@ -378,13 +378,13 @@ void Main::DebriefList() {
     join();
   }
   RBScroller(scrolled);
-  if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->restoreListIndex(current);
+  if (current >= 0 && current < BookmarkList->rowCount()) BookmarkList->restoreListIndex(current);
 }
 
 QImage Main::ListedFavicon(int row) {
   if (Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons")) return Objects::Icon4Now;
-  const QString handle = Bookmarks->cellTag(row, 0).toString();
-  const auto stored = Dataflow::ListedFavicon(listedTable_, Bookmarks->rowKey(row), handle);
+  const QString handle = BookmarkList->cellTag(row, 0).toString();
+  const auto stored = Dataflow::ListedFavicon(listedTable_, BookmarkList->rowKey(row), handle);
   if (!stored || !stored->custom) return Objects::Icon4Now;
   // Rows with the same favicon share one decoded picture (and so one icon in the list).
   const QByteArray key = QByteArray::number(stored->favicon.size()) + ':' + stored->favicon + stored->favimask;
@@ -412,8 +412,8 @@ void Main::Receptacle() {
   // A new "Untitled" that meets a table left over from an earlier category is made all the
   // same (it shows that table's records) and reported; the paste goes into it. Only a list
   // that is still empty stops the paste.
-  if (Categories->rowCount() == 0) Dataflow::AddTable("Untitled", Tabs::Active);
-  if (Categories->rowCount() == 0) {
+  if (CategoryList->rowCount() == 0) Dataflow::AddTable("Untitled", Tabs::Active);
+  if (CategoryList->rowCount() == 0) {
     Manager::MaxError(1021, false);
     return;
   }
@@ -444,7 +444,7 @@ void Main::Bookmarks_DropObject(const QMimeData* data) {
 
 void Main::ProcessMe(const std::vector<DropItem>& items) {
   App::Activate();
-  if (Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
+  if (CategoryList->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
   const QString category = selectedTable();
   if (category.isEmpty()) return;
   auto* processor = new Processor();
@@ -454,17 +454,17 @@ void Main::ProcessMe(const std::vector<DropItem>& items) {
 }
 
 void Main::RBScroller(int position) {
-  Bookmarks->layOutNow();
-  const int h = Bookmarks->sizeHintForRow(0) > 0 ? Bookmarks->sizeHintForRow(0) : 18;
-  int target = position == -1 ? Bookmarks->verticalScrollBar()->value() : position;
-  if (Bookmarks->rowCount() * h < Bookmarks->height() - 16) target = 0;
-  Bookmarks->verticalScrollBar()->setValue(target);
-  Bookmarks->viewport()->repaint();
+  BookmarkList->layOutNow();
+  const int h = BookmarkList->sizeHintForRow(0) > 0 ? BookmarkList->sizeHintForRow(0) : 18;
+  int target = position == -1 ? BookmarkList->verticalScrollBar()->value() : position;
+  if (BookmarkList->rowCount() * h < BookmarkList->height() - 16) target = 0;
+  BookmarkList->verticalScrollBar()->setValue(target);
+  BookmarkList->viewport()->repaint();
 }
 
 QString Main::selectedTable() const {
-  const int r = Categories->listIndex();
-  return r < 0 ? QString() : Categories->cellTag(r, 1).toString();
+  const int r = CategoryList->listIndex();
+  return r < 0 ? QString() : CategoryList->cellTag(r, 1).toString();
 }
 
 }  // namespace zol

@@ -63,10 +63,10 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // Made: the open routine, then shown.
   void Event_Open();
 
-  // The controls, in the order they are made. The two lists view the MainView's row stores
-  // of the same names.
-  ListBox* Bookmarks = nullptr;
-  ListBox* Categories = nullptr;
+  // The controls, in the order they are made. The two lists, the controls "Bookmarks" and
+  // "Categories", view the MainView's row stores of those names.
+  ListBox* BookmarkList = nullptr;
+  ListBox* CategoryList = nullptr;
   NewMenu* Gear = nullptr;
   NewMenu* Subcontext = nullptr;
   NewMenu* Context = nullptr;
@@ -162,48 +162,20 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // The tab strip for the active view, and the spur at its right end.
   void Createtabs() override;
   void Createspur();
-  void TabLink_Clicked();
-  void RoundBKG_Changed(const QColor& colour);
   // Narrow mode on or off.
   void Shorten(bool narrow);
   // A picture of the colour, shaped by the source's lightness: black opaque, white clear.
   static QImage Colorize(const QImage& source, const QColor& colour);
-  // The painting hooks of the two lists.
-  bool Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int column);
-  bool Bookmarks_CellTextPaint(QPainter& g, QSize cell, int row, int column, QColor& fore);
-  bool Categories_CellBackgroundPaint(QPainter& g, QSize cell, int row, int column);
-  bool Categories_CellTextPaint(QPainter& g, QSize cell, int row, int column, QColor& fore);
   // The window's content, below the menu bar and the toolbar.
   QWidget* content() const { return centralWidget(); }
   void DisplayTables(int row) override;
   void DebriefList() override;
   void Receptacle() override;
   void ProcessMe(const std::vector<DropItem>& items);
-  void Bookmarks_DropObject(const QMimeData* data);
   // The favicon a row of the list shows, read from its record when the row is drawn.
   QImage ListedFavicon(int row);
-  void Bookmarks_DoubleClick();
-  bool Bookmarks_MouseDown(const QPoint& at, bool contextual = false);
-  void Bookmarks_MouseUp(const QPoint& at);
-  // Whether a mouse event of the list falls inside an info icon's press, and is kept from it.
-  bool InfoPressHolds(const QMouseEvent& mouse);
   // Opens one record of the selected category in the details window.
   void Editmark(const QString& handle);
-  bool _BookmarksNewCategory_Action();
-  static bool _WindowView_Action(const QString& view);
-  // Command-Delete on the category list, which reaches it as the menu's "Delete".
-  bool _BookmarksDelete_Action();
-  void Categories_Delete();
-  // "Add Bookmark": the new-entry sheet; "Show Columns…": the column chooser. Both shown
-  // within this window without waiting.
-  bool _FileNewBookmark_Action();
-  bool _ViewOptions_Action();
-  // The bookmark list's keys and its context menu. Editmark above is what the action bar's
-  // "Properties" calls, with the handle of the first selected row.
-  bool Bookmarks_KeyDown(const QKeyEvent& key);
-  void Subcontext_Open();
-  void Context_Open();
-  void Context_Action(NewMenu* menu, int item);
   // The stored address of the first selected row, read through the shared cursor; false when
   // no row is selected or its record is gone.
   bool SelectedAddress(QString& address);
@@ -216,23 +188,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // The bars: the action bar under the list, the favourites bar and narrow mode, the
   // sub-category bar's list-options button and the splitter grip.
   void Actionbar();
-  void ToolRelay(int index);
-  bool Abaritem_MouseDown(Canvas* item);
-  void Abaritem_MouseUp(Canvas* item);
   // The action-bar button with that index (from 1); nullptr when there is none.
   Canvas* Abaritem(int index) const;
-  void Favorite_MouseEnter(int index);
-  void Favorite_MouseExit(int index);
-  bool Favorite_MouseDown(int index);
-  void Favorite_MouseUp(int index);
-  void Canvas7_Open();
-  void Canvas7_MouseEnter();
-  void Canvas7_MouseExit();
-  bool Canvas7_MouseDown(int x, int y);
-  void Canvas7_MouseUp(int x, int y);
-  bool Canvas13_MouseDown(int x, int y);
-  // One pass of the grip's drag, with the pointer at that x of the window's content.
-  void Canvas13_Drag(int pointerX);
   void CreateBars();
   void CreateFavourites();
   void CreateInterbar();
@@ -244,14 +201,6 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // its category menu, "Get Info…".
   void CreateCommands();
   void CreateCategoryCommands();
-  void Gear_Open();
-  void Gear_Action(NewMenu* menu, int item);
-  bool Canvas22_MouseDown();
-  void Canvas22_MouseUp();
-  // A contextual press only darkens the button.
-  bool Canvas23_MouseDown(bool contextual);
-  void Canvas23_MouseUp();
-  bool _Info_Action();
 
  protected:
   bool event(QEvent* e) override;
@@ -280,6 +229,59 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // Runs the shut-down asked for once no handler is on the stack, else tries again shortly.
   static void tryQuit();
   QImage FolderIcon(const QString& view) const;
+
+  // The input handlers, named after control and event, and the menu commands of this window.
+  void TabLink_Clicked();
+  void RoundBKG_Changed(const QColor& colour);
+  // The painting hooks of the two lists.
+  bool Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int column);
+  bool Bookmarks_CellTextPaint(QPainter& g, QSize cell, int row, int column, QColor& fore);
+  bool Categories_CellBackgroundPaint(QPainter& g, QSize cell, int row, int column);
+  bool Categories_CellTextPaint(QPainter& g, QSize cell, int row, int column, QColor& fore);
+  void Bookmarks_DropObject(const QMimeData* data);
+  void Bookmarks_DoubleClick();
+  bool Bookmarks_MouseDown(const QPoint& at, bool contextual = false);
+  void Bookmarks_MouseUp(const QPoint& at);
+  // Whether a mouse event of the list falls inside an info icon's press, and is kept from it.
+  bool InfoPressHolds(const QMouseEvent& mouse);
+  bool _BookmarksNewCategory_Action();
+  static bool _WindowView_Action(const QString& view);
+  // Command-Delete on the category list, which reaches it as the menu's "Delete".
+  bool _BookmarksDelete_Action();
+  void Categories_Delete();
+  // "Add Bookmark": the new-entry sheet; "Show Columns…": the column chooser. Both shown
+  // within this window without waiting.
+  bool _FileNewBookmark_Action();
+  bool _ViewOptions_Action();
+  // The bookmark list's keys and its context menu. Editmark above is what the action bar's
+  // "Properties" calls, with the handle of the first selected row.
+  bool Bookmarks_KeyDown(const QKeyEvent& key);
+  void Subcontext_Open();
+  void Context_Open();
+  void Context_Action(NewMenu* menu, int item);
+  void ToolRelay(int index);
+  bool Abaritem_MouseDown(Canvas* item);
+  void Abaritem_MouseUp(Canvas* item);
+  void Favorite_MouseEnter(int index);
+  void Favorite_MouseExit(int index);
+  bool Favorite_MouseDown(int index);
+  void Favorite_MouseUp(int index);
+  void Canvas7_Open();
+  void Canvas7_MouseEnter();
+  void Canvas7_MouseExit();
+  bool Canvas7_MouseDown(int x, int y);
+  void Canvas7_MouseUp(int x, int y);
+  bool Canvas13_MouseDown(int x, int y);
+  // One pass of the grip's drag, with the pointer at that x of the window's content.
+  void Canvas13_Drag(int pointerX);
+  void Gear_Open();
+  void Gear_Action(NewMenu* menu, int item);
+  bool Canvas22_MouseDown();
+  void Canvas22_MouseUp();
+  // A contextual press only darkens the button.
+  bool Canvas23_MouseDown(bool contextual);
+  void Canvas23_MouseUp();
+  bool _Info_Action();
 };
 
 }  // namespace zol

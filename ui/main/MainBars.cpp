@@ -119,15 +119,15 @@ void Main::ToolRelay(int index) {
     sheet.ShowWithin(this);
     sheet.EditField1->selectAll();
   } else if (label == "Delete") {
-    if (Bookmarks->listIndex() == -1) platform::beep();
+    if (BookmarkList->listIndex() == -1) platform::beep();
     Dataflow::DeleteMark(-1);
   } else if (label == "Properties") {
-    const int row = Bookmarks->listIndex();
+    const int row = BookmarkList->listIndex();
     if (row == -1) {
       platform::beep();
       return;
     }
-    Editmark(Bookmarks->cellTag(row, 0).toString());
+    Editmark(BookmarkList->cellTag(row, 0).toString());
   }
 }
 

@@ -36,18 +36,18 @@ void Main::Gear_Open() {
 void Main::Gear_Action(NewMenu* menu, int item) {
   Q_UNUSED(menu);
   const QString text = Gear->Text(item);
-  const int r = Categories->listIndex();
+  const int r = CategoryList->listIndex();
   // The menu of a contextual click keeps the items' state of the last press of the gear
   // button; with no row selected there is nothing to act on.
   if (r < 0) return;
-  const QString table = Categories->cellTag(r, 1).toString();
+  const QString table = CategoryList->cellTag(r, 1).toString();
   if (text == QLatin1String("Properties...")) {
     // The row picture at its own size, with its mask, cut at 16 by 16.
-    const QImage row = Categories->rowPicture(r);
+    const QImage row = CategoryList->rowPicture(r);
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     if (!row.isNull()) icon = row.convertToFormat(QImage::Format_ARGB32).copy(0, 0, 16, 16);
-    Catwindow::get().ShowAnd("Rename category:", "Rename", table, Categories->cell(r, 1), icon);
+    Catwindow::get().ShowAnd("Rename category:", "Rename", table, CategoryList->cell(r, 1), icon);
   } else if (text == QLatin1String("Delete")) {
     Dataflow::DeleteTable(table);
   }
@@ -67,7 +67,7 @@ void Main::Canvas22_MouseUp() {
 bool Main::Canvas23_MouseDown(bool contextual) {
   Canvas23->setBackdrop(Additions::Overlay(Canvas23->Backdrop(), Additions::Black, 30));
   if (contextual) return true;
-  const bool selected = Categories->listIndex() != -1;
+  const bool selected = CategoryList->listIndex() != -1;
   Gear->setEnabled(1, selected);
   Gear->setEnabled(2, selected);
   // The menu's left edge at the pointer, the top of its first item 10 pixels above it.

@@ -15,8 +15,8 @@ void Main::CreateCommands() {
 bool Main::_Info_Action() {
   // Downloads have no details; nothing selected, nothing to show. Neither beeps.
   if (Tabs::isDownloads(Tabs::Active)) return false;
-  const int row = Bookmarks->listIndex();
-  if (row >= 0) Editmark(Bookmarks->cellTag(row, 0).toString());
+  const int row = BookmarkList->listIndex();
+  if (row >= 0) Editmark(BookmarkList->cellTag(row, 0).toString());
   return false;
 }
 

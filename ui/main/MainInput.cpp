@@ -19,19 +19,19 @@
 namespace zol {
 
 void Main::CreateInput() {
-  Bookmarks->installEventFilter(this);
-  Bookmarks->viewport()->installEventFilter(this);
-  Categories->installEventFilter(this);
-  connect(Bookmarks, &QAbstractItemView::doubleClicked, this, [this] { Bookmarks_DoubleClick(); });
+  BookmarkList->installEventFilter(this);
+  BookmarkList->viewport()->installEventFilter(this);
+  CategoryList->installEventFilter(this);
+  connect(BookmarkList, &QAbstractItemView::doubleClicked, this, [this] { Bookmarks_DoubleClick(); });
   // The contextual click is the list's press; no context-menu event follows it.
-  Bookmarks->setContextMenuPolicy(Qt::PreventContextMenu);
+  BookmarkList->setContextMenuPolicy(Qt::PreventContextMenu);
   Subcontext_Open();
   Context_Open();
   connect(Context, &NewMenu::Action, this, &Main::Context_Action);
-  Categories->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Categories, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    if (const int row = Categories->rowAt(pos); row >= 0) {
-      Categories_CellClick(row, Categories->viewport()->mapToGlobal(pos));
+  CategoryList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(CategoryList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    if (const int row = CategoryList->rowAt(pos); row >= 0) {
+      Categories_CellClick(row, CategoryList->viewport()->mapToGlobal(pos));
     }
   });
   MenuHandlers::registerWindow(this, "BookmarksNewCategory", [this] { return _BookmarksNewCategory_Action(); });
@@ -46,15 +46,15 @@ void Main::CreateInput() {
 }
 
 bool Main::_BookmarksDelete_Action() {
-  if (!Categories->hasFocus()) return false;
+  if (!CategoryList->hasFocus()) return false;
   Categories_Delete();
   return true;
 }
 
 // The selected category goes at once, with its table, and asks nothing.
 void Main::Categories_Delete() {
-  const int row = Categories->listIndex();
-  if (row >= 0) Dataflow::DeleteTable(Categories->cellTag(row, 1).toString());
+  const int row = CategoryList->listIndex();
+  if (row >= 0) Dataflow::DeleteTable(CategoryList->cellTag(row, 1).toString());
 }
 
 bool Main::_WindowView_Action(const QString& view) {
@@ -66,15 +66,16 @@ bool Main::_WindowView_Action(const QString& view) {
 bool Main::eventFilter(QObject* watched, QEvent* event) {
   // The first column takes half the main list's visible width, read once the viewport has taken
   // its new size; the last column takes the rest.
-  if (watched == Bookmarks->viewport() && event->type() == QEvent::Resize) {
-    Bookmarks->setColumnWidth(0, Bookmarks->viewport()->width() / 2);
+  if (watched == BookmarkList->viewport() && event->type() == QEvent::Resize) {
+    BookmarkList->setColumnWidth(0, BookmarkList->viewport()->width() / 2);
   }
   const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
   const bool mouse = press || event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease;
-  if (watched == Bookmarks->viewport() && mouse && infoPressed_ && InfoPressHolds(*static_cast<QMouseEvent*>(event))) {
+  if (watched == BookmarkList->viewport() && mouse && infoPressed_ &&
+      InfoPressHolds(*static_cast<QMouseEvent*>(event))) {
     return true;
   }
-  if (watched == Bookmarks->viewport() && press) {
+  if (watched == BookmarkList->viewport() && press) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const bool contextual = mouse->button() == Qt::RightButton;
     if ((mouse->button() == Qt::LeftButton || contextual) &&
@@ -85,16 +86,16 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
     // or clear the selection below the last row.
     if (contextual) return true;
   }
-  if (watched == Bookmarks->viewport() && event->type() == QEvent::MouseButtonRelease && infoPressed_) {
+  if (watched == BookmarkList->viewport() && event->type() == QEvent::MouseButtonRelease && infoPressed_) {
     infoPressed_ = false;
     Bookmarks_MouseUp(static_cast<QMouseEvent*>(event)->position().toPoint());
     return true;
   }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == Bookmarks) return Bookmarks_KeyDown(*key);
+    if (watched == BookmarkList) return Bookmarks_KeyDown(*key);
     const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
-    if (watched == Categories && erase && key->modifiers().testFlag(Qt::ControlModifier)) {
+    if (watched == CategoryList && erase && key->modifiers().testFlag(Qt::ControlModifier)) {
       Categories_Delete();
       return true;
     }
@@ -105,17 +106,17 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
 bool Main::Bookmarks_KeyDown(const QKeyEvent& key) {
   // Tab still moves the focus on to the next control.
   if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return false;
-  const int row = Bookmarks->listIndex();
+  const int row = BookmarkList->listIndex();
   switch (key.key()) {
     case Qt::Key_Up:
-      if (row > 0) Bookmarks->setListIndex(row - 1);
+      if (row > 0) BookmarkList->setListIndex(row - 1);
       break;
     case Qt::Key_Down:
-      if (row != Bookmarks->rowCount() - 1) Bookmarks->setListIndex(row + 1);
+      if (row != BookmarkList->rowCount() - 1) BookmarkList->setListIndex(row + 1);
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (row >= 0 && Tabs::isBookmarks(Tabs::Active)) Editmark(Bookmarks->cellTag(row, 0).toString());
+      if (row >= 0 && Tabs::isBookmarks(Tabs::Active)) Editmark(BookmarkList->cellTag(row, 0).toString());
       break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -139,22 +140,22 @@ void Main::Bookmarks_DoubleClick() {
 // A contextual click on a row makes it the selection's newest member and pops up the list's
 // menu, 10 pixels above the pointer.
 bool Main::Bookmarks_MouseDown(const QPoint& at, bool contextual) {
-  const int row = Bookmarks->indexAt(at).isValid() ? Bookmarks->indexAt(at).row() : -1;
+  const int row = BookmarkList->indexAt(at).isValid() ? BookmarkList->indexAt(at).row() : -1;
   // The zone is measured in the list's own coordinates, scroll bar included.
-  const int x = Bookmarks->viewport()->mapTo(Bookmarks, at).x();
-  const int width = Bookmarks->width();
+  const int x = BookmarkList->viewport()->mapTo(BookmarkList, at).x();
+  const int width = BookmarkList->width();
   if (row >= 0 && x >= width - 32 && x < width - 18 && Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks")) {
     Hotzone = row;
     infoPressed_ = true;
-    Bookmarks->viewport()->update();
+    BookmarkList->viewport()->update();
     return true;
   }
   if (contextual && row >= 0) {
-    const int current = Bookmarks->listIndex();
-    if (current >= 0) Bookmarks->setRowSelected(current, false);
-    Bookmarks->setRowSelected(row, true);
-    Bookmarks->setCurrentRow(row);
-    const QPoint pointer = Bookmarks->viewport()->mapTo(content(), at);
+    const int current = BookmarkList->listIndex();
+    if (current >= 0) BookmarkList->setRowSelected(current, false);
+    BookmarkList->setRowSelected(row, true);
+    BookmarkList->setCurrentRow(row);
+    const QPoint pointer = BookmarkList->viewport()->mapTo(content(), at);
     Context->Show(pointer.x(), pointer.y() - 10);
   }
   return false;
@@ -184,17 +185,18 @@ bool Main::InfoPressHolds(const QMouseEvent& mouse) {
 
 void Main::Bookmarks_MouseUp(const QPoint& at) {
   // Only the current row (the first selected) is deselected; other selected rows stay.
-  if (const int current = Bookmarks->listIndex(); current >= 0) Bookmarks->setRowSelected(current, false);
-  const QModelIndex under = Bookmarks->indexAt(at);
-  if (under.isValid()) Bookmarks->setCurrentRow(under.row(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  Bookmarks->setFocus();
-  if (under.isValid() && Bookmarks->listIndex() >= 0) Editmark(Bookmarks->cellTag(under.row(), 0).toString());
+  if (const int current = BookmarkList->listIndex(); current >= 0) BookmarkList->setRowSelected(current, false);
+  const QModelIndex under = BookmarkList->indexAt(at);
+  if (under.isValid())
+    BookmarkList->setCurrentRow(under.row(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  BookmarkList->setFocus();
+  if (under.isValid() && BookmarkList->listIndex() >= 0) Editmark(BookmarkList->cellTag(under.row(), 0).toString());
 }
 
 // The record comes from the category whose rows the list shows.
 void Main::Editmark(const QString& handle) {
-  if (Nowcatz < 0 || Nowcatz >= Categories->rowCount()) return;
-  Details::LoadMark(Categories->cellTag(Nowcatz, 1).toString(), handle);
+  if (Nowcatz < 0 || Nowcatz >= CategoryList->rowCount()) return;
+  Details::LoadMark(CategoryList->cellTag(Nowcatz, 1).toString(), handle);
 }
 
 bool Main::_BookmarksNewCategory_Action() {

@@ -91,12 +91,14 @@ void Main::CreateControls() {
                                                  strip->setFillColor(QColor(0x5D5D5D));
                                                  strip->setBorderWidth(0);
                                                }}));
-  Bookmarks = static_cast<ListBox*>(build.add(Row{.name = "Bookmarks", .kind = "Listbox", .place = {123, 65, 372, 248},
-                                               .locks = L | T | R, .count = 2, .accessible = "Bookmarks"}));
-  Categories = static_cast<ListBox*>(build.add(Row{.name = "Categories", .kind = "Listbox", .place = {-1, 42, 125, 271},
-                                                .locks = L | T, .count = 2, .accessible = "Categories"}));
-  MainView::Bookmarks = &Bookmarks->store();
-  MainView::Categories = &Categories->store();
+  BookmarkList = static_cast<ListBox*>(build.add(Row{.name = "Bookmarks", .kind = "Listbox",
+                                                     .place = {123, 65, 372, 248}, .locks = L | T | R, .count = 2,
+                                                     .accessible = "Bookmarks"}));
+  CategoryList = static_cast<ListBox*>(build.add(Row{.name = "Categories", .kind = "Listbox",
+                                                     .place = {-1, 42, 125, 271}, .locks = L | T, .count = 2,
+                                                     .accessible = "Categories"}));
+  MainView::Bookmarks = &BookmarkList->store();
+  MainView::Categories = &CategoryList->store();
   Rectangle3 = static_cast<Rectangle*>(build.add(Row{.name = "Rectangle3", .kind = "Rectangle", .parent = "Bookmarks",
                                                   .place = {123, 65, 372, 1}, .locks = L | R, .fill = QColor(0x7E7E7E),
                                                   .setup = [](QWidget* w) { static_cast<Rectangle*>(w)->setBorderWidth(0); }}));
@@ -188,21 +190,21 @@ void Main::CreateControls() {
   Resub = makeTimer(this, "Resub", 1);
 
   // The lists as designed.
-  Categories->setHeaderHidden(true);
-  Categories->setDefaultRowHeight(20);
-  Categories->setColumnWidth(0, 20);
-  Categories->header()->setStretchLastSection(true);
-  Categories->setSelectionMode(QAbstractItemView::SingleSelection);
-  Categories->setRequiresSelection(true);
-  Categories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Categories->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  Bookmarks->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  Bookmarks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Bookmarks->header()->setStretchLastSection(true);
-  Bookmarks->header()->setSectionsMovable(false);
-  Bookmarks->setColumnWidth(0, Bookmarks->width() / 2);
-  Bookmarks->setAcceptDrops(true);
-  for (ListBox* list : {Categories, Bookmarks}) {
+  CategoryList->setHeaderHidden(true);
+  CategoryList->setDefaultRowHeight(20);
+  CategoryList->setColumnWidth(0, 20);
+  CategoryList->header()->setStretchLastSection(true);
+  CategoryList->setSelectionMode(QAbstractItemView::SingleSelection);
+  CategoryList->setRequiresSelection(true);
+  CategoryList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  CategoryList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  BookmarkList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  BookmarkList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  BookmarkList->header()->setStretchLastSection(true);
+  BookmarkList->header()->setSectionsMovable(false);
+  BookmarkList->setColumnWidth(0, BookmarkList->width() / 2);
+  BookmarkList->setAcceptDrops(true);
+  for (ListBox* list : {CategoryList, BookmarkList}) {
     list->setFrameShape(QFrame::NoFrame);
     list->setFocusPolicy(Qt::StrongFocus);
   }
@@ -211,9 +213,9 @@ void Main::CreateControls() {
   // the height, the main list has its headings and always shows its scroll bar, and the faces
   // of the favourites bar take their lighter colour.
   setLocks(Rectangle1, L | T | B);
-  Bookmarks->setHeading(0, "Title");
-  Bookmarks->setHeading(1, "Hostname");
-  Bookmarks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  BookmarkList->setHeading(0, "Title");
+  BookmarkList->setHeading(1, "Hostname");
+  BookmarkList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   for (int i = 1; i < 20; i += 2) {
     QPalette palette = Favorite[static_cast<std::size_t>(i)]->palette();
     palette.setColor(QPalette::WindowText, QColor(0xD0D0D0));
@@ -224,8 +226,8 @@ void Main::CreateControls() {
   connect(MainTB1, &MainTB::Action, this, &Main::MainTB1_Action);
   connect(RoundBKG, &Undertab::Changed, this, &Main::RoundBKG_Changed);
   connect(TabLink, &PrefsLink::Clicked, this, &Main::TabLink_Clicked);
-  connect(Categories, &ListBox::change, this, &Main::Categories_Change);
-  connect(Bookmarks, &ListBox::dropObject, this, &Main::Bookmarks_DropObject);
+  connect(CategoryList, &ListBox::change, this, &Main::Categories_Change);
+  connect(BookmarkList, &ListBox::dropObject, this, &Main::Bookmarks_DropObject);
   connect(Submitter, &QTimer::timeout, this, &Main::Submitter_Action);
   connect(Resub, &QTimer::timeout, this, &Main::Resub_Action);
   connect(Favsub, &QTimer::timeout, this, &Main::Favsub_Action);

@@ -46,37 +46,37 @@ void watchFocus(ListBox* list, bool& flag) {
 }  // namespace
 
 void Main::CreatePainters() {
-  Bookmarks->store().RowPictureSupply = [this](int row) { return ListedFavicon(row); };
-  Bookmarks->CellBackgroundPaint = [this](QPainter& g, QSize cell, int row, int column) {
+  BookmarkList->store().RowPictureSupply = [this](int row) { return ListedFavicon(row); };
+  BookmarkList->CellBackgroundPaint = [this](QPainter& g, QSize cell, int row, int column) {
     return Bookmarks_CellBackgroundPaint(g, cell, row, column);
   };
-  Bookmarks->CellTextPaint = [this](QPainter& g, QSize cell, int row, int column, QColor& fore) {
+  BookmarkList->CellTextPaint = [this](QPainter& g, QSize cell, int row, int column, QColor& fore) {
     return Bookmarks_CellTextPaint(g, cell, row, column, fore);
   };
   // A download's bar says in its picture what its Status cell shows: screen readers read that.
-  Bookmarks->store().CellShownText = [this](int row, int column) {
+  BookmarkList->store().CellShownText = [this](int row, int column) {
     if (column != 1 || !Tabs::isDownloads(Tabs::Active) || Curls.empty()) return QString();
-    const auto bar = Progress::Bar.constFind(Bookmarks->cellTag(row, 0).toString());
+    const auto bar = Progress::Bar.constFind(BookmarkList->cellTag(row, 0).toString());
     return bar == Progress::Bar.constEnd() ? QString() : ProgressBar::Text(*bar);
   };
-  Categories->CellBackgroundPaint = [this](QPainter& g, QSize cell, int row, int column) {
+  CategoryList->CellBackgroundPaint = [this](QPainter& g, QSize cell, int row, int column) {
     return Categories_CellBackgroundPaint(g, cell, row, column);
   };
-  Categories->CellTextPaint = [this](QPainter& g, QSize cell, int row, int column, QColor& fore) {
+  CategoryList->CellTextPaint = [this](QPainter& g, QSize cell, int row, int column, QColor& fore) {
     return Categories_CellTextPaint(g, cell, row, column, fore);
   };
-  watchFocus(Bookmarks, BookmarkFocus);
-  watchFocus(Categories, CategoryFocus);
+  watchFocus(BookmarkList, BookmarkFocus);
+  watchFocus(CategoryList, CategoryFocus);
 }
 
 bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int column) {
   const int w = cell.width();
   const int h = cell.height();
-  if (row >= Bookmarks->rowCount()) {
+  if (row >= BookmarkList->rowCount()) {
     g.fillRect(w - 1, 0, 1, h, QColor(0xD9D9D9));
     return false;
   }
-  const bool selected = rowSelected(Bookmarks, row);
+  const bool selected = rowSelected(BookmarkList, row);
   if (!selected) {
     if (row % 2 == 0) {
       g.fillRect(0, 0, w, h, heldColor(Cache::Alternate, "QVMainListAlternateColor"));
@@ -93,7 +93,7 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
     g.fillRect(w - 1, 0, 1, h, QColor(0xD9D9D9));
   }
   if (Tabs::isDownloads(Tabs::Active) && !Curls.empty()) {
-    const QString handle = Bookmarks->cellTag(row, 0).toString();
+    const QString handle = BookmarkList->cellTag(row, 0).toString();
     if (column == 0 && Boostrow == handle) {
       if (Boosticon.isNull()) Boosticon = Additions::DrawPNG("Booster.png");
       g.drawImage(w - 15, 3, Boosticon);
@@ -104,8 +104,8 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
     }
   }
   if (Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks") && Tabs::isBookmarks(Tabs::Active) &&
-      column == Bookmarks->columnCount() - 1) {
-    const int x = Bookmarks->columnWidth(column) - 18;
+      column == BookmarkList->columnCount() - 1) {
+    const int x = BookmarkList->columnWidth(column) - 18;
     g.drawImage(x, 2, Additions::DrawMe(Pictures::List_Info()));
     if (Hotzone == row) {
       g.drawImage(x, 2, Additions::DrawMe(Pictures::List_Info_hover()));
@@ -117,12 +117,12 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
 
 bool Main::Bookmarks_CellTextPaint(QPainter&, QSize, int row, int, QColor& fore) {
   const QColor colour = heldColor(Cache::ListTextColor, "QVMainListTextColor");
-  if (colour.rgb() != QColor(0, 0, 0).rgb() && !rowSelected(Bookmarks, row)) fore = colour;
+  if (colour.rgb() != QColor(0, 0, 0).rgb() && !rowSelected(BookmarkList, row)) fore = colour;
   return false;
 }
 
 bool Main::Categories_CellBackgroundPaint(QPainter& g, QSize cell, int row, int) {
-  const bool selected = row == Categories->listIndex();
+  const bool selected = row == CategoryList->listIndex();
   if (selected && CategoryFocus) {
     for (int y = 0; y <= 20; ++y) g.fillRect(-1, y, cell.width() + 2, 1, QColor(kGradient[y]));
   } else if (selected) {
@@ -134,7 +134,7 @@ bool Main::Categories_CellBackgroundPaint(QPainter& g, QSize cell, int row, int)
 }
 
 bool Main::Categories_CellTextPaint(QPainter&, QSize, int row, int, QColor& fore) {
-  if (row == Categories->listIndex() && !CategoryFocus) fore = QColor(0xFFFFFF);
+  if (row == CategoryList->listIndex() && !CategoryFocus) fore = QColor(0xFFFFFF);
   return false;
 }
 

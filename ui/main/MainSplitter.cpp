@@ -63,12 +63,12 @@ void Main::Canvas13_Drag(int pointerX) {
   const auto left = [](QWidget* c, int x) { c->move(x, c->y()); };
   const auto width = [](QWidget* c, int wide) { c->resize(wide, c->height()); };
   left(Rectangle1, l + 11);
-  left(Bookmarks, l + 11);
+  left(BookmarkList, l + 11);
   left(Interbar, l + 12);
   left(Canvas19, l + 13);
-  width(Categories, l + 13);
+  width(CategoryList, l + 13);
   width(ExtraLine, l + 12);
-  width(Bookmarks, w - (l + 10));
+  width(BookmarkList, w - (l + 10));
   width(Interbar, w - (l + 11));
 }
 

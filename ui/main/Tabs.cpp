@@ -33,8 +33,8 @@ struct View {
 
 void apply(Main& main, const View& v) {
   Objects::Icon4Now = v.icon;
-  main.Bookmarks->setHeading(0, v.heading0);
-  main.Bookmarks->setHeading(1, v.heading1);
+  main.BookmarkList->setHeading(0, v.heading0);
+  main.BookmarkList->setHeading(1, v.heading1);
   main.Context->setEnabled(3, v.bookmarks);
   main.Context->setEnabled(1, v.bookmarks);
   main.Dryswitch->setVisible(v.bookmarks);
@@ -47,10 +47,10 @@ void apply(Main& main, const View& v) {
   applyLocks(main.content());
   const int h = main.content()->height();
   const auto place = [](QWidget* w, int top, int height) { w->setGeometry(w->x(), top, w->width(), height); };
-  place(main.Categories, 42 - v.shift, h - 88 + v.shift);
+  place(main.CategoryList, 42 - v.shift, h - 88 + v.shift);
   place(main.Interbar, 43 - v.shift, main.Interbar->height());
   place(main.Rectangle1, 43 - v.shift, h - 67 + v.shift);
-  place(main.Bookmarks, 65 - v.shift, h - 111 + v.shift);
+  place(main.BookmarkList, 65 - v.shift, h - 111 + v.shift);
   place(main.RoundBKG, main.RoundBKG->y(), v.strip);
   Defavorite(!v.bookmarks);
 }
@@ -72,7 +72,7 @@ void Swap(const QString& name) {
   // The bar first: a long fill may show the window before it ends.
   main.Actionbar();
   main.DisplayTables(0);
-  main.Bookmarks->verticalScrollBar()->setValue(0);
+  main.BookmarkList->verticalScrollBar()->setValue(0);
   main.DebriefList();
 }
 

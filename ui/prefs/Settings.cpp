@@ -661,7 +661,7 @@ void Settings::Cancel() {
   hide();
   if (Main::exists()) Main::get().DebriefList();
   // The category list's colour came back with the file too: it is drawn again.
-  if (Main::exists() && Main::get().Categories) Main::get().Categories->viewport()->update();
+  if (Main::exists() && Main::get().CategoryList) Main::get().CategoryList->viewport()->update();
 }
 
 }  // namespace zol

@@ -13,6 +13,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -227,6 +228,16 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   // view receives them. Called by the picker while its ticks are still there.
   void Import();
 
+  // The browser's bookmarks file under the home folder.
+  static QString BookmarksFile();
+  // The top-level collections of a bookmarks file in file order; none when it cannot be read.
+  static std::vector<BrowserCollection> ReadCollections(const QString& file);
+  // The sixty sample addresses, without scheme, separated by carriage returns.
+  static QString SampleList();
+  // The folder that must exist for Restore Default Preferences to start the program again.
+  static QString RelaunchFolder();
+
+ private:
   // Browser import and sample bookmarks, restore defaults and master reset, cookie policy.
   // Connects the handlers below; run once while the window is built.
   void attachImportResetCookies();
@@ -236,20 +247,12 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   void BevelButton7_Action();
   // "Prepopulate with Bookmarks": the sample list goes into a new category "Sample".
   void BevelButton6_Action();
-  // The browser's bookmarks file under the home folder.
-  static QString BookmarksFile();
-  // The top-level collections of a bookmarks file in file order; none when it cannot be read.
-  static std::vector<BrowserCollection> ReadCollections(const QString& file);
-  // The sixty sample addresses, without scheme, separated by carriage returns.
-  static QString SampleList();
   // "Restore Defaults": the General section on its "Defaults" tab.
   void PushButton9_Action();
   void Revertlet6_Clicked();
   // Restore Default Preferences and Master Reset: asked first, then the program starts again.
   void BevelButton17_Action();
   void BevelButton19_Action();
-  // The folder that must exist for Restore Default Preferences to start the program again.
-  static QString RelaunchFolder();
   // "Customize...": the cookie-policy sheet over this window.
   void BevelButton24_Action();
 
@@ -260,6 +263,9 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   void PushButton1_Action();
   // Cancel.
   void PushButton6_Action() { Cancel(); }
+
+ public:
+  // The stored preferences back into the store and the controls, and the window hidden.
   void Cancel();
 
   // The donation form's address.
@@ -271,6 +277,25 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   int Gauge = 0;          // the speed in Kbit/s of the speed slider's position, set by Curve
   QString TempFile;       // the file of the latest speed test
   zol::SpeedTest* SpeedTest = nullptr;
+  // Sets Gauge to the speed of a slider position and returns its label.
+  QString Curve(int position);
+  // The test picture of a speed class; empty after the "Choose Speed" message.
+  QString CheckSpeed(const QString& row);
+  // The server of a city; empty after the "Choose City" message.
+  QString CheckCity(const QString& row);
+  // The end of the speed test: the slider and its label from what the test measured.
+  void SpeedTest_Completed();
+
+  // Takes the panes' event hooks away first, so that no handler runs while the controls go.
+  ~Settings() override;
+
+  // The folder chooser: answers the chosen folder, empty when cancelled. Tests replace it.
+  using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+  static FolderChooser& folderChooser();
+  Fiber* Finisher = nullptr;  // installs the chosen link icon
+
+ private:
+  // The assistant's pages and its speed slider.
   void InitialPanel_Open();
   void Oneof_Open();
   bool Canvas19_MouseDown(int x, int y);
@@ -281,18 +306,12 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   void Canvas20_Paint(QPainter& g);
   void Automatic_Action();
   void Manual_Action();
-  // Sets Gauge to the speed of a slider position and returns its label.
-  QString Curve(int position);
-  // The test picture of a speed class; empty after the "Choose Speed" message.
-  QString CheckSpeed(const QString& row);
-  // The server of a city; empty after the "Choose City" message.
-  QString CheckCity(const QString& row);
   bool Slider1_MouseDown(int x, int y);
   void Slider1_ValueChanged();
   void PrefsLink2_Clicked();
-  void SpeedTest_Completed();
   // Connects the assistant's controls; run once while the window is built.
   void AssistantOpen();
+  static bool stepButtonEvent(Settings* window, QWidget* canvas, bool previous, QEvent* event);
 
   // Handlers, named after control and event.
   void MyToolbar_Action(QAction* item);
@@ -309,8 +328,6 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   bool Jumper_KeyDown(const QString& key);
 
   // ---- The Appearance, Network, Sections and Favicons panes ----
-  // Takes the panes' event hooks away first, so that no handler runs while the controls go.
-  ~Settings() override;
   // Window page: title revert, live resizing, the fixed frame, transparency.
   void Revertlet19_Clicked();
   void CtrlLiveresize_Action();
@@ -374,9 +391,6 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   void Revertlet3_Clicked();
   // "Browse": the download folder.
   void BevelButton20_Action();
-  // The folder chooser: answers the chosen folder, empty when cancelled. Tests replace it.
-  using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
-  static FolderChooser& folderChooser();
   // Favicons: display, source, the link icon and its chooser.
   void CheckBox30_Action();
   void FaviDownload_Action();
@@ -388,9 +402,8 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   void ListBox2_Open();
   // Installs the icon of Cache::ChosenIcon as the link icon; the body of Finisher.
   void Finisher_Run();
-  Fiber* Finisher = nullptr;
 
- private:
+  friend struct NetworkSteps;
   // Connects the panes' controls to their handlers and runs their open handlers.
   void attachPanes();
   void attachAppearance();

@@ -92,9 +92,11 @@ void drawStepButton(QPainter& g, const QImage& arrows, bool down, bool enabled, 
   g.drawText(18, 11 + 1, caption);
 }
 
+}  // namespace
+
 // Draws a step button (Previous or Next) and hands its presses and releases to the window's
 // handlers; answers whether the event is taken.
-bool stepButtonEvent(Settings* window, QWidget* canvas, bool previous, QEvent* event) {
+bool Settings::stepButtonEvent(Settings* window, QWidget* canvas, bool previous, QEvent* event) {
   // A dimmed button takes no presses.
   const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
                      event->type() == QEvent::MouseButtonRelease;
@@ -123,8 +125,6 @@ bool stepButtonEvent(Settings* window, QWidget* canvas, bool previous, QEvent* e
       return false;
   }
 }
-
-}  // namespace
 
 void Settings::AssistantOpen() {
   InitialPanel_Open();

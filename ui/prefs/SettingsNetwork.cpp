@@ -36,13 +36,22 @@ struct Stepped {
   int high;
   void (Settings::*lostFocus)();
 };
-constexpr Stepped kStepped[] = {
-    {&Settings::UpDownArrows14, &Settings::EditField20, 1, 25, &Settings::EditField20_LostFocus},
-    {&Settings::UpDownArrows2, &Settings::EditField2, 1, 1024, &Settings::EditField2_LostFocus},
-    {&Settings::UpDownArrows15, &Settings::Percentage, 10, 95, &Settings::Percentage_LostFocus},
-    {&Settings::UpDownArrows9, &Settings::BConnections, 1, 50, &Settings::BConnections_LostFocus},
-    {&Settings::UpDownArrows16, &Settings::textfield, 1, 15, &Settings::textfield_LostFocus},
+
+}  // namespace
+
+// Names the fields' handlers, which only the window and this table reach.
+struct NetworkSteps {
+  static constexpr Stepped kStepped[] = {
+      {&Settings::UpDownArrows14, &Settings::EditField20, 1, 25, &Settings::EditField20_LostFocus},
+      {&Settings::UpDownArrows2, &Settings::EditField2, 1, 1024, &Settings::EditField2_LostFocus},
+      {&Settings::UpDownArrows15, &Settings::Percentage, 10, 95, &Settings::Percentage_LostFocus},
+      {&Settings::UpDownArrows9, &Settings::BConnections, 1, 50, &Settings::BConnections_LostFocus},
+      {&Settings::UpDownArrows16, &Settings::textfield, 1, 15, &Settings::textfield_LostFocus},
+  };
 };
+
+namespace {
+constexpr const auto& kStepped = NetworkSteps::kStepped;
 
 // Brings a field back into its range as it loses the focus.
 void clampStepped(Settings& window, QLineEdit* Settings::*field) {
