@@ -1,5 +1,6 @@
 #include "app/Additions.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
 #include "downloads/Curl.h"
@@ -62,9 +63,14 @@ class MainWindow : public ::testing::Test {
   // A control's place in the window's content.
   static QRect placeOf(const QWidget* w) { return QRect(w->mapTo(main().content(), QPoint()), w->size()); }
   static QRect placeOf(const QString& name, int index = -1) { return placeOf(control(name, index)); }
-  // Any member of the window by name and index, with a place on screen or not.
+  // Any member of the window by name and index, with a place on screen or not; the timers and
+  // favicon look-up slots are the engines' run's.
   static QObject* member(const QString& name, int index = -1) {
-    for (QObject* o : main().findChildren<QObject*>(name)) {
+    static const QStringList kRunMembers = {"Favsub",     "Totalspeed", "Submitter",  "Resub",      "FavLookup1",
+                                            "FavLookup2", "FavLookup3", "FavLookup4", "FavLookup5", "FavLookup6",
+                                            "FavLookup7", "FavLookup8", "FavLookup9"};
+    QObject* owner = kRunMembers.contains(name) ? static_cast<QObject*>(&EngineRun::get()) : &main();
+    for (QObject* o : owner->findChildren<QObject*>(name)) {
       const QVariant i = o->property("controlIndex");
       if (index < 0 ? !i.isValid() : (i.isValid() && i.toInt() == index)) return o;
     }
@@ -213,9 +219,9 @@ TEST_F(MainWindow, AllSixtyEightMembersExistInTheirOrderWithTheirDesignedStates)
   ASSERT_NE(curly, nullptr);
   EXPECT_EQ(curly->Treshhold, 100);
   EXPECT_EQ(curly->Boostgate, 2);
-  EXPECT_EQ(std::count(main().Curls.begin(), main().Curls.end(), curly), 0);
+  EXPECT_EQ(std::count(EngineRun::get().Curls.begin(), EngineRun::get().Curls.end(), curly), 0);
   EXPECT_NE(qobject_cast<DNSLookup1*>(member("NSLookup", 0)), nullptr);
-  EXPECT_EQ(std::count(main().Lookups.begin(), main().Lookups.end(), member("NSLookup", 0)), 0);
+  EXPECT_EQ(std::count(EngineRun::get().Lookups.begin(), EngineRun::get().Lookups.end(), member("NSLookup", 0)), 0);
 
   // States, texts and looks.
   EXPECT_FALSE(control("BevelButton1")->isVisible());
@@ -611,7 +617,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   QImage bar(245, 15, QImage::Format_RGB32);
   bar.fill(QColor(0x00AA00));
   m.Bar.insert("52", bar);
-  m.Boostrow = "51";
+  EngineRun::get().Boostrow = "51";
   m.Boosticon = QImage(10, 10, QImage::Format_RGB32);
   m.Boosticon.fill(QColor(0x0000CC));
   const int h = list->rowHeight();
@@ -624,12 +630,12 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   EXPECT_NE(pixel(image, barAt.x(), barAt.y()), QColor(0x00AA00));
   EXPECT_NE(pixel(image, boostAt.x(), boostAt.y()), QColor(0x0000CC));
   auto* running = new Curl(&m);
-  m.Curls.push_back(running);
+  EngineRun::get().Curls.push_back(running);
   image = list->viewport()->grab().toImage();
   EXPECT_EQ(pixel(image, barAt.x(), barAt.y()), QColor(0x00AA00));
   EXPECT_EQ(pixel(image, boostAt.x(), boostAt.y()), QColor(0x0000CC));
   EXPECT_NE(pixel(image, barAt.x(), 1 + 7), QColor(0x00AA00)) << "the row without a bar";
-  std::erase(m.Curls, running);
+  std::erase(EngineRun::get().Curls, running);
   delete running;
 }
 
@@ -655,9 +661,9 @@ TEST_F(MainLists, AScreenReaderReadsADownloadsStatusAsItsBarShowsIt) {
     return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
   };
   auto* running = new Curl(&m);
-  m.Curls.push_back(running);
+  EngineRun::get().Curls.push_back(running);
   EXPECT_EQ(status(), QString::fromUtf8("336K of 19.0M (58K/sec) \u2014 4 min(s) remaining"));
-  std::erase(m.Curls, running);
+  std::erase(EngineRun::get().Curls, running);
   delete running;
   list->setCell(0, 1, "Download complete");
   EXPECT_EQ(status(), "Download complete");
@@ -675,7 +681,7 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
   bar.fill(QColor(0x00AA00));
   m.Bar.insert("52", bar);
   auto* running = new Curl(&m);
-  m.Curls.push_back(running);
+  EngineRun::get().Curls.push_back(running);
   const QColor green(0x00AA00);
   for (const int width : {494, 700, 1200}) {
     SCOPED_TRACE(width);
@@ -690,7 +696,7 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
     EXPECT_EQ(pixel(image, c0 + 4 + wide - 1, y), green);
     EXPECT_NE(pixel(image, c0 + 4 + wide, y), green) << "column " << c1;
   }
-  std::erase(m.Curls, running);
+  std::erase(EngineRun::get().Curls, running);
   delete running;
 }
 
@@ -711,7 +717,7 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
   const QImage bar = stats.DrawProgress(122).convertToFormat(QImage::Format_ARGB32);
   m.Bar.insert("52", bar);
   auto* running = new Curl(&m);
-  m.Curls.push_back(running);
+  EngineRun::get().Curls.push_back(running);
   // Alike to the eye: the same picture drawn in another place may differ in its last bits.
   const auto near = [](QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
@@ -748,7 +754,7 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
     EXPECT_GT(ink, 40);
     EXPECT_LE(differing, 4) << "the text is squeezed or moved";
   }
-  std::erase(m.Curls, running);
+  std::erase(EngineRun::get().Curls, running);
   delete running;
 }
 

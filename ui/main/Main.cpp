@@ -144,7 +144,7 @@ void Main::MainTB1_Action(QAction* item) {
     settings.raise();
     settings.activateWindow();
   } else if (name == "TBCleanup") {
-    Cleanup();
+    Launcher::Cleanup();
   }
 }
 
