@@ -3,10 +3,12 @@
 #include "app/Additions.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "app/Progress.h"
 #include "downloads/CurlSetup.h"
+#include "downloads/Launcher.h"
 #include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
 #include "platform/Fiber.h"
@@ -81,6 +83,7 @@ void App::ResetRun() {
   ResetSockets();
   if (windowsReset()) windowsReset()();
   MainView::destroy();
+  EngineRun::Reset();
   Dataflow::Reset();
   Manager::Reset();
   Admission::Reset();
@@ -96,6 +99,12 @@ void App::ResetRun() {
 QString App::forumAddress() { return QStringLiteral("http://www.zolvane.com/phpbb/viewforum.php?f=2"); }
 
 bool App::Event_Open() {
+  // The engines' timers run their own passes; the run is made on first use, window or not.
+  EngineRun::Register({.Submitter = Admission::Submitter_Action,
+                       .Resub = Admission::Resub_Action,
+                       .Favsub = Admission::Favsub_Action,
+                       .Totalspeed = Launcher::Totalspeed_Action,
+                       .MakeLookupSlots = Admission::CreateLookupSlots});
   Diction.clear();
   Dataflow::MaxDB = std::make_unique<Database>("MaxDB");
   Dataflow::MAXDBTables = std::make_unique<Database>("MAXDBTables");

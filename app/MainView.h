@@ -2,25 +2,17 @@
 
 #include <QString>
 
-#include <array>
-#include <vector>
-
-class QTimer;
 class QWidget;
 
 namespace zol {
 
-class Curl;
-class DNSLookup;
-class DNSLookup1;
-class FaviconSocket;
 class RowStore;
 
 // What the engine (write-back, intake, sockets, downloads, statistics, deletion, the
-// preference store) reaches of the main window: its two lists, their rows and pictures, the
-// status line, and the queues and timers the window keeps for them. The main window
-// implements it and registers itself when it is made, as menu handlers are registered; the
-// engine never sees the window's own class.
+// preference store) reaches of the main window: its two lists, their rows and pictures, and
+// the status line. The engines' own timers, queues and processes are the run's (EngineRun),
+// not the window's. The main window implements it and registers itself when it is made, as
+// menu handlers are registered; the engine never sees the window's own class.
 class MainView {
  public:
   // How the window is made, asked for and deleted; the window hands these over when it is
@@ -52,26 +44,8 @@ class MainView {
   virtual void SetStatusText(const QString& text) = 0;
   virtual void SetStatusShown(bool shown) = 0;
   virtual void SetSpeedShown(bool shown) = 0;
+  virtual void SetSpeedText(const QString& text) = 0;
 
-  // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
-  QTimer* Submitter = nullptr;
-  QTimer* Resub = nullptr;
-  QTimer* Favsub = nullptr;
-  // Shelves waiting for a new host look-up after a redirect to another host; favicon fetches
-  // waiting for a free favicon look-up. New entries go in front, the oldest is served first.
-  std::vector<int> Relookups;
-  std::vector<FaviconSocket*> Favlookups;
-  // Every page look-up made and not answered yet; the nine favicon look-up slots.
-  std::vector<DNSLookup1*> Lookups;
-  std::array<DNSLookup*, 9> FavLookups{};
-
-  // Downloads: every process started in the run, the accelerated download's row, and the
-  // summed speed shown every second.
-  std::vector<Curl*> Curls;
-  QString Boostrow;
-  bool BoostInUse = false;
-  qint32 GrandTotal = 0;
-  QTimer* Totalspeed = nullptr;  // made with the window, switched off
 
   // Fills Categories with the active view's categories and selects a row.
   virtual void DisplayTables(int row) = 0;

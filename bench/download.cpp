@@ -8,6 +8,7 @@
 //   bench_download [S size in KiB] [R rate in KiB/s]
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "downloads/Curl.h"
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
@@ -233,10 +234,12 @@ int main(int argc, char** argv) {
     processor->Nondrop = url;
     processor->Category = Main::get().selectedTable();
     processor->Run();
-    const bool ended = test::spinUntil([] {
-      const auto& curls = Main::get().Curls;
-      return !curls.empty() && curls.front()->Performed;
-    }, limitMs);
+    const bool ended = test::spinUntil(
+        [] {
+          const auto& curls = EngineRun::get().Curls;
+          return !curls.empty() && curls.front()->Performed;
+        },
+        limitMs);
     mine = t.elapsed() / 1000.0;
     const QByteArray copy = readAll(folder + "/file.bin");
     std::printf("  program   %7.2f s  %.2f x the rule  %s  (%s)\n", mine, mine / rule, qPrintable(verdict(copy, body)),

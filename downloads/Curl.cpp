@@ -2,6 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/Box.h"
+#include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/Progress.h"
 #include "app/RowStore.h"
@@ -52,7 +53,7 @@ Curl::Curl(QObject* parent) : QProcess(parent) {
 }
 
 Curl::~Curl() {
-  // Going with the window: nothing the process still writes may reach a half-gone window.
+  // Going with the run: nothing the process still writes may reach what is half gone.
   disconnect();
   if (state() != QProcess::NotRunning) kill();
 }
@@ -96,8 +97,7 @@ void Curl::FinalSize() {
 }
 
 void Curl::Gate() {
-  MainView& main = MainView::get();
-  if (main.BoostInUse && !Boosting && !Afterburn) return;
+  if (EngineRun::get().BoostInUse && !Boosting && !Afterburn) return;
   if (Boostgate == 1) return;
   if (Boostgate == 2 && Gatelock()) return;
   if (!Boosting && !Afterburn) Commence();
@@ -123,8 +123,8 @@ bool Curl::Slowrun(qint32 grandTotal) {
 }
 
 void Curl::Commence() {
-  MainView& main = MainView::get();
-  if (!Slowrun(main.GrandTotal)) return;
+  EngineRun& run = EngineRun::get();
+  if (!Slowrun(run.GrandTotal)) return;
   // The segments' ranges are checked against the exact length the answer announced: a
   // download without one is never split, nor a rest too small to share.
   headers_ += readAllStandardOutput();
@@ -140,7 +140,7 @@ void Curl::Commence() {
   }
   const quint64 segments = static_cast<quint64>(qMax(1, Cache::GetInteger("QVBoosterSegments")));
   if (Size == 0 || Stats->Totalreceived + segments + 1 > Size) return;
-  main.BoostInUse = true;
+  run.BoostInUse = true;
   Boosting = true;
   Launcher::Downranges(this);
 }
@@ -166,10 +166,10 @@ void Curl::Flyback(int part) {
 void Curl::Giveway() {
   Boosting = false;
   Afterburn = true;
-  if (!MainView::exists()) return;
-  MainView& main = MainView::get();
-  main.Boostrow.clear();
-  main.BoostInUse = false;
+  if (!EngineRun::exists()) return;
+  EngineRun& run = EngineRun::get();
+  run.Boostrow.clear();
+  run.BoostInUse = false;
 }
 
 void Curl::Killboosters() {
@@ -259,14 +259,16 @@ void Curl::Refused() {
 
 void Curl::Cleanup() {
   Stopparts();
-  MainView* main = MainView::exists() ? &MainView::get() : nullptr;
-  if (Boosting && main) main->BoostInUse = false;
+  // Gone with the run, the process reports to nothing.
+  EngineRun* run = EngineRun::exists() ? &EngineRun::get() : nullptr;
+  if (Boosting && run) run->BoostInUse = false;
   Performed = true;
   Stats.reset();
   if (Shelf >= 0 && Shelf < Box::Handle.size()) Unfinished::Ended(Box::Handle[Shelf]);
   if (Shelf >= 0 && Shelf < Box::Handle.size()) Progress::Bar.remove(Box::Handle[Shelf]);
+  if (Boosting && run) run->Boostrow.clear();
+  MainView* main = MainView::exists() ? &MainView::get() : nullptr;
   if (!main) return;
-  if (Boosting) main->Boostrow.clear();
   // The whole list, the download's row with it: its bar and icon go.
   main->Bookmarks->redraw();
 }

@@ -23,7 +23,7 @@ class Streamer;
 
 // One download's curl process. Its progress meter feeds the statistics and the acceleration
 // gate; a slow download is split into byte-range segments whose parts a joining thread puts
-// together. The object stays in Main.Curls after the download has ended.
+// together. The object stays in the run's Curls after the download has ended.
 class Curl : public QProcess {
   Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include "app/Additions.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/Prompts.h"
 #include "app/RowStore.h"
@@ -20,7 +21,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QWidget>
+
+#include <algorithm>
+#include <memory>
 
 namespace zol::Launcher {
 
@@ -51,8 +54,9 @@ void Download(const QString& url, int shelf) {
   // A file-host page goes to the resolution first, which comes back here with the real link.
   if (!Sharing::Linksgot.contains(shelf) && Sharing::Special(url, shelf)) return;
   MainView& main = MainView::get();
-  std::vector<Curl*>& Curls = main.Curls;
-  auto* curl = new Curl(&main.asWidget());
+  EngineRun& run = EngineRun::get();
+  std::vector<Curl*>& Curls = run.Curls;
+  auto* curl = new Curl(&run);
   Curls.push_back(curl);
   curl->Shelf = shelf;
   // The name comes from the address: only a plain name inside the download folder is used.
@@ -105,7 +109,7 @@ bool Createfile(const QString& target, int shelf) {
     createEmpty(target);
     return true;
   }
-  const std::vector<Curl*>& Curls = MainView::get().Curls;
+  const std::vector<Curl*>& Curls = EngineRun::get().Curls;
   const auto selectAlone = [shelf] {
     const int row = Manager::Getrow(shelf);
     if (row == -1) return false;
@@ -131,7 +135,7 @@ bool Createfile(const QString& target, int shelf) {
 
 bool Folderprob(Curl* download) {
   const int shelf = download->Shelf;
-  forget(MainView::get().Curls, download);
+  forget(EngineRun::get().Curls, download);
   Manager::DropItem(shelf);
   Additions::Alert("Your selected download folder does not exist.");
   return true;
@@ -148,7 +152,7 @@ void Downranges(Curl* download) {
   stats.ALLSpeed = QStringList(QList<QString>(segments));
   stats.ALLReceived = QStringList(QList<QString>(segments));
   const int shelf = download->Shelf;
-  main.Boostrow = Box::Handle[shelf];
+  EngineRun::get().Boostrow = Box::Handle[shelf];
   const int row = Manager::Getrow(shelf);
   if (row != -1) main.Bookmarks->redraw(row);
   // Offsets and sizes stay 64-bit, and the split is made on the exact length.
@@ -170,9 +174,35 @@ void Downranges(Curl* download) {
   }
 }
 
+// ---- The total speed ----
+
+void Totalspeed_Action() {
+  EngineRun& run = EngineRun::get();
+  MainView* const main = MainView::exists() ? &MainView::get() : nullptr;
+  if (main) main->SetSpeedShown(true);
+  qint64 total = 0;
+  bool counted = false;
+  const std::vector<Curl*>& Curls = run.Curls;
+  for (std::size_t i = 0; i < Curls.size(); ++i) {
+    Curl* curl = Curls[i];
+    if (!curl || curl->Performed || !curl->Stats) continue;
+    const std::shared_ptr<Statistics> stats = curl->Stats;
+    // A cut first process reports nothing any more: its segments keep the figures moving.
+    if (!stats->Responsible) stats->Proliferate({}, Manager::Getrow(curl->Shelf), true, curl->Shelf);
+    total += stats->Totalspeed;
+    counted = true;
+  }
+  run.GrandTotal = static_cast<qint32>(std::clamp<qint64>(total, 0, 2147483647));
+  if (main) main->SetSpeedText("Downloading " + Additions::Enformat(static_cast<quint64>(run.GrandTotal)) + "/sec");
+  if (!counted) {
+    run.Totalspeed->stop();
+    if (main) main->SetSpeedShown(false);
+  }
+}
+
 void EndWithProgram() {
-  if (MainView::exists()) {
-    for (Curl* download : MainView::get().Curls) {
+  if (EngineRun::exists()) {
+    for (Curl* download : EngineRun::get().Curls) {
       if (download) download->EndWithProgram();
     }
   }

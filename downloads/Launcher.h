@@ -7,7 +7,7 @@ namespace zol {
 class Curl;
 
 // The download launcher, the split of a slow download into segments and the clean-up of
-// finished records. The processes are kept in the main window's Curls and live as long as it.
+// finished records. The processes are kept in the run's Curls and live as long as it.
 namespace Launcher {
 
 // Prepares the target file and starts the download of a shelf; a file-host page goes to the
@@ -19,6 +19,9 @@ bool Createfile(const QString& target, int shelf);
 bool Folderprob(Curl* download);
 // Starts an accelerated download's extra parts.
 void Downranges(Curl* download);
+// The speed timer's pass: sums the running downloads' speeds into the run's GrandTotal and
+// shows it; with none running the timer stops and the speed line goes.
+void Totalspeed_Action();
 // Deletes the finished records of the selected category and refills the list.
 void Cleanup();
 // The program ends: every download under way and every file-host page fetch stops, and what

@@ -4,6 +4,7 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Box.h"
+#include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
 #include "downloads/CurlSetup.h"
@@ -71,14 +72,10 @@ void Statistics::Proliferate(const QStringList& fields, int row, bool final, int
 void Statistics::Initialize(const QString& size, int row, int shelf) {
   Bytes = Additions::Deformat(size);
   Total = Additions::Enformat(Bytes);
-  if (MainView::exists()) {
-    MainView& main = MainView::get();
-    if (main.Totalspeed) {
-      main.Totalspeed->setSingleShot(false);
-      if (!main.Totalspeed->isActive()) main.Totalspeed->start();
-    }
-    if (row >= 0) main.Bookmarks->setCell(row, 1, QString());
-  }
+  QTimer* const Totalspeed = EngineRun::get().Totalspeed;
+  Totalspeed->setSingleShot(false);
+  if (!Totalspeed->isActive()) Totalspeed->start();
+  if (MainView::exists() && row >= 0) MainView::get().Bookmarks->setCell(row, 1, QString());
   Stringsize = size;
   if (shelf >= 0 && shelf < Box::Status.size()) Box::Status[shelf] = "5 - Downloading";
 }

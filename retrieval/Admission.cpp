@@ -2,7 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/Box.h"
-#include "app/MainView.h"
+#include "app/EngineRun.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/DNSLookup.h"
@@ -16,7 +16,6 @@
 
 #include <QHostAddress>
 #include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -40,30 +39,30 @@ bool waiting(int shelf) {
 }
 
 DNSLookup1* NewPageLookup(int shelf) {
-  MainView& main = MainView::get();
-  auto* lookup = new DNSLookup1(&main.asWidget());
+  EngineRun& run = EngineRun::get();
+  auto* lookup = new DNSLookup1(&run);
   lookup->setObjectName("NSLookup");
   lookup->Shelf = shelf;
   QObject::connect(lookup, &DNSLookup1::GotAddress, lookup, [lookup](const QString& address, int index, int count) {
     NSLookup_GotAddress(lookup, address, index, count);
   });
   QObject::connect(lookup, &DNSLookup1::Error, lookup, [lookup] { NSLookup_Error(lookup); });
-  main.Lookups.push_back(lookup);
+  run.Lookups.push_back(lookup);
   return lookup;
 }
 }  // namespace
 
 void Reset() { admitting = false; }
 
-void CreateLookupSlots(MainView& main) {
+void CreateLookupSlots(EngineRun& run) {
   for (int slot = 0; slot < 9; ++slot) {
-    auto* lookup = new DNSLookup(&main.asWidget());
+    auto* lookup = new DNSLookup(&run);
     lookup->setObjectName(QString("FavLookup%1").arg(slot + 1));
     QObject::connect(lookup, &DNSLookup::GotAddress, lookup, [slot](const QString& address, int index, int count) {
       FavLookup_GotAddress(slot, address, index, count);
     });
     QObject::connect(lookup, &DNSLookup::Error, lookup, [slot] { FavLookup_Error(slot); });
-    main.FavLookups[static_cast<std::size_t>(slot)] = lookup;
+    run.FavLookups[static_cast<std::size_t>(slot)] = lookup;
   }
 }
 
@@ -75,7 +74,7 @@ bool Restart(QTimer* timer) {
 }
 
 void Submitter_Action() {
-  QTimer* const Submitter = MainView::get().Submitter;
+  QTimer* const Submitter = EngineRun::get().Submitter;
   Submitter->stop();
   // A pass that waits (in a hand-over to the download launcher) holds the others off.
   if (admitting) {
@@ -179,7 +178,7 @@ void NSLookup_Error(DNSLookup1* lookup) {
 
 void DropPageLookup(DNSLookup1* lookup) {
   // A page look-up serves one look-up: it goes once it has answered.
-  std::vector<DNSLookup1*>& Lookups = MainView::get().Lookups;
+  std::vector<DNSLookup1*>& Lookups = EngineRun::get().Lookups;
   const auto it = std::find(Lookups.begin(), Lookups.end(), lookup);
   if (it == Lookups.end()) return;
   Lookups.erase(it);
@@ -197,9 +196,9 @@ void GotIPError(int shelf) {
 }
 
 void Resub_Action() {
-  MainView& main = MainView::get();
-  std::vector<int>& Relookups = main.Relookups;
-  QTimer* const Resub = main.Resub;
+  EngineRun& run = EngineRun::get();
+  std::vector<int>& Relookups = run.Relookups;
+  QTimer* const Resub = run.Resub;
   if (Relookups.empty()) {
     Resub->stop();
     return;
@@ -220,9 +219,9 @@ void Resub_Action() {
 }
 
 void Favsub_Action() {
-  MainView& main = MainView::get();
-  std::vector<FaviconSocket*>& Favlookups = main.Favlookups;
-  QTimer* const Favsub = main.Favsub;
+  EngineRun& run = EngineRun::get();
+  std::vector<FaviconSocket*>& Favlookups = run.Favlookups;
+  QTimer* const Favsub = run.Favsub;
   if (Favlookups.empty()) {
     Favsub->stop();
     return;
@@ -235,7 +234,7 @@ void Favsub_Action() {
 
 bool LookupFavi(const QString& host, int shelf) {
   for (;;) {
-    for (DNSLookup* slot : MainView::get().FavLookups) {
+    for (DNSLookup* slot : EngineRun::get().FavLookups) {
       if (!slot->Ready) continue;
       slot->Shelf = shelf;
       slot->Ready = false;
@@ -247,7 +246,7 @@ bool LookupFavi(const QString& host, int shelf) {
 }
 
 void FavLookup_GotAddress(int slot, const QString& address, int index, int count) {
-  DNSLookup* lookup = MainView::get().FavLookups[static_cast<std::size_t>(slot)];
+  DNSLookup* lookup = EngineRun::get().FavLookups[static_cast<std::size_t>(slot)];
   if (index == 0) GotIP4Favi(address, lookup->Shelf);
   else if (FaviconSocket* socket = Manager::FaviconSockets[static_cast<std::size_t>(lookup->Shelf)])
     socket->Alternates.append(address);
@@ -255,7 +254,7 @@ void FavLookup_GotAddress(int slot, const QString& address, int index, int count
 }
 
 void FavLookup_Error(int slot) {
-  DNSLookup* lookup = MainView::get().FavLookups[static_cast<std::size_t>(slot)];
+  DNSLookup* lookup = EngineRun::get().FavLookups[static_cast<std::size_t>(slot)];
   lookup->Ready = true;
   // A favicon host that does not resolve still lets the page's record be written.
   Manager::UpdateEntry(lookup->Shelf, {});

@@ -6,16 +6,16 @@ class QTimer;
 namespace zol {
 
 class DNSLookup1;
-class MainView;
+class EngineRun;
 class URLParser;
 
 // Admission under the connection limit and the host look-ups of pages, redirects and
-// favicons. The timers, queues and look-up objects are the main window's (MainView): they live
-// as long as it does.
+// favicons. The timers, queues and look-up objects are the run's (EngineRun): they live as
+// long as it does.
 namespace Admission {
 
-// Made with the main window: its nine favicon look-up slots.
-void CreateLookupSlots(MainView& main);
+// Made with the run: its nine favicon look-up slots.
+void CreateLookupSlots(EngineRun& run);
 // The admission timer's pass.
 void Submitter_Action();
 // The pass for the one place a page's end has just freed, run at once from the page's own
@@ -28,7 +28,7 @@ bool Restart(QTimer* timer);
 void LookupPage(int shelf, URLParser& parser);
 void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);
 void NSLookup_Error(DNSLookup1* lookup);
-// Takes an answered page look-up out of the window's Lookups and deletes it.
+// Takes an answered page look-up out of the run's Lookups and deletes it.
 void DropPageLookup(DNSLookup1* lookup);
 void GotIPError(int shelf);
 // The re-look-up and favicon look-up timers' actions.

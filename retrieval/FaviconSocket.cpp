@@ -1,6 +1,6 @@
 #include "retrieval/FaviconSocket.h"
 
-#include "app/MainView.h"
+#include "app/EngineRun.h"
 #include "retrieval/HttpAnswer.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Writeback.h"
@@ -12,10 +12,10 @@ namespace zol {
 QByteArray FaviconSocket::Body(const QByteArray& source) { return source.mid(http::BodyStart(source)); }
 
 void FaviconSocket::AwaitLookup() {
-  MainView& main = MainView::get();
-  main.Favlookups.insert(main.Favlookups.begin(), this);
-  main.Favsub->setSingleShot(false);
-  main.Favsub->start();
+  EngineRun& run = EngineRun::get();
+  run.Favlookups.insert(run.Favlookups.begin(), this);
+  run.Favsub->setSingleShot(false);
+  run.Favsub->start();
 }
 
 void FaviconSocket::Event_GotSource(const QByteArray& source, int, int) {

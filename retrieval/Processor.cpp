@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "app/Prompts.h"
@@ -160,8 +161,7 @@ void Processor::Finish() {
 }
 
 void Processor::ArmAdmission() {
-  if (!MainView::exists()) return;
-  QTimer* submitter = MainView::get().Submitter;
+  QTimer* submitter = EngineRun::get().Submitter;
   submitter->setInterval(1);
   submitter->setSingleShot(true);
   submitter->start();

@@ -1,7 +1,7 @@
 #include "retrieval/ZolTCP.h"
 
 #include "app/Box.h"
-#include "app/MainView.h"
+#include "app/EngineRun.h"
 #include "app/Objects.h"
 #include "downloads/Launcher.h"
 #include "retrieval/FaviconSocket.h"
@@ -376,10 +376,10 @@ void ZolTCP::Lookuprun() {
     // A favicon on another host goes the way of every favicon host.
     if (auto* self = dynamic_cast<FaviconSocket*>(this)) self->AwaitLookup();
   } else {
-    MainView& main = MainView::get();
-    main.Relookups.insert(main.Relookups.begin(), Shelf);
-    main.Resub->setSingleShot(false);
-    main.Resub->start();
+    EngineRun& run = EngineRun::get();
+    run.Relookups.insert(run.Relookups.begin(), Shelf);
+    run.Resub->setSingleShot(false);
+    run.Resub->start();
   }
   CloseConnection();
 }

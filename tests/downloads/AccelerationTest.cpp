@@ -1,8 +1,8 @@
 // Acceleration end to end: a download that stays slow is split into byte ranges fetched by
 // further curl processes, and the parts are joined into the target.
-#include "tests/downloads/DownloadFixture.h"
-
+#include "app/EngineRun.h"
 #include "downloads/Statistics.h"
+#include "tests/downloads/DownloadFixture.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -104,11 +104,11 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   const QString url = QString::fromLatin1(server.url("/big.bin"));
   paste({url});
   Main& main = Main::get();
-  ASSERT_TRUE(spinUntil([&] { return main.BoostInUse; }));
+  ASSERT_TRUE(spinUntil([&] { return EngineRun::get().BoostInUse; }));
   Curl* curl = curlOf(0);
   ASSERT_NE(curl, nullptr);
   EXPECT_TRUE(curl->Boosting);
-  EXPECT_EQ(main.Boostrow, Box::Handle[0]);
+  EXPECT_EQ(EngineRun::get().Boostrow, Box::Handle[0]);
   EXPECT_EQ(curl->Boosters.size(), 5u);
   EXPECT_EQ(curl->Size, static_cast<quint64>(kSize));
 
@@ -139,8 +139,8 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
       EXPECT_EQ(r.header("If-Range"), "\"v1\"");
     }
   }
-  EXPECT_FALSE(main.BoostInUse);
-  EXPECT_TRUE(main.Boostrow.isEmpty());
+  EXPECT_FALSE(EngineRun::get().BoostInUse);
+  EXPECT_TRUE(EngineRun::get().Boostrow.isEmpty());
   EXPECT_EQ(readAll(folder + "/.big.bin"), users);
   EXPECT_EQ(files(), QStringList({folder + "/.big.bin", folder + "/big.bin"}));
 }
@@ -235,7 +235,7 @@ TEST_P(HostileServer, NeverEndsCompleteWithOtherBytes) {
     return row.range(body, range->first, range->second, ranged++);
   });
   paste({QString::fromLatin1(server.url("/hostile.bin"))});
-  ASSERT_TRUE(spinUntil([] { return Main::get().BoostInUse; }));
+  ASSERT_TRUE(spinUntil([] { return EngineRun::get().BoostInUse; }));
   ASSERT_TRUE(spinUntil(allEnded, 60000));
   const QString target = folder + "/hostile.bin";
   const QString end = statusCell(0);
@@ -264,7 +264,7 @@ TEST_P(HostileServer, NeverEndsCompleteWithOtherBytes) {
       EXPECT_EQ(r.header("If-Range"), "\"v1\"");
     }
   }
-  EXPECT_FALSE(Main::get().BoostInUse);
+  EXPECT_FALSE(EngineRun::get().BoostInUse);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServer, ::testing::ValuesIn(kHostile),
@@ -274,7 +274,7 @@ TEST_F(Acceleration, ServerThatIgnoresRangesLeavesTheFirstProcessAlone) {
   RangeBlindServer blind(body, kRate, 11000);
   const QString url = blind.url("/whole.bin");
   paste({url});
-  ASSERT_TRUE(spinUntil([] { return Main::get().BoostInUse; }));
+  ASSERT_TRUE(spinUntil([] { return EngineRun::get().BoostInUse; }));
   Curl* curl = curlOf(0);
   ASSERT_TRUE(spinUntil([&] { return curl->Boosters.empty(); }));
   EXPECT_EQ(curl->Needed, 0u);
@@ -284,7 +284,7 @@ TEST_F(Acceleration, ServerThatIgnoresRangesLeavesTheFirstProcessAlone) {
   EXPECT_FALSE(curl->Cut);
   EXPECT_EQ(readAll(folder + "/whole.bin"), body);
   EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
-  EXPECT_FALSE(Main::get().BoostInUse);
+  EXPECT_FALSE(EngineRun::get().BoostInUse);
   EXPECT_EQ(files(), QStringList{folder + "/whole.bin"});
 }
 
@@ -305,7 +305,7 @@ TEST_F(Acceleration, WithoutAValidatorTheDownloadGoesOnInItsOneConnection) {
   EXPECT_EQ(readAll(folder + "/changing.bin"), body);
   EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
   EXPECT_EQ(curlOf(0)->Boosters.size(), 0u);
-  EXPECT_FALSE(Main::get().BoostInUse);
+  EXPECT_FALSE(EngineRun::get().BoostInUse);
 }
 
 // A segment whose range fails: fetched once more; failing again, the download fails whole.
@@ -340,7 +340,7 @@ TEST_P(FailingSegment, NeverYieldsACorruptedFile) {
     EXPECT_EQ(files(), QStringList());
   }
   EXPECT_EQ(failed, failures);
-  EXPECT_FALSE(Main::get().BoostInUse);
+  EXPECT_FALSE(EngineRun::get().BoostInUse);
 }
 
 INSTANTIATE_TEST_SUITE_P(Retries, FailingSegment, ::testing::Values(1, 2),
@@ -370,8 +370,8 @@ TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
   EXPECT_TRUE(record(url).isEmpty());
   EXPECT_EQ(files(), QStringList());
   EXPECT_EQ(answers.count(), 0);
-  EXPECT_FALSE(Main::get().BoostInUse);
-  EXPECT_TRUE(Main::get().Boostrow.isEmpty());
+  EXPECT_FALSE(EngineRun::get().BoostInUse);
+  EXPECT_TRUE(EngineRun::get().Boostrow.isEmpty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
@@ -171,14 +172,14 @@ class DownloadTest : public ::testing::Test {
   // Every item taken in has ended and given its place back.
   static bool allEnded() {
     if (Box::Count < 0 || Box::Done != Box::Count || Manager::Sockets != 0 || Manager::Toprocess != 0) return false;
-    for (const Curl* c : Main::get().Curls) {
+    for (const Curl* c : EngineRun::get().Curls) {
       if (!c->Performed) return false;
     }
     return true;
   }
 
   static Curl* curlOf(int shelf) {
-    for (Curl* c : Main::get().Curls) {
+    for (Curl* c : EngineRun::get().Curls) {
       if (c->Shelf == shelf) return c;
     }
     return nullptr;

@@ -1,6 +1,7 @@
 // Downloads end to end: links pasted into the "Downloads" view are fetched by the real curl
 // from a local server into the download folder.
 #include "app/Additions.h"
+#include "app/EngineRun.h"
 #include "app/Progress.h"
 #include "downloads/Statistics.h"
 #include "tests/downloads/DownloadFixture.h"
@@ -82,7 +83,7 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   EXPECT_TRUE(main.Speedplay->text().endsWith("/sec"));
   ASSERT_NE(curlOf(0)->Stats, nullptr);
   EXPECT_EQ(Progress::Bar.value(Box::Handle[0]).Total, "200K");
-  EXPECT_GT(main.GrandTotal, 0);
+  EXPECT_GT(EngineRun::get().GrandTotal, 0);
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(readAll(target), body);
@@ -90,9 +91,9 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
   EXPECT_TRUE(Progress::Bar.isEmpty());
   // With nothing left to count the speed display goes away.
-  ASSERT_TRUE(spinUntil([&] { return !main.Totalspeed->isActive(); }));
+  ASSERT_TRUE(spinUntil([&] { return !EngineRun::get().Totalspeed->isActive(); }));
   EXPECT_FALSE(main.Speedplay->isVisible());
-  EXPECT_EQ(main.GrandTotal, 0);
+  EXPECT_EQ(EngineRun::get().GrandTotal, 0);
 }
 
 TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
@@ -324,7 +325,7 @@ TEST_F(Downloading, MissingFolderDropsEachDownloadWithAnAlert) {
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(answers.texts(), QStringList({"Your selected download folder does not exist.",
                                           "Your selected download folder does not exist."}));
-  EXPECT_TRUE(Main::get().Curls.empty());
+  EXPECT_TRUE(EngineRun::get().Curls.empty());
   EXPECT_EQ(statusCell(0), "Waiting in queue...");
   EXPECT_EQ(server.requests().size(), 0);
   EXPECT_FALSE(Main::get().Statusbkg->isVisible());

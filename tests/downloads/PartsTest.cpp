@@ -1,6 +1,8 @@
 // The download engine's pieces: the acceleration rule, the progress figures, the clean-up of
 // records and the pause list.
 #include "app/App.h"
+#include "app/EngineRun.h"
+#include "downloads/Launcher.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
 #include "tests/downloads/DownloadFixture.h"
@@ -166,7 +168,7 @@ class Cleanup : public DownloadTest {
 
 TEST_F(Cleanup, DownloadsViewKeepsWhatRunsAndWhatNeverStarted) {
   fill();
-  Main::get().Cleanup();
+  Launcher::Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList({"running", "zero"}));
   EXPECT_EQ(Main::get().BookmarkList->rowCount(), 2);
 }
@@ -175,13 +177,13 @@ TEST_F(Cleanup, BookmarksViewKeepsOnlyCompletedBookmarks) {
   Tabs::Swap("Bookmarks");
   ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
   fill();
-  Main::get().Cleanup();
+  Launcher::Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList({"done", "failed"}));
   EXPECT_EQ(Main::get().BookmarkList->rowCount(), 2);
 }
 
 TEST_F(Cleanup, EmptyCategoryStaysEmpty) {
-  Main::get().Cleanup();
+  Launcher::Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList());
   EXPECT_EQ(Main::get().BookmarkList->rowCount(), 0);
 }

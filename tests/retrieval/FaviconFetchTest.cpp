@@ -1,4 +1,5 @@
 // Where the favicon is fetched from, and what its socket hands to the record write-back.
+#include "app/EngineRun.h"
 #include "tests/retrieval/HttpFixture.h"
 #include "tests/retrieval/IcoWriter.h"
 
@@ -107,7 +108,7 @@ TEST_F(Favicons, AnAbsoluteLinkOnThePagesHostKeepsItsPort) {
   EXPECT_EQ(server.requests().size(), 1);
   ASSERT_EQ(second.requests().size(), 1);
   EXPECT_EQ(second.requests()[0].target, "/i.ico");
-  EXPECT_TRUE(Main::get().Favlookups.empty());
+  EXPECT_TRUE(EngineRun::get().Favlookups.empty());
 }
 
 TEST_F(Favicons, AnotherHostIsQueuedForItsLookUp) {
@@ -118,16 +119,15 @@ TEST_F(Favicons, AnotherHostIsQueuedForItsLookUp) {
   Reports r(s);
   s->Aquire();
   ASSERT_TRUE(r.wait());
-  Main& main = Main::get();
-  ASSERT_EQ(main.Favlookups.size(), 1u);
-  FaviconSocket* fs = main.Favlookups.front();
+  ASSERT_EQ(EngineRun::get().Favlookups.size(), 1u);
+  FaviconSocket* fs = EngineRun::get().Favlookups.front();
   EXPECT_EQ(fs, favicon(s->Shelf));
   EXPECT_EQ(fs->Shelf, s->Shelf);
   EXPECT_EQ(fs->Hostname, "icons.example");
   EXPECT_EQ(fs->Location, "/a/b.ico?v=2");
   EXPECT_EQ(fs->Port, 81);
-  EXPECT_TRUE(main.Favsub->isActive());
-  EXPECT_FALSE(main.Favsub->isSingleShot());
+  EXPECT_TRUE(EngineRun::get().Favsub->isActive());
+  EXPECT_FALSE(EngineRun::get().Favsub->isSingleShot());
   settle(100);
   EXPECT_EQ(server.requests().size(), 1);
 }
@@ -207,21 +207,20 @@ TEST_F(Favicons, AFaviconRedirectedToAnotherHostGoesToAFaviconLookUp) {
     return HttpReply::Redirect(302, elsewhere);
   });
   fetch("/");
-  Main& main = Main::get();
   FaviconSocket* fs = favicon(page_->Shelf);
   // Its own closing is reported with what it holds: nothing, so the record is written
   // without a favicon for now.
   EXPECT_EQ(favReports_->last().code, 102);
   EXPECT_TRUE(favReports_->last().source.isEmpty());
-  ASSERT_EQ(main.Favlookups.size(), 1u);
-  EXPECT_EQ(main.Favlookups.front(), fs);
-  EXPECT_TRUE(main.Favsub->isActive());
-  EXPECT_TRUE(main.Relookups.empty());
+  ASSERT_EQ(EngineRun::get().Favlookups.size(), 1u);
+  EXPECT_EQ(EngineRun::get().Favlookups.front(), fs);
+  EXPECT_TRUE(EngineRun::get().Favsub->isActive());
+  EXPECT_TRUE(EngineRun::get().Relookups.empty());
   EXPECT_EQ(fs->Hostname, "localhost");
   EXPECT_EQ(fs->Location, "/moved.ico");
 
   // The favicon look-up's first address resumes the same socket.
-  main.Favlookups.clear();
+  EngineRun::get().Favlookups.clear();
   fs->Address = "127.0.0.1";
   fs->Aquire();
   ASSERT_TRUE(favReports_->wait(2));

@@ -1,4 +1,5 @@
 // The HTTP client against a real local server: requests, answers, limits and redirects.
+#include "app/EngineRun.h"
 #include "retrieval/Admission.h"
 #include "retrieval/DNSLookup.h"
 #include "tests/retrieval/HttpFixture.h"
@@ -379,7 +380,7 @@ TEST_F(Fetching, EveryCodeThatMovesAPageBringsItsTarget) {
     EXPECT_EQ(r.last().code, 0) << c.code << " " << c.location.constData();
     EXPECT_EQ(Box::Title[s->Shelf], "Target") << c.code << " " << c.location.constData();
     EXPECT_EQ(server.requests().last().method, "GET");
-    EXPECT_TRUE(Main::get().Relookups.empty());
+    EXPECT_TRUE(EngineRun::get().Relookups.empty());
   }
 }
 
@@ -521,11 +522,10 @@ TEST_F(Fetching, ARedirectToAnotherHostWaitsForItsLookUp) {
   NetSocket* s = shelf("/");
   Reports r(s);
   s->Aquire();
-  Main& main = Main::get();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !main.Relookups.empty(); }, test::kHangMs));
-  EXPECT_EQ(main.Relookups, std::vector<int>{s->Shelf});
-  EXPECT_TRUE(main.Resub->isActive());
-  EXPECT_FALSE(main.Resub->isSingleShot());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !EngineRun::get().Relookups.empty(); }, test::kHangMs));
+  EXPECT_EQ(EngineRun::get().Relookups, std::vector<int>{s->Shelf});
+  EXPECT_TRUE(EngineRun::get().Resub->isActive());
+  EXPECT_FALSE(EngineRun::get().Resub->isSingleShot());
   EXPECT_EQ(s->Hostname, "localhost");
   EXPECT_EQ(s->Location, "/there");
   EXPECT_EQ(s->Port, server.port());
@@ -553,8 +553,7 @@ TEST_F(Fetching, ARedirectToAHostThatDoesNotResolve) {
   server.setHandler([](const HttpRequest&) { return HttpReply::Redirect(301, "http://nowhere..invalid/x"); });
   NetSocket* s = shelf("/");
   s->Aquire();
-  Main& main = Main::get();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !main.Relookups.empty(); }, test::kHangMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !EngineRun::get().Relookups.empty(); }, test::kHangMs));
   EXPECT_EQ(s->Hostname, "nowhere..invalid");
   DNSLookup1 lookup;
   lookup.Maxtime = 5;
@@ -608,13 +607,13 @@ TEST_F(Fetching, CookiesFollowRedirectsOnlyToTheHostThatSetThem) {
   DNSLookup1 lookup;
   QObject::connect(&lookup, &DNSLookup1::GotAddress, [&](const QString& address, int index, int) {
     if (index != 0) return;
-    Main::get().Relookups.clear();
+    EngineRun::get().Relookups.clear();
     t->Address = address;
     t->Aquire();
   });
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!Main::get().Relookups.empty()) lookup.LookupName(t->Hostname);
+    if (!EngineRun::get().Relookups.empty()) lookup.LookupName(t->Hostname);
   });
   poll.start(20);
   t->Aquire();

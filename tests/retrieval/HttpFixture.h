@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Box.h"
+#include "app/EngineRun.h"
 #include "prefs/Cache.h"
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/Manager.h"
@@ -54,9 +55,8 @@ class Fetching : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program.start());
-    Main& main = Main::get();
-    main.Resub->blockSignals(true);
-    main.Favsub->blockSignals(true);
+    EngineRun::get().Resub->blockSignals(true);
+    EngineRun::get().Favsub->blockSignals(true);
     useGenericFavicons(true);
     Box::Reset();
     Manager::NetSockets.clear();
@@ -64,9 +64,9 @@ class Fetching : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (Main::exists()) {
-      Main::get().Relookups.clear();
-      Main::get().Favlookups.clear();
+    if (EngineRun::exists()) {
+      EngineRun::get().Relookups.clear();
+      EngineRun::get().Favlookups.clear();
     }
     Manager::NetSockets.clear();
     Manager::FaviconSockets.clear();

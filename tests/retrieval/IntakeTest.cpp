@@ -1,5 +1,6 @@
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
@@ -235,7 +236,7 @@ class Intake : public ::testing::Test {
     return p;
   }
   // Nothing is admitted: the admission timer's passes do not run.
-  static void holdAdmission() { Main::get().Submitter->blockSignals(true); }
+  static void holdAdmission() { EngineRun::get().Submitter->blockSignals(true); }
   static QStringList rows() {
     QStringList out;
     ListBox* list = Main::get().BookmarkList;
@@ -475,7 +476,7 @@ TEST_F(Intake, ABatchOfBlankLinesLeavesNoTrace) {
   EXPECT_FALSE(main.Statusbkg->isVisible());
   // Nothing waits, so nothing keeps the admission timer going.
   QApplication::processEvents();
-  EXPECT_FALSE(main.Submitter->isActive());
+  EXPECT_FALSE(EngineRun::get().Submitter->isActive());
 }
 
 TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {

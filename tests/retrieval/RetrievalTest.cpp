@@ -2,8 +2,10 @@
 // up, fetched from a local server and written back into the records.
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
+#include "retrieval/Admission.h"
 #include "retrieval/DNSLookup.h"
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
@@ -116,9 +118,9 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   // With nothing left to admit, the admission timer rests, also after a pass that finds the
   // queue empty (one armed by a batch whose shelves were all admitted while it was taken in).
   QTest::qWait(50);
-  EXPECT_FALSE(Main::get().Submitter->isActive());
-  Main::get().Submitter_Action();  // the admission timer's handler, not input
-  EXPECT_FALSE(Main::get().Submitter->isActive());
+  EXPECT_FALSE(EngineRun::get().Submitter->isActive());
+  Admission::Submitter_Action();  // the admission timer's handler, not input
+  EXPECT_FALSE(EngineRun::get().Submitter->isActive());
 }
 
 // A page's texts reach the record as the page has them, also when they begin with U+FFFE or
@@ -165,15 +167,15 @@ TEST_F(Retrieval, FinishedItemsLeaveNoSocketsOrLookUpsBehind) {
   QStringList urls;
   for (int i = 0; i < 12; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
   urls << "http://no-such-host..invalid/";
-  const auto lookUps = Main::get().findChildren<DNSLookup1*>().size();
+  const auto lookUps = EngineRun::get().findChildren<DNSLookup1*>().size();
   paste(urls);
   ASSERT_TRUE(spinUntil(runEnded, 30000));
   QPointer<QObject> first = Manager::NetSockets.front();
   ASSERT_TRUE(spinUntil([&] { return first.isNull(); }));
   EXPECT_TRUE(std::all_of(Manager::NetSockets.begin(), Manager::NetSockets.end(), [](auto* s) { return !s; }));
   EXPECT_TRUE(std::all_of(Manager::FaviconSockets.begin(), Manager::FaviconSockets.end(), [](auto* s) { return !s; }));
-  EXPECT_TRUE(Main::get().Lookups.empty());
-  ASSERT_TRUE(spinUntil([&] { return Main::get().findChildren<DNSLookup1*>().size() == lookUps; }));
+  EXPECT_TRUE(EngineRun::get().Lookups.empty());
+  ASSERT_TRUE(spinUntil([&] { return EngineRun::get().findChildren<DNSLookup1*>().size() == lookUps; }));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(record(urls[i])["fTitle"], QString("Page %1").arg(i));
 }
 
@@ -210,9 +212,9 @@ TEST_F(Retrieval, AFreedPlaceIsFilledWithoutWaitingForTheAdmissionTimer) {
   paste(urls);
   ASSERT_TRUE(server.waitForRequests(1));
   // From here on the timer's passes admit nothing: each item that ends starts the next itself.
-  Main::get().Submitter->blockSignals(true);
+  EngineRun::get().Submitter->blockSignals(true);
   const bool ended = spinUntil(runEnded);
-  Main::get().Submitter->blockSignals(false);
+  EngineRun::get().Submitter->blockSignals(false);
   ASSERT_TRUE(ended);
   for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
 }
@@ -435,7 +437,7 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   // Seen right after each admission pass: admitted means its fetch has begun (its host
   // look-up is under way).
   bool admittedEarly = false;
-  QObject::connect(Main::get().Submitter, &QTimer::timeout, [&] {
+  QObject::connect(EngineRun::get().Submitter, &QTimer::timeout, [&] {
     if (Manager::Sockets > 0 && Manager::Distributing) admittedEarly = true;
   });
   paste(urls);

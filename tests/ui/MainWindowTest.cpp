@@ -1,6 +1,7 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
 #include "app/Progress.h"
@@ -65,9 +66,14 @@ class MainWindow : public ::testing::Test {
   // A control's place in the window's content.
   static QRect placeOf(const QWidget* w) { return QRect(w->mapTo(main().content(), QPoint()), w->size()); }
   static QRect placeOf(const QString& name, int index = -1) { return placeOf(control(name, index)); }
-  // Any member of the window by name and index, with a place on screen or not.
+  // Any member of the window by name and index, with a place on screen or not; the timers and
+  // favicon look-up slots are the engines' run's.
   static QObject* member(const QString& name, int index = -1) {
-    for (QObject* o : main().findChildren<QObject*>(name)) {
+    static const QStringList kRunMembers = {"Favsub",     "Totalspeed", "Submitter",  "Resub",      "FavLookup1",
+                                            "FavLookup2", "FavLookup3", "FavLookup4", "FavLookup5", "FavLookup6",
+                                            "FavLookup7", "FavLookup8", "FavLookup9"};
+    QObject* owner = kRunMembers.contains(name) ? static_cast<QObject*>(&EngineRun::get()) : &main();
+    for (QObject* o : owner->findChildren<QObject*>(name)) {
       const QVariant i = o->property("controlIndex");
       if (index < 0 ? !i.isValid() : (i.isValid() && i.toInt() == index)) return o;
     }
@@ -216,9 +222,9 @@ TEST_F(MainWindow, AllSixtyEightMembersExistInTheirOrderWithTheirDesignedStates)
   ASSERT_NE(curly, nullptr);
   EXPECT_EQ(curly->Treshhold, 100);
   EXPECT_EQ(curly->Boostgate, 2);
-  EXPECT_EQ(std::count(main().Curls.begin(), main().Curls.end(), curly), 0);
+  EXPECT_EQ(std::count(EngineRun::get().Curls.begin(), EngineRun::get().Curls.end(), curly), 0);
   EXPECT_NE(qobject_cast<DNSLookup1*>(member("NSLookup", 0)), nullptr);
-  EXPECT_EQ(std::count(main().Lookups.begin(), main().Lookups.end(), member("NSLookup", 0)), 0);
+  EXPECT_EQ(std::count(EngineRun::get().Lookups.begin(), EngineRun::get().Lookups.end(), member("NSLookup", 0)), 0);
 
   // States, texts and looks.
   EXPECT_FALSE(control("BevelButton1")->isVisible());
@@ -614,7 +620,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   Progress::Bar.insert("52", Progress::Shown{.Filled = Progress::kBarWidth});
   // The filled part's colour at mid-height, the same along the bar.
   const QColor filled = ProgressBar::Picture(Progress::Bar.value("52")).pixelColor(Progress::kBarWidth / 2, 7);
-  m.Boostrow = "51";
+  EngineRun::get().Boostrow = "51";
   m.Boosticon = QImage(10, 10, QImage::Format_RGB32);
   m.Boosticon.fill(QColor(0x0000CC));
   const int h = list->rowHeight();
@@ -627,7 +633,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   EXPECT_NE(pixel(image, barAt.x(), barAt.y()), filled);
   EXPECT_NE(pixel(image, boostAt.x(), boostAt.y()), QColor(0x0000CC));
   auto* running = new Curl(&m);
-  m.Curls.push_back(running);
+  EngineRun::get().Curls.push_back(running);
   image = list->viewport()->grab().toImage();
   EXPECT_EQ(pixel(image, barAt.x(), barAt.y()), filled);
   EXPECT_EQ(pixel(image, boostAt.x(), boostAt.y()), QColor(0x0000CC));
@@ -638,7 +644,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   m.Boosticon = QImage();
   image = list->viewport()->grab().toImage();
   EXPECT_EQ(pixel(image, c0 - 15 + 8, 3 + 7), booster.pixelColor(8, 7));
-  std::erase(m.Curls, running);
+  std::erase(EngineRun::get().Curls, running);
   delete running;
 }
 
@@ -664,9 +670,9 @@ TEST_F(MainLists, AScreenReaderReadsADownloadsStatusAsItsBarShowsIt) {
     return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
   };
   auto* running = new Curl(&m);
-  m.Curls.push_back(running);
+  EngineRun::get().Curls.push_back(running);
   EXPECT_EQ(status(), QString::fromUtf8("336K of 19.0M (58K/sec) \u2014 4 min(s) remaining"));
-  std::erase(m.Curls, running);
+  std::erase(EngineRun::get().Curls, running);
   delete running;
   list->setCell(0, 1, "Download complete");
   EXPECT_EQ(status(), "Download complete");
@@ -682,7 +688,7 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
   list->setCell(0, 1, QString());  // a running download's status is its bar
   Progress::Bar.insert("52", Progress::Shown{.Filled = Progress::kBarWidth});
   auto* running = new Curl(&m);
-  m.Curls.push_back(running);
+  EngineRun::get().Curls.push_back(running);
   for (const int width : {494, 700, 1200}) {
     SCOPED_TRACE(width);
     resizeContent(width, 359);
@@ -697,7 +703,7 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
     EXPECT_NE(pixel(image, c0 + 4 + wide - 1, y), row);
     EXPECT_EQ(pixel(image, c0 + 4 + wide, y), row) << "column " << c1;
   }
-  std::erase(m.Curls, running);
+  std::erase(EngineRun::get().Curls, running);
   delete running;
 }
 
@@ -718,7 +724,7 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
   Progress::Bar.insert("52", stats.DrawProgress(122));
   const QImage bar = ProgressBar::Picture(stats.DrawProgress(122)).convertToFormat(QImage::Format_ARGB32);
   auto* running = new Curl(&m);
-  m.Curls.push_back(running);
+  EngineRun::get().Curls.push_back(running);
   // Alike to the eye: the same picture drawn in another place may differ in its last bits.
   const auto near = [](QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
@@ -755,7 +761,7 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
     EXPECT_GT(ink, 40);
     EXPECT_LE(differing, 4) << "the text is squeezed or moved";
   }
-  std::erase(m.Curls, running);
+  std::erase(EngineRun::get().Curls, running);
   delete running;
 }
 

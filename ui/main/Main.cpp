@@ -146,7 +146,7 @@ void Main::MainTB1_Action(QAction* item) {
     settings.raise();
     settings.activateWindow();
   } else if (name == "TBCleanup") {
-    Cleanup();
+    Launcher::Cleanup();
   }
 }
 

@@ -24,7 +24,6 @@ class QMimeData;
 class QMouseEvent;
 class QPainter;
 class QPushButton;
-class QTimer;
 
 namespace zol {
 
@@ -37,10 +36,7 @@ class ProgressWheel;
 class Rectangle;
 class Switchex;
 class Tablet;
-class FaviconSocket;
-class DNSLookup;
 class DNSLookup1;
-class URLParser;
 class Undertab;
 
 // The main window: the tab strip, the category list, the bookmark or download list, the bars
@@ -104,29 +100,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void SetStatusText(const QString& text) override;
   void SetStatusShown(bool shown) override;
   void SetSpeedShown(bool shown) override;
+  void SetSpeedText(const QString& text) override;
 
-  // Admission and host look-ups.
-  void Submitter_Action();
-  bool Restart(QTimer* timer);
-  void LookupPage(int shelf, URLParser& parser);
-  void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);
-  void NSLookup_Error(DNSLookup1* lookup);
-  // Takes an answered page look-up out of Lookups and deletes it.
-  void DropPageLookup(DNSLookup1* lookup);
-  void GotIPError(int shelf);
-  void Resub_Action();
-  void Favsub_Action();
-  bool LookupFavi(const QString& host, int shelf);
-  void FavLookup_GotAddress(int slot, const QString& address, int index, int count);
-  void FavLookup_Error(int slot);
-  void GotIP4Favi(const QString& address, int shelf);
-  // The download launcher.
-  void Download(const QString& url, int shelf);
-  bool Createfile(const QString& target, int shelf);
-  bool Folderprob(Curl* download);
-  void Downranges(Curl* download);
-  void Totalspeed_Action();
-  void Cleanup();
   // A click on a toolbar item, told apart by the item's name.
   void MainTB1_Action(QAction* item);
   void PauseAll();
@@ -216,7 +191,6 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Categories_Change();
   bool Categories_CellClick(int row, const QPoint& global);
   void Loader_Run();
-  void CreateLookupSlots();
   void CreateInput();
   // The favicons decoded for the rows drawn since the last refill, by their bytes, and the
   // category table those rows come from.

@@ -36,14 +36,6 @@ constexpr unsigned L = LockLeft, T = LockTop, R = LockRight, B = LockBottom;
 // The nine site labels of the favourites bar; each with ".com" is its site's domain.
 const char* const kSites[9] = {"Google", "Yahoo", "Amazon", "eBay", "Apple", "YouTube", "Flickr", "Digg", "CNN"};
 
-// A timer of the window, created switched off.
-QTimer* makeTimer(QObject* window, const char* name, int period) {
-  auto* timer = new QTimer(window);
-  timer->setObjectName(name);
-  timer->setInterval(period);
-  return timer;
-}
-
 // A pair of the favourites bar: the shadow (even member) and the face lying over it.
 void addFavourite(WindowBuilder& build, int pair) {
   const int shadow = 2 * pair - 2;
@@ -109,14 +101,11 @@ void Main::CreateControls() {
                                                       .place = {112, 378, 101, 22}, .visible = false,
                                                       .text = "Use small icons"}));
   BevelButton1->setFocusPolicy(Qt::NoFocus);
-  // 11 to 20: the nine favicon look-ups and their queue's timer.
-  CreateLookupSlots();
-  Favsub = makeTimer(this, "Favsub", 1);
-  // 21 and 22: the toolbar lies in the window's toolbar area, above the content.
+  // 11 to 20, the nine favicon look-ups and their queue's timer, belong to the engines' run.
+  // 21: the toolbar lies in the window's toolbar area, above the content (22, the speed timer, is the run's).
   MainTB1 = new MainTB(this);
   MainTB1->setObjectName("MainTB1");
   addToolBar(Qt::TopToolBarArea, MainTB1);
-  Totalspeed = makeTimer(this, "Totalspeed", 1000);
   // 23 to 27
   TabLink = static_cast<PrefsLink*>(build.add(Row{.name = "TabLink", .kind = "PrefsLink", .place = {10, 2, 78, 13},
                                                .enabled = false, .text = QString::fromUtf8("Tab options\u2026"),
@@ -186,8 +175,7 @@ void Main::CreateControls() {
   NSLookup0 = new DNSLookup1(this);
   NSLookup0->setObjectName("NSLookup");
   NSLookup0->setProperty("controlIndex", 0);
-  Submitter = makeTimer(this, "Submitter", 100);
-  Resub = makeTimer(this, "Resub", 1);
+  // 67 and 68, the admission and re-look-up timers, are the run's too.
 
   // The lists as designed.
   CategoryList->setHeaderHidden(true);
@@ -228,10 +216,6 @@ void Main::CreateControls() {
   connect(TabLink, &PrefsLink::Clicked, this, &Main::TabLink_Clicked);
   connect(CategoryList, &ListBox::change, this, &Main::Categories_Change);
   connect(BookmarkList, &ListBox::dropObject, this, &Main::Bookmarks_DropObject);
-  connect(Submitter, &QTimer::timeout, this, &Main::Submitter_Action);
-  connect(Resub, &QTimer::timeout, this, &Main::Resub_Action);
-  connect(Favsub, &QTimer::timeout, this, &Main::Favsub_Action);
-  connect(Totalspeed, &QTimer::timeout, this, &Main::Totalspeed_Action);
   CreatePainters();
   CreateInput();
   CreateBars();

@@ -1,0 +1,53 @@
+#include "app/EngineRun.h"
+
+#include <QTimer>
+#include <QtGlobal>
+
+namespace zol {
+
+namespace {
+EngineRun::Handlers& handlers() {
+  static EngineRun::Handlers h;
+  return h;
+}
+
+EngineRun* instance = nullptr;
+
+QTimer* makeTimer(EngineRun* run, const char* name, int period, void (*action)()) {
+  auto* timer = new QTimer(run);
+  timer->setObjectName(name);
+  timer->setInterval(period);
+  if (action) QObject::connect(timer, &QTimer::timeout, run, action);
+  return timer;
+}
+}  // namespace
+
+void EngineRun::Register(const Handlers& h) { handlers() = h; }
+
+EngineRun& EngineRun::get() {
+  if (!instance) instance = new EngineRun();
+  return *instance;
+}
+
+bool EngineRun::exists() { return instance != nullptr; }
+
+void EngineRun::Reset() {
+  // Taken out first: what its children do on deletion finds no run to report to.
+  EngineRun* run = instance;
+  instance = nullptr;
+  delete run;
+}
+
+EngineRun::EngineRun() {
+  setObjectName("EngineRun");
+  // A run without its handlers would admit nothing and never say why.
+  if (!handlers().Submitter) qFatal("The engines were asked for before they were registered");
+  // Made in the order the main window made them: the slots, then the timers.
+  if (handlers().MakeLookupSlots) handlers().MakeLookupSlots(*this);
+  Favsub = makeTimer(this, "Favsub", 1, handlers().Favsub);
+  Totalspeed = makeTimer(this, "Totalspeed", 1000, handlers().Totalspeed);
+  Submitter = makeTimer(this, "Submitter", 100, handlers().Submitter);
+  Resub = makeTimer(this, "Resub", 1, handlers().Resub);
+}
+
+}  // namespace zol

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class QTimer;
+
+namespace zol {
+
+class Curl;
+class DNSLookup;
+class DNSLookup1;
+class FaviconSocket;
+
+// What the engines keep for one run: the admission, look-up and speed timers, the look-up
+// queues and slots, the download processes and the acceleration state. Its Qt objects are its
+// children, so a run is made and ended without any window; the main window only shows what
+// the engines report.
+class EngineRun : public QObject {
+  Q_OBJECT
+
+ public:
+  // What the timers run and who fills the favicon look-up slots; the engines hand these over at
+  // start-up, so that this core needs none of them.
+  struct Handlers {
+    void (*Submitter)() = nullptr;
+    void (*Resub)() = nullptr;
+    void (*Favsub)() = nullptr;
+    void (*Totalspeed)() = nullptr;
+    void (*MakeLookupSlots)(EngineRun& run) = nullptr;
+  };
+  static void Register(const Handlers& handlers);
+
+  // The run's one instance, made on first use.
+  static EngineRun& get();
+  static bool exists();
+  // Ends the run: its timers, look-ups and processes are deleted with it; the next get() makes
+  // a fresh one.
+  static void Reset();
+
+  // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
+  QTimer* Submitter = nullptr;
+  QTimer* Resub = nullptr;
+  QTimer* Favsub = nullptr;
+  // Shelves waiting for a new host look-up after a redirect to another host; favicon fetches
+  // waiting for a free favicon look-up. New entries go in front, the oldest is served first.
+  std::vector<int> Relookups;
+  std::vector<FaviconSocket*> Favlookups;
+  // Every page look-up made and not answered yet; the nine favicon look-up slots.
+  std::vector<DNSLookup1*> Lookups;
+  std::array<DNSLookup*, 9> FavLookups{};
+
+  // Downloads: every process started in the run, the accelerated download's record handle,
+  // whether one is accelerated, and the summed speed counted every second.
+  std::vector<Curl*> Curls;
+  QString Boostrow;
+  bool BoostInUse = false;
+  qint32 GrandTotal = 0;
+  QTimer* Totalspeed = nullptr;  // switched off until a download reports its size
+
+ private:
+  EngineRun();
+  ~EngineRun() override = default;
+};
+
+}  // namespace zol

@@ -1,0 +1,58 @@
+// The engines' run: the timers, look-up slots and queues the engines keep belong to the run,
+// not to the main window; they go with the run's reset and work with no window at all.
+#include "app/EngineRun.h"
+#include "app/MainView.h"
+#include "retrieval/DNSLookup.h"
+#include "tests/support/Program.h"
+#include "tests/support/Spin.h"
+#include "ui/main/Main.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace zol;
+
+namespace {
+
+TEST(EngineRun, ItsTimersAndLookUpSlotsAreItsOwnAndGoWithTheReset) {
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  EngineRun& run = EngineRun::get();
+  std::vector<QObject*> owned = {run.Submitter, run.Resub, run.Favsub, run.Totalspeed};
+  owned.insert(owned.end(), run.FavLookups.begin(), run.FavLookups.end());
+  std::vector<QPointer<QObject>> kept;
+  for (QObject* o : owned) {
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->parent(), &run) << o->objectName().toStdString();
+    kept.emplace_back(o);
+  }
+  EXPECT_TRUE(Main::get().findChildren<QTimer*>("Submitter").isEmpty());
+  EXPECT_TRUE(Main::get().findChildren<DNSLookup*>().isEmpty());
+
+  program.stop();
+  EXPECT_FALSE(EngineRun::exists());
+  for (const QPointer<QObject>& o : kept) EXPECT_TRUE(o.isNull());
+}
+
+TEST(EngineRun, ItsTimersRunTheirPassesWithNoWindow) {
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  // The run's reset takes the window with it; a run made afterwards has none.
+  program.stop();
+  ASSERT_FALSE(MainView::exists());
+  EngineRun& run = EngineRun::get();
+  run.GrandTotal = 5;
+  // With nothing queued and no download running, each pass stops its own timer.
+  for (QTimer* timer : {run.Totalspeed, run.Resub, run.Favsub}) timer->start();
+  EXPECT_TRUE(test::spinUntil(
+      [&] { return !run.Totalspeed->isActive() && !run.Resub->isActive() && !run.Favsub->isActive(); }));
+  EXPECT_EQ(run.GrandTotal, 0);
+  EXPECT_FALSE(MainView::exists());
+  EngineRun::Reset();
+}
+
+}  // namespace
