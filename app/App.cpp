@@ -3,9 +3,11 @@
 #include "app/Additions.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "downloads/CurlSetup.h"
+#include "downloads/Launcher.h"
 #include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
 #include "platform/Browser.h"
@@ -58,6 +60,15 @@ QIcon programIcon() {
     icon.addFile(embeddedPicturePath(QString::fromLatin1(name)));
   return icon;
 }
+
+// The items reach the engines through what is handed in here.
+void wireEngines() {
+  Manager::Engines engines;
+  engines.admit = [] { Admission::Submitter_Action(); };
+  engines.release = [](int shelf) { ReleaseSockets(shelf); };
+  engines.download = [](const QString& url, int shelf) { Launcher::Download(url, shelf); };
+  Manager::SetEngines(std::move(engines));
+}
 }  // namespace
 
 App& App::get() {
@@ -108,6 +119,7 @@ void App::ResetRun() {
 QString App::forumAddress() { return QStringLiteral("http://www.zolvane.com/phpbb/viewforum.php?f=2"); }
 
 bool App::Event_Open() {
+  wireEngines();
   Diction.clear();
   Dataflow::MaxDB = std::make_unique<Database>("MaxDB");
   Dataflow::MAXDBTables = std::make_unique<Database>("MAXDBTables");

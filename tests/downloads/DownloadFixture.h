@@ -2,6 +2,8 @@
 
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
+#include "app/Writeback.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
@@ -10,7 +12,6 @@
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
-#include "retrieval/Writeback.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"

@@ -1,6 +1,7 @@
 // Downloads end to end: links pasted into the "Downloads" view are fetched by the real curl
 // from a local server into the download folder.
 #include "app/Additions.h"
+#include "app/Items.h"
 #include "downloads/Statistics.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "ui/dialogs/Permission.h"

@@ -1,5 +1,7 @@
+#include "app/Addresses.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"

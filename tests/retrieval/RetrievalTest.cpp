@@ -2,6 +2,7 @@
 // up, fetched from a local server and written back into the records.
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/DNSLookup.h"
