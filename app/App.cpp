@@ -4,6 +4,7 @@
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "app/Progress.h"
@@ -55,6 +56,15 @@ QIcon programIcon() {
     icon.addFile(embeddedPicturePath(QString::fromLatin1(name)));
   return icon;
 }
+
+// The items reach the engines through what is handed in here.
+void wireEngines() {
+  Manager::Engines engines;
+  engines.admit = [] { Admission::Submitter_Action(); };
+  engines.release = [](int shelf) { ReleaseSockets(shelf); };
+  engines.download = [](const QString& url, int shelf) { Launcher::Download(url, shelf); };
+  Manager::SetEngines(std::move(engines));
+}
 }  // namespace
 
 App& App::get() {
@@ -105,6 +115,7 @@ bool App::Event_Open() {
                        .Favsub = Admission::Favsub_Action,
                        .Totalspeed = Launcher::Totalspeed_Action,
                        .MakeLookupSlots = Admission::CreateLookupSlots});
+  wireEngines();
   Diction.clear();
   Dataflow::MaxDB = std::make_unique<Database>("MaxDB");
   Dataflow::MAXDBTables = std::make_unique<Database>("MAXDBTables");

@@ -8,7 +8,8 @@
 namespace zol::Box {
 
 // The shelf table: one shelf per URL taken up for retrieval or download since the program
-// started, as parallel arrays indexed by shelf number. Shelves are never reused.
+// started, as parallel arrays indexed by shelf number. Shelves are never reused. What an item
+// is across these arrays and the items' bookkeeping: app/Items.h.
 extern QStringList URL;
 extern QStringList Handle;
 extern QStringList Category;

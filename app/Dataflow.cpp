@@ -3,13 +3,14 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Box.h"
+#include "app/Errors.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
 #include "app/Prompts.h"
 #include "app/RowStore.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

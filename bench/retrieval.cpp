@@ -11,6 +11,7 @@
 //
 //   bench_retrieval [N pages] [L latency ms] [C connections]
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "app/PictureBytes.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"

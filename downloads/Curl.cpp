@@ -3,16 +3,18 @@
 #include "app/Additions.h"
 #include "app/Box.h"
 #include "app/EngineRun.h"
+#include "app/Errors.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Progress.h"
+#include "app/Prompts.h"
 #include "app/RowStore.h"
+#include "app/Writeback.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Launcher.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
-#include "retrieval/Writeback.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,13 +194,29 @@ int Curl::Result() const {
   return exitCode();
 }
 
+namespace {
+// A download whose curl ended with a non-zero exit code: the log-in sheet for 67, else an alert.
+void CurlError(const Curl* curl) {
+  const int status = curl->Result();
+  const QString url = Box::URL.value(curl->Shelf);
+  const QString name = url.split('/').last();
+  QString text = QString("\r") + "\r" + "There was an error downloading " + '"' + name + '"' + ".";
+  if (status == 67) {
+    Prompts::LogIn(url);
+    return;
+  }
+  text += QString("\r") + "File might be corrupted.";
+  Manager::MaxError("Error CURL" + QString::number(status) + text, false);
+}
+}  // namespace
+
 void Curl::Complete() {
   if (completing_ || Performed) return;
   completing_ = true;
   const int code = Result();
   // A download that fails leaves nothing of itself behind.
   if (code != 0) Dropfile();
-  if (code != 0) Manager::CurlError(this);
+  if (code != 0) CurlError(this);
   const std::shared_ptr<Statistics> stats = Stats;
   if (stats) {
     headers_ += readAllStandardOutput();

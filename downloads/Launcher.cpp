@@ -5,17 +5,17 @@
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Prompts.h"
 #include "app/RowStore.h"
+#include "downloads/Cookies.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/Sharing.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
-#include "retrieval/Writeback.h"
 
 #include <QDir>
 #include <QFile>

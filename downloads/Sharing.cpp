@@ -1,14 +1,16 @@
 #include "downloads/Sharing.h"
 
 #include "app/Box.h"
+#include "app/Errors.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
+#include "app/Writeback.h"
+#include "downloads/Cookies.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/FileHostPage.h"
 #include "downloads/Launcher.h"
 #include "downloads/Unfinished.h"
-#include "retrieval/Manager.h"
-#include "retrieval/Writeback.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
+#include "formats/cookie/CookieFile.h"
 #include "fuzz/FuzzTarget.h"
-#include "retrieval/CookieFile.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
+#include "formats/ico/IconSet.h"
 #include "fuzz/FuzzTarget.h"
-#include "retrieval/IconSet.h"
 
 #include <cstdlib>
 

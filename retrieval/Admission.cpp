@@ -3,6 +3,10 @@
 #include "app/Additions.h"
 #include "app/Box.h"
 #include "app/EngineRun.h"
+#include "app/Errors.h"
+#include "app/Items.h"
+#include "app/MainView.h"
+#include "app/Writeback.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/DNSLookup.h"
@@ -12,7 +16,6 @@
 #include "retrieval/Processor.h"
 #include "retrieval/Sockets.h"
 #include "retrieval/URLParser.h"
-#include "retrieval/Writeback.h"
 
 #include <QHostAddress>
 #include <QTimer>

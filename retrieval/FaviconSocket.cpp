@@ -1,9 +1,10 @@
 #include "retrieval/FaviconSocket.h"
 
 #include "app/EngineRun.h"
+#include "app/MainView.h"
+#include "app/Writeback.h"
 #include "retrieval/HttpAnswer.h"
 #include "retrieval/Manager.h"
-#include "retrieval/Writeback.h"
 
 #include <QTimer>
 

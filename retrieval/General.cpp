@@ -2,9 +2,10 @@
 
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/Errors.h"
+#include "formats/cookie/CookieFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "retrieval/CookieFile.h"
 #include "retrieval/Manager.h"
 
 #include <QBuffer>

@@ -1,13 +1,15 @@
 #include "retrieval/NetSocket.h"
 
 #include "app/Box.h"
+#include "app/Errors.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
+#include "app/Writeback.h"
 #include "prefs/Cache.h"
 #include "retrieval/Admission.h"
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/Manager.h"
-#include "retrieval/Writeback.h"
 
 namespace zol {
 

@@ -1,10 +1,13 @@
 #include "retrieval/Processor.h"
 
 #include "app/ActiveView.h"
+#include "app/Addresses.h"
 #include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
+#include "app/Errors.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "app/Prompts.h"

@@ -2,8 +2,9 @@
 
 #include "app/Box.h"
 #include "app/EngineRun.h"
+#include "app/Items.h"
+#include "app/MainView.h"
 #include "app/Objects.h"
-#include "downloads/Launcher.h"
 #include "retrieval/FaviconSocket.h"
 
 #include <QHostAddress>
@@ -154,7 +155,7 @@ void ZolTCP::Aquire() {
   if (deleted(Shelf)) return;
   if (Downloader) {
     const QString url = Shelf >= 0 && Shelf < Box::URL.size() ? Box::URL[Shelf] : QString();
-    Launcher::Download(url, Shelf);
+    Manager::engines().download(url, Shelf);
     return;
   }
   if (Initialred < Redirects && !Persistent()) {

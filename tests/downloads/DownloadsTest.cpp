@@ -2,6 +2,7 @@
 // from a local server into the download folder.
 #include "app/Additions.h"
 #include "app/EngineRun.h"
+#include "app/Items.h"
 #include "app/Progress.h"
 #include "downloads/Statistics.h"
 #include "tests/downloads/DownloadFixture.h"

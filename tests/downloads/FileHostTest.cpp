@@ -2,6 +2,7 @@
 // the pages of the two file-hosting services are resolved to the file behind them. Local
 // servers stand in for the services: their domains are mapped onto 127.0.0.1.
 #include "app/App.h"
+#include "app/Items.h"
 #include "retrieval/General.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/retrieval/CookieFixture.h"

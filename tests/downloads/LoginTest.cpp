@@ -1,6 +1,7 @@
 // Secrets of a download: the browser's cookies and a log-in reach curl on its standard input,
 // never on a command line, and a refused log-in brings up the log-in sheet.
 #include "app/App.h"
+#include "app/Items.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/WindowInput.h"

@@ -1,5 +1,5 @@
 // The reader of the browser's cookie file.
-#include "retrieval/CookieFile.h"
+#include "formats/cookie/CookieFile.h"
 #include "tests/retrieval/CookieFixture.h"
 
 #include <gtest/gtest.h>

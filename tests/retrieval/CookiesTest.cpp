@@ -1,9 +1,10 @@
 // The look-up of a host's cookies in the browser's cookie jar and the policy that decides where
 // they may go.
 #include "app/App.h"
+#include "downloads/Cookies.h"
 #include "downloads/Sharing.h"
+#include "formats/cookie/CookieFile.h"
 #include "prefs/Cache.h"
-#include "retrieval/CookieFile.h"
 #include "retrieval/Manager.h"
 #include "tests/retrieval/CookieFixture.h"
 #include "tests/support/Program.h"

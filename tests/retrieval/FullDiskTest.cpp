@@ -5,6 +5,7 @@
 // category on a full disk is reported as not added, and stays so.
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "app/PictureBytes.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"

@@ -1,4 +1,4 @@
-#include "retrieval/IconSet.h"
+#include "formats/ico/IconSet.h"
 #include "tests/retrieval/IcoWriter.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,8 @@
+#include "app/Addresses.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
+#include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"

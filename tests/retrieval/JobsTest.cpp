@@ -4,6 +4,7 @@
 #include "app/Dataflow.h"
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
+#include "downloads/Cookies.h"
 #include "retrieval/General.h"
 #include "retrieval/Manager.h"
 #include "tests/retrieval/CookieFixture.h"

@@ -3,6 +3,7 @@
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
+#include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Admission.h"

@@ -1,4 +1,6 @@
 #include "app/Box.h"
+#include "app/Errors.h"
+#include "app/Items.h"
 #include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"

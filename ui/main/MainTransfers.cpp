@@ -6,10 +6,12 @@
 #include "app/App.h"
 #include "app/Box.h"
 #include "app/EngineRun.h"
+#include "app/Items.h"
 #include "downloads/Curl.h"
 #include "downloads/Statistics.h"
 #include "platform/Files.h"
 #include "prefs/Cache.h"
+#include "retrieval/Admission.h"
 #include "ui/chrome/PacedText.h"
 #include "ui/chrome/Switchex.h"
 

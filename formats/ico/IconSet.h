@@ -1,6 +1,6 @@
 #pragma once
 
-#include "retrieval/IconElement.h"
+#include "formats/ico/IconElement.h"
 
 #include <QByteArray>
 #include <QFileInfo>

@@ -1,15 +1,14 @@
-#include "retrieval/Writeback.h"
+#include "app/Writeback.h"
 
 #include "app/Additions.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
 #include "app/RowStore.h"
+#include "formats/ico/IconSet.h"
 #include "platform/Fiber.h"
-#include "retrieval/IconSet.h"
-#include "retrieval/Manager.h"
-#include "retrieval/Sockets.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -24,6 +23,9 @@
 #include <optional>
 
 namespace zol::Manager {
+
+QImage FaviPicture;
+QImage FaviMask;
 
 namespace {
 
@@ -173,7 +175,7 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
   QString kept;
   const bool written = Dataflow::WriteRetrieved(Box::Category[shelf], Box::Handle[shelf], found, &kept);
   // The item has come to its end: what its sockets hold goes now, not with the run.
-  ReleaseSockets(shelf);
+  if (engines().release) engines().release(shelf);
   if (!written) return;
 
   const int row = Getrow(shelf);
@@ -242,19 +244,5 @@ void ForgetRowPictures() {
 }
 
 int FaviconDecodings() { return s_decodings; }
-
-int Getrow(int shelf) {
-  if (shelf < 0 || shelf > Box::Count || !MainView::exists()) return -1;
-  MainView& main = MainView::get();
-  const int guess = Box::Therow[static_cast<std::size_t>(shelf)];
-  RowStore* categories = main.Categories;
-  if (categories->rowCount() == 0) return -1;
-  const int selected = categories->listIndex();
-  if (selected < 0 || categories->cellTag(selected, 1).toString() != Box::Category[shelf]) return -1;
-  RowStore* list = main.Bookmarks;
-  const QString handle = Box::Handle[shelf];
-  if (guess >= 0 && guess <= list->lastIndex() && list->cellTag(guess, 0).toString() == handle) return guess;
-  return list->rowOfHandle(handle);
-}
 
 }  // namespace zol::Manager

@@ -1,4 +1,4 @@
-#include "retrieval/IconSet.h"
+#include "formats/ico/IconSet.h"
 
 #include "platform/Fiber.h"
 

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 
 namespace zol::Manager {
 
 // The write-back of a retrieved or finished item into its record and its list row.
+
+// The favicon decoded last, picture and mask.
+extern QImage FaviPicture;
+extern QImage FaviMask;
 
 // Decodes a favicon answer into FaviPicture and FaviMask, 16 by 16, and notes on the shelf
 // whether it gave a picture.
@@ -22,7 +27,5 @@ void DropWaitingEntries();
 void ForgetRowPictures();
 // How many favicon answers have been decoded in this process.
 int FaviconDecodings();
-// The row of the main list that shows the shelf's record, -1 when none.
-int Getrow(int shelf);
 
 }  // namespace zol::Manager

@@ -1,4 +1,4 @@
-#include "retrieval/IconElement.h"
+#include "formats/ico/IconElement.h"
 
 #include "platform/Fiber.h"
 

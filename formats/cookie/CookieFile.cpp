@@ -1,4 +1,4 @@
-#include "retrieval/CookieFile.h"
+#include "formats/cookie/CookieFile.h"
 
 #include <QXmlStreamReader>
 
