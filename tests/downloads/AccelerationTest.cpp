@@ -103,7 +103,6 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   dotted.close();
   const QString url = QString::fromLatin1(server.url("/big.bin"));
   paste({url});
-  Main& main = Main::get();
   ASSERT_TRUE(spinUntil([&] { return EngineRun::get().BoostInUse; }));
   Curl* curl = curlOf(0);
   ASSERT_NE(curl, nullptr);

@@ -159,6 +159,13 @@ const Place kPlaces[] = {
 
 QColor pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
 
+// A bar whose received part is the whole bar.
+Progress::Shown fullBar() {
+  Progress::Shown shown;
+  shown.Filled = Progress::kBarWidth;
+  return shown;
+}
+
 }  // namespace
 
 TEST_F(MainWindow, OpensAtItsDesignedSizeWithEveryControlInItsPlaceAndFollowsTheLocksWhenWidened) {
@@ -617,7 +624,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   Main& m = main();
   ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 2);
-  Progress::Bar.insert("52", Progress::Shown{.Filled = Progress::kBarWidth});
+  Progress::Bar.insert("52", fullBar());
   // The filled part's colour at mid-height, the same along the bar.
   const QColor filled = ProgressBar::Picture(Progress::Bar.value("52")).pixelColor(Progress::kBarWidth / 2, 7);
   EngineRun::get().Boostrow = "51";
@@ -686,7 +693,7 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
   ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 1);
   list->setCell(0, 1, QString());  // a running download's status is its bar
-  Progress::Bar.insert("52", Progress::Shown{.Filled = Progress::kBarWidth});
+  Progress::Bar.insert("52", fullBar());
   auto* running = new Curl(&m);
   EngineRun::get().Curls.push_back(running);
   for (const int width : {494, 700, 1200}) {
