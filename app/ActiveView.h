@@ -8,6 +8,9 @@ namespace zol::Tabs {
 // The engines read it here; the main window's tab strip writes it.
 extern QString Active;
 
+// Back to no view, for a new run.
+void Reset();
+
 bool isBookmarks(const QString& view);
 bool isDownloads(const QString& view);
 

@@ -2,20 +2,15 @@
 
 #include "app/App.h"
 #include "app/Prompts.h"
-#include "platform/ControlSize.h"
 #include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/WindowSystem.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageReader>
-#include <QLineEdit>
-#include <QScreen>
 
 #include <algorithm>
 #include <cfloat>
@@ -26,7 +21,6 @@
 namespace zol::Additions {
 
 void Alert(const QVariant& value) {
-  platform::beep();
   QString text = value.toString();
   if (value.typeId() == QMetaType::fromType<QFileInfo>().id()) text = value.value<QFileInfo>().absoluteFilePath();
   text.replace("\r\n", "\n");
@@ -36,19 +30,6 @@ void Alert(const QVariant& value) {
 
 const QColor White(255, 255, 255);
 const QColor Black(0, 0, 0);
-
-void Center(QWidget* window) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!window || !screen) return;
-  const QRect area = screen->geometry();
-  const double left = area.width() / 2.0 - window->width() / 2.0;
-  const double top = area.height() / 2.0 - window->height() / 2.0;
-  // Like the original's whole-pixel properties, the fraction of an odd difference is dropped.
-  window->setGeometry(area.x() + static_cast<int>(left), area.y() + static_cast<int>(top), window->width(),
-                      window->height());
-}
-
-void Shrink(QWidget* control) { platform::setSmallControlSize(control); }
 
 namespace {
 
@@ -163,19 +144,6 @@ quint64 Deformat(const QString& text) {
   if (!(result > 0)) return 0;
   if (result >= 18446744073709551616.0) return std::numeric_limits<quint64>::max();
   return static_cast<quint64>(result);
-}
-
-void Numeric(QLineEdit* field, int step, int limit) {
-  if (!field) return;
-  const double read = std::trunc(leadingNumber(field->text()));
-  const auto number = static_cast<qint64>(std::clamp(read, double(INT_MIN), double(INT_MAX)));
-  qint64 v = number + step;
-  if (step >= 1 && v > limit) v = limit;
-  if (step < 0 && v < limit) v = limit;
-  field->setFocus();
-  field->setText(QString::number(v));
-  field->setCursorPosition(0);
-  field->selectAll();
 }
 
 namespace {

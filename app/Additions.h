@@ -5,9 +5,6 @@
 #include <QString>
 #include <QVariant>
 
-class QLineEdit;
-class QWidget;
-
 namespace zol::Additions {
 
 // The plain alert: a beep, then the value as text in a modal box with one OK button.
@@ -18,10 +15,6 @@ void Alert(const QVariant& value);
 extern const QColor White;
 extern const QColor Black;
 
-// Places a window in the middle of the main screen.
-void Center(QWidget* window);
-// Switches a control to the platform's small size.
-void Shrink(QWidget* control);
 // Deletes a folder and everything in it, last item first, yielding after each item; what
 // cannot be deleted stays. Only the support folder or a folder inside it is ever deleted:
 // any other folder is left alone.
@@ -35,9 +28,6 @@ quint64 Deformat(const QString& text);
 // The decimal number a text begins with (blanks, a sign, digits, one "."); 0 when it begins
 // with none.
 double Val(const QString& text);
-// Adds step to the field's number; past limit (above it stepping up, below it stepping
-// down) the field gets limit. Then focuses the field and selects its text.
-void Numeric(QLineEdit* field, int step, int limit);
 
 // Pictures carry their mask as transparency: the mask is a grey picture, black where the
 // picture is opaque, white where it is transparent.

@@ -1,14 +1,15 @@
 #include "app/App.h"
 
+#include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
+#include "app/Logins.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "app/Progress.h"
-#include "downloads/CurlSetup.h"
 #include "downloads/Launcher.h"
 #include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
@@ -16,7 +17,6 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
-#include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
 #include "resources/EmbeddedArt.h"
 #include "retrieval/Admission.h"
@@ -63,6 +63,10 @@ void wireEngines() {
   engines.admit = [] { Admission::Submitter_Action(); };
   engines.release = [](int shelf) { ReleaseSockets(shelf); };
   engines.download = [](const QString& url, int shelf) { Launcher::Download(url, shelf); };
+  engines.batchStart = [] {
+    Sharing::ForgetSettled();
+    return Sharing::Membership();
+  };
   Manager::SetEngines(std::move(engines));
 }
 }  // namespace
@@ -102,6 +106,7 @@ void App::ResetRun() {
   Objects::Reset();
   Unfinished::Reset();
   Progress::Reset();
+  Tabs::Reset();
   Downloads::ForgetLogins();
   reset();
 }
@@ -192,8 +197,6 @@ void App::NewStructure(const QString& kind) {
     QFile::copy(platform::childIgnoringCase(images, "Default Bookmark.png"), MMSupportFolder + "/Bookmark Icon.png");
   }
 }
-
-void App::Activate() { platform::bringToFront(); }
 
 void App::Suicide() { platform::killSelf(); }
 

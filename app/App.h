@@ -46,7 +46,6 @@ class App : public QObject {
   bool Dependencies();
   bool CheckTree();
   void NewStructure(const QString& kind);
-  static void Activate();
   [[noreturn]] static void Suicide();
 
   // The forum page the Help menu opens.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -61,6 +62,9 @@ struct Engines {
   std::function<void()> admit;                                  // takes up waiting shelves
   std::function<void(int shelf)> release;                       // an item is written back: its sockets go
   std::function<void(const QString& url, int shelf)> download;  // a page turned out to be a file
+  // A batch starts taking in: the file-host links settled so far are forgotten; gives the
+  // file hosts whose downloads need the browser's cookies.
+  std::function<QStringList()> batchStart;
 };
 void SetEngines(Engines engines);
 const Engines& engines();

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace zol {
 
 class RowStore;
@@ -28,9 +26,6 @@ class MainView {
   static MainView& get();
   static bool exists();
   static void destroy();
-
-  // The window itself: its frame, its opacity, a sheet shown on it, a control found by name.
-  virtual QWidget& asWidget() = 0;
 
   // The rows of the category list and of the bookmark or download list.
   RowStore* Categories = nullptr;

@@ -20,7 +20,7 @@ class Window {
   virtual void Display(const QString& key) = 0;
   // The "No Folder" message about a dropped folder, its name given in double quotes.
   virtual void NoFolder(const QString& quotedName) = 0;
-  // The plain alert: one text, LF between its lines, and OK.
+  // The plain alert: a beep, then one text, LF between its lines, and OK.
   virtual void Alert(const QString& text) = 0;
   virtual NetworkAnswer NoNetwork(const QString& text) = 0;
   // The log-in sheet for an address whose download was refused, on the main window.

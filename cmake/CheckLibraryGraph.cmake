@@ -2,8 +2,9 @@
 # readable, to library-graph.txt beside it. Included at configure, or run alone:
 #   cmake -DZOL_GRAPH_FILE=build/library-graph.cmake -P cmake/CheckLibraryGraph.cmake
 # Stops with an error naming the fault: a cycle, a leaf library linking more than the platform
-# layer, a source including a header of a library its own does not link, an engine source
-# including a header of the windows (ui/), or an engine library linking Qt Widgets.
+# layer and other leaves, a source including a header of a library its own does not link, an engine source
+# including a header of the windows (ui/), retrieval/ and downloads/ including each other, or an
+# engine library linking Qt Widgets.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
@@ -35,6 +36,29 @@ function(zol_check_engine_wall source_dir)
         message(FATAL_ERROR "${source} includes ${header}: the engines (app/, prefs/, retrieval/, downloads/) know "
                             "no window; they reach it through app/MainView.h and app/Prompts.h")
       endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Retrieval and downloads stand side by side: neither includes a header of the other. What one
+# needs of the other is handed in at start-up (app/Items.h) or sits in a library below both.
+set(ZOL_ENGINE_APART retrieval downloads)
+
+function(zol_check_engines_apart source_dir)
+  foreach(folder IN LISTS ZOL_ENGINE_APART)
+    set(others ${ZOL_ENGINE_APART})
+    list(REMOVE_ITEM others ${folder})
+    file(GLOB_RECURSE sources RELATIVE ${source_dir} ${source_dir}/${folder}/*.cpp ${source_dir}/${folder}/*.h)
+    list(SORT sources)
+    foreach(source IN LISTS sources)
+      foreach(other IN LISTS others)
+        file(STRINGS ${source_dir}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${other}/")
+        foreach(line IN LISTS includes)
+          string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<](${other}/[^\">]+)[\">].*" "\\1" header "${line}")
+          message(FATAL_ERROR "${source} includes ${header}: ${folder}/ includes nothing of ${other}/; what it "
+                              "needs of it is handed in at start-up (app/Items.h) or sits in a library below both")
+        endforeach()
+      endforeach()
     endforeach()
   endforeach()
 endfunction()
@@ -71,12 +95,13 @@ function(zol_check_library_graph graph_file)
   include(${graph_file})
   set(libraries ${ZOL_GRAPH_LIBRARIES})
 
-  # Leaves link Qt, outside libraries and the platform layer only.
+  # Leaves link Qt, outside libraries, the platform layer and other leaves only (the widget
+  # part of a format beside the format itself).
   foreach(lib IN LISTS libraries)
     if(ZOL_GRAPH_${lib}_LEAF)
       foreach(link IN LISTS ZOL_GRAPH_${lib}_LINKS)
-        if(NOT link STREQUAL "zol_platform")
-          message(FATAL_ERROR "${lib} is a leaf library: it may link Qt and zol_platform only, not ${link}")
+        if(NOT link STREQUAL "zol_platform" AND NOT ZOL_GRAPH_${link}_LEAF)
+          message(FATAL_ERROR "${lib} is a leaf library: it may link Qt, zol_platform and other leaves only, not ${link}")
         endif()
       endforeach()
     endif()
@@ -154,6 +179,7 @@ function(zol_check_library_graph graph_file)
   endforeach()
 
   zol_check_engine_wall(${ZOL_GRAPH_SOURCE_DIR})
+  zol_check_engines_apart(${ZOL_GRAPH_SOURCE_DIR})
 
   get_filename_component(dir ${graph_file} DIRECTORY)
   file(WRITE ${dir}/library-graph.txt "${text}")

@@ -3,7 +3,7 @@
 # library-graph.cmake in the build folder, and cmake/CheckLibraryGraph.cmake checks them:
 # - the libraries link each other without a cycle;
 # - a leaf library, and every library of formats/, links no library of the program's own but
-#   the platform layer;
+#   the platform layer and other leaves;
 # - no library's source includes a header of a library it does not link;
 # - no engine source (app/, prefs/, retrieval/, downloads/, but the preferences window's binding)
 #   includes a header of ui/;

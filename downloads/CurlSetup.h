@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 class QProcess;
 
 namespace zol::Downloads {
@@ -19,24 +17,6 @@ QString PlainName(const QString& name);
 // One line of a curl configuration read from standard input ("-K -"), the value quoted so
 // that no character of it can end the line or the value.
 QByteArray ConfigLine(const char* option, const QString& value);
-
-// A log-in typed into the log-in sheet. It travels beside the batch, never inside an
-// address, a record, a row, "pause.data" or a command line.
-struct Login {
-  QString user;
-  QString password;
-};
-// Keeps a log-in for the next download of address made by a batch after shelf lastShelf.
-void HoldLogin(const QString& address, const Login& login, int lastShelf);
-// The log-in waiting for this shelf's download, handed over once.
-std::optional<Login> ClaimLogin(int shelf, const QString& address);
-// Forgets every log-in still waiting.
-void ForgetLogins();
-// Takes a user name and password written into an address out of it, exactly where curl would
-// read them ("user:password@" before the host); the address keeps everything else as written.
-std::optional<Login> SplitLogin(QString& address);
-// The same, with the log-in kept for the download of this shelf.
-void TakeLogin(QString& address, int shelf);
 
 // The file manager's progress icon of a file being downloaded: an extended attribute with
 // the icon's file name. Failures are ignored.

@@ -6,6 +6,7 @@
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
+#include "app/Logins.h"
 #include "app/MainView.h"
 #include "app/Prompts.h"
 #include "app/RowStore.h"

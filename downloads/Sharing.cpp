@@ -3,6 +3,7 @@
 #include "app/Box.h"
 #include "app/Errors.h"
 #include "app/Items.h"
+#include "app/Logins.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
 #include "app/Writeback.h"

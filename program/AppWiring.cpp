@@ -6,6 +6,7 @@
 #include "app/MainView.h"
 #include "app/RowStore.h"
 #include "platform/Browser.h"
+#include "platform/WindowSystem.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/MUBookmark.h"
@@ -77,7 +78,6 @@ void resetWindows() {
   MUBookmark::destroy();
   Messenger::Reset();
   MenuHandlers::clear();
-  Tabs::Reset();
   // The preferences window's scratch state of the store's accessors.
   Cache::Types::Reset();
 }
@@ -97,7 +97,7 @@ void Wire() {
 }
 
 void Event_OpenDocument(const QString& file) {
-  App::Activate();
+  platform::bringToFront();
   Tabs::Swap("Bookmarks");
   MainView& main = MainView::get();
   if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;

@@ -5,6 +5,7 @@
 #include "platform/EndSignals.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Paths.h"
+#include "platform/WindowSystem.h"
 #include "program/AppWiring.h"
 #include "ui/chrome/Accepted.h"
 #include "ui/chrome/MUBookmark.h"
@@ -68,7 +69,7 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
                        return;
                      }
                      showMainWindow();
-                     if (files.isEmpty()) App::Activate();
+                     if (files.isEmpty()) platform::bringToFront();
                      for (const QString& f : files) {
                        if (app.Quitting) break;
                        AppWiring::Event_OpenDocument(f);

@@ -8,11 +8,10 @@
 #include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Items.h"
+#include "app/Logins.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "app/Prompts.h"
-#include "downloads/CurlSetup.h"
-#include "downloads/Sharing.h"
 #include "formats/plist/plist.h"
 #include "platform/Files.h"
 #include "platform/NetworkStatus.h"
@@ -21,7 +20,6 @@
 #include "retrieval/Manager.h"
 #include "retrieval/Sockets.h"
 
-#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -99,8 +97,7 @@ QString unescapeXml(QString s) {
 
 Processor::Processor() : d(QDateTime::currentDateTime()), r(QRandomGenerator::securelySeeded()) {
   Dataflow::Handshelf.clear();
-  Sharing::ForgetSettled();
-  Membership = Sharing::Membership();
+  if (Manager::engines().batchStart) Membership = Manager::engines().batchStart();
   s_live.removeIf([](const QPointer<Processor>& p) { return p.isNull(); });
   s_live.append(this);
   setBody([this] { Event_Run(); });

@@ -2,8 +2,7 @@
 
 #include "formats/plist/plist.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QtGlobal>
 
 namespace zol {
 
@@ -303,8 +302,7 @@ void plistDict::SetError(bool flag, const QString& message) {
   if (!document) return;
   document->error = flag;
   document->errorMessage = message;
-  if (flag && document->debug && qobject_cast<QApplication*>(QCoreApplication::instance()))
-    QMessageBox::information(nullptr, QString(), message);
+  if (flag && document->debug) qWarning("%s", qUtf8Printable(message));
 }
 
 }  // namespace zol

@@ -128,26 +128,27 @@ class plistDict : public std::enable_shared_from_this<plistDict> {
   void Dump(int level);
   QString DumpText(int level);
 
-  // Colours and windows.
+  // Colours and lists.
   void SetColor(const QString& key, const QColor& color);
   QColor GetColor(const QString& key);
   QColor GetColor(const QString& key, const QColor& defaultValue);
+  void AppendColor(const QColor& color);
+  void SetList(const QString& key, const QStringList& list, int first, int last);
+  void GetList(const QString& key, QStringList& list, int base);
+  void AppendList(const QStringList& list, int first, int last);
+
+  // Windows and controls, in the library zol_plist_widgets (the one part that needs Qt
+  // Widgets): whoever calls these links it. A control's name is its objectName, its index
+  // the property "controlIndex" (-1 when it has none).
   void SetWindow(const QString& key, QWidget* window);
   void GetWindow(const QString& key, QWidget* window);
-  void AppendColor(const QColor& color);
   void AppendWindow(QWidget* window);
-
-  // Controls: a control's name is its objectName, its index the property "controlIndex"
-  // (-1 when it has none).
   void SetListbox(QTreeWidget* listbox);
   void SetPopup(QComboBox* popup);
   void GetListbox(QTreeWidget* listbox, bool select);
   void GetPopup(QComboBox* popup, bool select);
   void AppendListbox(QTreeWidget* listbox);
   void AppendPopup(QComboBox* popup);
-  void SetList(const QString& key, const QStringList& list, int first, int last);
-  void GetList(const QString& key, QStringList& list, int base);
-  void AppendList(const QStringList& list, int first, int last);
   void SetEditField(QLineEdit* field);
   void GetEditField(QLineEdit* field);
   void GetCheckbox(QCheckBox* checkbox);

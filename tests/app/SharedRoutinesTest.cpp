@@ -1,5 +1,6 @@
 #include "app/Additions.h"
 #include "app/App.h"
+#include "ui/chrome/ControlRoutines.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <limits>
-
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace zol;
 
@@ -108,7 +109,7 @@ TEST(NumberStepping, StaysWithinTheLimit) {
   QLineEdit field;
   for (const auto& c : cases) {
     field.setText(c.before);
-    Additions::Numeric(&field, c.step, c.limit);
+    ControlRoutines::Numeric(&field, c.step, c.limit);
     EXPECT_EQ(field.text(), QString(c.after)) << c.before << " step " << c.step << " limit " << c.limit;
     EXPECT_EQ(field.selectedText(), field.text()) << c.before;
   }
@@ -119,7 +120,7 @@ TEST(WindowPlacement, CenterUsesTheMainScreen) {
   QWidget window;
   for (const QSize size : {QSize(400, 300), QSize(401, 301), QSize(screen.width() + 100, 200)}) {
     window.resize(size);
-    Additions::Center(&window);
+    ControlRoutines::Center(&window);
     const double left = screen.width() / 2.0 - size.width() / 2.0;
     const double top = screen.height() / 2.0 - size.height() / 2.0;
     EXPECT_EQ(window.geometry().topLeft(), screen.topLeft() + QPoint(int(left), int(top))) << size.width();
@@ -127,7 +128,7 @@ TEST(WindowPlacement, CenterUsesTheMainScreen) {
   }
   if (screen.size() == QSize(800, 600)) {
     window.resize(400, 300);
-    Additions::Center(&window);
+    ControlRoutines::Center(&window);
     EXPECT_EQ(window.geometry().topLeft(), screen.topLeft() + QPoint(200, 150));
   }
 }
@@ -135,13 +136,13 @@ TEST(WindowPlacement, CenterUsesTheMainScreen) {
 TEST(SmallControls, ShrinkMakesTheTextSmallerOnce) {
   QLineEdit control;
   const QFont before = control.font();
-  Additions::Shrink(&control);
+  ControlRoutines::Shrink(&control);
   const double once = control.font().pointSizeF();
   EXPECT_LT(once, before.pointSizeF());
   // Every open of the control asks again; the size stays the small one.
-  Additions::Shrink(&control);
+  ControlRoutines::Shrink(&control);
   EXPECT_EQ(control.font().pointSizeF(), once);
-  Additions::Shrink(nullptr);
+  ControlRoutines::Shrink(nullptr);
 }
 
 // The master reset's deletion, with the support folder in a temporary home.

@@ -1,4 +1,5 @@
-# The configure-time check keeps the engines from the windows: for each case a source tree of
+# The configure-time check keeps the engines from the windows, and retrieval and downloads
+# apart: for each case a source tree of
 # one file is checked with cmake/CheckLibraryGraph.cmake, which must stop naming the file and
 # its include, or pass.
 #   cmake -DCHECK=cmake/CheckLibraryGraph.cmake -DWORK=<scratch folder> -P EngineWallTest.cmake
@@ -21,6 +22,12 @@ set(cases
   "fails|prefs/CacheBinding.cpp|#include \"ui/prefs/Settings.h\""
   "passes|ui/main/Main.cpp|#include \"ui/dialogs/Messenger.h\""
   "passes|retrieval/Fetch.cpp|#include \"app/Prompts.h\""
+  # Retrieval and downloads include nothing of each other; the application object joins them.
+  "fails|retrieval/Fetch.cpp|#include \"downloads/Sharing.h\""
+  "fails|retrieval/deep/Inner.cpp|  #  include <downloads/CurlSetup.h>"
+  "fails|downloads/Queue.h|#include \"retrieval/Processor.h\""
+  "passes|app/App.cpp|#include \"downloads/Sharing.h\""
+  "passes|downloads/Queue.cpp|#include \"app/Logins.h\""
 )
 
 set(failures 0)

@@ -1,5 +1,6 @@
 // curl's set-up: plain file names, the meter reader, the answers' headers, log-ins and the
 // configuration on standard input.
+#include "app/Logins.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/MeterReader.h"
 #include "tests/support/Printers.h"

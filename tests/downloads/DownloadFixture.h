@@ -4,6 +4,7 @@
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
+#include "app/Logins.h"
 #include "app/Writeback.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"

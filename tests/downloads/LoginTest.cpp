@@ -2,6 +2,7 @@
 // never on a command line, and a refused log-in brings up the log-in sheet.
 #include "app/App.h"
 #include "app/Items.h"
+#include "app/Logins.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/WindowInput.h"

@@ -1,12 +1,12 @@
 #include "ui/dialogs/Legends.h"
 
 #include "app/Additions.h"
-#include "app/MainView.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/QWindow.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/main/Main.h"
 
 #include <QAction>
 #include <QWindow>
@@ -41,7 +41,7 @@ Legends::Legends() : SingleWindow(nullptr, Qt::Tool) {
   // A floating window: the main window owns it for the window system, which keeps it above
   // that window, also once it is clicked.
   winId();
-  if (MainView::exists()) windowHandle()->setTransientParent(MainView::get().asWidget().window()->windowHandle());
+  if (Main::exists()) windowHandle()->setTransientParent(Main::get().window()->windowHandle());
   // Command-Q quits here as in every other window of the program.
   auto* quit = new QAction(QStringLiteral("Quit"), this);
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -2,7 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/Box.h"
-#include "downloads/CurlSetup.h"
+#include "app/Logins.h"
 #include "platform/WindowSystem.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/Canvas.h"

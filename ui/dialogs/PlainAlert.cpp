@@ -3,6 +3,7 @@
 #include "app/Additions.h"
 #include "platform/Fonts.h"
 #include "ui/chrome/Canvas.h"
+#include "ui/chrome/ControlRoutines.h"
 #include "ui/chrome/WindowBuilder.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ PlainAlert::PlainAlert(const QString& text, QWidget* parent)
 
 void PlainAlert::Show(const QString& text) {
   PlainAlert alert(text);
-  Additions::Center(&alert);
+  ControlRoutines::Center(&alert);
   alert.exec();
 }
 

@@ -1,12 +1,13 @@
 #include "ui/dialogs/PromptSheets.h"
 
-#include "app/MainView.h"
 #include "app/Prompts.h"
+#include "platform/WindowSystem.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Permission.h"
 #include "ui/dialogs/PlainAlert.h"
 #include "ui/dialogs/Processing.h"
+#include "ui/main/Main.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,7 +26,10 @@ class PromptSheets : public Prompts::Window {
     Messenger::Ask("No Folder");
   }
 
-  void Alert(const QString& text) override { PlainAlert::Show(text); }
+  void Alert(const QString& text) override {
+    platform::beep();
+    PlainAlert::Show(text);
+  }
 
   Prompts::NetworkAnswer NoNetwork(const QString& text) override {
     QMessageBox box(QMessageBox::Question, QString(), text,
@@ -47,7 +51,7 @@ class PromptSheets : public Prompts::Window {
     // The sheet as it is: a fresh one with its own texts, or the one whose Add failed, which
     // closes right after.
     Catwindow& sheet = Catwindow::get();
-    if (!sheet.isVisible()) sheet.ShowWithin(&MainView::get().asWidget());
+    if (!sheet.isVisible()) sheet.ShowWithin(&Main::get());
   }
 
   void ShowProcessing() override { Processing::showWithin(); }

@@ -9,6 +9,7 @@
 #include "app/Writeback.h"
 #include "downloads/Launcher.h"
 #include "platform/Fiber.h"
+#include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
@@ -444,7 +445,7 @@ void Main::Bookmarks_DropObject(const QMimeData* data) {
 }
 
 void Main::ProcessMe(const std::vector<DropItem>& items) {
-  App::Activate();
+  platform::bringToFront();
   if (CategoryList->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
   const QString category = selectedTable();
   if (category.isEmpty()) return;

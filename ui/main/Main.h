@@ -55,7 +55,6 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // The run's shut-down goes with its window.
   ~Main() override;
 
-  QWidget& asWidget() override { return *this; }
   // Made: the open routine, then shown.
   void Event_Open();
 

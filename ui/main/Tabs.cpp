@@ -15,8 +15,6 @@
 
 namespace zol::Tabs {
 
-void Reset() { Active.clear(); }
-
 namespace {
 
 struct View {

@@ -20,7 +20,4 @@ void Temp(const std::vector<QImage>& icons, int column);
 // Hides or shows the favourites bar's labels (in narrow mode only the first sixteen).
 void Defavorite(bool hide);
 
-// Program start state: no view yet.
-void Reset();
-
 }  // namespace zol::Tabs

@@ -1,8 +1,8 @@
 #include "ui/prefs/Help.h"
 
-#include "app/MainView.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/main/Main.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,7 +119,7 @@ void Help::Explain(const QString& title, const QString& text) {
   // The main window owns the balloon for the window system, which keeps it above that window;
   // its keys stay its own.
   help.winId();
-  if (MainView::exists()) help.windowHandle()->setTransientParent(MainView::get().asWidget().window()->windowHandle());
+  if (Main::exists()) help.windowHandle()->setTransientParent(Main::get().window()->windowHandle());
   help.show();
   help.raise();
 }

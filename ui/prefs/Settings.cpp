@@ -13,6 +13,7 @@
 #include "retrieval/Processor.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
+#include "ui/chrome/ControlRoutines.h"
 #include "ui/chrome/Iconbox.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/NewMenu.h"
@@ -587,7 +588,7 @@ bool Settings::event(QEvent* e) {
 }
 
 void Settings::Event_Open() {
-  Additions::Center(this);
+  ControlRoutines::Center(this);
   RtfEditField1_Open();
 }
 

@@ -1,9 +1,9 @@
 // The Appearance section's Window, Listbox and Tabs pages: most options act on the main
 // window as they are edited, through the store's live update.
 
-#include "app/Additions.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
+#include "ui/chrome/ControlRoutines.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/NewMenu.h"
 #include "ui/chrome/Revertlet.h"
@@ -67,10 +67,10 @@ void Settings::attachAppearance() {
   connect(RowDisplay, &QCheckBox::toggled, this, &Settings::RowDisplay_Action);
   panes::onLostFocus(editfield99, [this] { editfield99_LostFocus(); });
   panes::onLostFocus(BookmarkSize, [this] { BookmarkSize_LostFocus(); });
-  Additions::Shrink(UpDownArrows13);
+  ControlRoutines::Shrink(UpDownArrows13);
   connect(UpDownArrows13, &UpDownArrows::Down, this, &Settings::UpDownArrows13_Down);
   connect(UpDownArrows13, &UpDownArrows::Up, this, &Settings::UpDownArrows13_Up);
-  Additions::Shrink(UpDownArrows10);
+  ControlRoutines::Shrink(UpDownArrows10);
   connect(UpDownArrows10, &UpDownArrows::Down, this, &Settings::UpDownArrows10_Down);
   connect(UpDownArrows10, &UpDownArrows::Up, this, &Settings::UpDownArrows10_Up);
   panes::hook(Popunder, [this](QEvent* e) {
@@ -165,12 +165,12 @@ void Settings::editfield99_LostFocus() {
 }
 
 void Settings::UpDownArrows13_Down() {
-  Additions::Numeric(editfield99, -1, 9);
+  ControlRoutines::Numeric(editfield99, -1, 9);
   Cache::Prefsupdate(editfield99);
 }
 
 void Settings::UpDownArrows13_Up() {
-  Additions::Numeric(editfield99, 1, 32);
+  ControlRoutines::Numeric(editfield99, 1, 32);
   Cache::Prefsupdate(editfield99);
 }
 
@@ -180,12 +180,12 @@ void Settings::BookmarkSize_LostFocus() {
 }
 
 void Settings::UpDownArrows10_Down() {
-  Additions::Numeric(BookmarkSize, -1, 9);
+  ControlRoutines::Numeric(BookmarkSize, -1, 9);
   Cache::Prefsupdate(BookmarkSize);
 }
 
 void Settings::UpDownArrows10_Up() {
-  Additions::Numeric(BookmarkSize, 1, 32);
+  ControlRoutines::Numeric(BookmarkSize, 1, 32);
   Cache::Prefsupdate(BookmarkSize);
 }
 

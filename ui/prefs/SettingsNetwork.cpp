@@ -1,8 +1,8 @@
 // The Network and Sections sections' handlers, with the Appearance reverts that go with them:
 // nothing here reaches the store before Save, but for three Appearance reverts.
 
-#include "app/Additions.h"
 #include "ui/chrome/Canvas.h"
+#include "ui/chrome/ControlRoutines.h"
 #include "ui/chrome/Reentry.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/Swatch.h"
@@ -88,18 +88,18 @@ void Settings::attachNetwork() {
   connect(Switchex1, &Switchex::Switched, this, &Settings::Switchex1_Switched);
 
   // Every arrows control of these panes opens small; the two of disabled fields do nothing more.
-  Additions::Shrink(UpDownArrows1);
-  Additions::Shrink(UpDownArrows12);
+  ControlRoutines::Shrink(UpDownArrows1);
+  ControlRoutines::Shrink(UpDownArrows12);
   for (const Stepped& s : kStepped) {
     UpDownArrows* arrows = this->*s.arrows;
     QLineEdit* field = this->*s.field;
-    Additions::Shrink(arrows);
+    ControlRoutines::Shrink(arrows);
     // A click on the arrows leaves the keyboard with their field, which would otherwise go to
     // a focusable control the arrows lie on (the Percentage arrows lie on their check box) and
     // bring the field into its range before the step.
     arrows->setFocusProxy(field);
-    connect(arrows, &UpDownArrows::Up, this, [field, high = s.high] { Additions::Numeric(field, 1, high); });
-    connect(arrows, &UpDownArrows::Down, this, [field, low = s.low] { Additions::Numeric(field, -1, low); });
+    connect(arrows, &UpDownArrows::Up, this, [field, high = s.high] { ControlRoutines::Numeric(field, 1, high); });
+    connect(arrows, &UpDownArrows::Down, this, [field, low = s.low] { ControlRoutines::Numeric(field, -1, low); });
     panes::onLostFocus(field, [this, handler = s.lostFocus] { (this->*handler)(); });
   }
 
