@@ -19,7 +19,8 @@ int beeps = 0;
 
 void beep() {
   ++beeps;
-  QApplication::beep();
+  // A run without windows (the engines' tests) has no application of widgets to sound it.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
 int beepCount() { return beeps; }

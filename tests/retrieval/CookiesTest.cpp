@@ -7,7 +7,7 @@
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "tests/retrieval/CookieFixture.h"
-#include "tests/support/Program.h"
+#include "tests/support/EngineProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ class CookieLookup : public ::testing::Test {
                                    app.CookieJar, app.Diction);
     app.AllCookieCount = n;
   }
-  Program program;
+  EngineProgram program;
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "app/EngineRun.h"
 #include "tests/retrieval/HttpFixture.h"
 #include "tests/retrieval/IcoWriter.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -29,10 +31,10 @@ QByteArray png(int width, int height) {
 
 }  // namespace
 
-class Favicons : public Fetching {
+class Favicons : public FetchingIn<Program, ModalAnswerer> {
  protected:
   void SetUp() override {
-    Fetching::SetUp();
+    FetchingIn::SetUp();
     useGenericFavicons(false);
   }
 

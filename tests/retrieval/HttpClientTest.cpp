@@ -3,6 +3,7 @@
 #include "retrieval/Admission.h"
 #include "retrieval/DNSLookup.h"
 #include "tests/retrieval/HttpFixture.h"
+#include "tests/support/EngineProgram.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>
@@ -18,6 +19,8 @@ const QString kX = QString::fromUtf8("\u2716 ");
 QByteArray requestLine(const HttpRequest& r) { return r.raw.left(r.raw.indexOf("\r\n")); }
 
 }  // namespace
+
+using Fetching = FetchingIn<EngineProgram, PromptAnswerer>;
 
 TEST_F(Fetching, RequestIsWrittenByteForByte) {
   struct Case {

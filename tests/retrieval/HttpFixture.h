@@ -8,9 +8,6 @@
 #include "retrieval/NetSocket.h"
 #include "tests/retrieval/HttpPrinters.h"
 #include "tests/support/HttpServer.h"
-#include "tests/support/Modal.h"
-#include "tests/support/Program.h"
-#include "ui/main/Main.h"
 
 #include <QTest>
 #include <QTimer>
@@ -50,8 +47,10 @@ class Reports {
 };
 
 // A started program whose re-look-up and favicon look-up timers are held, so that a test
-// sees what the sockets queue; shelves whose sockets fetch from a local server.
-class Fetching : public ::testing::Test {
+// sees what the sockets queue; shelves whose sockets fetch from a local server. StartUp is the
+// start-up (with windows or without), Answerer what answers the messages.
+template <class StartUp, class Answerer>
+class FetchingIn : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program.start());
@@ -121,8 +120,8 @@ class Fetching : public ::testing::Test {
     return out;
   }
 
-  ModalAnswerer answers;
-  Program program;
+  Answerer answers;
+  StartUp program;
   HttpServer server;
 
  private:

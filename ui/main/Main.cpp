@@ -6,6 +6,7 @@
 #include "app/Errors.h"
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
+#include "app/RowView.h"
 #include "app/Writeback.h"
 #include "downloads/Launcher.h"
 #include "platform/Fiber.h"
@@ -276,33 +277,8 @@ void Main::closeEvent(QCloseEvent* e) {
   e->ignore();
 }
 
-QImage Main::FolderIcon(const QString& view) const {
-  if (Tabs::isBookmarks(view)) return Additions::DrawPNG("Folder Standard.png");
-  if (Tabs::isDownloads(view)) return Additions::DrawPNG("Folder Download.png");
-  return {};
-}
-
 void Main::DisplayTables(int row) {
-  auto found = Dataflow::Categories();
-  Dataflow::DBRecord = found ? *found : RecordSet();
-  CategoryList->deleteAllRows();
-  if (!found) {
-    Manager::MaxError(1001, true);
-    return;
-  }
-  RecordSet& rs = Dataflow::DBRecord;
-  while (!rs.eof()) {
-    const QString special = rs.idxField(3).toString();
-    if (special.compare(Tabs::Active, Qt::CaseInsensitive) == 0) {
-      CategoryList->addRow();
-      const int r = CategoryList->lastIndex();
-      CategoryList->setRowPicture(r, FolderIcon(special));
-      CategoryList->setCellTag(r, 0, rs.idxField(3));
-      CategoryList->setCellTag(r, 1, Dataflow::TableName(rs.idxField(0).toLongLong()));
-      CategoryList->setCell(r, 1, rs.idxField(1).toString());
-    }
-    rs.moveNext();
-  }
+  if (!RowView::FillCategories(CategoryList->store())) return;
   CategoryList->setListIndex(row);
   CategoryList->setFocus();
   const int selected = CategoryList->listIndex();
@@ -331,53 +307,30 @@ void Main::DebriefList() {
   // Read now: a long refill lays the list out with its first rows meanwhile, which would pull
   // the position back.
   const int scrolled = BookmarkList->verticalScrollBar()->value();
-  BookmarkList->deleteAllRows();
-  const quint64 fill = BookmarkList->fills();
   pictures_.clear();  // read afresh after every refill
   listedTable_.clear();
   if (CategoryList->rowCount() > 0 && Dataflow::MaxDB) {
     const QString table = CategoryList->cellTag(Nowcatz, 1).toString();
     listedTable_ = table;  // a newer refill puts its own
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
-    // A row keeps what it shows; its favicon is read from the record when the row is drawn.
-    // The rows of a slice join the list together, which costs it one layout per slice.
-    std::vector<ListRow> rows;
-    const auto join = [&] {
-      if (BookmarkList->fills() != fill) return false;  // a newer refill has shown the list meanwhile
-      if (!rows.empty()) {
-        BookmarkList->appendRows(std::move(rows));
-        rows.clear();
-      }
-      return true;
-    };
     QElapsedTimer slice;
     slice.start();
-    Dataflow::ListedRecords(
-        table,
-        [&](Dataflow::ListedRecord&& record) {
-          QStringList cells{std::move(record.title), std::move(record.hostname)};
-          QVariantList tags{std::move(record.handle)};
-          ListRow row = showFavicons ? BookmarkList->makeRow(ListBox::PictureWhenDrawn{}, cells, tags)
-                                     : BookmarkList->makeRow(QImage(), cells, tags);
-          row.key = record.row;
-          rows.push_back(std::move(row));
-        },
-        [&] {
-          if (!join()) return false;
-          if (App::get().Quitting) return false;  // the program is on its way out
-          // A long category read at start-up shows the window with its first rows.
-          const bool showNow = opening_ && !isVisible();
-          if (showNow) show();
-          // Other cooperative threads get their turns while a long category is read.
-          if (Fiber::current()) {
-            Fiber::pause();
-          } else if (showNow || slice.elapsed() >= kFillSliceMs) {
-            Fiber::yield();
-            slice.restart();
-          }
-          return true;
-        });
-    join();
+    RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&] {
+      if (App::get().Quitting) return false;  // the program is on its way out
+      // A long category read at start-up shows the window with its first rows.
+      const bool showNow = opening_ && !isVisible();
+      if (showNow) show();
+      // Other cooperative threads get their turns while a long category is read.
+      if (Fiber::current()) {
+        Fiber::pause();
+      } else if (showNow || slice.elapsed() >= kFillSliceMs) {
+        Fiber::yield();
+        slice.restart();
+      }
+      return true;
+    });
+  } else {
+    BookmarkList->deleteAllRows();
   }
   RBScroller(scrolled);
   if (current >= 0 && current < BookmarkList->rowCount()) BookmarkList->restoreListIndex(current);
@@ -464,9 +417,6 @@ void Main::RBScroller(int position) {
   BookmarkList->viewport()->repaint();
 }
 
-QString Main::selectedTable() const {
-  const int r = CategoryList->listIndex();
-  return r < 0 ? QString() : CategoryList->cellTag(r, 1).toString();
-}
+QString Main::selectedTable() const { return RowView::SelectedTable(CategoryList->store()); }
 
 }  // namespace zol

@@ -201,7 +201,6 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void closeNow();
   // Runs the shut-down asked for once no handler is on the stack, else tries again shortly.
   static void tryQuit();
-  QImage FolderIcon(const QString& view) const;
 
   // The input handlers, named after control and event, and the menu commands of this window.
   void TabLink_Clicked();

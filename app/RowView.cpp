@@ -1,0 +1,159 @@
+#include "app/RowView.h"
+
+#include "app/ActiveView.h"
+#include "app/Additions.h"
+#include "app/App.h"
+#include "app/Dataflow.h"
+#include "app/Errors.h"
+#include "app/Objects.h"
+#include "app/RowStore.h"
+#include "platform/Fiber.h"
+#include "prefs/Cache.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+#include <vector>
+
+namespace zol {
+
+namespace RowView {
+
+QImage FolderIcon(const QString& view) {
+  if (Tabs::isBookmarks(view)) return Additions::DrawPNG("Folder Standard.png");
+  if (Tabs::isDownloads(view)) return Additions::DrawPNG("Folder Download.png");
+  return {};
+}
+
+bool FillCategories(RowStore& categories) {
+  auto found = Dataflow::Categories();
+  Dataflow::DBRecord = found ? *found : RecordSet();
+  categories.deleteAllRows();
+  if (!found) {
+    Manager::MaxError(1001, true);
+    return false;
+  }
+  RecordSet& rs = Dataflow::DBRecord;
+  while (!rs.eof()) {
+    const QString special = rs.idxField(3).toString();
+    if (special.compare(Tabs::Active, Qt::CaseInsensitive) == 0) {
+      categories.addRow();
+      const int r = categories.lastIndex();
+      categories.setRowPicture(r, FolderIcon(special));
+      categories.setCellTag(r, 0, rs.idxField(3));
+      categories.setCellTag(r, 1, Dataflow::TableName(rs.idxField(0).toLongLong()));
+      categories.setCell(r, 1, rs.idxField(1).toString());
+    }
+    rs.moveNext();
+  }
+  return true;
+}
+
+void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDrawn,
+                 const std::function<bool()>& between) {
+  bookmarks.deleteAllRows();
+  const quint64 fill = bookmarks.fills();
+  // A row keeps what it shows; its favicon is read from the record when the row is drawn.
+  // The rows of a slice join the list together, which costs it one layout per slice.
+  std::vector<ListRow> rows;
+  const auto join = [&] {
+    if (bookmarks.fills() != fill) return false;  // a newer refill has shown the list meanwhile
+    if (!rows.empty()) {
+      bookmarks.appendRows(std::move(rows));
+      rows.clear();
+    }
+    return true;
+  };
+  Dataflow::ListedRecords(
+      table,
+      [&](Dataflow::ListedRecord&& record) {
+        QStringList cells{std::move(record.title), std::move(record.hostname)};
+        QVariantList tags{std::move(record.handle)};
+        ListRow row = pictureWhenDrawn ? bookmarks.makeRow(RowStore::PictureWhenDrawn{}, cells, tags)
+                                       : bookmarks.makeRow(QImage(), cells, tags);
+        row.key = record.row;
+        rows.push_back(std::move(row));
+      },
+      [&] { return join() && between(); });
+  join();
+}
+
+QString SelectedTable(const RowStore& categories) {
+  const int r = categories.listIndex();
+  return r < 0 ? QString() : categories.cellTag(r, 1).toString();
+}
+
+}  // namespace RowView
+
+namespace {
+HeadlessView*& instance() {
+  static HeadlessView* view = nullptr;
+  return view;
+}
+}  // namespace
+
+void HeadlessView::Use() {
+  MainView::Register(
+      {+[]() -> MainView& { return HeadlessView::get(); }, &HeadlessView::exists, &HeadlessView::destroy});
+}
+
+HeadlessView& HeadlessView::get() {
+  if (!instance()) {
+    instance() = new HeadlessView();
+    // As the window opens: the stored switch and view, the categories, the first one's records.
+    Objects::Initialize();
+    Cache::Prefsread(true);
+    instance()->Auto = !Cache::GetBoolean("QVManualBookmarkEntry");
+    Tabs::Active = Cache::Getprefs("QVLastSelectedTab").toString();
+    instance()->DisplayTables(0);
+    instance()->DebriefList();
+  }
+  return *instance();
+}
+
+bool HeadlessView::exists() { return instance() != nullptr; }
+
+void HeadlessView::destroy() { delete std::exchange(instance(), nullptr); }
+
+HeadlessView::HeadlessView() {
+  Categories = new RowStore(2, this);
+  Bookmarks = new RowStore(2, this);
+  connect(Categories, &RowStore::selectionChange, this, &HeadlessView::categoryChanged);
+}
+
+QWidget& HeadlessView::asWidget() { qFatal("A run without windows was asked for its window"); }
+
+void HeadlessView::DisplayTables(int row) {
+  if (!RowView::FillCategories(*Categories)) return;
+  Categories->setListIndex(row);
+  const int selected = Categories->listIndex();
+  if (selected >= 0) Tabs::Active = Categories->cellTag(selected, 0).toString();
+}
+
+void HeadlessView::categoryChanged() {
+  const int r = Categories->listIndex();
+  if (r == -1 || r == Nowcatz) return;
+  Nowcatz = r;
+  DebriefList();
+}
+
+void HeadlessView::DebriefList() {
+  const int current = Bookmarks->listIndex();
+  if (Categories->rowCount() > 0 && Dataflow::MaxDB) {
+    const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
+    RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [] {
+      if (App::get().Quitting) return false;
+      if (Fiber::current()) Fiber::pause();
+      return true;
+    });
+  } else {
+    Bookmarks->deleteAllRows();
+  }
+  if (current >= 0 && current < Bookmarks->rowCount()) Bookmarks->setListIndex(current);
+}
+
+void HeadlessView::CloseRoutine() { QCoreApplication::quit(); }
+
+QString HeadlessView::selectedTable() const { return RowView::SelectedTable(*Categories); }
+
+}  // namespace zol

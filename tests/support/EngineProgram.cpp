@@ -1,0 +1,67 @@
+#include "tests/support/EngineProgram.h"
+
+#include "app/App.h"
+#include "app/RowView.h"
+#include "platform/NetworkStatus.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace zol::test {
+
+EngineProgram::EngineProgram(const ResourcesLayout& resources) : home_(std::in_place) {
+  resources_ = makeResources(home_->path() + "/bundle", resources);
+}
+
+EngineProgram::~EngineProgram() { stop(); }
+
+bool EngineProgram::start() {
+  stop();
+  started_ = true;
+  platform::setResourcesFolder(resources_);
+  HeadlessView::Use();
+  if (!App::get().Event_Open()) return false;
+  HeadlessView::get();
+  return true;
+}
+
+void EngineProgram::stop() {
+  if (!started_) return;
+  started_ = false;
+  const bool quit = App::get().Quitting;
+  App::ResetRun();
+  // A run that quit leaves the application's quit flag set, so that every later nested event
+  // loop would return at once; one pass of the application's loop clears it.
+  if (quit) {
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+  platform::setNetworkAvailableForTesting(std::nullopt);
+  platform::setResourcesFolder(QString());
+  QCoreApplication::processEvents();
+}
+
+HeadlessView& view() { return HeadlessView::get(); }
+
+PromptAnswerer::PromptAnswerer() { Prompts::Register(this); }
+PromptAnswerer::~PromptAnswerer() { Prompts::Register(nullptr); }
+
+bool PromptAnswerer::Ask(const QString& key) {
+  texts_ << key;
+  return true;
+}
+void PromptAnswerer::Display(const QString& key) { texts_ << key; }
+void PromptAnswerer::NoFolder(const QString& quotedName) { texts_ << quotedName; }
+void PromptAnswerer::Alert(const QString& text) { texts_ << text; }
+Prompts::NetworkAnswer PromptAnswerer::NoNetwork(const QString& text) {
+  texts_ << text;
+  return Prompts::NetworkAnswer::Ignore;
+}
+void PromptAnswerer::LogIn(const QString& address) { texts_ << address; }
+bool PromptAnswerer::NotSaved(int records) {
+  texts_ << Prompts::NotSavedText(records);
+  return false;
+}
+
+}  // namespace zol::test

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/Prompts.h"
+#include "tests/support/Printers.h"
+#include "tests/support/Spin.h"
+#include "tests/support/TempHome.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zol {
+class HeadlessView;
+}
+
+namespace zol::test {
+
+// Starts the engines as the program starts them, without any window: the open handler, then
+// the main view without a window (HeadlessView), in a fresh home folder with a resources
+// folder of the test's own; stop() takes it all down again.
+class EngineProgram {
+ public:
+  explicit EngineProgram(const ResourcesLayout& resources = {});
+  ~EngineProgram();
+
+  // Runs the open handler and makes the main view; false when start-up ended early.
+  bool start();
+  void stop();
+
+  TempHome& home() { return *home_; }
+  QString resources() const { return resources_; }
+
+ private:
+  std::optional<TempHome> home_;
+  QString resources_;
+  bool started_ = false;
+};
+
+// The main view of the run, made when there is none.
+HeadlessView& view();
+
+// Answers what the engines ask and show through the Prompts seam while it lives, and keeps
+// the texts: an alert's text, a keyed message's key, the question about the network. A
+// question is answered yes, the network is ignored, unsaved records are given up.
+class PromptAnswerer : public Prompts::Window {
+ public:
+  PromptAnswerer();
+  ~PromptAnswerer() override;
+
+  const QStringList& texts() const { return texts_; }
+  int count() const { return static_cast<int>(texts_.size()); }
+
+  bool Ask(const QString& key) override;
+  void Display(const QString& key) override;
+  void NoFolder(const QString& quotedName) override;
+  void Alert(const QString& text) override;
+  Prompts::NetworkAnswer NoNetwork(const QString& text) override;
+  void LogIn(const QString& address) override;
+  void CategorySheet() override {}
+  void ShowProcessing() override { processing_ = true; }
+  bool ProcessingShown() override { return processing_; }
+  void WriteProcessing(const QString&) override {}
+  void CloseProcessing() override { processing_ = false; }
+  bool NotSaved(int records) override;
+
+ private:
+  QStringList texts_;
+  bool processing_ = false;
+};
+
+}  // namespace zol::test
