@@ -121,7 +121,6 @@ HeadlessView::HeadlessView() {
   connect(Categories, &RowStore::selectionChange, this, &HeadlessView::categoryChanged);
 }
 
-QWidget& HeadlessView::asWidget() { qFatal("A run without windows was asked for its window"); }
 
 void HeadlessView::DisplayTables(int row) {
   if (!RowView::FillCategories(*Categories)) return;

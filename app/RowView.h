@@ -40,8 +40,6 @@ class HeadlessView : public QObject, public MainView {
   static bool exists();
   static void destroy();
 
-  // There is no window; asking for one ends the program. (Goes with MainView::asWidget.)
-  QWidget& asWidget() override;
 
   // The "Auto retrieval" switch, read from the stored preference when made.
   bool Auto = false;
