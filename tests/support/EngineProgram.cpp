@@ -29,10 +29,14 @@ bool EngineProgram::start() {
 void EngineProgram::stop() {
   if (!started_) return;
   started_ = false;
+  endRun();
+}
+
+void endRun() {
   const bool quit = App::get().Quitting;
   App::ResetRun();
   // A run that quit leaves the application's quit flag set, so that every later nested event
-  // loop would return at once; one pass of the application's loop clears it.
+  // loop (a menu, a dialog) would return at once; one pass of the application's loop clears it.
   if (quit) {
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();

@@ -40,6 +40,10 @@ class EngineProgram {
 // The main view of the run, made when there is none.
 HeadlessView& view();
 
+// Ends a run as the program's tests do, with or without windows: the run's reset, the
+// application's quit flag cleared, the test stand-ins put back.
+void endRun();
+
 // Answers what the engines ask and show through the Prompts seam while it lives, and keeps
 // the texts: an alert's text, a keyed message's key, the question about the network. A
 // question is answered yes, the network is ignored, unsaved records are given up.

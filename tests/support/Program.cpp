@@ -6,6 +6,7 @@
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
 #include "program/RunProgram.h"
+#include "tests/support/EngineProgram.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
@@ -41,17 +42,7 @@ bool Program::start() {
 void Program::stop() {
   if (!started_) return;
   started_ = false;
-  const bool quit = App::get().Quitting;
-  App::ResetRun();
-  // A run that quit leaves the application's quit flag set, so that every later nested event
-  // loop (a menu, a dialog) would return at once; one pass of the application's loop clears it.
-  if (quit) {
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-  }
-  platform::setNetworkAvailableForTesting(std::nullopt);
-  platform::setResourcesFolder(QString());
-  QCoreApplication::processEvents();
+  endRun();
 }
 
 bool loaderDone(int ms) {
