@@ -1,6 +1,8 @@
 #include "tests/support/EngineProgram.h"
 
 #include "app/App.h"
+#include "app/Dataflow.h"
+#include "app/MainView.h"
 #include "app/RowView.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
@@ -47,6 +49,17 @@ void endRun() {
 }
 
 HeadlessView& view() { return HeadlessView::get(); }
+
+QStringList selectedRecords(const QString& columns) {
+  QStringList out;
+  auto rs = Dataflow::MaxDB->select("SELECT " + columns + " FROM " + MainView::get().selectedTable());
+  for (; rs && !rs->eof(); rs->moveNext()) {
+    QStringList fields;
+    for (int i = 0; i < rs->record().count(); ++i) fields << rs->idxField(i).toString();
+    out << fields.join('|');
+  }
+  return out;
+}
 
 PromptAnswerer::PromptAnswerer() { Prompts::Register(this); }
 PromptAnswerer::~PromptAnswerer() { Prompts::Register(nullptr); }

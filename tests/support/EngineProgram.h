@@ -40,6 +40,10 @@ class EngineProgram {
 // The main view of the run, made when there is none.
 HeadlessView& view();
 
+// The records of the category selected in the main view (a window or none), in stored order:
+// the given columns of each, joined by '|'.
+QStringList selectedRecords(const QString& columns);
+
 // Ends a run as the program's tests do, with or without windows: the run's reset, the
 // application's quit flag cleared, the test stand-ins put back.
 void endRun();

@@ -1,7 +1,6 @@
 #include "tests/support/Program.h"
 
 #include "app/App.h"
-#include "app/Dataflow.h"
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
@@ -47,17 +46,6 @@ void Program::stop() {
 
 bool loaderDone(int ms) {
   return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, ms);
-}
-
-QStringList selectedRecords(const QString& columns) {
-  QStringList out;
-  auto rs = Dataflow::MaxDB->select("SELECT " + columns + " FROM " + Main::get().selectedTable());
-  for (; rs && !rs->eof(); rs->moveNext()) {
-    QStringList fields;
-    for (int i = 0; i < rs->record().count(); ++i) fields << rs->idxField(i).toString();
-    out << fields.join('|');
-  }
-  return out;
 }
 
 QString builtProgram(const QString& name) { return QStringLiteral(ZOL_BIN_DIR) + "/" + name; }

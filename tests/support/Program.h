@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Printers.h"
 #include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
@@ -40,10 +41,6 @@ class Program {
 
 // Waits until the main window's start-up thread has ended.
 bool loaderDone(int ms = kHangMs);
-
-// The records of the category selected on the main window, in stored order: the given
-// columns of each, joined by '|'.
-QStringList selectedRecords(const QString& columns);
 
 // Runs the program's own start-up, event loop and shut-down in this process (a child made for
 // the purpose, with its application made), with a script that starts once the event loop runs
