@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Dataflow.h"
 #include "app/MainView.h"
+#include "app/MessageTable.h"
 #include "app/RowView.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
@@ -65,11 +66,16 @@ PromptAnswerer::PromptAnswerer() { Prompts::Register(this); }
 PromptAnswerer::~PromptAnswerer() { Prompts::Register(nullptr); }
 
 bool PromptAnswerer::Ask(const QString& key) {
-  texts_ << key;
+  texts_ << Messenger::ShownText(Messenger::Lookup(Messenger::EntryPoint::Ask, key));
   return true;
 }
-void PromptAnswerer::Display(const QString& key) { texts_ << key; }
-void PromptAnswerer::NoFolder(const QString& quotedName) { texts_ << quotedName; }
+void PromptAnswerer::Display(const QString& key) {
+  texts_ << Messenger::ShownText(Messenger::Lookup(Messenger::EntryPoint::Display, key));
+}
+void PromptAnswerer::NoFolder(const QString& quotedName) {
+  Messenger::Foldername = quotedName;
+  Ask("No Folder");
+}
 void PromptAnswerer::Alert(const QString& text) { texts_ << text; }
 Prompts::NetworkAnswer PromptAnswerer::NoNetwork(const QString& text) {
   texts_ << text;

@@ -49,8 +49,9 @@ QStringList selectedRecords(const QString& columns);
 void endRun();
 
 // Answers what the engines ask and show through the Prompts seam while it lives, and keeps
-// the texts: an alert's text, a keyed message's key, the question about the network. A
-// question is answered yes, the network is ignored, unsaved records are given up.
+// the texts as the windows would show them: a keyed message's heading and text, an alert's
+// text, the question about the network. A question is answered yes, the network is ignored,
+// unsaved records are given up.
 class PromptAnswerer : public Prompts::Window {
  public:
   PromptAnswerer();

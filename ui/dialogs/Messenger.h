@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/MessageTable.h"
+
 #include <QPointer>
 #include <QString>
-
-#include <vector>
 
 class QWidget;
 
@@ -13,8 +13,6 @@ class Messages;
 
 namespace zol::Messenger {
 
-// The name of a dropped folder, in double quotes, for the "No Folder" message.
-extern QString Foldername;
 // The message sheet shown last; it keeps its answer after it closed, until the next one.
 extern QPointer<Messages> Win;
 
@@ -32,26 +30,5 @@ bool Affirm(const QString& key);
 // Icons: 0 caution, 1 stop, 2 note; 1 and 2 make Escape answer Cancel.
 void ShowMessage(QWidget* parent, const QString& mainText, const QString& explanatory, bool showCancel,
                  const QString& okCaption, int icon);
-
-// The windows a message is shown on.
-enum class Parent { Main, Settings, Details };
-
-// One keyed message. The key is empty in an entry point's fallback row.
-struct Message {
-  QString key;
-  Parent parent = Parent::Main;
-  QString heading;
-  QString text;  // a carriage return starts a new line
-  bool cancel = false;
-  QString ok;
-  int icon = 0;
-};
-
-enum class EntryPoint { Ask, Display, Affirm };
-
-// An entry point's messages in the order it tests their keys, its fallback last.
-std::vector<Message> Table(EntryPoint entry);
-// The message an entry point shows for a key.
-Message Lookup(EntryPoint entry, const QString& key);
 
 }  // namespace zol::Messenger
