@@ -190,7 +190,22 @@ void Database::setFile(const QString& path) {
   path_ = path;
 }
 
+namespace {
+
+// Past its first few pages SQLite takes each page of a connection's cache from malloc by itself;
+// in the program's heap, full of the windows' small blocks, those calls were about a quarter of
+// an insert's time. One block for each connection's cache instead (2 MiB, the default cache
+// size). It takes effect only before SQLite's first use in the process; later it is refused,
+// harmlessly.
+void configureLibrary() {
+  static const int result = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, -2048);
+  (void)result;
+}
+
+}  // namespace
+
 bool Database::open(bool mustExist) {
+  configureLibrary();
   close();
   if (path_.isEmpty()) {
     error_ = "no database file";

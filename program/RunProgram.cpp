@@ -12,6 +12,7 @@
 #include "ui/main/Main.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 namespace zol {
 
@@ -29,6 +30,11 @@ void showMainWindow() {
 }  // namespace
 
 bool StartRun() {
+  // Qt splits every fill taller than about a hundred lines (the scroll bars' gradients among
+  // them) into pieces for the global thread pool and waits for them: for a window's fills the
+  // hand-offs between its threads cost more than the fills, most of a list's repaint. One
+  // worker keeps the hand-offs few; nothing else of the program uses the pool.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   Accepted::_Initialize();
   App& app = App::get();
   MUBookmark::get();

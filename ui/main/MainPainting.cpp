@@ -11,6 +11,7 @@
 #include "ui/main/Tabs.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -27,6 +28,15 @@ QColor heldColor(const Holder& holder, const QString& key) {
 }
 
 bool rowSelected(const ListBox* list, int row) { return list->isRowSelected(row); }
+
+// A strip's picture as drawn: the built-in pictures stay the same all run, and every repaint
+// draws one on each row shown.
+const QImage& splitOnce(const QImage& strip) {
+  static QHash<qint64, QImage> drawn;
+  auto kept = drawn.constFind(strip.cacheKey());
+  if (kept == drawn.constEnd()) kept = drawn.insert(strip.cacheKey(), Additions::DrawMe(strip));
+  return *kept;
+}
 
 // The focused selected category: one line per pixel row, darkening downwards.
 constexpr QRgb kGradient[21] = {0x3D7BDA, 0x5899E5, 0x5696E4, 0x5393E3, 0x508FE2, 0x4C8BE0, 0x4787DF,
@@ -107,9 +117,9 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
   if (Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks") && Tabs::isBookmarks(Tabs::Active) &&
       column == BookmarkList->columnCount() - 1) {
     const int x = BookmarkList->columnWidth(column) - 18;
-    g.drawImage(x, 2, Additions::DrawMe(Pictures::List_Info()));
+    g.drawImage(x, 2, splitOnce(Pictures::List_Info()));
     if (Hotzone == row) {
-      g.drawImage(x, 2, Additions::DrawMe(Pictures::List_Info_hover()));
+      g.drawImage(x, 2, splitOnce(Pictures::List_Info_hover()));
       Hotzone = -1;
     }
   }
