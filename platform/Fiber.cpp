@@ -11,6 +11,8 @@
 #include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
 
+#include <vector>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZOL_FIBER_ASAN 1
@@ -52,15 +54,44 @@ inline void switchedFrom([[maybe_unused]] void* saved, [[maybe_unused]] StackSpa
 #endif
 }
 
+// Stacks of ended fibers, kept for the next ones: unmapping a stack makes the kernel stop every
+// thread of the process to forget its pages, which cost a short batch as much as its work. Under
+// AddressSanitizer every stack is fresh, so no poison of an ended fiber's frames is left over.
+constexpr std::size_t kSpareStacks = 4;
+std::vector<ctx::stack_context>& spareStacks() {
+  static std::vector<ctx::stack_context> spare = [] {
+    std::vector<ctx::stack_context> v;
+    v.reserve(kSpareStacks);
+    return v;
+  }();
+  return spare;
+}
+
 // The fiber stacks' allocator, noting where the stack lies.
 struct NotedStack {
   ctx::stack_context allocate() {
-    ctx::stack_context sc = stacks.allocate();
+    std::vector<ctx::stack_context>& spare = spareStacks();
+    ctx::stack_context sc;
+    if (spare.empty()) {
+      sc = stacks.allocate();
+    } else {
+      sc = spare.back();
+      spare.pop_back();
+    }
     span->bottom = static_cast<char*>(sc.sp) - sc.size;
     span->size = sc.size;
     return sc;
   }
-  void deallocate(ctx::stack_context& sc) noexcept { stacks.deallocate(sc); }
+  void deallocate(ctx::stack_context& sc) noexcept {
+#ifndef ZOL_FIBER_ASAN
+    std::vector<ctx::stack_context>& spare = spareStacks();
+    if (spare.size() < kSpareStacks) {
+      spare.push_back(sc);
+      return;
+    }
+#endif
+    stacks.deallocate(sc);
+  }
 
   ctx::protected_fixedsize_stack stacks;
   StackSpan* span;
