@@ -2,8 +2,7 @@
 #include "app/EngineRun.h"
 #include "tests/retrieval/HttpFixture.h"
 #include "tests/retrieval/IcoWriter.h"
-#include "tests/support/Modal.h"
-#include "tests/support/Program.h"
+#include "tests/support/EngineProgram.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -31,7 +30,7 @@ QByteArray png(int width, int height) {
 
 }  // namespace
 
-class Favicons : public FetchingIn<Program, ModalAnswerer> {
+class Favicons : public FetchingIn<EngineProgram, PromptAnswerer> {
  protected:
   void SetUp() override {
     FetchingIn::SetUp();
@@ -80,8 +79,8 @@ TEST_F(Favicons, TheLinkDecidesThePathOnThePagesHost) {
     const Report& got = favReports_->last();
     EXPECT_EQ(got.code, 0);
     EXPECT_EQ(FaviconSocket::Body(got.source), ico);
-    // The write-back decoded it.
-    EXPECT_TRUE(bool(Box::CustomIcon[page_->Shelf])) << c.link.constData();
+    // The write-back decoded it, once the loop was idle after the report.
+    EXPECT_TRUE(spinUntil([&] { return bool(Box::CustomIcon[page_->Shelf]); })) << c.link.constData();
     // The favicon came from the page's address and port, with the page's host name.
     EXPECT_EQ(server.requests().last().header("Host"), "127.0.0.1:" + QByteArray::number(server.port()));
   }
@@ -98,7 +97,7 @@ TEST_F(Favicons, ComesFromTheHostThePageFinallyCameFrom) {
   EXPECT_EQ(server.requests().size(), 1);
   ASSERT_EQ(second.requests().size(), 2);
   EXPECT_EQ(second.requests()[1].target, "/favicon.ico");
-  EXPECT_TRUE(bool(Box::CustomIcon[page_->Shelf]));
+  EXPECT_TRUE(spinUntil([&] { return bool(Box::CustomIcon[page_->Shelf]); }));
 }
 
 TEST_F(Favicons, AnAbsoluteLinkOnThePagesHostKeepsItsPort) {
@@ -228,5 +227,5 @@ TEST_F(Favicons, AFaviconRedirectedToAnotherHostGoesToAFaviconLookUp) {
   ASSERT_TRUE(favReports_->wait(2));
   EXPECT_EQ(favReports_->last().code, 0);
   EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), icon());
-  EXPECT_TRUE(bool(Box::CustomIcon[page_->Shelf]));
+  EXPECT_TRUE(spinUntil([&] { return bool(Box::CustomIcon[page_->Shelf]); }));
 }

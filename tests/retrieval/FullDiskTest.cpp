@@ -1,36 +1,26 @@
 // Retrieval with the data folder on a full disk: the records the window shows as retrieved
 // reach the database once there is room again, and the user is told once meanwhile. The disk
 // is a small tmpfs mounted in a mount namespace of the test's own, made by running this test
-// program again under `unshare --mount`; without the rights for it the test is skipped. A new
-// category on a full disk is reported as not added, and stays so.
+// program again under `unshare --mount`; without the rights for it the test is skipped.
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/Items.h"
 #include "app/PictureBytes.h"
+#include "app/RowStore.h"
+#include "app/RowView.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
-#include "tests/support/Modal.h"
-#include "tests/support/Program.h"
-#include "tests/support/SmallDisk.h"
 #include "tests/support/Spin.h"
-#include "tests/support/WindowInput.h"
-#include "ui/chrome/Canvas.h"
-#include "ui/chrome/ListBox.h"
-#include "ui/chrome/Switchex.h"
-#include "ui/dialogs/Catwindow.h"
-#include "ui/main/Main.h"
-#include "ui/main/Tabs.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -103,8 +93,8 @@ TEST(FullDisk, RetrievedRecordsReachTheDatabaseOnceThereIsRoom) {
 
 TEST(FullDisk, InItsOwnMountNamespace) {
   if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs under the test above, in a mount namespace of its own";
-  test::ModalAnswerer answers;
-  test::Program program;
+  test::PromptAnswerer answers;
+  test::EngineProgram program;
   const QString data = program.home().supportFolder() + "/data";
   ASSERT_TRUE(QDir().mkpath(data));
   if (::mount("tmpfs", data.toLocal8Bit().constData(), "tmpfs", 0, "size=2m") != 0)
@@ -128,12 +118,12 @@ TEST(FullDisk, InItsOwnMountNamespace) {
 
   {
     ASSERT_TRUE(program.start());
-    Tabs::Swap("Bookmarks");
+    test::showView(program, "Bookmarks");
     platform::setNetworkAvailableForTesting(true);
     ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-    Main::get().Dryswitch->setValue(true);
+    test::setAutoRetrieval(program, true);
     Cache::Maxbookmarks->Value = 8;
-    const QString table = Main::get().selectedTable();
+    const QString table = test::view().selectedTable();
     ASSERT_TRUE(fillUp(data + "/filler"));
 
     QStringList urls;
@@ -143,7 +133,7 @@ TEST(FullDisk, InItsOwnMountNamespace) {
     batch->Category = table;
     batch->Run();
 
-    ListBox* list = Main::get().BookmarkList;
+    const RowStore* list = test::view().Bookmarks;
     const auto shownAsRetrieved = [list] {
       int n = 0;
       for (int row = 0; row < list->rowCount(); ++row) n += list->cell(row, 0).startsWith("Page ") ? 1 : 0;
@@ -170,77 +160,4 @@ TEST(FullDisk, InItsOwnMountNamespace) {
     for (int i = 0; i < kPages; ++i)
       EXPECT_EQ(stored.value(urls[i]), QString("Page %1").arg(i)) << urls[i].toStdString();
   }
-}
-
-namespace {
-
-// Adds a category as the user does: the new-category button, the name typed into the sheet, Add.
-void addCategory(const QString& name) {
-  EXPECT_TRUE(test::whileModal<Catwindow>([] { test::input::click(Main::get().Canvas22); },
-                                          [&](Catwindow& sheet) {
-                                            test::input::activateAsWindowManager(&sheet);
-                                            test::input::click(sheet.EditField1);
-                                            test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
-                                            test::input::typeText(name);
-                                            test::input::click(sheet.PushButton1);
-                                            if (sheet.isVisible()) test::input::click(sheet.PushButton2);
-                                          }));
-}
-
-// The categories of that name in the file's table.
-int storedCategories(const QString& name) {
-  auto rs = Dataflow::MAXDBTables->select("SELECT count(*) FROM Categories WHERE Display = ?", {name});
-  return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
-}
-
-}  // namespace
-
-// A category that could not be stored is reported and left out: when there is room again the
-// writes kept meanwhile reach the file, but not that category, so adding it again makes one.
-TEST(FullDisk, ACategoryReportedAsNotAddedStaysOutWhenThereIsRoomAgain) {
-  test::ModalAnswerer answers;
-  test::Program program;
-  const QString data = program.home().supportFolder() + "/data";
-  ASSERT_TRUE(QDir().mkpath(data));
-  test::SmallDisk disk(data, 2 * 1024 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
-  ASSERT_TRUE(program.start());
-  Tabs::Swap("Bookmarks");
-  ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-  Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
-  const QString links = Main::get().selectedTable();
-  Main::get().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main::get()));
-  disk.fill();
-
-  // A bookmark entered now is kept for later.
-  auto* batch = new Processor();
-  batch->Nondrop = "http://kept.example.com/";
-  batch->Category = links;
-  batch->Run();
-  ASSERT_TRUE(spinUntil([] { return Main::get().BookmarkList->rowCount() == 1; }, 10000));
-  EXPECT_TRUE(Dataflow::MaxDB->hasUnsaved());
-  ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; }, 10000)) << "told once of what is kept";
-
-  const int shown = Main::get().CategoryList->rowCount();
-  const int told = answers.count();
-  addCategory("Work");
-  EXPECT_EQ(Main::get().CategoryList->rowCount(), shown);
-  ASSERT_GT(answers.count(), told) << "the user is told";
-  EXPECT_TRUE(answers.texts().last().contains("full")) << answers.texts().join(" / ").toStdString();
-
-  disk.makeRoom();
-  ASSERT_TRUE(spinUntil([] { return !Dataflow::MaxDB->hasUnsaved() && !Dataflow::MAXDBTables->hasUnsaved(); }, 30000));
-  auto kept =
-      Dataflow::MaxDB->select("SELECT count(*) FROM " + links + " WHERE fAddress = ?", {"http://kept.example.com/"});
-  ASSERT_TRUE(kept && !kept->eof());
-  EXPECT_EQ(kept->idxField(0).toInt(), 1) << "the kept bookmark is written";
-  EXPECT_EQ(storedCategories("Work"), 0);
-
-  addCategory("Work");
-  EXPECT_EQ(storedCategories("Work"), 1);
-  EXPECT_EQ(Main::get().CategoryList->rowCount(), shown + 1);
-  const QString table = "Table_" + QString::number(Main::get().CategoryList->rowCount());
-  EXPECT_TRUE(Dataflow::MaxDB->tables().contains(table)) << table.toStdString();
-  program.stop();
 }

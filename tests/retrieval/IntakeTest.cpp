@@ -3,28 +3,22 @@
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
+#include "app/Prompts.h"
+#include "app/RowStore.h"
+#include "app/RowView.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
-#include "tests/retrieval/TickWatch.h"
-#include "tests/support/Modal.h"
-#include "tests/support/Program.h"
-#include "ui/chrome/Switchex.h"
-#include "ui/dialogs/Processing.h"
-#include "ui/main/Main.h"
-#include "ui/main/Tabs.h"
+#include "tests/retrieval/IntakeFixture.h"
+#include "tests/support/EngineProgram.h"
 
-#include <QApplication>
-#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QPointer>
 #include <QProcess>
 #include <QSet>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -212,48 +206,10 @@ TEST(Extract, AFifoOrADeviceGivesNoAddressAndIsNeverWaitedOn) {
   }
 }
 
-namespace {
-
-// The program started in a fresh home, with a category to take the batches.
-class Intake : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(program.start());
-    Tabs::Swap("Bookmarks");
-    platform::setNetworkAvailableForTesting(true);
-    ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-  }
-
-  // Runs a batch to its end.
-  static void run(Processor* p) {
-    QPointer<Processor> watch(p);
-    p->Run();
-    ASSERT_TRUE(test::spinUntil([&] { return watch.isNull(); })) << "the batch did not end";
-  }
-  static Processor* paste(const QString& text, const QString& title = QString()) {
-    auto* p = new Processor();
-    p->Nondrop = text;
-    p->EnteredTitle = title;
-    p->Category = Main::get().selectedTable();
-    return p;
-  }
-  // Nothing is admitted: the admission timer's passes do not run.
-  static void holdAdmission() { EngineRun::get().Submitter->blockSignals(true); }
-  static QStringList rows() {
-    QStringList out;
-    ListBox* list = Main::get().BookmarkList;
-    for (int r = 0; r < list->rowCount(); ++r) out << list->cell(r, 0) + "|" + list->cell(r, 1);
-    return out;
-  }
-
-  test::ModalAnswerer answers;
-  test::Program program;
-};
-
-}  // namespace
+using Intake = test::IntakeIn<test::EngineProgram, test::PromptAnswerer>;
 
 TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
-  Main::get().Dryswitch->setValue(false);
+  test::setAutoRetrieval(program, false);
   run(paste("http://a.com/page\r\r   b.org  \rhttp://x.com/dir/"));
   EXPECT_EQ(selectedRecords("fTitle, fAddress, fHostname, fProcessed, fCustomIcon"),
             (QStringList{"Untitled|http://a.com/|http://a.com/|1|0", "Untitled|b.org|b.org|1|0",
@@ -267,14 +223,14 @@ TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(handles[i].endsWith(QString::number(i))) << handles[i].toStdString();
   EXPECT_EQ(handles[0].chopped(1), handles[1].chopped(1));
   // Changes by handle find the record through an index, not a walk through the table.
-  auto plan = Dataflow::MaxDB->select("EXPLAIN QUERY PLAN SELECT rowid FROM " + Main::get().selectedTable() +
-                                      " WHERE fHandle = ?", {handles[0]});
+  auto plan = Dataflow::MaxDB->select(
+      "EXPLAIN QUERY PLAN SELECT rowid FROM " + test::view().selectedTable() + " WHERE fHandle = ?", {handles[0]});
   ASSERT_TRUE(plan.has_value());
   EXPECT_TRUE(plan->field("detail").toString().contains("Table_1_fHandle")) << plan->field("detail").toString().toStdString();
 }
 
 TEST_F(Intake, AManualEntryKeepsItsTitle) {
-  Main::get().Dryswitch->setValue(false);
+  test::setAutoRetrieval(program, false);
   run(paste("http://typed.org/deep/path", "My title"));
   EXPECT_EQ(selectedRecords("fTitle, fAddress"), QStringList{"My title|http://typed.org/"});
 }
@@ -317,7 +273,7 @@ TEST(SplitLines, LinesHoldingControlCharactersGiveNothing) {
 
 // A binary file opened by mistake gives no rows of junk: only its lines that are addresses.
 TEST_F(Intake, ABinaryFileGivesOnlyItsAddressLines) {
-  Main::get().Dryswitch->setValue(false);
+  test::setAutoRetrieval(program, false);
   // Lines of random bytes, each holding control characters as binary data does.
   QByteArray data;
   quint32 x = 12345;
@@ -332,16 +288,16 @@ TEST_F(Intake, ABinaryFileGivesOnlyItsAddressLines) {
   const QString file = writeIn(program.home().path(), "random.txt", data);
   auto* p = new Processor();
   p->Dragged = file;
-  p->Category = Main::get().selectedTable();
+  p->Category = test::view().selectedTable();
   run(p);
   EXPECT_EQ(selectedRecords("fAddress"), QStringList{"http://kept.org/"});
 }
 
 TEST_F(Intake, LinesFromLinuxClipboardsAreSeparateAddresses) {
-  Main::get().Dryswitch->setValue(false);
+  test::setAutoRetrieval(program, false);
   run(paste("http://one.com/a\nhttp://two.com/b\r\nhttp://three.com/c\n"));
   EXPECT_EQ(selectedRecords("fAddress"), (QStringList{"http://one.com/", "http://two.com/", "http://three.com/"}));
-  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 3);
+  EXPECT_EQ(test::view().Bookmarks->rowCount(), 3);
 }
 
 TEST_F(Intake, NoInputGivesTheDroppedNilMessage) {
@@ -351,7 +307,7 @@ TEST_F(Intake, NoInputGivesTheDroppedNilMessage) {
 }
 
 TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
-  Main::get().Dryswitch->setValue(false);
+  test::setAutoRetrieval(program, false);
   const QString folder = program.home().path() + "/My Folder";
   QDir().mkpath(folder);
   QFile webloc(program.home().path() + "/site.webloc");
@@ -360,7 +316,7 @@ TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
   webloc.close();
   auto* p = new Processor();
   p->Dropped = {{QString(), folder}, {QString(), webloc.fileName()}};
-  p->Category = Main::get().selectedTable();
+  p->Category = test::view().selectedTable();
   run(p);
   ASSERT_EQ(answers.count(), 1);
   EXPECT_EQ(answers.texts().first(),
@@ -372,7 +328,7 @@ TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
 TEST_F(Intake, WithoutANetworkTheUserDecides) {
   platform::setNetworkAvailableForTesting(false);
   {
-    test::ModalAnswerer abort("Abort");
+    test::PromptAnswerer abort({Prompts::NetworkAnswer::Abort});
     run(paste("http://a.com/"));
     EXPECT_EQ(abort.count(), 1);
   }
@@ -381,42 +337,28 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
   // Retry while still offline asks again; Ignore then takes the batch in.
   holdAdmission();
   {
-    test::ModalAnswerer retry(QStringList{"Retry", "Retry", "Ignore"});
+    test::PromptAnswerer retry(
+        {Prompts::NetworkAnswer::Retry, Prompts::NetworkAnswer::Retry, Prompts::NetworkAnswer::Ignore});
     run(paste("http://127.0.0.1:1/queued"));
     EXPECT_EQ(retry.count(), 3);
     EXPECT_TRUE(retry.texts().first().startsWith("No Internet Connection.\n\nYour computer is not currently connected"));
   }
   EXPECT_EQ(selectedRecords("fAddress"), QStringList{"http://127.0.0.1:1/queued"});
-  Dataflow::MaxDB->execute("DELETE FROM " + Main::get().selectedTable());
+  Dataflow::MaxDB->execute("DELETE FROM " + test::view().selectedTable());
   // With the switch off no question is asked at all.
-  Main::get().Dryswitch->setValue(false);
+  test::setAutoRetrieval(program, false);
   {
-    test::ModalAnswerer none("Abort");
+    test::PromptAnswerer none({Prompts::NetworkAnswer::Abort});
     run(paste("http://b.com/"));
     EXPECT_EQ(none.count(), 0);
   }
   EXPECT_EQ(selectedRecords("fAddress"), QStringList{"http://b.com/"});
 }
 
-TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
-  Main::get().Dryswitch->setValue(false);
-  QStringList lines;
-  for (int i = 0; i < 30000; ++i) lines << QString("http://host%1.example.com/page").arg(i);
-  test::TickWatch watch([] { return qint64(Main::get().BookmarkList->rowCount()); },
-                        [] { return Main::get().BookmarkList->rowCount() < 30000; });
-  run(paste(lines.join('\r')));
-  watch.stop();
-  EXPECT_EQ(selectedRecords("fTitle").size(), 30000);
-  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 30000);
-  // The event loop turned while the rows came in. How many rows a turn brings depends on the
-  // machine's speed, so only the turns are counted.
-  EXPECT_GE(watch.busyTurns, 3) << watch.slices << " slices, the largest " << watch.largestSlice;
-}
-
 TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {
   holdAdmission();  // the queue itself is under test
   ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
-  Tabs::Swap("Downloads");
+  test::showView(program, "Downloads");
   run(paste("http://127.0.0.1:1/files/a.zip?x=1\rhttp://127.0.0.1:1/files/dir/"));
   EXPECT_EQ(rows(), (QStringList{"a.zip|Waiting in queue...", "dir|Waiting in queue..."}));
   EXPECT_EQ(selectedRecords("fTitle, fHostname, fAddress"),
@@ -425,7 +367,7 @@ TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {
   EXPECT_EQ(Box::Filename, (QStringList{"a.zip", "dir"}));
   EXPECT_EQ(Box::Status, (QStringList{"2 - Queued", "2 - Queued"}));
   EXPECT_EQ(Manager::Toprocess, 2);
-  EXPECT_TRUE(Main::get().Statusbkg->isVisible());
+  EXPECT_TRUE(test::statusShown(program));
 }
 
 TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
@@ -440,7 +382,7 @@ TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
     EXPECT_TRUE(Box::Handle[s].endsWith(QString::number(s)));
     EXPECT_EQ(Box::Handle[s].chopped(1), Box::Handle[0].chopped(1));
     EXPECT_EQ(Dataflow::Handshelf.value(Box::Handle[s], -1), s);
-    EXPECT_EQ(Main::get().BookmarkList->cellTag(s, 0).toString(), Box::Handle[s]);
+    EXPECT_EQ(test::view().Bookmarks->cellTag(s, 0).toString(), Box::Handle[s]);
   }
   // A second batch continues the shelf numbers and keeps the first one's shelves.
   run(paste("http://127.0.0.1:1/d"));
@@ -452,32 +394,15 @@ TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
   EXPECT_FALSE(Dataflow::Handshelf.contains(Box::Handle[0]));
 }
 
-TEST_F(Intake, SeveralDroppedItemsShowTheProcessingSheet) {
-  Main::get().Dryswitch->setValue(false);
-  bool shown = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] { shown = shown || (Processing::exists() && Processing::get().isVisible()); });
-  watch.start(0);
-  auto* p = new Processor();
-  p->Dropped = {{"http://one.com/", QString()}, {"http://two.com/", QString()}, {"http://three.com/", QString()}};
-  p->Category = Main::get().selectedTable();
-  run(p);
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(selectedRecords("fAddress").size(), 3);
-  // A batch stored without retrieval closes the sheet at its end.
-  EXPECT_FALSE(Processing::exists() && Processing::get().isVisible());
-}
-
 TEST_F(Intake, ABatchOfBlankLinesLeavesNoTrace) {
-  ASSERT_TRUE(test::loaderDone());
-  Main& main = Main::get();
-  ASSERT_FALSE(main.Statusbkg->isVisible());
+  HeadlessView& main = test::view();
+  ASSERT_FALSE(main.StatusShown);
   run(paste(" \n\r\n\t\r"));
   EXPECT_EQ(Box::Count, -1);
   EXPECT_EQ(Manager::Toprocess, 0);
-  EXPECT_FALSE(main.Statusbkg->isVisible());
+  EXPECT_FALSE(main.StatusShown);
   // Nothing waits, so nothing keeps the admission timer going.
-  QApplication::processEvents();
+  QCoreApplication::processEvents();
   EXPECT_FALSE(EngineRun::get().Submitter->isActive());
 }
 
@@ -488,18 +413,18 @@ TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {
     bool autoRetrieval;
   } cases[] = {{"Bookmarks", false}, {"Bookmarks", true}, {"Downloads", true}};
   for (const Case& c : cases) {
-    Tabs::Swap(c.view);
+    test::showView(program, c.view);
     holdAdmission();
-    Main::get().Dryswitch->setValue(c.autoRetrieval);
+    test::setAutoRetrieval(program, c.autoRetrieval);
     // A table left by some other program, without the columns a new record needs.
-    const QString table = Main::get().selectedTable();
+    const QString table = test::view().selectedTable();
     ASSERT_TRUE(Dataflow::MaxDB->execute("DROP TABLE " + table));
     ASSERT_TRUE(Dataflow::MaxDB->execute("CREATE TABLE " + table + " (fTitle VarChar, fAddress VarChar)"));
-    test::ModalAnswerer alerts;
+    test::PromptAnswerer alerts;
     run(paste("http://127.0.0.1:1/a\nhttp://127.0.0.1:1/b\nhttp://127.0.0.1:1/c"));
     EXPECT_EQ(alerts.texts(), QStringList{"Error MX2023\n\nCan't write file."}) << c.view << c.autoRetrieval;
     EXPECT_TRUE(selectedRecords("fAddress").isEmpty());
-    EXPECT_EQ(Main::get().BookmarkList->rowCount(), 3);
+    EXPECT_EQ(test::view().Bookmarks->rowCount(), 3);
   }
 }
 
@@ -507,8 +432,8 @@ TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {
 // under the stems this second can give: half of them, for the numbers each batch uses. A stem
 // that begins a held handle makes the batch look each of its handles up.
 TEST_F(Intake, ABatchNeverHandsOutAHandleTheTableHolds) {
-  Main::get().Dryswitch->setValue(false);
-  const QString table = Main::get().selectedTable();
+  test::setAutoRetrieval(program, false);
+  const QString table = test::view().selectedTable();
   QSet<QString> held;
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   for (qint64 second = now - 1; second <= now + 30; ++second) {

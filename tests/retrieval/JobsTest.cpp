@@ -2,22 +2,18 @@
 // decode.
 #include "app/App.h"
 #include "app/Dataflow.h"
-#include "app/Objects.h"
-#include "app/PictureBytes.h"
+#include "app/MainView.h"
 #include "downloads/Cookies.h"
 #include "retrieval/General.h"
 #include "retrieval/Manager.h"
 #include "tests/retrieval/CookieFixture.h"
+#include "tests/retrieval/JobsFixture.h"
 #include "tests/retrieval/TickWatch.h"
-#include "tests/support/Modal.h"
-#include "tests/support/Program.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Spin.h"
-#include "ui/main/Main.h"
-#include "ui/main/Tabs.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -31,22 +27,9 @@ using namespace zol::test;
 
 namespace {
 
-class Jobs : public ::testing::Test {
+class Jobs : public JobsIn<EngineProgram, PromptAnswerer> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(program.start());
-    General::CookiePane = [this](int count) { pane << count; };
-    // The start-up thread comes first; tests then name the window in front.
-    ASSERT_TRUE(loaderDone());
-  }
-  void TearDown() override { General::CookiePane = nullptr; }
-
-  QString home() { return program.home().path(); }
   static bool loaded() { return App::get().AllCookieCount != 0 && !General::CookiesLoading(); }
-
-  ModalAnswerer answers;
-  Program program;
-  QList<int> pane;  // the counts the details window's cookie pane was given
 };
 
 }  // namespace
@@ -106,7 +89,6 @@ TEST_F(Jobs, AMissingOrOddCookieFileEndsTheLoadAtOnce) {
   for (const Case& c : cases) {
     program.stop();
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(loaderDone());
     const QString file = General::CookieFilePath();
     QDir().mkpath(QFileInfo(file).path());
     QFile::remove(file);
@@ -168,71 +150,11 @@ TEST_F(Jobs, AJobWithoutAJobTableEntryIsReported) {
   EXPECT_TRUE(answers.texts()[0].contains("Error MX1142")) << answers.texts()[0].toStdString();
   EXPECT_TRUE(answers.texts()[0].contains("Thread running with unrecognized parameters.")) << answers.texts()[0].toStdString();
   // The program goes on.
-  EXPECT_TRUE(Main::exists());
+  EXPECT_TRUE(MainView::exists());
   EXPECT_EQ(App::get().AllCookieCount, 0);
 }
 
-namespace {
-
-class Repair : public Jobs {
- protected:
-  void SetUp() override {
-    Jobs::SetUp();
-    Tabs::Swap("Bookmarks");
-    ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-    table = Main::get().selectedTable();
-  }
-  void record(const QString& handle, bool customIcon, const QByteArray& favicon) {
-    ASSERT_TRUE(Dataflow::MaxDB->execute(
-        "INSERT INTO " + table + " (fHandle, fTitle, fProcessed, fCustomIcon, fFavicon) VALUES (?, ?, 1, ?, ?)",
-        {handle, "Title " + handle, customIcon ? 1 : 0, favicon}));
-  }
-  int customIcon(const QString& handle) {
-    auto rs = Dataflow::MaxDB->select("SELECT fCustomIcon FROM " + table + " WHERE fHandle = ?", {handle});
-    return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
-  }
-  static QByteArray png() {
-    QImage picture(16, 16, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    return PictureBytes::ToBytes(picture);
-  }
-  QString table;
-};
-
-}  // namespace
-
-TEST_F(Repair, RecordsWhoseFaviconDoesNotDecodeLoseTheirCustomIcon) {
-  record("11", true, "not a picture");
-  record("12", true, png());
-  record("13", false, "not a picture either");
-  record("14", true, QByteArray());
-  Main& main = Main::get();
-  main.DebriefList();
-  // Drawn, the rows show the default bookmark icon for them and note them for the repair,
-  // which runs once the drawing is done.
-  main.BookmarkList->viewport()->grab();
-  ASSERT_EQ(Dataflow::BrokenHandle.size(), 2u);
-  EXPECT_EQ(Dataflow::BrokenHandle[0], (std::array<QString, 3>{"11", table, "fCustomIcon"}));
-  EXPECT_EQ(Dataflow::BrokenHandle[1], (std::array<QString, 3>{"14", table, "fCustomIcon"}));
-  ASSERT_TRUE(spinUntil([] { return Dataflow::BrokenHandle.empty(); }));
-  EXPECT_EQ(Manager::RunWhat, "Repairmarks");
-  EXPECT_EQ(customIcon("11"), 0);
-  EXPECT_EQ(customIcon("12"), 1);
-  EXPECT_EQ(customIcon("13"), 0);
-  EXPECT_EQ(customIcon("14"), 0);
-
-  // The next fill shows the generic icon and notes nothing.
-  Manager::RunWhat.clear();
-  main.DebriefList();
-  main.BookmarkList->viewport()->grab();
-  EXPECT_TRUE(Dataflow::BrokenHandle.empty());
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(Manager::RunWhat.isEmpty());
-  ASSERT_EQ(main.BookmarkList->rowCount(), 4);
-  EXPECT_EQ(main.BookmarkList->rowPicture(0).pixel(8, 8), Objects::Icon4Now.pixel(8, 8));
-  EXPECT_EQ(main.BookmarkList->rowPicture(1).pixel(8, 8), qRgb(255, 0, 0));
-  EXPECT_EQ(answers.count(), 0);
-}
+using Repair = RepairIn<EngineProgram, PromptAnswerer>;
 
 TEST_F(Repair, RowsAddedWhileItRunsAreRepairedAndOddRowsPassQuietly) {
   record("21", true, "x");

@@ -1,11 +1,11 @@
 // The built program opening a text file of addresses, as a user opening the file with it.
 #include "platform/NetworkStatus.h"
 #include "tests/support/HttpServer.h"
-#include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 
-#include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -84,7 +84,7 @@ void openAndCheck(bool withFifo) {
   env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
   env.insert("QT_QPA_PLATFORM", "offscreen");
   program.setProcessEnvironment(env);
-  program.start(test::builtProgram("zol-tarnquill"),
+  program.start(QStringLiteral(ZOL_BIN_DIR "/zol-tarnquill"),
                 withFifo ? QStringList{fifo, list.fileName()} : QStringList{list.fileName()});
   ASSERT_TRUE(program.waitForStarted(test::kHangMs));
 
@@ -92,7 +92,7 @@ void openAndCheck(bool withFifo) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < 30000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     rows = records(home.supportFolder());
     if (rows.size() == 2 && rows[0][8] == "1" && rows[1][8] == "1") break;
   }

@@ -4,6 +4,8 @@
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
+#include "app/RowStore.h"
+#include "app/RowView.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Admission.h"
@@ -11,19 +13,13 @@
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
 #include "retrieval/Processor.h"
+#include "tests/retrieval/RetrievalFixture.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
-#include "tests/support/Modal.h"
-#include "tests/support/Program.h"
 #include "tests/support/Spin.h"
-#include "ui/chrome/Switchex.h"
-#include "ui/dialogs/Processing.h"
-#include "ui/main/Main.h"
-#include "ui/main/Tabs.h"
 
-#include <QApplication>
-#include <QCheckBox>
+#include <QCoreApplication>
 #include <QHostInfo>
-#include <QLabel>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
@@ -34,57 +30,10 @@
 #include <algorithm>
 
 using namespace zol;
+using test::page;
 using test::spinUntil;
 
-namespace {
-
-QByteArray page(int i) {
-  return "<html><head><title>Page " + QByteArray::number(i) +
-         "</title><meta name=\"description\" content=\"About page " + QByteArray::number(i) +
-         "\"><meta name=\"keywords\" content=\"k" + QByteArray::number(i) + "\"></head><body>x</body></html>";
-}
-
-class Retrieval : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(program.start());
-    Tabs::Swap("Bookmarks");
-    platform::setNetworkAvailableForTesting(true);
-    ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-    Main::get().Dryswitch->setValue(true);
-  }
-
-  void paste(const QStringList& urls) {
-    auto* p = new Processor();
-    p->Nondrop = urls.join('\r');
-    p->Category = Main::get().selectedTable();
-    p->Run();
-  }
-  // Every item of the run has ended, the status line has closed and every record has been
-  // written back (a favicon may still be fetched after its page has ended the item).
-  static bool runEnded() {
-    if (Box::Count < 0 || Manager::Toprocess != 0 || Manager::Current != 0 || Box::Done != Box::Count ||
-        Main::get().Statusbkg->isVisible()) {
-      return false;
-    }
-    auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + Main::get().selectedTable() +
-                                      " WHERE fProcessed IS NOT 1");
-    return rs && rs->idxField(0).toInt() == 0;
-  }
-  static QMap<QString, QString> record(const QString& url) {
-    QMap<QString, QString> out;
-    auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable() + " WHERE fAddress = ?", {url});
-    if (!rs || rs->eof()) return out;
-    for (int i = 0; i < rs->record().count(); ++i) out[rs->record().fieldName(i)] = rs->idxField(i).toString();
-    return out;
-  }
-
-  test::ModalAnswerer answers;
-  test::Program program;
-  test::HttpServer server;
-};
-
-}  // namespace
+using Retrieval = test::RetrievalIn<test::EngineProgram, test::PromptAnswerer>;
 
 TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   server.setHandler([](const test::HttpRequest& r) {
@@ -111,10 +60,10 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
     EXPECT_EQ(r["fHostname"], hosts[i]);
     EXPECT_EQ(r["fProcessed"], "1");
   }
-  ListBox* list = Main::get().BookmarkList;
+  RowStore* list = test::view().Bookmarks;
   ASSERT_EQ(list->rowCount(), 3);
   EXPECT_EQ(list->cell(1, 0), "Page 1");
-  EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 3 of 3");
+  EXPECT_EQ(test::view().StatusText, "Retrieved 3 of 3");
   EXPECT_EQ(Manager::Sockets, 0);
   // With nothing left to admit, the admission timer rests, also after a pass that finds the
   // queue empty (one armed by a batch whose shelves were all admitted while it was taken in).
@@ -236,8 +185,8 @@ TEST_F(Retrieval, ALogInInABookmarksAddressGoesNowhere) {
   EXPECT_EQ(r["fHostname"], "127.0.0.1");
   EXPECT_EQ(test::selectedRecords("fAddress"), QStringList{plain});
   EXPECT_FALSE(Box::URL.contains(withLogin));
-  ASSERT_EQ(Main::get().BookmarkList->rowCount(), 1);
-  EXPECT_FALSE(Main::get().BookmarkList->cell(0, 1).contains("bob"));
+  ASSERT_EQ(test::view().Bookmarks->rowCount(), 1);
+  EXPECT_FALSE(test::view().Bookmarks->cell(0, 1).contains("bob"));
   for (const test::HttpRequest& request : server.requests()) {
     EXPECT_FALSE(request.raw.contains("bob")) << request.raw.toStdString();
     EXPECT_FALSE(request.hasHeader("Authorization"));
@@ -348,40 +297,16 @@ TEST_F(Retrieval, DeletingRowsMidBatchStillEndsTheRun) {
   for (int i = 0; i < 6; ++i) urls << QString::fromLatin1(server.url("/s" + QByteArray::number(i)));
   paste(urls);
   ASSERT_TRUE(server.waitForRequests(2));
-  ASSERT_TRUE(spinUntil([] { return Main::get().BookmarkList->rowCount() == 6; }));
-  ListBox* list = Main::get().BookmarkList;
+  ASSERT_TRUE(spinUntil([] { return test::view().Bookmarks->rowCount() == 6; }));
+  RowStore* list = test::view().Bookmarks;
   for (int r = 0; r < list->rowCount(); ++r) list->setRowSelected(r, true);
   Dataflow::DeleteMark(-1);
   EXPECT_EQ(list->rowCount(), 0);
-  ASSERT_TRUE(spinUntil([] { return Manager::Toprocess == 0 && !Main::get().Statusbkg->isVisible(); }));
+  ASSERT_TRUE(spinUntil([] { return Manager::Toprocess == 0 && !test::view().StatusShown; }));
   EXPECT_EQ(Manager::Sockets, 0);
   // The queued ones were never started.
-  QApplication::processEvents();
+  QCoreApplication::processEvents();
   EXPECT_LE(server.connections(), 2);
-}
-
-TEST_F(Retrieval, AMultiItemDropEndsWithItsSheetClosedWhateverIsInFront) {
-  server.setHandler([](const test::HttpRequest& r) {
-    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
-    return test::HttpReply::Text(200, page(r.target.mid(2).toInt()));
-  });
-  // The sheet's activation may come late under a window manager: here it never comes before
-  // the batch ends, the main window stays the front window throughout.
-  QTimer front;
-  QObject::connect(&front, &QTimer::timeout, [] { Manager::WindowFront = "Main"; });
-  front.start(0);
-  std::vector<DropItem> items;
-  for (int i = 0; i < 3; ++i) items.push_back({QString::fromLatin1(server.url("/p" + QByteArray::number(i))), QString()});
-  QPointer<Processor> batch = new Processor();
-  batch->Dropped = items;
-  batch->Category = Main::get().selectedTable();
-  batch->Run();
-  ASSERT_TRUE(spinUntil([&] { return batch.isNull(); }));
-  // The sheet went with its batch.
-  EXPECT_FALSE(Processing::exists() && Processing::get().isVisible());
-  ASSERT_TRUE(spinUntil(runEnded));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(record(items[i].text)["fTitle"], QString("Page %1").arg(i));
-  EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 3 of 3");
 }
 
 TEST_F(Retrieval, AConnectionLimitBelowOneCountsAsOne) {
@@ -416,11 +341,11 @@ TEST_F(Retrieval, DeletingAnItemInFlightTakesItOutOfTheCount) {
   paste({QString::fromLatin1(server.url("/a")), QString::fromLatin1(server.url("/b")),
          QString::fromLatin1(server.url("/c"))});
   ASSERT_TRUE(server.waitForRequests(1));
-  ASSERT_EQ(Main::get().BookmarkList->rowCount(), 3);
-  ListBox* list = Main::get().BookmarkList;
+  ASSERT_EQ(test::view().Bookmarks->rowCount(), 3);
+  RowStore* list = test::view().Bookmarks;
   list->setListIndex(0);  // the item in flight
   Dataflow::DeleteMark(-1);
-  EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 0 of 2");
+  EXPECT_EQ(test::view().StatusText, "Retrieved 0 of 2");
   EXPECT_EQ(Manager::Toprocess, 2);
   EXPECT_EQ(Manager::Current, 0);
   // Its place went back: the next item starts.
@@ -450,42 +375,4 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   for (auto* socket : Manager::NetSockets) made += socket ? 1 : 0;
   EXPECT_EQ(made, Box::Done + 1);
   EXPECT_LE(made, 10);
-}
-
-// Items that end many times a frame are painted on the status line once a frame; whatever
-// waited for its paint, the line ends on the batch's final count. Once the run has ended, nothing of the
-// program keeps a timer firing: the wheel, the status line and the admission timer rest.
-TEST_F(Retrieval, TheStatusLineEndsOnTheFinalCountAndNoTimerFiresAfterTheRun) {
-  Cache::Maxbookmarks->Value = 8;
-  server.setHandler([](const test::HttpRequest& r) {
-    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
-    return test::HttpReply::Text(200, page(r.target.mid(2).toInt()));
-  });
-  QStringList urls;
-  for (int i = 0; i < 40; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
-  paste(urls);
-  ASSERT_TRUE(spinUntil(runEnded));
-  EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 40 of 40");
-  // Timer events by receiver, counted over the next turns of the event loop. The test's own
-  // answerer polls on a timer of no parent; the program's timers all have one.
-  struct Counter : QObject {
-    QMap<QString, int> fired;
-    bool eventFilter(QObject* receiver, QEvent* e) override {
-      if (e->type() == QEvent::Timer && receiver->parent()) {
-        const QObject* owner = receiver->parent();
-        fired[QString("%1 %2 of %3 %4")
-                  .arg(receiver->metaObject()->className(), receiver->objectName(), owner->metaObject()->className(),
-                       owner->objectName())] += 1;
-      }
-      return false;
-    }
-  } counter;
-  // Write-backs and closing sockets may still be finishing: they end within a settle.
-  QTest::qWait(300);
-  qApp->installEventFilter(&counter);
-  QTest::qWait(500);
-  qApp->removeEventFilter(&counter);
-  for (auto it = counter.fired.cbegin(); it != counter.fired.cend(); ++it) {
-    EXPECT_LE(it.value(), 1) << it.key().toStdString() << " fired " << it.value() << " times while nothing changed";
-  }
 }

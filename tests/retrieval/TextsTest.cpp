@@ -1,12 +1,9 @@
 #include "app/Box.h"
 #include "app/Errors.h"
 #include "app/Items.h"
+#include "app/RowView.h"
 #include "retrieval/Manager.h"
-#include "tests/support/Modal.h"
-#include "tests/support/Program.h"
-#include "ui/main/Main.h"
-
-#include <QLabel>
+#include "tests/support/EngineProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +29,7 @@ TEST(Texts, RetrievalErrorCodes) {
 }
 
 TEST(Texts, SeriousErrorAlertsThatDoNotQuit) {
-  test::ModalAnswerer answers;
+  test::PromptAnswerer answers;
   Manager::MaxError(1142, false);
   Manager::MaxError(1021, false);
   Manager::MaxError(5555, false);
@@ -45,8 +42,8 @@ TEST(Texts, SeriousErrorAlertsThatDoNotQuit) {
 }
 
 TEST(Texts, EveryItemEndsOnceAndTheRunClosesItsStatusLine) {
-  test::ModalAnswerer answers;
-  test::Program program;
+  test::PromptAnswerer answers;
+  test::EngineProgram program;
   ASSERT_TRUE(program.start());
   Box::URL = {"a", "b", "c"};
   Box::Count = 2;
@@ -56,20 +53,20 @@ TEST(Texts, EveryItemEndsOnceAndTheRunClosesItsStatusLine) {
   Manager::Toprocess = 3;
   for (auto& f : Manager::Flows) f = Manager::Flow::Admitted;
   Manager::Sockets = 3;
-  Main& main = Main::get();
-  main.Statusbkg->setVisible(true);
+  HeadlessView& main = test::view();
+  main.StatusShown = true;
   Manager::EndItem(0);
   Manager::EndItem(0);  // a second end of the same item counts for nothing
-  EXPECT_EQ(main.StatusTXT->text(), "Retrieved 1 of 3");
+  EXPECT_EQ(main.StatusText, "Retrieved 1 of 3");
   EXPECT_EQ(Manager::Sockets, 2);
   Manager::DropItem(1);  // dropped at its start: the total goes down, its place comes back
   Manager::DropItem(1);
-  EXPECT_EQ(main.StatusTXT->text(), "Retrieved 1 of 2");
+  EXPECT_EQ(main.StatusText, "Retrieved 1 of 2");
   EXPECT_EQ(Manager::Sockets, 1);
-  EXPECT_TRUE(main.Statusbkg->isVisible());
+  EXPECT_TRUE(main.StatusShown);
   Manager::EndItem(2);
-  EXPECT_EQ(main.StatusTXT->text(), "Retrieved 2 of 2");
-  EXPECT_FALSE(main.Statusbkg->isVisible());
+  EXPECT_EQ(main.StatusText, "Retrieved 2 of 2");
+  EXPECT_FALSE(main.StatusShown);
   EXPECT_EQ(Manager::Toprocess, 0);
   EXPECT_EQ(Manager::Current, 0);
   EXPECT_EQ(Manager::Sockets, 0);

@@ -1,5 +1,6 @@
 #include "tests/support/EngineProgram.h"
 
+#include "app/ActiveView.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
 #include "app/MainView.h"
@@ -10,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <utility>
 
 namespace zol::test {
 
@@ -51,6 +54,16 @@ void endRun() {
 
 HeadlessView& view() { return HeadlessView::get(); }
 
+void showView(EngineProgram&, const QString& name) {
+  Tabs::Active = name;
+  view().DisplayTables(0);
+  view().DebriefList();
+}
+
+void setAutoRetrieval(EngineProgram&, bool on) { view().Auto = on; }
+
+bool statusShown(EngineProgram&) { return view().StatusShown; }
+
 QStringList selectedRecords(const QString& columns) {
   QStringList out;
   auto rs = Dataflow::MaxDB->select("SELECT " + columns + " FROM " + MainView::get().selectedTable());
@@ -62,8 +75,18 @@ QStringList selectedRecords(const QString& columns) {
   return out;
 }
 
-PromptAnswerer::PromptAnswerer() { Prompts::Register(this); }
-PromptAnswerer::~PromptAnswerer() { Prompts::Register(nullptr); }
+namespace {
+PromptAnswerer* s_answering = nullptr;
+}  // namespace
+
+PromptAnswerer::PromptAnswerer() : before_(std::exchange(s_answering, this)) { Prompts::Register(this); }
+PromptAnswerer::PromptAnswerer(QList<Prompts::NetworkAnswer> network) : PromptAnswerer() {
+  if (!network.isEmpty()) network_ = std::move(network);
+}
+PromptAnswerer::~PromptAnswerer() {
+  s_answering = before_;
+  Prompts::Register(before_);
+}
 
 bool PromptAnswerer::Ask(const QString& key) {
   texts_ << Messenger::ShownText(Messenger::Lookup(Messenger::EntryPoint::Ask, key));
@@ -79,7 +102,7 @@ void PromptAnswerer::NoFolder(const QString& quotedName) {
 void PromptAnswerer::Alert(const QString& text) { texts_ << text; }
 Prompts::NetworkAnswer PromptAnswerer::NoNetwork(const QString& text) {
   texts_ << text;
-  return Prompts::NetworkAnswer::Ignore;
+  return network_.size() > 1 ? network_.takeFirst() : network_.first();
 }
 void PromptAnswerer::LogIn(const QString& address) { texts_ << address; }
 bool PromptAnswerer::NotSaved(int records) {

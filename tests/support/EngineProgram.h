@@ -5,6 +5,7 @@
 #include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,14 @@ HeadlessView& view();
 // the given columns of each, joined by '|'.
 QStringList selectedRecords(const QString& columns);
 
+// What the window's switch to a view ("Bookmarks" or "Downloads") does to the rows: the view's
+// categories, the first one selected, and its records.
+void showView(EngineProgram& program, const QString& name);
+// Turns the "Auto retrieval" switch on or off.
+void setAutoRetrieval(EngineProgram& program, bool on);
+// Whether the status line ("Retrieved x of y") is shown.
+bool statusShown(EngineProgram& program);
+
 // Ends a run as the program's tests do, with or without windows: the run's reset, the
 // application's quit flag cleared, the test stand-ins put back.
 void endRun();
@@ -51,10 +60,13 @@ void endRun();
 // Answers what the engines ask and show through the Prompts seam while it lives, and keeps
 // the texts as the windows would show them: a keyed message's heading and text, an alert's
 // text, the question about the network. A question is answered yes, the network is ignored,
-// unsaved records are given up.
+// unsaved records are given up. Of several, the newest answers; when it goes, the one before.
 class PromptAnswerer : public Prompts::Window {
  public:
   PromptAnswerer();
+  // Answers the question about the network with these in turn, the last one for every later
+  // question.
+  explicit PromptAnswerer(QList<Prompts::NetworkAnswer> network);
   ~PromptAnswerer() override;
 
   const QStringList& texts() const { return texts_; }
@@ -76,6 +88,8 @@ class PromptAnswerer : public Prompts::Window {
  private:
   QStringList texts_;
   bool processing_ = false;
+  QList<Prompts::NetworkAnswer> network_{Prompts::NetworkAnswer::Ignore};
+  PromptAnswerer* before_ = nullptr;
 };
 
 }  // namespace zol::test

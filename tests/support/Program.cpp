@@ -6,7 +6,9 @@
 #include "platform/Paths.h"
 #include "program/RunProgram.h"
 #include "tests/support/EngineProgram.h"
+#include "ui/chrome/Switchex.h"
 #include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -43,6 +45,12 @@ void Program::stop() {
   started_ = false;
   endRun();
 }
+
+void showView(Program&, const QString& name) { Tabs::Swap(name); }
+
+void setAutoRetrieval(Program&, bool on) { Main::get().Dryswitch->setValue(on); }
+
+bool statusShown(Program&) { return Main::get().Statusbkg->isVisible(); }
 
 bool loaderDone(int ms) {
   return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, ms);

@@ -39,6 +39,13 @@ class Program {
   bool started_ = false;
 };
 
+// The main window's switch to a view ("Bookmarks" or "Downloads"), as its tab strip makes it.
+void showView(Program& program, const QString& name);
+// Sets the main window's "Auto retrieval" switch.
+void setAutoRetrieval(Program& program, bool on);
+// Whether the main window's status line ("Retrieved x of y") is shown.
+bool statusShown(Program& program);
+
 // Waits until the main window's start-up thread has ended.
 bool loaderDone(int ms = kHangMs);
 
