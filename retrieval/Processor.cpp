@@ -501,6 +501,9 @@ void Processor::Addfile() {
 void Processor::Addmanual() {
   const int n = static_cast<int>(Box::URL.size()) - 1;
   if (EnteredTitle.isEmpty()) EnteredTitle = "Untitled";
+  // Its first rows, too, wait a tenth of a second: a batch shorter than that costs the list one
+  // layout and one repaint, at its end. Nothing waits for these rows to start work meanwhile.
+  flushed_.start();
   for (int i = Box::Start; i <= n; ++i) {
     Downloads::SplitLogin(Box::URL[i]);
     const QString handle = UniqueHandle(i);
