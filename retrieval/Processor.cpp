@@ -40,8 +40,11 @@ QList<QPointer<Processor>> s_live;
 // A line with a control character or NUL in it is no address: a binary file opened by
 // mistake gives nothing instead of a category of junk hosts to look up.
 bool holdsControl(QStringView line) {
+  // The control characters are C0, DEL and C1 and no others, so no look-up in the character
+  // tables is needed for each character of a long paste.
   for (const QChar c : line) {
-    if (c.category() == QChar::Other_Control) return true;
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) return true;
   }
   return false;
 }
