@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Items.h"
 #include "app/Logins.h"
+#include "downloads/Launcher.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/WindowInput.h"
@@ -52,7 +53,7 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
 
   ASSERT_TRUE(spinUntil([] { return curlOf(0) && curlOf(0)->Stats && curlOf(0)->Stats->Totalreceived > 0; },
                         kTransferMs));
-  Main::get().PauseAll();
+  Launcher::PauseAll();
   const QByteArray paused = readAll(program.home().supportFolder() + "/pause.data");
   EXPECT_TRUE(paused.startsWith(url.toUtf8() + '\r'));
   EXPECT_FALSE(paused.contains("pa55"));

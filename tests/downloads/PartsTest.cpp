@@ -199,7 +199,7 @@ TEST_F(PauseList, RefusedWhileAccelerationIsOn) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("kept");
   old.close();
-  Main::get().PauseAll();
+  Launcher::PauseAll();
   ASSERT_EQ(answers.count(), 1);
   EXPECT_TRUE(answers.texts()[0].startsWith(
       "Sorry, Resumable Downloads is not compatible with the Download Acceleration feature in this version.\n\n"
@@ -212,7 +212,7 @@ TEST_F(PauseList, ListsTheRunningDownloadsForTheUserAlone) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old text");
   old.close();
-  Main::get().PauseAll();
+  Launcher::PauseAll();
   EXPECT_EQ(readAll(file()), "");
   EXPECT_EQ(mode(file()), 0600);
 
@@ -223,7 +223,7 @@ TEST_F(PauseList, ListsTheRunningDownloadsForTheUserAlone) {
   paste({quick, slow});
   ASSERT_TRUE(spinUntil([] { return curlOf(0) && curlOf(0)->Performed && curlOf(1) && curlOf(1)->Stats &&
                                     curlOf(1)->Stats->Totalreceived > 0; }, kTransferMs));
-  Main::get().PauseAll();
+  Launcher::PauseAll();
   const QByteArray text = readAll(file());
   const QList<QByteArray> lines = text.split('\r');
   ASSERT_EQ(lines.size(), 4) << text.toStdString();
@@ -262,7 +262,7 @@ TEST_F(PauseList, AFullDiskLeavesEveryRewrittenListWhole) {
   ASSERT_TRUE(listed.contains("zoltarnquill-"));
 
   disk.fill();
-  Main::get().PauseAll();
+  Launcher::PauseAll();
   EXPECT_EQ(readAll(pause), "old text");
   const QString second = Unfinished::NewFile(other.path(), "zoltarnquill-", true);
   EXPECT_EQ(readAll(list), listed);
