@@ -144,12 +144,13 @@ TEST(Statistics, LinesWithoutASpeedChangeNothing) {
 class Cleanup : public DownloadTest {
  protected:
   void insert(const QString& handle, const QVariant& processed) {
-    Dataflow::MaxDB->execute("INSERT INTO " + Main::get().selectedTable() + " (fHandle, fTitle, fProcessed) VALUES (?, ?, ?)",
-                             {handle, handle, processed});
+    Dataflow::MaxDB->execute(
+        "INSERT INTO " + MainView::get().selectedTable() + " (fHandle, fTitle, fProcessed) VALUES (?, ?, ?)",
+        {handle, handle, processed});
   }
   QStringList handlesLeft() {
     QStringList out;
-    auto rs = Dataflow::MaxDB->select("SELECT fHandle FROM " + Main::get().selectedTable() + " ORDER BY rowid");
+    auto rs = Dataflow::MaxDB->select("SELECT fHandle FROM " + MainView::get().selectedTable() + " ORDER BY rowid");
     for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
     return out;
   }
@@ -162,7 +163,7 @@ class Cleanup : public DownloadTest {
     insert("failed", 1);
     insert("earlier", QVariant());
     insert("zero", 0);
-    Main::get().DebriefList();
+    MainView::get().DebriefList();
   }
 };
 
@@ -170,22 +171,22 @@ TEST_F(Cleanup, DownloadsViewKeepsWhatRunsAndWhatNeverStarted) {
   fill();
   Launcher::Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList({"running", "zero"}));
-  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 2);
+  EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 2);
 }
 
 TEST_F(Cleanup, BookmarksViewKeepsOnlyCompletedBookmarks) {
-  Tabs::Swap("Bookmarks");
+  showView("Bookmarks");
   ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
   fill();
   Launcher::Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList({"done", "failed"}));
-  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 2);
+  EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 2);
 }
 
 TEST_F(Cleanup, EmptyCategoryStaysEmpty) {
   Launcher::Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList());
-  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 0);
+  EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 0);
 }
 
 class PauseList : public DownloadTest {

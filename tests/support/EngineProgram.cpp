@@ -1,15 +1,19 @@
 #include "tests/support/EngineProgram.h"
 
+#include "app/ActiveView.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
 #include "app/MainView.h"
 #include "app/MessageTable.h"
+#include "app/Objects.h"
 #include "app/RowView.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <utility>
 
 namespace zol::test {
 
@@ -51,6 +55,13 @@ void endRun() {
 
 HeadlessView& view() { return HeadlessView::get(); }
 
+void showView(const QString& view) {
+  Tabs::Active = view;
+  Objects::Icon4Now = Tabs::isBookmarks(view) ? Objects::Icon4Links : Objects::Icon4Files;
+  MainView::get().DisplayTables(0);
+  MainView::get().DebriefList();
+}
+
 QStringList selectedRecords(const QString& columns) {
   QStringList out;
   auto rs = Dataflow::MaxDB->select("SELECT " + columns + " FROM " + MainView::get().selectedTable());
@@ -63,11 +74,13 @@ QStringList selectedRecords(const QString& columns) {
 }
 
 PromptAnswerer::PromptAnswerer() { Prompts::Register(this); }
+PromptAnswerer::PromptAnswerer(QList<bool> questions) : questions_(std::move(questions)) { Prompts::Register(this); }
 PromptAnswerer::~PromptAnswerer() { Prompts::Register(nullptr); }
 
 bool PromptAnswerer::Ask(const QString& key) {
   texts_ << Messenger::ShownText(Messenger::Lookup(Messenger::EntryPoint::Ask, key));
-  return true;
+  if (questions_.isEmpty()) return true;
+  return questions_.size() > 1 ? questions_.takeFirst() : questions_.first();
 }
 void PromptAnswerer::Display(const QString& key) {
   texts_ << Messenger::ShownText(Messenger::Lookup(Messenger::EntryPoint::Display, key));
@@ -81,7 +94,10 @@ Prompts::NetworkAnswer PromptAnswerer::NoNetwork(const QString& text) {
   texts_ << text;
   return Prompts::NetworkAnswer::Ignore;
 }
-void PromptAnswerer::LogIn(const QString& address) { texts_ << address; }
+void PromptAnswerer::LogIn(const QString& address) {
+  texts_ << address;
+  logIns_ << address;
+}
 bool PromptAnswerer::NotSaved(int records) {
   texts_ << Prompts::NotSavedText(records);
   return false;

@@ -44,6 +44,10 @@ HeadlessView& view();
 // the given columns of each, joined by '|'.
 QStringList selectedRecords(const QString& columns);
 
+// Switches the active view ("Bookmarks" or "Downloads") as the main window's tab strip does,
+// without a window: the view's picture for new rows, its categories, the selected one's records.
+void showView(const QString& view);
+
 // Ends a run as the program's tests do, with or without windows: the run's reset, the
 // application's quit flag cleared, the test stand-ins put back.
 void endRun();
@@ -55,10 +59,14 @@ void endRun();
 class PromptAnswerer : public Prompts::Window {
  public:
   PromptAnswerer();
+  // Answers the questions with these in turn, the last one for every later question.
+  explicit PromptAnswerer(QList<bool> questions);
   ~PromptAnswerer() override;
 
   const QStringList& texts() const { return texts_; }
   int count() const { return static_cast<int>(texts_.size()); }
+  // The addresses the log-in sheet was asked for.
+  const QStringList& logIns() const { return logIns_; }
 
   bool Ask(const QString& key) override;
   void Display(const QString& key) override;
@@ -75,6 +83,8 @@ class PromptAnswerer : public Prompts::Window {
 
  private:
   QStringList texts_;
+  QList<bool> questions_;
+  QStringList logIns_;
   bool processing_ = false;
 };
 
