@@ -3,7 +3,6 @@
 // as ended.
 #include "downloads/Unfinished.h"
 #include "tests/downloads/DownloadFixture.h"
-#include "tests/support/Program.h"
 
 #include <QProcess>
 #include <QSqlDatabase>

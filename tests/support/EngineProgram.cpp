@@ -55,6 +55,8 @@ void endRun() {
 
 HeadlessView& view() { return HeadlessView::get(); }
 
+QString builtProgram(const QString& name) { return QStringLiteral(ZOL_BIN_DIR) + "/" + name; }
+
 void showView(const QString& view) {
   Tabs::Active = view;
   Objects::Icon4Now = Tabs::isBookmarks(view) ? Objects::Icon4Links : Objects::Icon4Files;

@@ -48,6 +48,9 @@ QStringList selectedRecords(const QString& columns);
 // without a window: the view's picture for new rows, its categories, the selected one's records.
 void showView(const QString& view);
 
+// The path of a program built beside the tests.
+QString builtProgram(const QString& name);
+
 // Ends a run as the program's tests do, with or without windows: the run's reset, the
 // application's quit flag cleared, the test stand-ins put back.
 void endRun();
