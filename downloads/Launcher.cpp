@@ -2,6 +2,7 @@
 
 #include "app/ActiveView.h"
 #include "app/Additions.h"
+#include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
@@ -16,6 +17,7 @@
 #include "downloads/Sharing.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
+#include "platform/Files.h"
 #include "prefs/Cache.h"
 
 #include <QDir>
@@ -209,6 +211,31 @@ void EndWithProgram() {
   }
   Sharing::StopResolving();
   Unfinished::EndRun();
+}
+
+// ---- The pause list ----
+
+void PauseAll() {
+  const QString file = QDir(App::get().MMSupportFolder).filePath("pause.data");
+  if (Cache::GetBoolean("QVDownloadAcceleration")) {
+    Additions::Alert(QString("Sorry, Resumable Downloads is not compatible with the Download Acceleration feature in "
+                             "this version.") +
+                     "\r\r" + "To use Resumable Downloads, turn Download Acceleration off in " +
+                     "Preferences > Network > Acceleration, restart download and try again.");
+    return;
+  }
+  QByteArray text;
+  const std::vector<Curl*>& Curls = EngineRun::get().Curls;
+  for (std::size_t i = 0; i < Curls.size(); ++i) {
+    const Curl* curl = Curls[i];
+    if (!curl || curl->Performed || !curl->Stats) continue;
+    const int shelf = curl->Shelf;
+    text += Box::URL.value(shelf).toUtf8() + '\r' + QByteArray::number(curl->Stats->Totalreceived) + '\r' +
+            Box::Handle.value(shelf).toUtf8() + '\r';
+  }
+  // Only the user reads what was being downloaded; a list that cannot be written whole leaves
+  // the one before it as it was.
+  platform::replaceFile(file, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // ---- Clean-up of finished records ----

@@ -6,8 +6,8 @@ namespace zol {
 
 class Curl;
 
-// The download launcher, the split of a slow download into segments and the clean-up of
-// finished records. The processes are kept in the run's Curls and live as long as it.
+// The download launcher, the split of a slow download into segments, the pause list and the
+// clean-up of finished records. The processes are kept in the run's Curls and live as long as it.
 namespace Launcher {
 
 // Prepares the target file and starts the download of a shelf; a file-host page goes to the
@@ -22,6 +22,9 @@ void Downranges(Curl* download);
 // The speed timer's pass: sums the running downloads' speeds into the run's GrandTotal and
 // shows it; with none running the timer stops and the speed line goes.
 void Totalspeed_Action();
+// Writes the running downloads (address, bytes received, record handle) into "pause.data" in
+// the support folder; refused while acceleration is on. It stops nothing.
+void PauseAll();
 // Deletes the finished records of the selected category and refills the list.
 void Cleanup();
 // The program ends: every download under way and every file-host page fetch stops, and what

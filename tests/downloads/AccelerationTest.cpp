@@ -362,7 +362,7 @@ TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
     return c && c->Cut && c->Gathered >= 2 && QFile::exists(c->Joinfile());
   }, 40000));
   ASSERT_FALSE(curlOf(0)->Performed);
-  ListBox* list = Main::get().BookmarkList;
+  RowStore* list = MainView::get().Bookmarks;
   list->setListIndex(rowOf(0));
   Dataflow::DeleteMark(-1);
   ASSERT_TRUE(spinUntil(allEnded));

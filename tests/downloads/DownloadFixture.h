@@ -5,6 +5,8 @@
 #include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/Logins.h"
+#include "app/MainView.h"
+#include "app/RowStore.h"
 #include "app/Writeback.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
@@ -14,12 +16,9 @@
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
-#include "tests/support/Modal.h"
-#include "tests/support/Program.h"
 #include "tests/support/Spin.h"
-#include "ui/main/Main.h"
-#include "ui/main/Tabs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,9 +119,14 @@ inline HttpReply throttled(const QByteArray& body, int bytesPerSecond) {
   return reply;
 }
 
+inline void showView(EngineProgram&, const QString& view) { showView(view); }
+
 // The program started in a fresh home, in its "Downloads" view with one category, saving
-// into its own download folder; temporary files land in a folder of the test's own.
-class DownloadTest : public ::testing::Test {
+// into its own download folder; temporary files land in a folder of the test's own. StartUp is
+// the start-up (with windows or without), Answerer what answers the messages; a start-up with
+// windows brings its own showView(StartUp&, view), the tab strip's switch.
+template <class StartUp, class Answerer>
+class DownloadIn : public ::testing::Test {
  protected:
   void SetUp() override {
     savedTmp_ = qgetenv("TMPDIR");
@@ -137,7 +141,7 @@ class DownloadTest : public ::testing::Test {
     Downloads::ForgetLogins();
     ASSERT_TRUE(program.start());
     platform::setNetworkAvailableForTesting(true);
-    Tabs::Swap("Downloads");
+    showView(program, "Downloads");
     ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
     folder = program.home().path() + "/Downloads";
     QDir().mkpath(folder);
@@ -167,7 +171,7 @@ class DownloadTest : public ::testing::Test {
   static void paste(const QStringList& urls) {
     auto* p = new Processor();
     p->Nondrop = urls.join('\r');
-    p->Category = Main::get().selectedTable();
+    p->Category = MainView::get().selectedTable();
     p->Run();
   }
 
@@ -190,12 +194,13 @@ class DownloadTest : public ::testing::Test {
   static int rowOf(int shelf) { return Manager::Getrow(shelf); }
   static QString statusCell(int shelf) {
     const int row = rowOf(shelf);
-    return row < 0 ? QString() : Main::get().BookmarkList->cell(row, 1);
+    return row < 0 ? QString() : MainView::get().Bookmarks->cell(row, 1);
   }
 
   static QMap<QString, QVariant> record(const QString& url) {
     QMap<QString, QVariant> out;
-    auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable() + " WHERE fAddress = ?", {url});
+    auto rs =
+        Dataflow::MaxDB->select("SELECT * FROM " + MainView::get().selectedTable() + " WHERE fAddress = ?", {url});
     if (!rs || rs->eof()) return out;
     for (int i = 0; i < rs->record().count(); ++i) out[rs->record().fieldName(i)] = rs->idxField(i);
     return out;
@@ -214,12 +219,15 @@ class DownloadTest : public ::testing::Test {
 
   QString folder;
   QString tmp;
-  ModalAnswerer answers;
-  Program program;
+  Answerer answers;
+  StartUp program;
   HttpServer server;
 
  private:
   QByteArray savedTmp_;
 };
+
+// The engines' downloads, without a window.
+using DownloadTest = DownloadIn<EngineProgram, PromptAnswerer>;
 
 }  // namespace zol::test

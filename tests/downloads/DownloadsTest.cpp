@@ -4,12 +4,11 @@
 #include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/Progress.h"
+#include "app/RowView.h"
 #include "downloads/Statistics.h"
 #include "tests/downloads/DownloadFixture.h"
-#include "ui/dialogs/Permission.h"
 
 #include <QFileInfo>
-#include <QLabel>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,7 +41,7 @@ TEST_F(Downloading, PastedLinkLandsByteForByte) {
   EXPECT_EQ(Box::Status[0], "6 - Finished");
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
   EXPECT_TRUE(Progress::Bar.isEmpty());
-  EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 1 of 1");
+  EXPECT_EQ(view().StatusText, "Retrieved 1 of 1");
   EXPECT_EQ(answers.count(), 0);
   // The address reaches curl as the value of --url; nothing else is asked for.
   ASSERT_EQ(server.requests().size(), 1);
@@ -61,7 +60,7 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   server.route("/slow.bin", throttled(body, 64 * 1024));
   paste({QString::fromLatin1(server.url("/slow.bin"))});
   const QString target = folder + "/slow.bin";
-  Main& main = Main::get();
+  HeadlessView& main = view();
   ASSERT_TRUE(
       spinUntil([&] { return Box::Status.value(0) == "5 - Downloading" && Progress::Bar.size() == 1; }, kTransferMs));
   // The bar stands alone in the status cell.
@@ -79,9 +78,8 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
     EXPECT_GE(percent, 25);
     EXPECT_EQ(Downloads::ProgressIcon(target), Statistics::IconFor(percent)) << percent;
   }
-  ASSERT_TRUE(spinUntil(
-      [&] { return main.Speedplay->isVisible() && main.Speedplay->text().startsWith("Downloading "); }, kTransferMs));
-  EXPECT_TRUE(main.Speedplay->text().endsWith("/sec"));
+  ASSERT_TRUE(spinUntil([&] { return main.SpeedShown && main.SpeedText.startsWith("Downloading "); }, kTransferMs));
+  EXPECT_TRUE(main.SpeedText.endsWith("/sec"));
   ASSERT_NE(curlOf(0)->Stats, nullptr);
   EXPECT_EQ(Progress::Bar.value(Box::Handle[0]).Total, "200K");
   EXPECT_GT(EngineRun::get().GrandTotal, 0);
@@ -93,7 +91,7 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   EXPECT_TRUE(Progress::Bar.isEmpty());
   // With nothing left to count the speed display goes away.
   ASSERT_TRUE(spinUntil([&] { return !EngineRun::get().Totalspeed->isActive(); }));
-  EXPECT_FALSE(main.Speedplay->isVisible());
+  EXPECT_FALSE(main.SpeedShown);
   EXPECT_EQ(EngineRun::get().GrandTotal, 0);
 }
 
@@ -120,7 +118,7 @@ TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
   // None leaves a file behind.
   EXPECT_EQ(files(), QStringList());
   // A refused HTTP log-in is an error like the others: no log-in sheet asks for one.
-  EXPECT_FALSE(Permission::exists());
+  EXPECT_EQ(answers.logIns(), QStringList());
   ASSERT_EQ(answers.count(), 3);
   // The processes end in any order.
   EXPECT_TRUE(answers.texts().contains(
@@ -309,7 +307,7 @@ TEST_F(Downloading, NamesFromTheAddressStayInsideTheFolder) {
     SCOPED_TRACE(cases[i].path.toStdString());
     EXPECT_TRUE(statusCell(i).startsWith("Download complete")) << statusCell(i).toStdString();
     EXPECT_EQ(Box::Filename[i], cases[i].name);
-    EXPECT_EQ(Main::get().BookmarkList->cell(rowOf(i), 0), cases[i].name);
+    EXPECT_EQ(MainView::get().Bookmarks->cell(rowOf(i), 0), cases[i].name);
     EXPECT_EQ(record(urls[i])["fTitle"].toString(), cases[i].name);
     expected << folder + "/" + cases[i].name;
   }
@@ -329,7 +327,7 @@ TEST_F(Downloading, MissingFolderDropsEachDownloadWithAnAlert) {
   EXPECT_TRUE(EngineRun::get().Curls.empty());
   EXPECT_EQ(statusCell(0), "Waiting in queue...");
   EXPECT_EQ(server.requests().size(), 0);
-  EXPECT_FALSE(Main::get().Statusbkg->isVisible());
+  EXPECT_FALSE(view().StatusShown);
   EXPECT_FALSE(QDir(program.home().path() + "/nowhere").exists());
 }
 
@@ -356,7 +354,7 @@ TEST_F(Downloading, DeletedRowEndsItsRunningDownload) {
   const QString url = QString::fromLatin1(server.url("/long.bin"));
   paste({url});
   ASSERT_TRUE(spinUntil([] { return Box::Status.value(0) == "5 - Downloading"; }, kTransferMs));
-  ListBox* list = Main::get().BookmarkList;
+  RowStore* list = MainView::get().Bookmarks;
   list->setListIndex(rowOf(0));
   Dataflow::DeleteMark(-1);
   ASSERT_TRUE(spinUntil(allEnded));
@@ -377,7 +375,7 @@ TEST_P(SameName, SecondDownloadAsksAndNeverMixesTheFiles) {
   const QByteArray second = randomBytes(20 * 1024, 7);
   server.route("/a/same.bin", throttled(first, 64 * 1024));
   server.route("/b/same.bin", HttpReply::Text(200, second, "application/octet-stream"));
-  ModalAnswerer replies(QStringList{answer, "OK"});
+  PromptAnswerer replies(QList<bool>{answer == "Overwrite", true});
   const QString a = QString::fromLatin1(server.url("/a/same.bin"));
   const QString b = QString::fromLatin1(server.url("/b/same.bin"));
   paste({a, b});
@@ -388,8 +386,8 @@ TEST_P(SameName, SecondDownloadAsksAndNeverMixesTheFiles) {
     EXPECT_EQ(readAll(folder + "/same.bin"), first);
     EXPECT_EQ(statusCell(0), "Download complete - 160K");
     EXPECT_TRUE(record(b).isEmpty());
-    EXPECT_EQ(Main::get().BookmarkList->rowCount(), 1);
-    EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 1 of 1");
+    EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 1);
+    EXPECT_EQ(view().StatusText, "Retrieved 1 of 1");
     EXPECT_EQ(replies.count(), 1);
   } else {
     EXPECT_EQ(readAll(folder + "/same.bin"), second);

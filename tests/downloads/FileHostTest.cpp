@@ -114,7 +114,7 @@ TEST_F(FileHosts, AViewerPageLeadsToTheRealFileUnderItsRealName) {
   EXPECT_EQ(service.requests()[0].target, "/?d=ABC123");
   EXPECT_EQ(service.requests()[0].header("Cookie"), "user=premium");
   EXPECT_EQ(commandLinesWith("premium"), QStringList());
-  EXPECT_EQ(Main::get().BookmarkList->cell(rowOf(0), 0), "http://" + address);
+  EXPECT_EQ(MainView::get().Bookmarks->cell(rowOf(0), 0), "http://" + address);
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(readAll(folder + "/real.zip"), file);
@@ -123,7 +123,7 @@ TEST_F(FileHosts, AViewerPageLeadsToTheRealFileUnderItsRealName) {
   EXPECT_EQ(Box::URL[0], QString::fromLatin1(service.url("/files/9/real.zip?key=1")));
   EXPECT_TRUE(Box::Boostnot[0]);  // never accelerated
   EXPECT_EQ(statusCell(0), "Download complete - 64K");
-  EXPECT_EQ(Main::get().BookmarkList->cell(rowOf(0), 0), "real.zip");
+  EXPECT_EQ(MainView::get().Bookmarks->cell(rowOf(0), 0), "real.zip");
   EXPECT_EQ(files(), QStringList{folder + "/real.zip"});  // the page leaves no file behind
   EXPECT_EQ(answers.count(), 0);
 }
@@ -144,7 +144,7 @@ TEST_F(FileHosts, AFetchedPageLeadsToTheRealFileUnderItsRealName) {
   EXPECT_FALSE(service.requests()[0].hasHeader("Cookie"));  // no cookies stored for it
   EXPECT_EQ(Box::URL[0], address);  // the page's address stays
   EXPECT_EQ(statusCell(0), "Download complete - 48K");
-  EXPECT_EQ(Main::get().BookmarkList->cell(rowOf(0), 0), "real.bin");
+  EXPECT_EQ(MainView::get().Bookmarks->cell(rowOf(0), 0), "real.bin");
   EXPECT_EQ(files(), QStringList{folder + "/real.bin"});
 }
 
@@ -179,9 +179,9 @@ TEST_F(FileHosts, APageWithoutAUsableLinkEndsWithTheErrorTitle) {
   EXPECT_EQ(files(), QStringList());
   EXPECT_EQ(answers.count(), 0);
   EXPECT_EQ(Manager::Sockets, 0);
-  EXPECT_EQ(Main::get().BookmarkList->rowCount(), static_cast<int>(addresses.size()));
-  for (int row = 0; row < Main::get().BookmarkList->rowCount(); ++row) {
-    EXPECT_EQ(Main::get().BookmarkList->cell(row, 0), kCannotRetrieve);
+  EXPECT_EQ(MainView::get().Bookmarks->rowCount(), static_cast<int>(addresses.size()));
+  for (int row = 0; row < MainView::get().Bookmarks->rowCount(); ++row) {
+    EXPECT_EQ(MainView::get().Bookmarks->cell(row, 0), kCannotRetrieve);
   }
 }
 

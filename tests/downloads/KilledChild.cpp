@@ -1,17 +1,16 @@
-// What the process test kills: the program's own start-up in a fresh home, one accelerated
-// download of the address given, then the event loop until the program is killed. It writes
+// What the process test kills: the engines' start-up without a window in a fresh home, one
+// accelerated download of the address given, then the event loop until the process is killed. It writes
 // its home folder on a line of its own to standard output.
 //
 //   download_child URL
 #include "app/Dataflow.h"
+#include "app/MainView.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Processor.h"
-#include "tests/support/Program.h"
-#include "ui/main/Main.h"
-#include "ui/main/Tabs.h"
+#include "tests/support/EngineProgram.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
 
@@ -25,17 +24,15 @@ void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs->Find(k
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
+  QCoreApplication app(argc, argv);
   if (argc < 2) return 2;
-  test::Program program;
+  test::EngineProgram program;
   const QString home = program.home().path();
   QDir().mkpath(home + "/tmp");
   qputenv("TMPDIR", QFile::encodeName(home + "/tmp"));
   if (!program.start()) return 3;
   platform::setNetworkAvailableForTesting(true);
-  Tabs::Swap("Downloads");
+  test::showView("Downloads");
   if (!Dataflow::AddTable("Files", "Downloads")) return 4;
   const QString folder = home + "/Downloads";
   QDir().mkpath(folder);
@@ -45,11 +42,11 @@ int main(int argc, char** argv) {
   pref("QVBoosterSegments", 3);
   auto* processor = new Processor();
   processor->Nondrop = QString::fromLocal8Bit(argv[1]);
-  processor->Category = Main::get().selectedTable();
+  processor->Category = MainView::get().selectedTable();
   processor->Run();
   std::printf("%s\n", QFile::encodeName(home).constData());
   std::fflush(stdout);
   // Never longer than a test may run, should nobody kill it.
   QTimer::singleShot(120000, &app, [] { std::_Exit(5); });
-  return QApplication::exec();
+  return QCoreApplication::exec();
 }

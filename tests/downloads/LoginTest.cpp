@@ -1,16 +1,11 @@
 // Secrets of a download: the browser's cookies and a log-in reach curl on its standard input,
-// never on a command line, and a refused log-in brings up the log-in sheet.
+// never on a command line.
 #include "app/App.h"
 #include "app/Items.h"
 #include "app/Logins.h"
+#include "downloads/Launcher.h"
 #include "tests/downloads/DownloadFixture.h"
-#include "tests/support/FtpServer.h"
-#include "tests/support/WindowInput.h"
-#include "ui/dialogs/Permission.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
 using namespace zol;
@@ -52,7 +47,7 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
 
   ASSERT_TRUE(spinUntil([] { return curlOf(0) && curlOf(0)->Stats && curlOf(0)->Stats->Totalreceived > 0; },
                         kTransferMs));
-  Main::get().PauseAll();
+  Launcher::PauseAll();
   const QByteArray paused = readAll(program.home().supportFolder() + "/pause.data");
   EXPECT_TRUE(paused.startsWith(url.toUtf8() + '\r'));
   EXPECT_FALSE(paused.contains("pa55"));
@@ -79,13 +74,13 @@ TEST_F(Secrets, LogInWrittenIntoTheAddressIsNeitherOnACommandLineNorKept) {
   // What the user sees and what is stored is the address without its log-in.
   EXPECT_EQ(Box::URL[0], plain);
   const int row = rowOf(0);
-  EXPECT_EQ(Main::get().BookmarkList->cell(row, 0), "cred.bin");
-  EXPECT_EQ(Main::get().BookmarkList->cellTag(row, 1).toString(), plain);
+  EXPECT_EQ(MainView::get().Bookmarks->cell(row, 0), "cred.bin");
+  EXPECT_EQ(MainView::get().Bookmarks->cellTag(row, 1).toString(), plain);
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(statusCell(0), "Download complete - 120K");
   EXPECT_EQ(readAll(folder + "/cred.bin").size(), 120 * 1024);
-  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
+  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + MainView::get().selectedTable());
   int records = 0;
   for (; rs && !rs->eof(); rs->moveNext(), ++records) {
     EXPECT_EQ(rs->field("fAddress").toString(), plain);
@@ -112,52 +107,6 @@ TEST_F(Secrets, CookiesStayWithTheirHostAcrossARedirect) {
   // Another host (another port is another site) never gets them.
   ASSERT_EQ(other.requests().size(), 1);
   EXPECT_FALSE(other.requests()[0].hasHeader("Cookie")) << other.requests()[0].raw.toStdString();
-}
-
-TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
-  FtpServer ftp;
-  const QString url = ftp.url("/pub/file.bin");
-  paste({url});
-  ASSERT_TRUE(spinUntil([] { return Permission::exists() && Permission::get().isVisible(); }, kTransferMs));
-  EXPECT_EQ(Permission::get().Address, url);
-  EXPECT_EQ(answers.count(), 0);  // no alert for a refused log-in
-  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
-  EXPECT_EQ(statusCell(0), "Error CURL67");
-  EXPECT_EQ(ftp.users, QStringList{"anonymous"});
-
-  Permission& sheet = Permission::get();
-  EXPECT_EQ(sheet.EditField2->echoMode(), QLineEdit::Password);
-  test::input::click(sheet.EditField1);
-  test::input::typeText("alice");
-  test::input::click(sheet.OKCaption);  // no password: refused, the sheet stays
-  EXPECT_TRUE(Permission::exists());
-  EXPECT_EQ(Box::Count, 0);
-
-  ftp.hold = true;
-  test::input::click(sheet.EditField2);
-  test::input::typeText("s3cret-pw");
-  test::input::click(sheet.OKCaption);
-  ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
-  // While curl waits for the answer to the password, no command line holds it.
-  EXPECT_EQ(ftp.users.last(), "alice");
-  EXPECT_EQ(ftp.passwords.last(), "s3cret-pw");
-  EXPECT_EQ(commandLinesWith("s3cret-pw"), QStringList());
-  EXPECT_EQ(Box::URL[1], url);
-  EXPECT_EQ(Box::Count, 1);
-  ftp.release();
-
-  ASSERT_TRUE(spinUntil([] { return allEnded() && Permission::exists(); }, kTransferMs));
-  EXPECT_EQ(statusCell(1), "Error CURL67");
-  EXPECT_EQ(Permission::get().Address, url);
-  EXPECT_TRUE(Permission::get().EditField2->text().isEmpty());
-  // A failed attempt leaves no file behind, so the second one starts without asking.
-  EXPECT_EQ(answers.count(), 0);
-  EXPECT_EQ(files(), QStringList());
-  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
-  for (; rs && !rs->eof(); rs->moveNext()) {
-    for (int i = 0; i < rs->record().count(); ++i) EXPECT_FALSE(rs->idxField(i).toString().contains("s3cret"));
-  }
-  Permission::get().close();
 }
 
 }  // namespace

@@ -144,12 +144,13 @@ TEST(Statistics, LinesWithoutASpeedChangeNothing) {
 class Cleanup : public DownloadTest {
  protected:
   void insert(const QString& handle, const QVariant& processed) {
-    Dataflow::MaxDB->execute("INSERT INTO " + Main::get().selectedTable() + " (fHandle, fTitle, fProcessed) VALUES (?, ?, ?)",
-                             {handle, handle, processed});
+    Dataflow::MaxDB->execute(
+        "INSERT INTO " + MainView::get().selectedTable() + " (fHandle, fTitle, fProcessed) VALUES (?, ?, ?)",
+        {handle, handle, processed});
   }
   QStringList handlesLeft() {
     QStringList out;
-    auto rs = Dataflow::MaxDB->select("SELECT fHandle FROM " + Main::get().selectedTable() + " ORDER BY rowid");
+    auto rs = Dataflow::MaxDB->select("SELECT fHandle FROM " + MainView::get().selectedTable() + " ORDER BY rowid");
     for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
     return out;
   }
@@ -162,7 +163,7 @@ class Cleanup : public DownloadTest {
     insert("failed", 1);
     insert("earlier", QVariant());
     insert("zero", 0);
-    Main::get().DebriefList();
+    MainView::get().DebriefList();
   }
 };
 
@@ -170,22 +171,22 @@ TEST_F(Cleanup, DownloadsViewKeepsWhatRunsAndWhatNeverStarted) {
   fill();
   Launcher::Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList({"running", "zero"}));
-  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 2);
+  EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 2);
 }
 
 TEST_F(Cleanup, BookmarksViewKeepsOnlyCompletedBookmarks) {
-  Tabs::Swap("Bookmarks");
+  showView("Bookmarks");
   ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
   fill();
   Launcher::Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList({"done", "failed"}));
-  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 2);
+  EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 2);
 }
 
 TEST_F(Cleanup, EmptyCategoryStaysEmpty) {
   Launcher::Cleanup();
   EXPECT_EQ(handlesLeft(), QStringList());
-  EXPECT_EQ(Main::get().BookmarkList->rowCount(), 0);
+  EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 0);
 }
 
 class PauseList : public DownloadTest {
@@ -199,7 +200,7 @@ TEST_F(PauseList, RefusedWhileAccelerationIsOn) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("kept");
   old.close();
-  Main::get().PauseAll();
+  Launcher::PauseAll();
   ASSERT_EQ(answers.count(), 1);
   EXPECT_TRUE(answers.texts()[0].startsWith(
       "Sorry, Resumable Downloads is not compatible with the Download Acceleration feature in this version.\n\n"
@@ -212,7 +213,7 @@ TEST_F(PauseList, ListsTheRunningDownloadsForTheUserAlone) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old text");
   old.close();
-  Main::get().PauseAll();
+  Launcher::PauseAll();
   EXPECT_EQ(readAll(file()), "");
   EXPECT_EQ(mode(file()), 0600);
 
@@ -223,7 +224,7 @@ TEST_F(PauseList, ListsTheRunningDownloadsForTheUserAlone) {
   paste({quick, slow});
   ASSERT_TRUE(spinUntil([] { return curlOf(0) && curlOf(0)->Performed && curlOf(1) && curlOf(1)->Stats &&
                                     curlOf(1)->Stats->Totalreceived > 0; }, kTransferMs));
-  Main::get().PauseAll();
+  Launcher::PauseAll();
   const QByteArray text = readAll(file());
   const QList<QByteArray> lines = text.split('\r');
   ASSERT_EQ(lines.size(), 4) << text.toStdString();
@@ -262,7 +263,7 @@ TEST_F(PauseList, AFullDiskLeavesEveryRewrittenListWhole) {
   ASSERT_TRUE(listed.contains("zoltarnquill-"));
 
   disk.fill();
-  Main::get().PauseAll();
+  Launcher::PauseAll();
   EXPECT_EQ(readAll(pause), "old text");
   const QString second = Unfinished::NewFile(other.path(), "zoltarnquill-", true);
   EXPECT_EQ(readAll(list), listed);

@@ -5,6 +5,7 @@
 #include "app/Dataflow.h"
 #include "app/MainView.h"
 #include "app/MessageTable.h"
+#include "app/Objects.h"
 #include "app/RowView.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
@@ -54,11 +55,16 @@ void endRun() {
 
 HeadlessView& view() { return HeadlessView::get(); }
 
-void showView(EngineProgram&, const QString& name) {
-  Tabs::Active = name;
-  view().DisplayTables(0);
-  view().DebriefList();
+QString builtProgram(const QString& name) { return QStringLiteral(ZOL_BIN_DIR) + "/" + name; }
+
+void showView(const QString& view) {
+  Tabs::Active = view;
+  Objects::Icon4Now = Tabs::isBookmarks(view) ? Objects::Icon4Links : Objects::Icon4Files;
+  MainView::get().DisplayTables(0);
+  MainView::get().DebriefList();
 }
+
+void showView(EngineProgram&, const QString& name) { showView(name); }
 
 void setAutoRetrieval(EngineProgram&, bool on) { view().Auto = on; }
 
@@ -83,6 +89,7 @@ PromptAnswerer::PromptAnswerer() : before_(std::exchange(s_answering, this)) { P
 PromptAnswerer::PromptAnswerer(QList<Prompts::NetworkAnswer> network) : PromptAnswerer() {
   if (!network.isEmpty()) network_ = std::move(network);
 }
+PromptAnswerer::PromptAnswerer(QList<bool> questions) : PromptAnswerer() { questions_ = std::move(questions); }
 PromptAnswerer::~PromptAnswerer() {
   s_answering = before_;
   Prompts::Register(before_);
@@ -90,7 +97,8 @@ PromptAnswerer::~PromptAnswerer() {
 
 bool PromptAnswerer::Ask(const QString& key) {
   texts_ << Messenger::ShownText(Messenger::Lookup(Messenger::EntryPoint::Ask, key));
-  return true;
+  if (questions_.isEmpty()) return true;
+  return questions_.size() > 1 ? questions_.takeFirst() : questions_.first();
 }
 void PromptAnswerer::Display(const QString& key) {
   texts_ << Messenger::ShownText(Messenger::Lookup(Messenger::EntryPoint::Display, key));
@@ -104,7 +112,10 @@ Prompts::NetworkAnswer PromptAnswerer::NoNetwork(const QString& text) {
   texts_ << text;
   return network_.size() > 1 ? network_.takeFirst() : network_.first();
 }
-void PromptAnswerer::LogIn(const QString& address) { texts_ << address; }
+void PromptAnswerer::LogIn(const QString& address) {
+  texts_ << address;
+  logIns_ << address;
+}
 bool PromptAnswerer::NotSaved(int records) {
   texts_ << Prompts::NotSavedText(records);
   return false;

@@ -45,13 +45,18 @@ HeadlessView& view();
 // the given columns of each, joined by '|'.
 QStringList selectedRecords(const QString& columns);
 
-// What the window's switch to a view ("Bookmarks" or "Downloads") does to the rows: the view's
-// categories, the first one selected, and its records.
+// Switches the active view ("Bookmarks" or "Downloads") as the main window's tab strip does,
+// without a window: the view's picture for new rows, its categories, the selected one's records.
+void showView(const QString& view);
+// The same, in the form the fixtures shared with the window tests call.
 void showView(EngineProgram& program, const QString& name);
 // Turns the "Auto retrieval" switch on or off.
 void setAutoRetrieval(EngineProgram& program, bool on);
 // Whether the status line ("Retrieved x of y") is shown.
 bool statusShown(EngineProgram& program);
+
+// The path of a program built beside the tests.
+QString builtProgram(const QString& name);
 
 // Ends a run as the program's tests do, with or without windows: the run's reset, the
 // application's quit flag cleared, the test stand-ins put back.
@@ -67,10 +72,14 @@ class PromptAnswerer : public Prompts::Window {
   // Answers the question about the network with these in turn, the last one for every later
   // question.
   explicit PromptAnswerer(QList<Prompts::NetworkAnswer> network);
+  // Answers the questions with these in turn, the last one for every later question.
+  explicit PromptAnswerer(QList<bool> questions);
   ~PromptAnswerer() override;
 
   const QStringList& texts() const { return texts_; }
   int count() const { return static_cast<int>(texts_.size()); }
+  // The addresses the log-in sheet was asked for.
+  const QStringList& logIns() const { return logIns_; }
 
   bool Ask(const QString& key) override;
   void Display(const QString& key) override;
@@ -87,6 +96,8 @@ class PromptAnswerer : public Prompts::Window {
 
  private:
   QStringList texts_;
+  QList<bool> questions_;
+  QStringList logIns_;
   bool processing_ = false;
   QList<Prompts::NetworkAnswer> network_{Prompts::NetworkAnswer::Ignore};
   PromptAnswerer* before_ = nullptr;

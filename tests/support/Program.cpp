@@ -56,8 +56,6 @@ bool loaderDone(int ms) {
   return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, ms);
 }
 
-QString builtProgram(const QString& name) { return QStringLiteral(ZOL_BIN_DIR) + "/" + name; }
-
 [[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after) {
   alarm(60);
   auto* poll = new QTimer(qApp);

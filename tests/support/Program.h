@@ -56,7 +56,4 @@ bool loaderDone(int ms = kHangMs);
 // failure.
 [[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after = {});
 
-// The path of a program built beside the tests.
-QString builtProgram(const QString& name);
-
 }  // namespace zol::test

@@ -103,7 +103,6 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
 
   // A click on a toolbar item, told apart by the item's name.
   void MainTB1_Action(QAction* item);
-  void PauseAll();
   Undertab* RoundBKG = nullptr;  // the coloured strip under the tabs
   Fiber* Loader = nullptr;
 

@@ -1,12 +1,17 @@
 // A download behind a log-in, as a user meets it: typed into the new-entry sheet, refused
 // by the server, asked for in the log-in sheet, and then downloaded. The password reaches
-// curl on its standard input only, and nothing the program keeps or shows holds it.
+// curl on its standard input only, and nothing the program keeps or shows holds it. A refused
+// log-in brings up the log-in sheet.
 #include "platform/Paths.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/support/FtpServer.h"
+#include "tests/support/Modal.h"
+#include "tests/support/Program.h"
 #include "tests/support/WindowInput.h"
 #include "ui/dialogs/Bookmark.h"
 #include "ui/dialogs/Permission.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,15 +19,71 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace zol::test {
+// The view switched through the main window's tab strip.
+inline void showView(Program&, const QString& view) { Tabs::Swap(view); }
+}  // namespace zol::test
+
 using namespace zol;
 using namespace zol::test;
 
 namespace {
 
-class LoginSheet : public DownloadTest {
+// Downloads with the main window and its sheets, answered as the user answers them.
+using WindowDownloadTest = DownloadIn<Program, ModalAnswerer>;
+
+class Secrets : public WindowDownloadTest {};
+
+TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
+  FtpServer ftp;
+  const QString url = ftp.url("/pub/file.bin");
+  paste({url});
+  ASSERT_TRUE(spinUntil([] { return Permission::exists() && Permission::get().isVisible(); }, kTransferMs));
+  EXPECT_EQ(Permission::get().Address, url);
+  EXPECT_EQ(answers.count(), 0);  // no alert for a refused log-in
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  EXPECT_EQ(statusCell(0), "Error CURL67");
+  EXPECT_EQ(ftp.users, QStringList{"anonymous"});
+
+  Permission& sheet = Permission::get();
+  EXPECT_EQ(sheet.EditField2->echoMode(), QLineEdit::Password);
+  test::input::click(sheet.EditField1);
+  test::input::typeText("alice");
+  test::input::click(sheet.OKCaption);  // no password: refused, the sheet stays
+  EXPECT_TRUE(Permission::exists());
+  EXPECT_EQ(Box::Count, 0);
+
+  ftp.hold = true;
+  test::input::click(sheet.EditField2);
+  test::input::typeText("s3cret-pw");
+  test::input::click(sheet.OKCaption);
+  ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
+  // While curl waits for the answer to the password, no command line holds it.
+  EXPECT_EQ(ftp.users.last(), "alice");
+  EXPECT_EQ(ftp.passwords.last(), "s3cret-pw");
+  EXPECT_EQ(commandLinesWith("s3cret-pw"), QStringList());
+  EXPECT_EQ(Box::URL[1], url);
+  EXPECT_EQ(Box::Count, 1);
+  ftp.release();
+
+  ASSERT_TRUE(spinUntil([] { return allEnded() && Permission::exists(); }, kTransferMs));
+  EXPECT_EQ(statusCell(1), "Error CURL67");
+  EXPECT_EQ(Permission::get().Address, url);
+  EXPECT_TRUE(Permission::get().EditField2->text().isEmpty());
+  // A failed attempt leaves no file behind, so the second one starts without asking.
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_EQ(files(), QStringList());
+  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
+  for (; rs && !rs->eof(); rs->moveNext()) {
+    for (int i = 0; i < rs->record().count(); ++i) EXPECT_FALSE(rs->idxField(i).toString().contains("s3cret"));
+  }
+  Permission::get().close();
+}
+
+class LoginSheet : public WindowDownloadTest {
  protected:
   void SetUp() override {
-    DownloadTest::SetUp();
+    WindowDownloadTest::SetUp();
     ASSERT_TRUE(loaderDone());
     Main::get().show();
     front(&Main::get());

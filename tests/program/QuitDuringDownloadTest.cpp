@@ -4,7 +4,10 @@
 // runs the program's own start-up, event loop and shut-down in a child process.
 #include "downloads/Unfinished.h"
 #include "tests/downloads/DownloadFixture.h"
+#include "tests/support/Program.h"
 #include "tests/support/WindowInput.h"
+#include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
