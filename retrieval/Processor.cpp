@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
+#include <vector>
 
 namespace zol {
 
@@ -507,13 +509,34 @@ void Processor::Addmanual() {
   // Its first rows, too, wait a tenth of a second: a batch shorter than that costs the list one
   // layout and one repaint, at its end. Nothing waits for these rows to start work meanwhile.
   flushed_.start();
-  for (int i = Box::Start; i <= n; ++i) {
-    Downloads::SplitLogin(Box::URL[i]);
-    const QString handle = UniqueHandle(i);
-    const QString base = Manager::Basepath(Box::URL[i]);
-    OpenRecords();
-    if (!Dataflow::InsertManual(Category, handle, base, EnteredTitle)) StoreFailed();
-    AddRow(Objects::Icon4Links, {EnteredTitle, base}, {handle, base});
+  // The addresses go in runs: a run's records are inserted one right after the other, with
+  // the database's working set still in the processor's caches, and their rows made after. A
+  // record that finds no room is reported with the rows of the records before it, as alone.
+  constexpr int kRun = 64;
+  std::vector<std::pair<QString, QString>> run;  // handle and base address
+  run.reserve(kRun);
+  for (int i = Box::Start; i <= n; i += kRun) {
+    const int last = std::min(n, i + kRun - 1);
+    run.clear();
+    for (int k = i; k <= last; ++k) {
+      Downloads::SplitLogin(Box::URL[k]);
+      QString handle = UniqueHandle(k);
+      run.emplace_back(std::move(handle), Manager::Basepath(Box::URL[k]));
+    }
+    std::size_t rowsMade = 0;
+    const auto makeRows = [&](std::size_t upTo) {
+      for (; rowsMade < upTo; ++rowsMade) {
+        const auto& [handle, base] = run[rowsMade];
+        AddRow(Objects::Icon4Links, {EnteredTitle, base}, {handle, base});
+      }
+    };
+    for (std::size_t j = 0; j < run.size(); ++j) {
+      OpenRecords();
+      if (Dataflow::InsertManual(Category, run[j].first, run[j].second, EnteredTitle)) continue;
+      makeRows(j);
+      StoreFailed();
+    }
+    makeRows(run.size());
     // A long list keeps the window responsive while it is stored.
     Breathe();
   }

@@ -428,6 +428,34 @@ TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {
   }
 }
 
+// A record the table refuses in the middle of a long manual batch is reported once, while the
+// list shows the rows of the records before it; the batch goes on with the rest.
+TEST_F(Intake, ARecordRefusedMidBatchIsReportedWithTheRowsBeforeIt) {
+  test::setAutoRetrieval(program, false);
+  const QString table = test::view().selectedTable();
+  ASSERT_EQ(test::view().Bookmarks->rowCount(), 0);
+  ASSERT_TRUE(Dataflow::MaxDB->execute("DROP TABLE " + table));
+  QString create = Dataflow::TableStatement(table);
+  create.chop(1);
+  ASSERT_TRUE(Dataflow::MaxDB->execute(create + ", CHECK (fAddress NOT LIKE '%refused%'))"));
+  struct RowsAtAlert : test::PromptAnswerer {
+    int rows = -1;
+    void Alert(const QString& text) override {
+      rows = test::view().Bookmarks->rowCount();
+      PromptAnswerer::Alert(text);
+    }
+  } alerts;
+  QStringList lines;
+  for (int i = 0; i < 150; ++i) {
+    lines << (i == 99 ? QString("http://refused.example/") : QString("http://host%1.example/").arg(i));
+  }
+  run(paste(lines.join('\n')));
+  EXPECT_EQ(alerts.texts(), QStringList{"Error MX2023\n\nCan't write file."});
+  EXPECT_EQ(alerts.rows, 99);
+  EXPECT_EQ(selectedRecords("fAddress").size(), 149);
+  EXPECT_EQ(test::view().Bookmarks->rowCount(), 150);
+}
+
 // A batch never hands out a handle that the table holds, also when the table holds handles
 // under the stems this second can give: half of them, for the numbers each batch uses. A stem
 // that begins a held handle makes the batch look each of its handles up.
