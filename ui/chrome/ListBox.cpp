@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -15,7 +16,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <memory>
 #include <unordered_map>
 
 namespace zol {
@@ -75,7 +75,9 @@ class LaidTexts {
       if (entries_.size() >= kMostEntries) entries_.clear();
       found = entries_.emplace(std::move(key), layOut(o, textRect.size())).first;
     }
-    found->second.layout->draw(p, QPointF(textRect.x(), textRect.y() + found->second.top));
+    // Its glyphs, placed once: a repaint only puts them where the layout would draw them.
+    const QPointF at(textRect.x(), textRect.y() + found->second.top);
+    for (const QGlyphRun& run : found->second.runs) p->drawGlyphRun(at, run);
   }
 
  private:
@@ -95,7 +97,7 @@ class LaidTexts {
     }
   };
   struct Entry {
-    std::unique_ptr<QTextLayout> layout;
+    QList<QGlyphRun> runs;
     int top = 0;  // of the first line, from the text rectangle's top
   };
 
@@ -142,10 +144,10 @@ class LaidTexts {
       }
       if (height + placed.top() >= rect.bottom() || (lastVisible >= 0 && lastVisible == i)) break;
     }
-    Entry entry{std::make_unique<QTextLayout>(shown, o.font), placed.top()};
-    entry.layout->setTextOption(option);
-    layOutLines(*entry.layout, room.width());
-    return entry;
+    QTextLayout layout(shown, o.font);
+    layout.setTextOption(option);
+    layOutLines(layout, room.width());
+    return {layout.glyphRuns(), placed.top()};
   }
 
   QFont font_;
