@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace zol {
 
@@ -63,14 +64,21 @@ void RowStore::appendRows(std::vector<ListRow>&& rows) {
   moveGap(static_cast<std::size_t>(first));
   rows_.resize(gapStart_);
   gapEnd_ = gapStart_;
-  // Room grows by halves at least, so that a list filled in slices is not moved per slice.
-  if (const std::size_t needed = rows_.size() + rows.size(); needed > rows_.capacity()) {
-    rows_.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
+  const std::size_t from = rows_.size();
+  if (rows_.empty()) {
+    // An empty list takes the rows where they are: no copy, no new room.
+    rows_ = std::move(rows);
+  } else {
+    // Room grows by halves at least, so that a list filled in slices is not moved per slice.
+    if (const std::size_t needed = rows_.size() + rows.size(); needed > rows_.capacity()) {
+      rows_.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
+    }
+    std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
   }
-  for (ListRow& row : rows) {
+  for (std::size_t i = from; i < rows_.size(); ++i) {
+    ListRow& row = rows_[i];
     row.serial = ++serials_;
     if (handlesKept_) handles_.insert(row.tags.value(0).toString(), row.serial);
-    rows_.push_back(std::move(row));
   }
   gapStart_ = gapEnd_ = rows_.size();
   endInsertRows();

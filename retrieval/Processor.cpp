@@ -515,6 +515,8 @@ void Processor::Addmanual() {
   constexpr int kRun = 64;
   std::vector<std::pair<QString, QString>> run;  // handle and base address
   run.reserve(kRun);
+  // The rows wait for the list in one block, which an empty list takes whole.
+  rows_.reserve(static_cast<std::size_t>(std::max(0, n - Box::Start + 1)));
   for (int i = Box::Start; i <= n; i += kRun) {
     const int last = std::min(n, i + kRun - 1);
     run.clear();
