@@ -4,7 +4,7 @@
 // never answer (so the figure is the intake's, not the network's).
 //
 //   bench_intake [-r R] [N addresses ...]     (default 1000 10000 100000; each figure the median of R
-//                                              runs, default 5)
+//                                              runs, default 5, the kinds measured in turn)
 //
 // Each figure comes from a process of its own: the time from the paste to the end of the
 // batch, and the resident memory the batch added.
@@ -229,23 +229,37 @@ int main(int argc, char** argv) {
   if (sizes.isEmpty()) sizes = {1000, 10000, 100000};
   std::sort(sizes.begin(), sizes.end());
 
-  // The median of R runs of one kind; nothing when a run stored the wrong count.
-  const auto median = [repeats](const QString& mode, int n) -> std::optional<Run> {
-    std::vector<Run> runs;
+  // The median of R runs of each kind, the kinds taken in turn in every round, so that a machine
+  // that slows down or speeds up meanwhile weighs on all of them alike; nothing for a kind
+  // when one of its runs stored the wrong count.
+  const auto medians = [repeats](const QStringList& modes, int n) {
+    std::vector<std::vector<Run>> runs(std::size_t(modes.size()));
+    std::vector<bool> wrong(std::size_t(modes.size()), false);
     for (int i = 0; i < repeats; ++i) {
-      const Run r = measureApart(mode, n);
-      if (r.stored != n) return std::nullopt;
-      runs.push_back(r);
+      for (qsizetype m = 0; m < modes.size(); ++m) {
+        const Run r = measureApart(modes[m], n);
+        if (r.stored != n) wrong[std::size_t(m)] = true;
+        runs[std::size_t(m)].push_back(r);
+      }
     }
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
-    return runs[runs.size() / 2];
+    std::vector<std::optional<Run>> out;
+    for (std::size_t m = 0; m < runs.size(); ++m) {
+      if (wrong[m]) {
+        out.emplace_back();
+        continue;
+      }
+      std::sort(runs[m].begin(), runs[m].end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
+      out.emplace_back(runs[m][runs[m].size() / 2]);
+    }
+    return out;
   };
 
   int failures = 0;
   // The fixed part: a batch of one address, from the paste to the batch's end, against SQLite's
   // transaction of one row. Whatever a figure holds beyond it grows with the rows.
-  const std::optional<Run> fixedProgram = median("off", 1);
-  const std::optional<Run> fixedSqlite = median("sqlite-indexed", 1);
+  const std::vector<std::optional<Run>> fixed = medians({"off", "sqlite-indexed"}, 1);
+  const std::optional<Run>& fixedProgram = fixed[0];
+  const std::optional<Run>& fixedSqlite = fixed[1];
   if (!fixedProgram || !fixedSqlite) {
     std::printf("1 address: not stored\n");
     return 1;
@@ -259,9 +273,10 @@ int main(int argc, char** argv) {
   };
   QList<Figure> figures;
   for (int n : sizes) {
-    const std::optional<Run> ref = median("sqlite", n);
-    const std::optional<Run> indexed = median("sqlite-indexed", n);
-    const std::optional<Run> prog = median("off", n);
+    const std::vector<std::optional<Run>> kinds = medians({"sqlite", "sqlite-indexed", "off"}, n);
+    const std::optional<Run>& ref = kinds[0];
+    const std::optional<Run>& indexed = kinds[1];
+    const std::optional<Run>& prog = kinds[2];
     const Run queued = measureApart("on", n);
     if (!prog || !ref || !indexed || queued.stored != n) {
       std::printf("%d addresses: not every address stored by the program or by SQLite\n", n);
