@@ -59,12 +59,13 @@ inline void switchedFrom([[maybe_unused]] void* saved, [[maybe_unused]] StackSpa
 // AddressSanitizer every stack is fresh, so no poison of an ended fiber's frames is left over.
 constexpr std::size_t kSpareStacks = 4;
 std::vector<ctx::stack_context>& spareStacks() {
-  static std::vector<ctx::stack_context> spare = [] {
-    std::vector<ctx::stack_context> v;
-    v.reserve(kSpareStacks);
+  // Never destroyed: a fiber may end during the program's own end, after other statics went.
+  static auto* spare = [] {
+    auto* v = new std::vector<ctx::stack_context>;
+    v->reserve(kSpareStacks);
     return v;
   }();
-  return spare;
+  return *spare;
 }
 
 // The fiber stacks' allocator, noting where the stack lies.
