@@ -511,7 +511,7 @@ void Processor::Addmanual() {
   flushed_.start();
   // The addresses go in runs: a run's records are inserted one right after the other, with
   // the database's working set still in the processor's caches, and their rows made after. A
-  // record that finds no room is reported with the rows of the records before it, as alone.
+  // record that cannot be stored is reported with the rows of the records before it on show.
   constexpr int kRun = 64;
   std::vector<std::pair<QString, QString>> run;  // handle and base address
   run.reserve(kRun);
