@@ -17,18 +17,23 @@
 
 namespace zol::test {
 
+// Starts the program (with windows or without) with the "Bookmarks" view shown, the network
+// up and a new category "Links" selected, where a batch of bookmarks goes.
+template <class StartUp>
+void startWithLinks(StartUp& program) {
+  ASSERT_TRUE(program.start());
+  showView(program, "Bookmarks");
+  platform::setNetworkAvailableForTesting(true);
+  ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+}
+
 // The program started in a fresh home, with a category to take the batches. StartUp is the
 // start-up (with windows or without), Answerer what answers the messages; the view is switched
 // as that start-up switches it (showView).
 template <class StartUp, class Answerer>
 class IntakeIn : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(program.start());
-    showView(program, "Bookmarks");
-    platform::setNetworkAvailableForTesting(true);
-    ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-  }
+  void SetUp() override { startWithLinks(program); }
 
   // Runs a batch to its end.
   static void run(Processor* p) {

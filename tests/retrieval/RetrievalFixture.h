@@ -6,6 +6,7 @@
 #include "app/MainView.h"
 #include "platform/NetworkStatus.h"
 #include "retrieval/Processor.h"
+#include "tests/retrieval/IntakeFixture.h"
 #include "tests/support/HttpServer.h"
 
 #include <QByteArray>
@@ -33,10 +34,8 @@ template <class StartUp, class Answerer>
 class RetrievalIn : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(program.start());
-    showView(program, "Bookmarks");
-    platform::setNetworkAvailableForTesting(true);
-    ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+    startWithLinks(program);
+    if (HasFatalFailure()) return;
     setAutoRetrieval(program, true);
   }
 

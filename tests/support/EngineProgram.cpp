@@ -17,26 +17,34 @@
 
 namespace zol::test {
 
-EngineProgram::EngineProgram(const ResourcesLayout& resources) : home_(std::in_place) {
+StartUpHome::StartUpHome(const ResourcesLayout& resources) : home_(std::in_place) {
   resources_ = makeResources(home_->path() + "/bundle", resources);
 }
 
-EngineProgram::~EngineProgram() { stop(); }
+StartUpHome::StartUpHome(const QString& resourcesFolder, bool freshHome) : resources_(resourcesFolder) {
+  if (freshHome) home_.emplace();
+}
 
-bool EngineProgram::start() {
+StartUpHome::~StartUpHome() { stop(); }
+
+void StartUpHome::beginRun() {
   stop();
   started_ = true;
   platform::setResourcesFolder(resources_);
+}
+
+void StartUpHome::stop() {
+  if (!started_) return;
+  started_ = false;
+  endRun();
+}
+
+bool EngineProgram::start() {
+  beginRun();
   HeadlessView::Use();
   if (!App::get().Event_Open()) return false;
   HeadlessView::get();
   return true;
-}
-
-void EngineProgram::stop() {
-  if (!started_) return;
-  started_ = false;
-  endRun();
 }
 
 void endRun() {

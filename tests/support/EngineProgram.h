@@ -17,25 +17,42 @@ class HeadlessView;
 
 namespace zol::test {
 
-// Starts the engines as the program starts them, without any window: the open handler, then
-// the main view without a window (HeadlessView), in a fresh home folder with a resources
-// folder of the test's own; stop() takes it all down again.
-class EngineProgram {
+// One run of the program's start-up in this process: a fresh home folder (or the one the
+// process has), a resources folder, and the end of the run, which stop() and the destructor
+// make. What starts the run is the derived class's.
+class StartUpHome {
  public:
-  explicit EngineProgram(const ResourcesLayout& resources = {});
-  ~EngineProgram();
+  // In a fresh home folder, with a resources folder of the test's own.
+  explicit StartUpHome(const ResourcesLayout& resources = {});
+  // With a resources folder that exists already, in a fresh home folder or the current one.
+  StartUpHome(const QString& resourcesFolder, bool freshHome);
+  ~StartUpHome();
+  StartUpHome(const StartUpHome&) = delete;
+  StartUpHome& operator=(const StartUpHome&) = delete;
 
-  // Runs the open handler and makes the main view; false when start-up ended early.
-  bool start();
   void stop();
 
   TempHome& home() { return *home_; }
   QString resources() const { return resources_; }
 
+ protected:
+  // Ends a run still going, then points the program at this run's resources.
+  void beginRun();
+
  private:
   std::optional<TempHome> home_;
   QString resources_;
   bool started_ = false;
+};
+
+// Starts the engines as the program starts them, without any window: the open handler, then
+// the main view without a window (HeadlessView).
+class EngineProgram : public StartUpHome {
+ public:
+  using StartUpHome::StartUpHome;
+
+  // Runs the open handler and makes the main view; false when start-up ended early.
+  bool start();
 };
 
 // The main view of the run, made when there is none.

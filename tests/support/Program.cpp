@@ -21,29 +21,9 @@
 
 namespace zol::test {
 
-Program::Program(const ResourcesLayout& resources) : home_(std::in_place) {
-  resources_ = makeResources(home_->path() + "/bundle", resources);
-}
-
-Program::Program(const QString& resourcesFolder) : Program(resourcesFolder, Home::Fresh) {}
-
-Program::Program(const QString& resourcesFolder, Home home) : resources_(resourcesFolder) {
-  if (home == Home::Fresh) home_.emplace();
-}
-
-Program::~Program() { stop(); }
-
 bool Program::start() {
-  stop();
-  started_ = true;
-  platform::setResourcesFolder(resources_);
+  beginRun();
   return StartRun();
-}
-
-void Program::stop() {
-  if (!started_) return;
-  started_ = false;
-  endRun();
 }
 
 void showView(Program&, const QString& name) { Tabs::Swap(name); }

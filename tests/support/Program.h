@@ -9,34 +9,21 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
-#include <optional>
 
 namespace zol::test {
 
-// Starts the program's own start-up in this process, in a fresh home folder, with a
-// resources folder of the test's own; stop() takes it all down again.
-class Program {
+// Starts the program's own start-up in this process, with its windows.
+class Program : public StartUpHome {
  public:
-  explicit Program(const ResourcesLayout& resources = {});
+  explicit Program(const ResourcesLayout& resources = {}) : StartUpHome(resources) {}
   // With a resources folder that exists already, such as the one the build lays out.
-  explicit Program(const QString& resourcesFolder);
+  explicit Program(const QString& resourcesFolder) : Program(resourcesFolder, Home::Fresh) {}
   // In the home folder the process has already, such as one a parent process made.
   enum class Home { Fresh, Current };
-  Program(const QString& resourcesFolder, Home home);
-  ~Program();
+  Program(const QString& resourcesFolder, Home home) : StartUpHome(resourcesFolder, home == Home::Fresh) {}
 
   // Runs the open handler and builds the main window; false when start-up ended early.
   bool start();
-  void stop();
-
-  TempHome& home() { return *home_; }
-  QString resources() const { return resources_; }
-
- private:
-  std::optional<TempHome> home_;
-  QString resources_;
-  bool started_ = false;
 };
 
 // The main window's switch to a view ("Bookmarks" or "Downloads"), as its tab strip makes it.
