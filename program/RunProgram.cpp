@@ -4,6 +4,7 @@
 #include "app/Dataflow.h"
 #include "platform/EndSignals.h"
 #include "platform/InstanceChannel.h"
+#include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 #include "program/AppWiring.h"
@@ -35,6 +36,8 @@ bool StartRun() {
   // hand-offs between its threads cost more than the fills, most of a list's repaint. One
   // worker keeps the hand-offs few; nothing else of the program uses the pool.
   QThreadPool::globalInstance()->setMaxThreadCount(1);
+  // Before the windows and the engines take their memory.
+  platform::preferLargeHeapPages();
   Accepted::_Initialize();
   App& app = App::get();
   MUBookmark::get();

@@ -1,0 +1,64 @@
+#include "platform/Memory.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace zol::platform {
+
+namespace {
+constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+
+// The process's heap, as the kernel maps it.
+bool heapRange(std::uintptr_t& from, std::uintptr_t& to) {
+  FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return false;
+  char line[512];
+  bool found = false;
+  while (std::fgets(line, sizeof line, maps)) {
+    if (!std::strstr(line, "[heap]")) continue;
+    unsigned long start = 0, end = 0;
+    if (std::sscanf(line, "%lx-%lx", &start, &end) == 2) {
+      from = start;
+      to = end;
+      found = true;
+    }
+    break;
+  }
+  std::fclose(maps);
+  return found;
+}
+}  // namespace
+
+bool preferLargeHeapPages() {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's own allocator has no heap of this kind.
+  return false;
+#else
+  // Grown in large steps and never given back in small ones. Blocks up to half a step come
+  // from the heap rather than from mappings of their own: the one below that makes it grow,
+  // and later big ones (a long batch's rows), which then lie in the large pages too.
+  if (!mallopt(M_TOP_PAD, int(kHeapStep)) || !mallopt(M_TRIM_THRESHOLD, int(2 * kHeapStep)) ||
+      !mallopt(M_MMAP_THRESHOLD, int(kHeapStep / 2)))
+    return false;
+  // One block just past what the heap's top holds makes it grow by a step now.
+  void* grow = std::malloc(mallinfo2().keepcost + 4096);
+  // Kept from the compiler, which may drop a block that is freed unused.
+  asm volatile("" : : "r"(grow) : "memory");
+  std::uintptr_t from = 0, to = 0;
+  const bool found = heapRange(from, to);
+  std::free(grow);
+  if (!found) return false;
+  from = (from + kLargePage - 1) & ~(kLargePage - 1);
+  to &= ~(kLargePage - 1);
+  if (to <= from) return false;
+  return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
+#endif
+}
+
+}  // namespace zol::platform

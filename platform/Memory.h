@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+namespace zol::platform {
+
+// The heap grows in steps of this much and lies in large pages where the system gives them
+// (transparent huge pages on request): a batch of a thousand records then meets a handful of
+// fresh pages instead of hundreds, each of which costs the kernel a fault.
+inline constexpr std::size_t kHeapStep = std::size_t(32) << 20;
+
+// Asks for the above; harmless where the system has no large pages. True when the heap was
+// grown and marked.
+bool preferLargeHeapPages();
+
+}  // namespace zol::platform
