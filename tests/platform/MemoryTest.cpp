@@ -42,7 +42,11 @@ TEST(Memory, TheHeapGrowsInLargePagesAndLaterBlocksLieInThem) {
   // The heap as a running program leaves it: blocks freed back into its top, which then holds
   // more than the size above which a block would otherwise get a mapping of its own.
   std::vector<void*> blocks;
-  for (int i = 0; i < 16; ++i) blocks.push_back(std::malloc(std::size_t(64) << 10));
+  for (int i = 0; i < 16; ++i) {
+    blocks.push_back(std::malloc(std::size_t(64) << 10));
+    // Kept from the compiler, which may drop blocks that are freed unused.
+    asm volatile("" : : "r"(blocks.back()) : "memory");
+  }
   for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
 
   ASSERT_TRUE(zol::platform::preferLargeHeapPages());
