@@ -1,5 +1,7 @@
 #include "platform/Fiber.h"
 
+#include "platform/Sanitizer.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -13,14 +15,7 @@
 
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOL_FIBER_ASAN 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define ZOL_FIBER_ASAN 1
-#endif
-#ifdef ZOL_FIBER_ASAN
+#ifdef ZOL_ADDRESS_SANITIZER
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -42,14 +37,14 @@ struct StackSpan {
 
 // Before leaving the running stack for `to`; `save` is null when the running stack ends.
 inline void switchingTo([[maybe_unused]] void** save, [[maybe_unused]] const StackSpan& to) {
-#ifdef ZOL_FIBER_ASAN
+#ifdef ZOL_ADDRESS_SANITIZER
   __sanitizer_start_switch_fiber(save, to.bottom, to.size);
 #endif
 }
 
 // First thing on the stack switched to; `from` learns the stack that was left.
 inline void switchedFrom([[maybe_unused]] void* saved, [[maybe_unused]] StackSpan* from) {
-#ifdef ZOL_FIBER_ASAN
+#ifdef ZOL_ADDRESS_SANITIZER
   __sanitizer_finish_switch_fiber(saved, from ? &from->bottom : nullptr, from ? &from->size : nullptr);
 #endif
 }
@@ -84,7 +79,7 @@ struct NotedStack {
     return sc;
   }
   void deallocate(ctx::stack_context& sc) noexcept {
-#ifndef ZOL_FIBER_ASAN
+#ifndef ZOL_ADDRESS_SANITIZER
     std::vector<ctx::stack_context>& spare = spareStacks();
     if (spare.size() < kSpareStacks) {
       spare.push_back(sc);

@@ -1,5 +1,7 @@
 #include "platform/Memory.h"
 
+#include "platform/Sanitizer.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +38,7 @@ bool heapRange(std::uintptr_t& from, std::uintptr_t& to) {
 }  // namespace
 
 bool preferLargeHeapPages() {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZOL_ADDRESS_SANITIZER
   // The sanitizer's own allocator has no heap of this kind.
   return false;
 #else

@@ -1,4 +1,5 @@
 #include "platform/Memory.h"
+#include "platform/Sanitizer.h"
 
 #include <QFile>
 
@@ -36,7 +37,7 @@ std::vector<Area> areas() {
 }
 
 TEST(Memory, TheHeapGrowsInLargePagesAndLaterBlocksLieInThem) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZOL_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizer's allocator keeps no heap of this kind";
 #else
   // The heap as a running program leaves it: blocks freed back into its top, which then holds
