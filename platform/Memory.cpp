@@ -13,6 +13,12 @@
 
 namespace zol::platform {
 
+#ifdef ZOL_ADDRESS_SANITIZER
+bool preferLargeHeapPages() {
+  // The sanitizer's own allocator has no heap of this kind.
+  return false;
+}
+#else
 namespace {
 constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 
@@ -38,10 +44,6 @@ bool heapRange(std::uintptr_t& from, std::uintptr_t& to) {
 }  // namespace
 
 bool preferLargeHeapPages() {
-#ifdef ZOL_ADDRESS_SANITIZER
-  // The sanitizer's own allocator has no heap of this kind.
-  return false;
-#else
   // Grown in large steps and never given back in small ones. Blocks up to half a step come
   // from the heap rather than from mappings of their own: the one below that makes it grow,
   // and later big ones (a long batch's rows), which then lie in the large pages too.
@@ -60,7 +62,7 @@ bool preferLargeHeapPages() {
   to &= ~(kLargePage - 1);
   if (to <= from) return false;
   return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
-#endif
 }
+#endif
 
 }  // namespace zol::platform

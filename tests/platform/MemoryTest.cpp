@@ -11,6 +11,11 @@
 
 namespace {
 
+#ifdef ZOL_ADDRESS_SANITIZER
+TEST(Memory, TheHeapGrowsInLargePagesAndLaterBlocksLieInThem) {
+  GTEST_SKIP() << "the sanitizer's allocator keeps no heap of this kind";
+}
+#else
 struct Area {
   std::uintptr_t from = 0, to = 0;
   bool largePages = false;  // the kernel was asked for large pages here
@@ -37,9 +42,6 @@ std::vector<Area> areas() {
 }
 
 TEST(Memory, TheHeapGrowsInLargePagesAndLaterBlocksLieInThem) {
-#ifdef ZOL_ADDRESS_SANITIZER
-  GTEST_SKIP() << "the sanitizer's allocator keeps no heap of this kind";
-#else
   // The heap as a running program leaves it: blocks freed back into its top, which then holds
   // more than the size above which a block would otherwise get a mapping of its own.
   std::vector<void*> blocks;
@@ -70,7 +72,7 @@ TEST(Memory, TheHeapGrowsInLargePagesAndLaterBlocksLieInThem) {
   }
   std::free(block);
   EXPECT_TRUE(inside);
-#endif
 }
+#endif
 
 }  // namespace
