@@ -65,6 +65,18 @@ class RetrievalIn : public ::testing::Test {
     return out;
   }
 
+  // The server's answer to "/pN": page N, and no favicon.
+  static HttpReply numberedPage(const HttpRequest& r) {
+    if (r.target == "/favicon.ico") return HttpReply::Text(404, "none");
+    return HttpReply::Text(200, page(r.target.mid(2).toInt()));
+  }
+  // The addresses of pages 0 to n - 1 on the server.
+  QStringList numberedUrls(int n) const {
+    QStringList urls;
+    for (int i = 0; i < n; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
+    return urls;
+  }
+
   Answerer answers;
   StartUp program;
   HttpServer server;

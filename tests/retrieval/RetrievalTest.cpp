@@ -110,12 +110,8 @@ TEST_F(Retrieval, TitlesAndDescriptionsAreStoredAsThePageHasThem) {
 }
 
 TEST_F(Retrieval, FinishedItemsLeaveNoSocketsOrLookUpsBehind) {
-  server.setHandler([](const test::HttpRequest& r) {
-    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
-    return test::HttpReply::Text(200, page(r.target.mid(2).toInt()));
-  });
-  QStringList urls;
-  for (int i = 0; i < 12; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
+  server.setHandler(numberedPage);
+  QStringList urls = numberedUrls(12);
   urls << "http://no-such-host..invalid/";
   const auto lookUps = EngineRun::get().findChildren<DNSLookup1*>().size();
   paste(urls);

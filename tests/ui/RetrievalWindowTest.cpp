@@ -21,24 +21,19 @@
 #include <gtest/gtest.h>
 
 using namespace zol;
-using test::page;
 using test::spinUntil;
 
 using Retrieval = test::RetrievalIn<test::Program, test::ModalAnswerer>;
 
 TEST_F(Retrieval, AMultiItemDropEndsWithItsSheetClosedWhateverIsInFront) {
-  server.setHandler([](const test::HttpRequest& r) {
-    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
-    return test::HttpReply::Text(200, page(r.target.mid(2).toInt()));
-  });
+  server.setHandler(numberedPage);
   // The sheet's activation may come late under a window manager: here it never comes before
   // the batch ends, the main window stays the front window throughout.
   QTimer front;
   QObject::connect(&front, &QTimer::timeout, [] { Manager::WindowFront = "Main"; });
   front.start(0);
   std::vector<DropItem> items;
-  for (int i = 0; i < 3; ++i)
-    items.push_back({QString::fromLatin1(server.url("/p" + QByteArray::number(i))), QString()});
+  for (const QString& url : numberedUrls(3)) items.push_back({url, QString()});
   QPointer<Processor> batch = new Processor();
   batch->Dropped = items;
   batch->Category = Main::get().selectedTable();
@@ -56,13 +51,8 @@ TEST_F(Retrieval, AMultiItemDropEndsWithItsSheetClosedWhateverIsInFront) {
 // program keeps a timer firing: the wheel, the status line and the admission timer rest.
 TEST_F(Retrieval, TheStatusLineEndsOnTheFinalCountAndNoTimerFiresAfterTheRun) {
   Cache::Maxbookmarks->Value = 8;
-  server.setHandler([](const test::HttpRequest& r) {
-    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
-    return test::HttpReply::Text(200, page(r.target.mid(2).toInt()));
-  });
-  QStringList urls;
-  for (int i = 0; i < 40; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
-  paste(urls);
+  server.setHandler(numberedPage);
+  paste(numberedUrls(40));
   ASSERT_TRUE(spinUntil(runEnded));
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 40 of 40");
   // Timer events by receiver, counted over the next turns of the event loop. The test's own
