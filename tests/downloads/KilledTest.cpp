@@ -3,10 +3,9 @@
 // as ended.
 #include "downloads/Unfinished.h"
 #include "tests/downloads/DownloadFixture.h"
+#include "tests/downloads/StoredDownload.h"
 
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -26,24 +25,6 @@ QProcessEnvironment environment(const QString& home) {
   env.insert("XDG_CACHE_HOME", home + "/.cache");
   env.insert("TMPDIR", home + "/tmp");
   return env;
-}
-
-// The one download record's end and processed flag, as the database file holds them.
-QPair<QString, QVariant> downloadRecord(const QString& home) {
-  QPair<QString, QVariant> out;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "killed");
-    db.setDatabaseName(home + "/.local/share/Zol Tarnquill/data/bookmarks.data");
-    if (db.open()) {
-      QSqlQuery tables("SELECT name FROM sqlite_master WHERE type = 'table'", db);
-      if (tables.next()) {
-        QSqlQuery q("SELECT fHostname, fProcessed FROM " + tables.value(0).toString(), db);
-        if (q.next()) out = {q.value(0).toString(), q.value(1)};
-      }
-    }
-  }
-  QSqlDatabase::removeDatabase("killed");
-  return out;
 }
 
 TEST(KilledProgram, LeavesNoCurlRunningAndNothingBehindAfterARestart) {
@@ -86,9 +67,9 @@ TEST(KilledProgram, LeavesNoCurlRunningAndNothingBehindAfterARestart) {
   EXPECT_TRUE(spinUntil([&] { return entries(folder, "*").isEmpty() && entries(tmp, "zoltarnquill-*").isEmpty(); }))
       << entries(folder, "*").join(" ").toStdString() << " | "
       << entries(tmp, "zoltarnquill-*").join(" ").toStdString();
-  EXPECT_TRUE(spinUntil([&] { return downloadRecord(home).first == Unfinished::kEnded; }))
-      << downloadRecord(home).first.toStdString();
-  EXPECT_EQ(downloadRecord(home).second.toInt(), 1);
+  EXPECT_TRUE(spinUntil([&] { return storedDownload(home).first == Unfinished::kEnded; }))
+      << storedDownload(home).first.toStdString();
+  EXPECT_EQ(storedDownload(home).second.toInt(), 1);
   again.terminate();
   EXPECT_TRUE(again.waitForFinished(test::kHangMs));
 }
