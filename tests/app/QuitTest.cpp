@@ -464,6 +464,9 @@ const NotSavedAnswer kNotSavedAnswers[] = {
     {"QuitKnowingly", "Quit", false},
 };
 
+// ctest's lines name each case, not its bytes.
+void PrintTo(const NotSavedAnswer& a, std::ostream* out) { *out << a.name; }
+
 class QuitWithRecordsKept : public ::testing::TestWithParam<NotSavedAnswer> {};
 
 // The number of records a text of the message names; -1 when it is no such text.

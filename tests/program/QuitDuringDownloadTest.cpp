@@ -4,16 +4,16 @@
 // runs the program's own start-up, event loop and shut-down in a child process.
 #include "downloads/Unfinished.h"
 #include "tests/downloads/DownloadFixture.h"
+#include "tests/downloads/StoredDownload.h"
 #include "tests/support/Program.h"
 #include "tests/support/WindowInput.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTimer>
 
 #include <csignal>
+#include <ostream>
 
 #include <unistd.h>
 
@@ -22,29 +22,14 @@ using namespace zol::test;
 
 namespace {
 
-// The one download record's end, as the database file holds it.
-QString downloadEnd(const QString& home) {
-  QString out;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "quit-download");
-    db.setDatabaseName(home + "/.local/share/Zol Tarnquill/data/bookmarks.data");
-    if (db.open()) {
-      QSqlQuery tables("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Table_%'", db);
-      if (tables.next()) {
-        QSqlQuery q("SELECT fHostname FROM " + tables.value(0).toString(), db);
-        if (q.next()) out = q.value(0).toString();
-      }
-    }
-  }
-  QSqlDatabase::removeDatabase("quit-download");
-  return out;
-}
-
 struct EndGesture {
   const char* name;
   bool accelerated;  // ended while its segments run, their parts in the temporary folder
   void (*end)();
 };
+
+// ctest's lines name each case, not its bytes.
+void PrintTo(const EndGesture& g, std::ostream* out) { *out << g.name; }
 
 const EndGesture kEnds[] = {
     {"CommandQ", false,
@@ -120,7 +105,7 @@ TEST_P(EndDuringDownload, LeavesEmptyFoldersAndTheDownloadShownEnded) {
   EXPECT_EQ(entries(folder, "*"), QStringList()) << g.name;
   EXPECT_EQ(entries(tmp, "*"), QStringList()) << g.name;
   EXPECT_FALSE(QFileInfo::exists(home.supportFolder() + "/unfinished.data")) << g.name;
-  EXPECT_EQ(downloadEnd(home.path()), Unfinished::kEnded) << g.name;
+  EXPECT_EQ(storedDownload(home.path()).first, Unfinished::kEnded) << g.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndDuringDownload, testing::ValuesIn(kEnds),
