@@ -3,6 +3,8 @@
 #include <QList>
 #include <QUrl>
 
+#include <utility>
+
 namespace zol::Downloads {
 
 namespace {
@@ -35,9 +37,11 @@ std::optional<Login> ClaimLogin(int shelf, const QString& address) {
 
 void ForgetLogins() { held().clear(); }
 
-std::optional<Login> SplitLogin(QString& address) {
-  // The host part starts after the "://" that comes before any "/", "?" or "#"; without one
-  // curl guesses a scheme and reads the text from its start as host part.
+namespace {
+// Where the host part of an address starts and ends: after the "://" that comes before any
+// "/", "?" or "#"; without one curl guesses a scheme and reads the text from its start as
+// host part. It ends at the next "/", "?" or "#".
+std::pair<qsizetype, qsizetype> hostPart(const QString& address) {
   const auto partEnd = [&address](qsizetype from) {
     qsizetype end = from;
     while (end < address.size() && address[end] != '/' && address[end] != '?' && address[end] != '#') ++end;
@@ -45,7 +49,29 @@ std::optional<Login> SplitLogin(QString& address) {
   };
   const qsizetype scheme = address.indexOf(QLatin1StringView("://"));
   const qsizetype start = scheme >= 0 && scheme < partEnd(0) ? scheme + 3 : 0;
-  const qsizetype end = partEnd(start);
+  return {start, partEnd(start)};
+}
+}  // namespace
+
+bool MalformedLogin(const QString& address) {
+  if (!address.contains('@')) return false;
+  const auto [start, end] = hostPart(address);
+  const QStringView part = QStringView(address).mid(start, end - start);
+  const qsizetype at = part.lastIndexOf('@');
+  if (at >= 0 && (part.indexOf('@') != at || part.left(at).count(':') > 1)) return true;
+  const QStringView host = part.mid(at + 1);
+  // An IPv6 address in brackets holds colons of its own: the port follows its "]".
+  const qsizetype close = host.startsWith('[') ? host.indexOf(']') : -1;
+  const qsizetype colon = host.indexOf(':', close < 0 ? 0 : close);
+  if (colon < 0) return false;
+  for (const QChar c : host.mid(colon + 1)) {
+    if (c < '0' || c > '9') return true;
+  }
+  return false;
+}
+
+std::optional<Login> SplitLogin(QString& address) {
+  const auto [start, end] = hostPart(address);
   if (end == start) return std::nullopt;
   // Up to the last "@" of the host part: nothing of a log-in is left in the address.
   const qsizetype at = address.lastIndexOf('@', end - 1);

@@ -21,6 +21,11 @@ void ForgetLogins();
 // Takes a user name and password written into an address out of it, exactly where curl would
 // read them ("user:password@" before the host); the address keeps everything else as written.
 std::optional<Login> SplitLogin(QString& address);
+// Whether a log-in written into the address holds an "@", ":" or "/" that is not escaped:
+// two "@" in the host part, a second ":" before its "@", or, where a "/", "?" or "#" of the
+// password ends the host part early, a port that is no number in an address holding an "@".
+// curl and browsers refuse such an address, and any reading of it keeps part of the password.
+bool MalformedLogin(const QString& address);
 // The same, with the log-in kept for the download of this shelf.
 void TakeLogin(QString& address, int shelf);
 

@@ -11,7 +11,6 @@ class QFile;
 namespace zol::platform {
 
 // Size bounds of the files the program reads, each fit for its kind.
-constexpr qint64 kMaxDocument = 16 * 1024 * 1024;      // an opened or dropped address file
 constexpr qint64 kMaxShortcut = 1024 * 1024;           // a .url or .webloc file
 constexpr qint64 kMaxBrowserFile = 128 * 1024 * 1024;  // the browser's cookie or bookmarks file
 constexpr qint64 kMaxOwnFile = 16 * 1024 * 1024;       // the preferences file, the program's lists

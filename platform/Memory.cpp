@@ -13,6 +13,14 @@
 
 namespace zol::platform {
 
+bool roomFor(std::size_t bytes) {
+  // A mapping that is never touched costs no memory, but counts against the address space.
+  void* probe = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  ::munmap(probe, bytes);
+  return true;
+}
+
 #ifdef ZOL_ADDRESS_SANITIZER
 bool preferLargeHeapPages() {
   // The sanitizer's own allocator has no heap of this kind.

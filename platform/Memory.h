@@ -13,4 +13,8 @@ inline constexpr std::size_t kHeapStep = std::size_t(32) << 20;
 // grown and marked.
 bool preferLargeHeapPages();
 
+// Whether the process could still map this many bytes more: false when a limit on its address
+// space, or the system, leaves less. Nothing is kept or touched.
+bool roomFor(std::size_t bytes);
+
 }  // namespace zol::platform

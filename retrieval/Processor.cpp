@@ -12,8 +12,10 @@
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "app/Prompts.h"
+#include "formats/addresslist/AddressList.h"
 #include "formats/plist/plist.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/General.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -38,18 +41,6 @@ namespace {
 // a batch owns the shelf table's counters.
 Processor* s_intake = nullptr;
 QList<QPointer<Processor>> s_live;
-
-// A line with a control character or NUL in it is no address: a binary file opened by
-// mistake gives nothing instead of a category of junk hosts to look up.
-bool holdsControl(QStringView line) {
-  // The control characters are C0, DEL and C1 and no others, so no look-up in the character
-  // tables is needed for each character of a long paste.
-  for (const QChar c : line) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) return true;
-  }
-  return false;
-}
 
 // The bytes of a dropped or opened file; a FIFO, a device or a folder gives none, and what
 // lies past the bound of its kind is not read.
@@ -136,14 +127,61 @@ void Processor::Event_Run() {
   if (!Assertions()) return;
   MainView& main = MainView::get();
   const bool manual = Tabs::isBookmarks(Tabs::Active) && !main.AutoRetrieval();
-  if (!GetAllURLs()) return;
-  if (manual) {
-    Addmanual();
-    return;
+  const qsizetype before = Box::URL.size();
+  try {
+    if (GetAllURLs()) {
+      if (manual) {
+        Addmanual();
+      } else {
+        Redimmer();
+        // The shelves are admitted, counted and shown as they are handed out (Distributor).
+        Distributor();
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    StopForMemory(Box::URL.size() - before);
   }
-  Redimmer();
-  // The shelves are admitted, counted and shown as they are handed out (Distributor).
-  Distributor();
+  TellRefused();
+}
+
+void Processor::CheckMemory() {
+  // Room for the heap to grow by a step or two past what the batch takes meanwhile, and for
+  // the message: an allocation that fails in the middle of Qt's own code may not be checked.
+  if (!platform::roomFor(2 * platform::kHeapStep)) throw std::bad_alloc();
+}
+
+void Processor::StopForMemory(qsizetype addresses) {
+  // A shelf that was being set up goes with its row: the table ends with the last one whole,
+  // and none of the shelves past it is ever admitted.
+  const int last = std::max(rowsUpTo_, Box::Start - 1);
+  if (distributing_ || Box::Count > last) {
+    if (rows_.size() > rowsKept_) rows_.erase(rows_.begin() + std::ptrdiff_t(rowsKept_), rows_.end());
+    Dataflow::Handshelf.removeIf([last](QHash<QString, int>::iterator entry) { return entry.value() > last; });
+    const auto size = static_cast<std::size_t>(last + 1);
+    if (Manager::NetSockets.size() > size) Manager::NetSockets.resize(size);
+    if (Manager::FaviconSockets.size() > size) Manager::FaviconSockets.resize(size);
+    Manager::ResizeFlows(last);
+    Box::Resize(last);
+    Box::Count = last;
+  }
+  // The addresses read and not stored go first: their room is the message's.
+  if (Box::URL.size() > Box::Count + 1) Box::URL.erase(Box::URL.begin() + (Box::Count + 1), Box::URL.end());
+  FlushRows();
+  Prompts::CloseProcessing();
+  const QString text =
+      addresses > 0
+          ? QString("Out of memory: %1 of the batch's %2 addresses were stored, the others were not taken in.")
+                .arg(stored_)
+                .arg(addresses)
+          : QString("Out of memory: the addresses could not all be read, and none of them were stored.");
+  Manager::MaxError(text, false);
+}
+
+void Processor::TellRefused() {
+  if (refused_.isEmpty()) return;
+  FlushRows();
+  Prompts::CloseProcessing();
+  for (const QString& text : std::exchange(refused_, QStringList())) Prompts::Alert(text);
 }
 
 void Processor::Finish() {
@@ -200,51 +238,82 @@ bool Processor::Ask4Action() {
 }
 
 bool Processor::GetAllURLs() {
-  QStringList pieces;
+  QStringList urls;
+  bool input = false;  // some piece held text, if only blank lines
+  const auto takeText = [&](const QString& text) {
+    if (text.isEmpty()) return;
+    input = true;
+    urls.append(AddressList::Split(text));
+  };
+  const auto takeFile = [&](const QString& file) {
+    if (IsList(file)) {
+      input = ReadList(file, urls) || input;
+    } else {
+      takeText(Extract(file));
+    }
+  };
   const std::size_t passes = Nondrop.isEmpty() && Dragged.isEmpty() ? Dropped.size() : 1;
   for (std::size_t pass = 0; pass < passes; ++pass) {
     if (pass > 0) Prompts::ShowProcessing();
-    QString piece;
     if (!Nondrop.isEmpty()) {
-      piece = Nondrop;
+      takeText(Nondrop);
     } else if (!Dragged.isEmpty()) {
-      piece = Extract(Dragged);
+      takeFile(Dragged);
     } else {
       const DropItem& item = Dropped[pass];
       if (!item.text.isEmpty()) {
-        piece = item.text;
+        takeText(item.text);
       } else if (!item.file.isEmpty() && !Check4Folder(item.file)) {
-        piece = Extract(item.file);
+        takeFile(item.file);
       }
     }
-    if (!piece.isEmpty()) pieces << piece;
     Fiber::yield();
   }
-  // One piece (a paste) is taken as it is: a join would copy the whole text.
-  Textblock = pieces.size() == 1 ? pieces.first() : pieces.join('\r');
-  if (Textblock.isEmpty()) return false;
-  const QStringList urls = SplitLines(Textblock);
-  Box::URL.reserve(Box::URL.size() + urls.size());
-  for (const QString& url : urls) {
-    Box::URL.append(url);
-    Fiber::pause();
-  }
+  if (!input) return false;
+  // A log-in whose "@", ":" or "/" is not escaped leaves part of the password in whatever is
+  // read as the host: such an address is refused whole.
+  const qsizetype before = urls.size();
+  urls.removeIf([](const QString& url) { return Downloads::MalformedLogin(url); });
+  if (urls.size() != before) refused_ << "A URL you entered has caused an error, you do not have to quit.";
+  Box::URL.append(std::move(urls));
   return true;
 }
 
-QStringList Processor::SplitLines(const QString& text) {
-  QStringList lines;
-  const qsizetype n = text.size();
-  qsizetype from = 0;
-  while (from < n) {
-    qsizetype end = from;
-    while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
-    // A CR LF pair leaves an empty line between its two ends, which gives nothing.
-    const QStringView line = QStringView(text).mid(from, end - from).trimmed();
-    if (!line.isEmpty() && line.size() <= kMaxAddress && !holdsControl(line)) lines << line.toString();
-    from = end + 1;
+bool Processor::IsList(const QString& file) {
+  const QString name = QFileInfo(file).fileName();
+  const int dot = name.lastIndexOf('.');
+  return (dot < 0 ? name : name.mid(dot + 1)).compare("txt", Qt::CaseInsensitive) == 0;
+}
+
+bool Processor::ReadList(const QString& file, QStringList& urls) {
+  QFile device;
+  if (!platform::openRegularFile(device, file)) return false;
+  AddressList::Reader reader(device);
+  // However long the list, the window keeps up while it is read.
+  while (reader.ReadOn(64 * 1024)) {
+    CheckMemory();
+    Fiber::pause();
   }
-  return lines;
+  urls.append(reader.Take());
+  const QString name = "\"" + QFileInfo(file).fileName() + "\"";
+  if (reader.TooLong() == 1) {
+    refused_ << QString("Line %1 of %2 was not taken: it is longer than an address can be (64 KB).")
+                    .arg(reader.FirstTooLong())
+                    .arg(name);
+  } else if (reader.TooLong() > 1) {
+    refused_ << QString(
+                    "%1 lines of %2 were not taken, the first of them line %3: each is longer than an "
+                    "address can be (64 KB).")
+                    .arg(reader.TooLong())
+                    .arg(name)
+                    .arg(reader.FirstTooLong());
+  }
+  if (!reader.Whole()) {
+    refused_ << QString("Only the first %1 lines of %2 were taken: the rest could not be read (%3).")
+                    .arg(reader.Lines())
+                    .arg(name, reader.Error());
+  }
+  return reader.Lines() > 0;
 }
 
 bool Processor::Check4Folder(const QString& file) {
@@ -260,12 +329,9 @@ QString Processor::Extract(const QString& file) {
   const QString kind = dot < 0 ? name : name.mid(dot + 1);
   if (kind.compare("url", Qt::CaseInsensitive) == 0) {
     const QByteArray url = shortcutURL(readBounded(file, platform::kMaxShortcut));
-    return url.size() > kMaxAddress ? QString() : QString::fromUtf8(url);
+    return url.size() > AddressList::kMaxAddress ? QString() : QString::fromUtf8(url);
   }
   if (kind.compare("webloc", Qt::CaseInsensitive) == 0) return GetWebloc(file);
-  if (kind.compare("txt", Qt::CaseInsensitive) == 0) {
-    return QString::fromUtf8(readBounded(file, platform::kMaxDocument)).replace('\n', '\r');
-  }
   // Text clippings keep their text in a resource fork, which files here do not have.
   return {};
 }
@@ -282,7 +348,7 @@ QString Processor::GetWebloc(const QString& file) {
       if (key.compare(QLatin1String("URL"), Qt::CaseInsensitive) != 0 || root.GetType(key) != QLatin1String("string"))
         continue;
       const QString url = root.GetValue(key);
-      return url.size() > kMaxAddress ? QString() : url;
+      return url.size() > AddressList::kMaxAddress ? QString() : url;
     }
     return {};
   }
@@ -292,7 +358,7 @@ QString Processor::GetWebloc(const QString& file) {
   if (open < 0) return {};
   const qsizetype start = open + 8;
   const qsizetype close = text.indexOf("</string>", start, Qt::CaseInsensitive);
-  if (close < 0 || close - start > kMaxAddress) return {};
+  if (close < 0 || close - start > AddressList::kMaxAddress) return {};
   // The web location is XML: its address may hold escaped characters such as "&amp;".
   return unescapeXml(text.mid(start, close - start));
 }
@@ -384,6 +450,7 @@ void Processor::FlushRows(bool batchDone) {
       MainView::get().Bookmarks->appendRows(std::move(rows_));
     }
     rows_.clear();
+    rowsKept_ = 0;
   }
   // Downloads wait for the whole batch: the browser's cookies, which a listed file host in it
   // asks for, are loaded at its end, before any of them starts.
@@ -395,6 +462,7 @@ void Processor::FlushRows(bool batchDone) {
 
 void Processor::Breathe() {
   if (!Fiber::sliceOver()) return;
+  CheckMemory();
   // Nothing else runs until this thread yields: the records stored since it last did form one
   // transaction, committed before it yields. Rows go into the list a few times a second, as
   // each time the list lays itself out anew, all its rows: a long list takes them a quarter of
@@ -454,6 +522,7 @@ void Processor::Distributor() {
     if (cutoff) settings.cutoff = cutoffValue * 1024;
     PlanSockets(s, settings);
     rowsUpTo_ = s;
+    rowsKept_ = rows_.size();
     if (!distributing_) {
       // The first shelf opens the batch's part of the run: retrieval starts while the rest
       // of a long list is still being taken in.
@@ -479,7 +548,11 @@ void Processor::Addmark() {
   Box::Therow[static_cast<std::size_t>(s)] =
       AddRow(Objects::Icon4Links, {"Retrieving data...", QString()}, {Handle});
   OpenRecords();
-  if (!Dataflow::InsertMark(Box::Category[s], Handle, Box::URL[s])) StoreFailed();
+  if (!Dataflow::InsertMark(Box::Category[s], Handle, Box::URL[s])) {
+    StoreFailed();
+  } else {
+    ++stored_;
+  }
 }
 
 QString Processor::FileNameOf(const QString& url) {
@@ -500,7 +573,11 @@ void Processor::Addfile() {
   Box::Therow[static_cast<std::size_t>(s)] =
       AddRow(Objects::Icon4Files, {name, "Waiting in queue..."}, {Handle, Box::URL[s]});
   OpenRecords();
-  if (!Dataflow::InsertFile(Box::Category[s], Handle, Box::URL[s], name)) StoreFailed();
+  if (!Dataflow::InsertFile(Box::Category[s], Handle, Box::URL[s], name)) {
+    StoreFailed();
+  } else {
+    ++stored_;
+  }
 }
 
 void Processor::Addmanual() {
@@ -534,7 +611,10 @@ void Processor::Addmanual() {
     };
     for (std::size_t j = 0; j < run.size(); ++j) {
       OpenRecords();
-      if (Dataflow::InsertManual(Category, run[j].first, run[j].second, EnteredTitle)) continue;
+      if (Dataflow::InsertManual(Category, run[j].first, run[j].second, EnteredTitle)) {
+        ++stored_;
+        continue;
+      }
       makeRows(j);
       StoreFailed();
     }

@@ -43,24 +43,18 @@ class Processor : public Fiber {
   QRandomGenerator r;
   int Shelf = 0;
   QString Handle;
-  QString Textblock;
 
   void Run();
   // Ends every batch still being taken in (the program is going away).
   static void KillAll();
 
-  // The longest address taken in; a longer one is refused at intake, before it is copied.
-  static constexpr qsizetype kMaxAddress = 64 * 1024;
-
-  // Splits text into its addresses: CR, LF and CR LF each end a line, a line is trimmed,
-  // and blank lines, lines longer than an address can be and lines holding a control character
-  // or NUL give nothing.
-  static QStringList SplitLines(const QString& text);
-
   bool Assertions();
   bool Ask4Action();
   bool GetAllURLs();
   bool Check4Folder(const QString& file);
+  // Whether the file is a list of addresses, one a line (".txt"), which ReadList reads.
+  static bool IsList(const QString& file);
+  // The address text of a file of any other kind.
   static QString Extract(const QString& file);
   static QString GetWebloc(const QString& file);
   bool CheckURL(const QString& url) const;
@@ -80,6 +74,14 @@ class Processor : public Fiber {
   void Event_Run();
   // What every batch does at its end, however it ends.
   void Finish();
+  // Reads a list file's addresses onto urls, a piece at a time; true when it held a line.
+  bool ReadList(const QString& file, QStringList& urls);
+  // Tells what was not taken of the input, once the rest is stored.
+  void TellRefused();
+  // Memory is short: the batch ends where it is, with what it stored, and says so. Before
+  // that, a batch stops while some room is left rather than have an allocation fail.
+  static void CheckMemory();
+  void StopForMemory(qsizetype addresses);
   // A handle that no record of the receiving table holds yet, ending in this number.
   QString UniqueHandle(int number);
   // A row of this batch; it goes into the list with the next FlushRows.
@@ -105,10 +107,13 @@ class Processor : public Fiber {
   QSet<QString> taken_;        // handles the receiving table holds, and those given out since under a stem not free
   std::vector<ListRow> rows_;  // rows made and not yet in the list
   int rowsUpTo_ = -1;       // the shelf of the last of those rows
+  std::size_t rowsKept_ = 0;  // those of them whose shelves are set up whole
+  qsizetype stored_ = 0;      // records this batch stored
   quint64 fills_ = 0;       // the list's filling they were made for
   QElapsedTimer flushed_;
   QElapsedTimer shown_;
   bool storeFailed_ = false;
+  QStringList refused_;  // what TellRefused says
   bool distributing_ = false;
 };
 

@@ -3,10 +3,13 @@
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
+#include "app/Logins.h"
 #include "app/Prompts.h"
 #include "app/RowStore.h"
 #include "app/RowView.h"
+#include "formats/addresslist/AddressList.h"
 #include "platform/NetworkStatus.h"
+#include "platform/Sanitizer.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
@@ -18,10 +21,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace zol;
@@ -73,6 +80,14 @@ QString writeIn(const QString& folder, const QString& name, const QByteArray& da
   return f.fileName();
 }
 
+// A batch of the file as the program takes a file opened with it, for the selected category.
+Processor* opened(const QString& file) {
+  auto* p = new Processor();
+  p->Dragged = file;
+  p->Category = test::view().selectedTable();
+  return p;
+}
+
 }  // namespace
 
 TEST(Extract, ReadsTheUrlOfEachKindOfFile) {
@@ -88,11 +103,9 @@ TEST(Extract, ReadsTheUrlOfEachKindOfFile) {
       {"page.webloc",
        "<?xml version=\"1.0\"?><plist><dict><key>URL</key><string>http://b.org/?a=1&amp;b=2</string></dict></plist>",
        "http://b.org/?a=1&b=2"},
-      {"list.txt", "http://one.com\nhttp://two.com\n", "http://one.com\rhttp://two.com\r"},
       {"note.textClipping", "http://c.com", ""},
       {"other.html", "http://d.com", ""},
       {"noextension", "http://e.com", ""},
-      {"empty.txt", "", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Processor::Extract(write(c.name, c.data)), c.url) << c.name.toStdString();
   EXPECT_EQ(Processor::Extract(home.path() + "/missing.txt"), QString());
@@ -173,7 +186,7 @@ TEST(Extract, AWebLocationGivesItsUrlKeyInXmlOrBinaryForm) {
 TEST(Extract, AnAddressLongerThanTheBoundIsRefusedAtIntake) {
   test::TempHome home;
   const auto write = [&](const QString& name, const QByteArray& data) { return writeIn(home.path(), name, data); };
-  const QByteArray longest = "http://a.com/" + QByteArray(Processor::kMaxAddress - 13, 'x');
+  const QByteArray longest = "http://a.com/" + QByteArray(AddressList::kMaxAddress - 13, 'x');
   const QByteArray tooLong = longest + "x";
   const auto shortcut = [](const QByteArray& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; };
   const auto webloc = [](const QByteArray& url) { return "<plist><dict><string>" + url + "</string></dict></plist>"; };
@@ -186,7 +199,7 @@ TEST(Extract, AnAddressLongerThanTheBoundIsRefusedAtIntake) {
   EXPECT_EQ(Processor::Extract(write("huge.webloc", webloc(QByteArray(8 * 1024 * 1024, 'x')))), QString());
 
   const QString text = "http://b.org\n" + QString::fromLatin1(tooLong) + "\r\n" + QString::fromLatin1(longest);
-  EXPECT_EQ(Processor::SplitLines(text), (QStringList{"http://b.org", QString::fromLatin1(longest)}));
+  EXPECT_EQ(AddressList::Split(text), (QStringList{"http://b.org", QString::fromLatin1(longest)}));
 }
 
 // A FIFO or a device opened or dropped as an address file gives no address, at once.
@@ -235,42 +248,6 @@ TEST_F(Intake, AManualEntryKeepsItsTitle) {
   EXPECT_EQ(selectedRecords("fTitle, fAddress"), QStringList{"My title|http://typed.org/"});
 }
 
-TEST(SplitLines, EveryKindOfLineEndSeparatesAddresses) {
-  struct Case {
-    const char* text;
-    QStringList lines;
-  } cases[] = {
-      {"a.com\rb.org", {"a.com", "b.org"}},
-      {"a.com\nb.org\n", {"a.com", "b.org"}},
-      {"a.com\r\nb.org\r\n", {"a.com", "b.org"}},
-      {"a.com\r\r   b.org  \n\n\r\n\tc.net", {"a.com", "b.org", "c.net"}},
-      {"\n\r\n \r", {}},
-      {"one", {"one"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Processor::SplitLines(c.text), c.lines) << c.text;
-}
-
-// A line that holds a control character (other than its end) or NUL is no address, as a
-// blank line is none; blanks around an address still do not count.
-TEST(SplitLines, LinesHoldingControlCharactersGiveNothing) {
-  struct Case {
-    QByteArray text;
-    QStringList lines;
-  } cases[] = {
-      {QByteArray("a.com\0x\nb.org", 13), {"b.org"}},
-      {QByteArray("\0\nb.org", 7), {"b.org"}},
-      {"a\x01.com\rb.org", {"b.org"}},
-      {"a\tb.com\nc.org", {"c.org"}},
-      {"a.com\x1b[0m\nc.org", {"c.org"}},
-      {"a\x7f.com\nc.org", {"c.org"}},
-      {"a\xc2\x85.com\nc.org", {"c.org"}},  // U+0085, a C1 control
-      {"\t a.com \t\nc.org", {"a.com", "c.org"}},
-      {"caf\xc3\xa9.fr", {QString::fromUtf8("caf\xc3\xa9.fr")}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(Processor::SplitLines(QString::fromUtf8(c.text)), c.lines) << c.text.toHex().constData();
-}
-
 // A binary file opened by mistake gives no rows of junk: only its lines that are addresses.
 TEST_F(Intake, ABinaryFileGivesOnlyItsAddressLines) {
   test::setAutoRetrieval(program, false);
@@ -292,6 +269,190 @@ TEST_F(Intake, ABinaryFileGivesOnlyItsAddressLines) {
   run(p);
   EXPECT_EQ(selectedRecords("fAddress"), QStringList{"http://kept.org/"});
 }
+
+// A list is read whole however long it is: 400,000 addresses make some 22 MB.
+TEST_F(Intake, AListOfAnyLengthIsReadWhole) {
+  test::setAutoRetrieval(program, false);
+  constexpr int kAddresses = 400000;
+  QByteArray data;
+  data.reserve(kAddresses * 56);
+  for (int i = 0; i < kAddresses; ++i) {
+    data += QString("http://host%1.example.com/a/path/to/page%1.html\n").arg(i, 6, 10, QLatin1Char('0')).toLatin1();
+  }
+  ASSERT_GT(data.size(), 20 * 1000 * 1000);
+  run(opened(writeIn(program.home().path(), "list.txt", data)));
+  EXPECT_EQ(test::view().Bookmarks->rowCount(), kAddresses);
+  auto count = Dataflow::MaxDB->select("SELECT COUNT(*), MAX(fAddress) FROM " + test::view().selectedTable());
+  ASSERT_TRUE(count.has_value());
+  EXPECT_EQ(count->idxField(0).toInt(), kAddresses);
+  EXPECT_EQ(count->idxField(1).toString(), "http://host399999.example.com/");
+  EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
+}
+
+// Only a line longer than any address is refused, and the user is told which; the lines around
+// it are taken.
+TEST_F(Intake, ALineLongerThanAnAddressIsRefusedAndTold) {
+  test::setAutoRetrieval(program, false);
+  const QByteArray tooLong = "http://long.com/" + QByteArray(AddressList::kMaxAddress, 'x');
+  const QString once = writeIn(program.home().path(), "list.txt", "http://a.com/x\n" + tooLong + "\nhttp://b.org/y\n");
+  run(opened(once));
+  EXPECT_EQ(selectedRecords("fAddress"), (QStringList{"http://a.com/", "http://b.org/"}));
+  EXPECT_EQ(answers.texts(),
+            QStringList{"Line 2 of \"list.txt\" was not taken: it is longer than an address can be (64 KB)."});
+  const QString three =
+      writeIn(program.home().path(), "three.txt", "c.net\n\n" + tooLong + "\n" + tooLong + "\r\n" + tooLong + "\n");
+  run(opened(three));
+  EXPECT_EQ(answers.texts().last(),
+            "3 lines of \"three.txt\" were not taken, the first of them line 3: each is "
+            "longer than an address can be (64 KB).");
+  EXPECT_EQ(selectedRecords("fAddress").size(), 3);
+}
+
+// A list saved as UTF-16 or as UTF-8 with its byte-order mark is read as the text it is.
+TEST_F(Intake, AListIsReadInTheEncodingItsByteOrderMarkNames) {
+  test::setAutoRetrieval(program, false);
+  const QString text = QString::fromUtf8("http://one.com/a\r\nhttp://t\xc3\xa9l\xc3\xa9.fr/b\r\n");
+  struct Case {
+    const char* name;
+    QStringConverter::Encoding encoding;
+  } cases[] = {{"utf16le.txt", QStringConverter::Utf16LE},
+               {"utf16be.txt", QStringConverter::Utf16BE},
+               {"utf8.txt", QStringConverter::Utf8}};
+  for (const Case& c : cases) {
+    QStringEncoder encoder(c.encoding, QStringConverter::Flag::WriteBom);
+    const QByteArray bytes = encoder.encode(text);
+    run(opened(writeIn(program.home().path(), c.name, bytes)));
+    EXPECT_EQ(selectedRecords("fAddress"),
+              (QStringList{"http://one.com/", QString::fromUtf8("http://t\xc3\xa9l\xc3\xa9.fr/")}))
+        << c.name;
+    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + test::view().selectedTable()));
+  }
+}
+
+// Random bytes opened as a list give no row at all: no line of junk is taken for a host name.
+TEST_F(Intake, RandomBytesOpenedAsAListGiveNoRow) {
+  test::setAutoRetrieval(program, false);
+  QRandomGenerator random(56005);
+  QByteArray data(10 * 1024 * 1024, Qt::Uninitialized);
+  random.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+  run(opened(writeIn(program.home().path(), "random.txt", data)));
+  EXPECT_EQ(test::view().Bookmarks->rowCount(), 0);
+  EXPECT_TRUE(selectedRecords("fAddress").isEmpty());
+}
+
+// A log-in whose "@", ":" or "/" is not escaped makes the address malformed: it is refused with
+// the message for such an address and nothing of it is kept, where the escaped form goes in
+// with its log-in taken out whole.
+TEST_F(Intake, AnAddressWithAnUnescapedLogInIsRefusedWhole) {
+  holdAdmission();  // the queue itself is under test
+  ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
+  test::showView(program, "Downloads");
+  const QString refused = "A URL you entered has caused an error, you do not have to quit.";
+  struct Case {
+    const char* address;
+    const char* stored;  // "" when refused
+    const char* password;
+  } cases[] = {
+      {"http://u:p@ss:w/rd#2@127.0.0.1:1/f.bin", "", ""},
+      {"http://u:p@ss@127.0.0.1:1/f.bin", "", ""},
+      {"http://u:p:ss@127.0.0.1:1/f.bin", "", ""},
+      {"http://u:pa/ss@127.0.0.1:1/f.bin", "", ""},
+      {"http://u:p?ss@127.0.0.1:1/f.bin", "", ""},
+      {"http://u:p%40ss%3Aw%2Frd%232@127.0.0.1:1/f.bin", "http://127.0.0.1:1/f.bin", "p@ss:w/rd#2"},
+      {"http://u:pw@[::1]:1/f.bin", "http://[::1]:1/f.bin", "pw"},
+      {"http://127.0.0.1:1/@name/f.bin", "http://127.0.0.1:1/@name/f.bin", nullptr},
+  };
+  for (const Case& c : cases) {
+    const qsizetype told = answers.count();
+    const int shelf = Box::Count + 1;
+    run(paste(QString::fromLatin1(c.address)));
+    const QStringList stored = selectedRecords("fAddress");
+    if (*c.stored == '\0') {
+      EXPECT_TRUE(stored.isEmpty()) << c.address << " -> " << stored.join(" ").toStdString();
+      EXPECT_EQ(answers.texts().mid(told), QStringList{refused}) << c.address;
+      EXPECT_EQ(Box::Count, shelf - 1) << c.address;
+    } else {
+      EXPECT_EQ(stored, QStringList{c.stored}) << c.address;
+      EXPECT_EQ(answers.count(), told) << c.address;
+      const auto login = Downloads::ClaimLogin(shelf, c.stored);
+      EXPECT_EQ(login ? login->password : QString(), c.password ? QString::fromLatin1(c.password) : QString())
+          << c.address;
+    }
+    for (const QString& address : stored) EXPECT_FALSE(address.contains("ss")) << c.address;
+    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + test::view().selectedTable()));
+  }
+  // Among other addresses, only the malformed one is refused, with one message.
+  const qsizetype told = answers.count();
+  run(paste("http://127.0.0.1:1/a.bin\nhttp://u:p@ss@127.0.0.1:1/b.bin\nhttp://127.0.0.1:1/c.bin"));
+  EXPECT_EQ(selectedRecords("fAddress"), (QStringList{"http://127.0.0.1:1/a.bin", "http://127.0.0.1:1/c.bin"}));
+  EXPECT_EQ(answers.texts().mid(told), QStringList{refused});
+}
+
+#ifndef ZOL_ADDRESS_SANITIZER
+namespace {
+// The address space the process has mapped.
+rlim_t mappedBytes() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmSize:")) return rlim_t(line.mid(7).trimmed().split(' ').first().toULongLong()) * 1024;
+  }
+  return 0;
+}
+}  // namespace
+
+// A batch that runs out of memory stops where it is: what it stored stays whole, with its rows,
+// and the user is told, as when the disk is full. The memory runs out under a limit on the
+// address space that leaves room for the list, not for all its records.
+TEST_F(Intake, ABatchThatRunsOutOfMemoryStopsWithWhatItStored) {
+  test::setAutoRetrieval(program, false);
+  constexpr int kAddresses = 400000;
+  QByteArray data;
+  for (int i = 0; i < kAddresses; ++i) data += "http://host" + QByteArray::number(i) + ".example.com/page\n";
+  const QString file = writeIn(program.home().path(), "list.txt", data);
+  data = QByteArray();
+  auto* batch = opened(file);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+  const rlim_t mapped = mappedBytes();
+  ASSERT_GT(mapped, rlim_t(0));
+  {
+    struct Limit {
+      rlimit kept;
+      ~Limit() { ::setrlimit(RLIMIT_AS, &kept); }
+    } limit{before};
+    rlimit low = before;
+    low.rlim_cur = mapped + rlim_t(160) * 1024 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &low), 0);
+    run(batch);
+  }
+  const QStringList told = answers.texts().filter("Out of memory");
+  ASSERT_EQ(told.size(), 1) << answers.texts().join(" / ").toStdString();
+  const QRegularExpressionMatch counts =
+      QRegularExpression(
+          "^Out of memory: (\\d+) of the batch's (\\d+) addresses were stored, the others were not taken in.")
+          .match(told.first());
+  ASSERT_TRUE(counts.hasMatch()) << told.first().toStdString();
+  const int stored = counts.captured(1).toInt();
+  EXPECT_EQ(counts.captured(2).toInt(), kAddresses);
+  EXPECT_LT(stored, kAddresses);
+  auto records =
+      Dataflow::MaxDB->select("SELECT COUNT(*), COUNT(DISTINCT fHandle) FROM " + test::view().selectedTable() +
+                              " WHERE fAddress LIKE 'http://host%.example.com/' AND fTitle = 'Untitled'");
+  ASSERT_TRUE(records.has_value());
+  EXPECT_EQ(records->idxField(0).toInt(), stored);
+  EXPECT_EQ(records->idxField(1).toInt(), stored);
+  EXPECT_EQ(test::view().Bookmarks->rowCount(), stored);
+  auto check = Dataflow::MaxDB->select("PRAGMA integrity_check");
+  ASSERT_TRUE(check.has_value());
+  EXPECT_EQ(check->idxField(0).toString(), "ok");
+  // Nothing of the batch is left behind in the shelf table.
+  EXPECT_TRUE(Box::URL.isEmpty());
+  // The program goes on: the next batch is taken in.
+  run(paste("http://after.example.com/x"));
+  EXPECT_TRUE(selectedRecords("fAddress").contains("http://after.example.com/"));
+}
+#endif
 
 TEST_F(Intake, LinesFromLinuxClipboardsAreSeparateAddresses) {
   test::setAutoRetrieval(program, false);
