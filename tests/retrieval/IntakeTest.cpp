@@ -302,9 +302,8 @@ TEST_F(Intake, ALineLongerThanAnAddressIsRefusedAndTold) {
   const QString three =
       writeIn(program.home().path(), "three.txt", "c.net\n\n" + tooLong + "\n" + tooLong + "\r\n" + tooLong + "\n");
   run(opened(three));
-  EXPECT_EQ(answers.texts().last(),
-            "3 lines of \"three.txt\" were not taken, the first of them line 3: each is "
-            "longer than an address can be (64 KB).");
+  EXPECT_EQ(answers.texts().mid(1), QStringList{"3 lines of \"three.txt\" were not taken, the first of them line 3: "
+                                                "each is longer than an address can be (64 KB)."});
   EXPECT_EQ(selectedRecords("fAddress").size(), 3);
 }
 
