@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace zol::AddressList {
 
@@ -92,7 +93,7 @@ bool Reader::ReadOn(qint64 bytes) {
   if (done_) return false;
   char buffer[64 * 1024];
   for (qint64 read = 0; read < bytes;) {
-    const qint64 n = device_.read(buffer, sizeof buffer);
+    const qint64 n = device_.read(buffer, std::min<qint64>(qint64(sizeof buffer), bytes - read));
     if (n < 0) {
       // The line the failure cut off is not taken: what was read of it may be part of an address.
       whole_ = false;
