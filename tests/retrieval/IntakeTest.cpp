@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -27,6 +28,8 @@
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -280,7 +283,10 @@ TEST_F(Intake, AListOfAnyLengthIsReadWhole) {
     data += QString("http://host%1.example.com/a/path/to/page%1.html\n").arg(i, 6, 10, QLatin1Char('0')).toLatin1();
   }
   ASSERT_GT(data.size(), 20 * 1000 * 1000);
-  run(opened(writeIn(program.home().path(), "list.txt", data)));
+  // A bound far past an honest run: the list is long, and the machine may be busy.
+  QPointer<Processor> batch(opened(writeIn(program.home().path(), "list.txt", data)));
+  batch->Run();
+  ASSERT_TRUE(test::spinUntil([&] { return batch.isNull(); }, 4 * test::kHangMs)) << "the batch did not end";
   EXPECT_EQ(test::view().Bookmarks->rowCount(), kAddresses);
   auto count = Dataflow::MaxDB->select("SELECT COUNT(*), MAX(fAddress) FROM " + test::view().selectedTable());
   ASSERT_TRUE(count.has_value());
@@ -400,10 +406,30 @@ rlim_t mappedBytes() {
 }
 }  // namespace
 
+constexpr char kMemoryChild[] = "ZOL_INTAKE_MEMORY_CHILD";
+
 // A batch that runs out of memory stops where it is: what it stored stays whole, with its rows,
 // and the user is told, as when the disk is full. The memory runs out under a limit on the
-// address space that leaves room for the list, not for all its records.
+// address space that leaves room for the list, not for all its records; the test runs in a
+// process of its own, whose heap holds nothing that earlier tests freed.
+TEST(IntakeMemory, ABatchThatRunsOutOfMemoryStopsWithWhatItStored) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kMemoryChild, "1");
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=Intake.ABatchThatRunsOutOfMemoryStopsWithWhatItStored"});
+  ASSERT_TRUE(child.waitForStarted(test::kHangMs));
+  ASSERT_TRUE(child.waitForFinished(4 * test::kHangMs));
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 TEST_F(Intake, ABatchThatRunsOutOfMemoryStopsWithWhatItStored) {
+  if (!std::getenv(kMemoryChild)) GTEST_SKIP() << "runs under the test above, in a process of its own";
   test::setAutoRetrieval(program, false);
   constexpr int kAddresses = 400000;
   QByteArray data;
