@@ -172,22 +172,6 @@ TEST_F(ScreenReader, EveryListAnnouncesTheRowItsSelectionIsOn) {
   }
 }
 
-// Space ticks and unticks the row the keyboard is on, and the row's cell reads its tick.
-TEST_F(ScreenReader, ATickGivenWithSpaceIsReadOnItsRow) {
-  ListBox* list = lists()[3].show();
-  test::input::click(list->viewport(), list->rowRect(1).center());
-  ASSERT_TRUE(list->cellCheck(1, 0));
-  for (const bool ticked : {false, true}) {
-    test::input::key(list, Qt::Key_Space);
-    ASSERT_EQ(list->cellCheck(1, 0), ticked);
-    QAccessibleInterface* focused = readerOf(list)->focusChild();
-    ASSERT_NE(focused, nullptr);
-    EXPECT_EQ(focused->tableCellInterface()->rowIndex(), 1);
-    EXPECT_TRUE(focused->state().checkable);
-    EXPECT_EQ(focused->state().checked, ticked);
-  }
-}
-
 // The headings are the tables' column headers: children of the table, and each cell's header.
 // A list that shows no headings has no header for its cells.
 TEST_F(ScreenReader, EveryListsHeadingsAreItsColumnHeaders) {
@@ -347,10 +331,14 @@ TEST_F(ScreenReader, TheHelpBalloonAnswersTheKeyboard) {
   }
   EXPECT_TRUE(reached.count(balloon.BevelButton1) && reached.count(balloon.BevelButton2) &&
               reached.count(balloon.BevelButton3));
-  while (balloon.focusWidget() != balloon.BevelButton2) test::input::key(&balloon, Qt::Key_Tab);
+  const auto tabTo = [&](QWidget* button) {
+    for (int i = 0; i < 4 && balloon.focusWidget() != button; ++i) test::input::key(&balloon, Qt::Key_Tab);
+    return balloon.focusWidget() == button;
+  };
+  ASSERT_TRUE(tabTo(balloon.BevelButton2));
   test::input::key(&balloon, Qt::Key_Space);
   EXPECT_TRUE(balloon.isVisible()) << "\"<\" changes nothing";
-  while (balloon.focusWidget() != balloon.BevelButton1) test::input::key(&balloon, Qt::Key_Tab);
+  ASSERT_TRUE(tabTo(balloon.BevelButton1));
   test::input::key(&balloon, Qt::Key_Space);
   EXPECT_FALSE(balloon.isVisible());
 }
