@@ -62,7 +62,11 @@ bool _scodes_Action() {
 }
 
 bool _keys_Action() {
-  Legends::get().show();
+  Legends& legends = Legends::get();
+  legends.show();
+  // In front with the keyboard, so that Escape closes it at once.
+  legends.raise();
+  legends.activateWindow();
   return true;
 }
 

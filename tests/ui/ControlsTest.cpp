@@ -197,8 +197,8 @@ TEST_F(Controls, SwitchTakesNoKeysAndTellsScreenReadersItsState) {
   EXPECT_EQ(toggle->contextMenuPolicy(), Qt::PreventContextMenu);
 }
 
-// A pop-up menu is read by the name its row gives it, with its choice as the value; one with
-// no name is read by its choice. A screen reader's press opens and closes it.
+// A pop-up menu is read by the name its row gives it followed by its choice, with its choice as
+// the value; one with no name is read by its choice. A screen reader's press opens and closes it.
 TEST_F(Controls, PopUpMenuIsReadByItsNameWithItsChoiceAsTheValue) {
   WindowBuilder build(&window, {400, 200}, chromeKinds());
   auto* named = qobject_cast<QComboBox*>(build.add(Row{.name = "PopupMenu1", .kind = "PopupMenu",
@@ -211,7 +211,7 @@ TEST_F(Controls, PopUpMenuIsReadByItsNameWithItsChoiceAsTheValue) {
   QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(named);
   ASSERT_NE(spoken, nullptr);
   EXPECT_EQ(spoken->role(), QAccessible::ComboBox);
-  EXPECT_EQ(spoken->text(QAccessible::Name), "Browser");
+  EXPECT_EQ(spoken->text(QAccessible::Name), "Browser: Firefox");
   EXPECT_EQ(spoken->text(QAccessible::Value), "Firefox");
   test::input::click(named);
   EXPECT_TRUE(test::spinUntil([&] { return named->view()->isVisible(); }));
@@ -219,6 +219,7 @@ TEST_F(Controls, PopUpMenuIsReadByItsNameWithItsChoiceAsTheValue) {
   test::input::key(named->view(), Qt::Key_Return);
   EXPECT_TRUE(test::spinUntil([&] { return !named->view()->isVisible(); }));
   EXPECT_EQ(spoken->text(QAccessible::Value), "Safari") << "the value follows the choice";
+  EXPECT_EQ(spoken->text(QAccessible::Name), "Browser: Safari");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(unnamed)->text(QAccessible::Name), "Macintosh");
 
   ASSERT_TRUE(spoken->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));

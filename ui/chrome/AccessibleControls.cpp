@@ -10,14 +10,18 @@
 #include "ui/chrome/UpDownArrows.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
 
 namespace zol {
 
@@ -85,17 +89,37 @@ class ChromeAccessible : public QAccessibleWidget {
   }
 };
 
-// A pop-up menu read by the name it is given, its choice as its value. Qt's own reading on
-// Linux takes the choice for the name and leaves the name to a label beside it, which these
-// menus do not have: "Safari" alone does not tell what is being chosen.
+// A pop-up menu read as its choice, after the name it is given: "City: Atlanta". The bus
+// carries a closed menu's choice only in its name (Qt's own reading takes the choice for the
+// name and leaves the rest to a label beside it, which these menus do not have), and "City"
+// alone does not tell what was chosen. Its list of items is its child, announced while open.
 class MenuAccessible : public QAccessibleWidget {
  public:
   explicit MenuAccessible(QComboBox* menu) : QAccessibleWidget(menu, QAccessible::ComboBox) {}
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return menu()->currentText();
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return menu()->currentText();
+    if (t == QAccessible::Name) {
+      const QString name = widget()->accessibleName();
+      const QString choice = menu()->currentText();
+      if (name.isEmpty() || choice.isEmpty()) return name.isEmpty() ? choice : name;
+      return name + QStringLiteral(": ") + choice;
+    }
     return QAccessibleWidget::text(t);
+  }
+
+  int childCount() const override { return 1; }
+  QAccessibleInterface* child(int i) const override {
+    return i == 0 ? QAccessible::queryAccessibleInterface(menu()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && child->object() == menu()->view() ? 0 : -1;
+  }
+  QAccessibleInterface* focusChild() const override {
+    if (!menu()->view()->isVisible()) return nullptr;
+    QAccessibleInterface* items = child(0);
+    QAccessibleInterface* item = items ? items->focusChild() : nullptr;
+    return item ? item : items;
   }
 
   QAccessible::State state() const override {
@@ -151,7 +175,11 @@ class TickAccessible : public QAccessibleWidget {
   }
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return withoutMnemonics(button()->text());
+    // Read as one line of words: the blanks that leave room for a field inside the caption
+    // are not read out.
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      return withoutMnemonics(button()->text()).simplified();
+    }
     return QAccessibleWidget::text(t);
   }
 
@@ -195,6 +223,52 @@ class TickAccessible : public QAccessibleWidget {
   }
 };
 
+// What a slider stands for, kept on the slider for its reading.
+class SliderReading : public QObject {
+ public:
+  SliderReading(QAbstractSlider* slider, std::function<double(int)> quantity, std::function<QString(int)> text)
+      : QObject(slider), quantity(std::move(quantity)), text(std::move(text)) {}
+  std::function<double(int)> quantity;
+  std::function<QString(int)> text;
+};
+
+// A slider read by the quantity it stands for: its value read as the quantity is shown, and got
+// and set as a number of that quantity.
+class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  SliderAccessible(QAbstractSlider* slider, SliderReading* reading)
+      : QAccessibleWidget(slider, QAccessible::Slider), reading_(reading) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value && reading_) return reading_->text(slider()->value());
+    return QAccessibleWidget::text(t);
+  }
+
+  QVariant currentValue() const override { return at(slider()->value()); }
+  QVariant maximumValue() const override { return at(slider()->maximum()); }
+  QVariant minimumValue() const override { return at(slider()->minimum()); }
+  QVariant minimumStepSize() const override { return QVariant(); }
+  // The first position that stands for at least the quantity asked, or the end.
+  void setCurrentValue(const QVariant& value) override {
+    if (!reading_ || !slider()->isEnabled()) return;
+    const double wanted = value.toDouble();
+    int position = slider()->minimum();
+    while (position < slider()->maximum() && reading_->quantity(position) < wanted) ++position;
+    slider()->setValue(position);
+  }
+
+ private:
+  QAbstractSlider* slider() const { return static_cast<QAbstractSlider*>(widget()); }
+  QVariant at(int position) const { return reading_ ? QVariant(reading_->quantity(position)) : QVariant(position); }
+
+  QPointer<SliderReading> reading_;
+};
+
 // A copy drawn beneath a control, as its shadow: screen readers are told it does not show, so
 // the control's text is read once.
 class ShadowAccessible : public QAccessibleWidget {
@@ -229,6 +303,11 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
   if (qobject_cast<PrefsLink*>(w)) return new ChromeAccessible(w, QAccessible::Link);
   if (qobject_cast<UpDownArrows*>(w)) return new ChromeAccessible(w, QAccessible::SpinBox);
   if (auto* menu = qobject_cast<QComboBox*>(w); menu && !menu->isEditable()) return new MenuAccessible(menu);
+  if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
+    for (QObject* child : slider->children()) {
+      if (auto* reading = dynamic_cast<SliderReading*>(child)) return new SliderAccessible(slider, reading);
+    }
+  }
   if (auto* tool = qobject_cast<QToolButton*>(w); tool && qobject_cast<QToolBar*>(tool->parentWidget())) {
     return new ChromeAccessible(w, tool->isCheckable() ? QAccessible::CheckBox : QAccessible::Button);
   }
@@ -254,6 +333,12 @@ void forgetAccessible(QWidget* control) {
   if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(control)) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
   }
+}
+
+void readSliderAs(QAbstractSlider* slider, std::function<double(int)> quantity, std::function<QString(int)> text) {
+  installAccessibleControls();
+  new SliderReading(slider, std::move(quantity), std::move(text));
+  forgetAccessible(slider);
 }
 
 void accessibleStateChanged(QWidget* control) {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
+class QAbstractSlider;
 class QWidget;
 
 namespace zol {
@@ -19,6 +24,11 @@ void drawnAsShadow(QWidget* copy);
 // Drops what screen readers were told of a control so far, for a control that becomes one
 // of these kinds after it was made.
 void forgetAccessible(QWidget* control);
+
+// A slider that stands for another quantity: screen readers read its value as `text` shows the
+// quantity at a position, and get and set it as the number `quantity` gives (rising with the
+// position), not as the slider's position.
+void readSliderAs(QAbstractSlider* slider, std::function<double(int)> quantity, std::function<QString(int)> text);
 
 // Tells screen readers that a control's checked or selected state changed.
 void accessibleStateChanged(QWidget* control);

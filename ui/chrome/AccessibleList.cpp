@@ -11,19 +11,67 @@
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace zol {
 
 namespace {
 
-class ListAccessible;
+bool headingsShown(const ListBox* list) { return list && !list->isHeaderHidden(); }
+
+// A column's heading, as the column header of its table.
+class HeadingAccessible : public QAccessibleInterface {
+ public:
+  HeadingAccessible(ListBox* list, int column) : list_(list), column_(column) {}
+
+  bool isValid() const override {
+    return list_ && list_->model() && column_ < list_->model()->columnCount(list_->rootIndex());
+  }
+  QObject* object() const override { return nullptr; }
+  ::QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(list_.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    if (!isValid() || t != QAccessible::Name) return {};
+    return list_->model()->headerData(column_, Qt::Horizontal, Qt::DisplayRole).toString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid() || !headingsShown(list_)) return {};
+    const QHeaderView* header = list_->header();
+    const QRect r(header->sectionViewportPosition(column_), 0, header->sectionSize(column_), header->height());
+    return r.translated(header->viewport()->mapToGlobal(QPoint(0, 0)));
+  }
+  QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid() || !headingsShown(list_) || !list_->isVisible()) s.invisible = true;
+    return s;
+  }
+
+ private:
+  QPointer<ListBox> list_;
+  int column_;
+};
 
 // One cell, by its row and column: it reads whatever the list holds there now.
 class CellAccessible : public QAccessibleInterface,
                        public QAccessibleTableCellInterface,
                        public QAccessibleActionInterface {
  public:
-  CellAccessible(ListBox* list, int row, int column) : list_(list), row_(row), column_(column) {}
+  CellAccessible(ListBox* list, int row, int column)
+      : list_(list), row_(row), column_(column), tickedSeen_(isValid() && checkedNow()) {}
+
+  // Whether the tick changed since screen readers last heard of it; they hear of it now.
+  bool tickChanged() {
+    const bool now = isValid() && checkedNow();
+    if (now == tickedSeen_) return false;
+    tickedSeen_ = now;
+    return true;
+  }
 
   bool isValid() const override { return list_ && index().isValid(); }
   QObject* object() const override { return nullptr; }
@@ -84,7 +132,12 @@ class CellAccessible : public QAccessibleInterface,
   }
 
   bool isSelected() const override { return isValid() && list_->selectionModel()->isSelected(index()); }
-  QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface*> columnHeaderCells() const override {
+    QAccessibleInterface* list = table();
+    if (!isValid() || !headingsShown(list_) || !list) return {};
+    QAccessibleInterface* heading = list->child(column_);
+    return heading ? QList<QAccessibleInterface*>{heading} : QList<QAccessibleInterface*>{};
+  }
   QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
   int columnIndex() const override { return column_; }
   int rowIndex() const override { return row_; }
@@ -127,10 +180,12 @@ class CellAccessible : public QAccessibleInterface,
     const QModelIndex at = index();
     return (at.flags() & Qt::ItemIsUserCheckable) && at.data(Qt::CheckStateRole).isValid();
   }
+  bool checkedNow() const { return ticked() && index().data(Qt::CheckStateRole).toInt() == Qt::Checked; }
 
   QPointer<ListBox> list_;
   int row_;
   int column_;
+  bool tickedSeen_;
 };
 
 class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
@@ -143,16 +198,27 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
     return QAccessibleWidget::interface_cast(type);
   }
 
-  int childCount() const override { return rowCount() * columnCount(); }
+  // The view names a row in its events by child number, counting a row of headings first
+  // whether the headings show or not: child n of a list with c columns is heading n when
+  // n < c, else the cell (n / c - 1, n % c).
+  int childCount() const override { return (rowCount() + 1) * columnCount(); }
   QAccessibleInterface* child(int i) const override {
     const int columns = columnCount();
     if (columns == 0 || i < 0 || i >= childCount()) return nullptr;
-    return cellAt(i / columns, i % columns);
+    if (i < columns) return headingAt(i);
+    return cellAt(i / columns - 1, i % columns);
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    if (!child || child->role() != QAccessible::Cell) return -1;
+    if (!child) return -1;
+    if (child->role() == QAccessible::ColumnHeader) {
+      for (const auto& [column, id] : headings_) {
+        if (QAccessible::accessibleInterface(id) == child) return column;
+      }
+      return -1;
+    }
+    if (child->role() != QAccessible::Cell) return -1;
     auto* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
-    return cell ? cell->rowIndex() * columnCount() + cell->columnIndex() : -1;
+    return cell ? (cell->rowIndex() + 1) * columnCount() + cell->columnIndex() : -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
     const QModelIndex at = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
@@ -174,6 +240,15 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
     auto* cell = new CellAccessible(list(), row, column);
     cells_[key] = QAccessible::registerAccessibleInterface(cell);
     return cell;
+  }
+  QAccessibleInterface* headingAt(int column) const {
+    if (column < 0 || column >= columnCount()) return nullptr;
+    if (const auto it = headings_.find(column); it != headings_.end()) {
+      if (QAccessibleInterface* known = QAccessible::accessibleInterface(it->second)) return known;
+    }
+    auto* heading = new HeadingAccessible(list(), column);
+    headings_[column] = QAccessible::registerAccessibleInterface(heading);
+    return heading;
   }
   int selectedCellCount() const override { return selectedRowCount() * columnCount(); }
   QList<QAccessibleInterface*> selectedCells() const override {
@@ -217,8 +292,34 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
     return true;
   }
   bool unselectColumn(int) override { return false; }
-  // The cells read by row and column: rows that went take their cells with them.
-  void modelChange(QAccessibleTableModelChangeEvent*) override { forgetCells(); }
+  // The cells read by row and column: rows that went take their cells with them. A cell whose
+  // data changed stays, and a tick that changed in it is told, as a reader hears a check box.
+  void modelChange(QAccessibleTableModelChangeEvent* event) override {
+    if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged) {
+      forgetCells();
+      return;
+    }
+    const auto inside = [](int at, int first, int last) {
+      return (first < 0 || at >= first) && (last < 0 || at <= last);
+    };
+    std::vector<QAccessible::Id> changed;
+    for (const auto& [key, id] : cells_) {
+      if (!inside(key.first, event->firstRow(), event->lastRow()) ||
+          !inside(key.second, event->firstColumn(), event->lastColumn())) {
+        continue;
+      }
+      auto* cell = static_cast<CellAccessible*>(QAccessible::accessibleInterface(id));
+      if (cell && cell->tickChanged()) changed.push_back(id);
+    }
+    for (const QAccessible::Id id : changed) {
+      QAccessibleInterface* cell = QAccessible::accessibleInterface(id);
+      if (!cell) continue;
+      QAccessible::State states;
+      states.checked = true;
+      QAccessibleStateChangeEvent told(cell, states);
+      QAccessible::updateAccessibility(&told);
+    }
+  }
 
  private:
   ListBox* list() const { return static_cast<ListBox*>(widget()); }
@@ -227,9 +328,14 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
       if (QAccessible::accessibleInterface(id)) QAccessible::deleteAccessibleInterface(id);
     }
     cells_.clear();
+    for (const auto& [column, id] : headings_) {
+      if (QAccessible::accessibleInterface(id)) QAccessible::deleteAccessibleInterface(id);
+    }
+    headings_.clear();
   }
 
   mutable std::map<std::pair<int, int>, QAccessible::Id> cells_;
+  mutable std::map<int, QAccessible::Id> headings_;
 };
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "ui/main/Main.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace zol {
 
@@ -41,13 +44,39 @@ Legends::Legends() : SingleWindow(nullptr, Qt::Tool) {
   // A floating window: the main window owns it for the window system, which keeps it above
   // that window, also once it is clicked.
   winId();
-  if (Main::exists()) windowHandle()->setTransientParent(Main::get().window()->windowHandle());
+  if (Main::exists()) {
+    windowHandle()->setTransientParent(Main::get().window()->windowHandle());
+    placeBeside(Main::get().window());
+  }
   // Command-Q quits here as in every other window of the program.
   auto* quit = new QAction(QStringLiteral("Quit"), this);
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   quit->setShortcutContext(Qt::WindowShortcut);
   connect(quit, &QAction::triggered, this, [] { QWindow::commandQuit(); });
   addAction(quit);
+  // Escape and Ctrl+W close it, as the close box does.
+  auto* close = new QAction(QStringLiteral("Close"), this);
+  close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+  close->setShortcutContext(Qt::WindowShortcut);
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
+}
+
+// To the right of the main window, its top at the main window's top; on the left when the
+// screen has no room on the right; always on the screen.
+void Legends::placeBeside(const QWidget* main) {
+  constexpr int kGap = 8;
+  const QRect owner = main->frameGeometry();
+  const QScreen* screen = main->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(owner.topLeft(), owner.size() + size());
+  // The frame around the content, as the main window has it.
+  const QSize frame = owner.size() - main->size();
+  const QSize outer = size() + frame;
+  QPoint at(owner.right() + 1 + kGap, owner.top());
+  if (at.x() + outer.width() > room.right() + 1) at.setX(owner.left() - kGap - outer.width());
+  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+  move(at);
 }
 
 // The download list loads "Booster.png"; file names in the resources match in any case.

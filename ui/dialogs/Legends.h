@@ -22,6 +22,7 @@ class Legends : public SingleWindow<Legends, QWidget> {
   Legends();
   void Canvas1_Open();
   void Canvas2_Open();
+  void placeBeside(const QWidget* main);
 };
 
 }  // namespace zol

@@ -90,8 +90,9 @@ Help::Help()
   BevelButton3 = build.control<QPushButton>("BevelButton3");
   StaticText1 = build.control<QLabel>("StaticText1");
   StaticText2 = build.control<QLabel>("StaticText2");
+  // The buttons take the keyboard, Tab and Space, as every control a click works does.
   for (QPushButton* b : {BevelButton1, BevelButton2, BevelButton3}) {
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::StrongFocus);
     b->setAutoDefault(false);
     connect(b, &QPushButton::pressed, this, [this] { update(); });
   }
@@ -106,6 +107,12 @@ Help::Help()
   close->setShortcutContext(Qt::WindowShortcut);
   connect(close, &QAction::triggered, this, &QWidget::hide);
   addAction(close);
+  // Escape dismisses it too, so that the keyboard alone can close what it opened.
+  auto* dismiss = new QAction(QStringLiteral("Dismiss"), this);
+  dismiss->setShortcut(QKeySequence(Qt::Key_Escape));
+  dismiss->setShortcutContext(Qt::WindowShortcut);
+  connect(dismiss, &QAction::triggered, this, &QWidget::hide);
+  addAction(dismiss);
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (auto* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, state == Qt::ApplicationActive);
@@ -122,6 +129,8 @@ void Help::Explain(const QString& title, const QString& text) {
   if (Main::exists()) help.windowHandle()->setTransientParent(Main::get().window()->windowHandle());
   help.show();
   help.raise();
+  // In front with the keyboard, so that its keys and buttons answer at once.
+  help.activateWindow();
 }
 
 void Help::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 #include "app/Additions.h"
 #include "platform/Fiber.h"
 #include "platform/Fonts.h"
+#include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
@@ -34,6 +35,17 @@
 namespace zol {
 
 namespace {
+
+// The speed in Kbit/s that a position of the speed slider stands for, and its label.
+int speedAt(int position) {
+  const double v = position;
+  return static_cast<int>(std::trunc(v * v * v / 50000.0 + 28.0));
+}
+QString speedLabel(int position) {
+  const int kbit = speedAt(position);
+  if (kbit < 1024) return QString::number(kbit) + QStringLiteral(" Kbps");
+  return QString::number(kbit / 1024.0).left(4) + QStringLiteral(" Mbps");
+}
 
 // The test picture of each speed class.
 struct Bracket {
@@ -150,6 +162,8 @@ void Settings::AssistantOpen() {
   connect(Automatic, &QRadioButton::clicked, this, &Settings::Automatic_Action);
   connect(Manual, &QRadioButton::clicked, this, &Settings::Manual_Action);
   connect(Slider1, &QSlider::valueChanged, this, &Settings::Slider1_ValueChanged);
+  // Read as the speed it stands for, not as its position.
+  readSliderAs(Slider1, speedAt, speedLabel);
   connect(PrefsLink2, &PrefsLink::Clicked, this, &Settings::PrefsLink2_Clicked);
   SpeedTest = new zol::SpeedTest(this);
   connect(SpeedTest, &zol::SpeedTest::Completed, this, &Settings::SpeedTest_Completed);
@@ -218,10 +232,8 @@ void Settings::Manual_Action() {
 // Speed.
 
 QString Settings::Curve(int position) {
-  const double v = position;
-  Gauge = static_cast<int>(std::trunc(v * v * v / 50000.0 + 28.0));
-  if (Gauge < 1024) return QString::number(Gauge) + QStringLiteral(" Kbps");
-  return QString::number(Gauge / 1024.0).left(4) + QStringLiteral(" Mbps");
+  Gauge = speedAt(position);
+  return speedLabel(position);
 }
 
 QString Settings::CheckSpeed(const QString& row) {

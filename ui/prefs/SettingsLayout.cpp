@@ -187,8 +187,11 @@ void helpButton(Table& t, const QString& name, int x, int y) {
   t.add(name, "Canvas", x, y, 25, 25).acc("Help");
 }
 
-void revert(Table& t, const QString& name, int x, int y, bool enabled = true) {
-  R row = t.add(name, "Revertlet", x, y, 14, 14).tip("Revert to Default");
+// Every arrow says what it puts back: fourteen arrows called alike tell a reader nothing.
+QString revertName(const QString& what) { return QStringLiteral("Revert ") + what + QStringLiteral(" to Default"); }
+
+void revert(Table& t, const QString& name, int x, int y, const QString& what, bool enabled = true) {
+  R row = t.add(name, "Revertlet", x, y, 14, 14).tip("Revert to Default").acc(revertName(what));
   if (!enabled) row.disabled();
 }
 
@@ -285,7 +288,7 @@ void general(Table& t) {
   t.add("CheckBox29", "CheckBox", 26, 80, 303, 20, "Alert if There is a Problem Retrieving a Bookmark").off()
       .disabled();
   t.add("CheckBox55", "CheckBox", 26, 100, 258, 20, "Ask When Using a Revert to Default Button").off().disabled();
-  revert(t, "Revertlet6", 277, 104);
+  revert(t, "Revertlet6", 277, 104, "Sample Setting");
   t.add("CheckBox97", "CheckBox", 26, 120, 258, 20, "Alert if There is no Internet Connection").off().disabled();
   t.add("Rectangle28", "Rectangle", 32, 223, 430, 2).separator();
   t.add("BevelButton17", "BevelButton", 29, 237, 438, 22,
@@ -314,7 +317,7 @@ void appearance(Table& t) {
   t.in("pPanel1", 0, off);
   t.add("StaticText56", "StaticText", 138, 25, 75, 20, "Window Title:");
   t.add("EditField16", "EditField", 214, 25, 210, 19, "Zol Tarnquill").acc("Window Title");
-  revert(t, "Revertlet19", 428, 27);
+  revert(t, "Revertlet19", 428, 27, "Window Title");
   t.add("StaticText91", "StaticText", 233, 45, 182, 16, "Accepts unicode characters").color(0x7F7F7F);
   note(t, "Note13", 213, 46, "Note: accepts unicode characters");
   t.add("CtrlLiveresize", "CheckBox", 137, 80, 158, 20, "Enable Live Resizing").on();
@@ -334,7 +337,7 @@ void appearance(Table& t) {
   t.add("CtrlLiveresize11", "CheckBox", 137, 210, 287, 20, "Keep Controls Opaque when Transparent").off().disabled();
   t.add("TransValue", "StaticText", 413, 232, 28, 20, "50%").center();
   t.add("StaticText35", "StaticText", 138, 234, 78, 20, "Transparency:");
-  revert(t, "Revertlet3", 446, 234);
+  revert(t, "Revertlet3", 446, 234, "Transparency");
   t.add("Transparency", "Slider", 228, 237, 182, 16).slider(50, 100, 100, 1, 1).acc("Transparency");
   t.add("Rectangle10", "Rectangle", 237, 254, 1, 5).tick();
   t.add("Rectangle15", "Rectangle", 399, 254, 1, 5).tick();
@@ -352,7 +355,7 @@ void appearance(Table& t) {
       .color(0x7F7F7F).multi();
   t.add("Iconbox1", "Iconbox", 138, 114, 22, 22).acc("Default link icon");
   t.add("BevelButton4", "BevelButton", 168, 115, 186, 20, "  Choose Default Generic Icon...").captionLeft();
-  revert(t, "Revertlet1", 359, 118);
+  revert(t, "Revertlet1", 359, 118, "Default Generic Icon");
   t.add("StaticText63", "StaticText", 137, 141, 139, 16, "Special Generic Icons:").disabled();
   t.add("ListBox2", "Listbox", 137, 159, 280, 126).disabled().items({"Icon"}).list(3, "32,70", true, true)
       .acc("Special generic icons");
@@ -380,8 +383,8 @@ void appearance(Table& t) {
   t.add("Swatch2", "Swatch", 240, 25, 40, 22).acc("Background Color");
   t.add("StaticText40", "StaticText", 304, 25, 112, 20, "Alternate Row Color:");
   t.add("Swatch1", "Swatch", 418, 25, 40, 22).acc("Alternate Row Color");
-  revert(t, "Revertlet24", 283, 28);
-  revert(t, "Revertlet2", 462, 28);
+  revert(t, "Revertlet24", 283, 28, "Background Color");
+  revert(t, "Revertlet2", 462, 28, "Alternate Row Color");
   t.add("RowDisplay1", "CheckBox", 137, 50, 241, 20, "Color Populated Lines only").on().disabled();
   t.add("RowDisplay", "CheckBox", 137, 75, 265, 20, "Display      or      Links in Bookmark List").on()
       .gapsEndAt(137, {216, 247});
@@ -390,18 +393,18 @@ void appearance(Table& t) {
   t.add("UpDownArrows13", "UpDownArrows", 234, 99, 13, 23).acc("Row Height up or down");
   t.add("StaticText106", "StaticText", 138, 100, 75, 20, "Row Height:");
   t.add("editfield99", "EditField", 206, 101, 27, 19, "15").acc("Row Height");
-  revert(t, "Revertlet26", 250, 103);
+  revert(t, "Revertlet26", 250, 103, "Row Height");
   t.add("Rectangle4", "Rectangle", 138, 130, 330, 2).separator();
   t.add("StaticText107", "StaticText", 138, 141, 109, 20, "Typeface Properties:");
   t.add("UpDownArrows10", "UpDownArrows", 166, 161, 13, 23).acc("Text size up or down");
   t.add("Swatch3", "Swatch", 418, 161, 40, 22).acc("Text Color");
   t.add("Popunder", "BevelButton", 184, 162, 228, 20).make(make<MenuButton>()).captionLeft(5);
   t.add("BookmarkSize", "EditField", 138, 163, 27, 19, "15").acc("Text size");
-  revert(t, "Revertlet20", 462, 164);
+  revert(t, "Revertlet20", 462, 164, "Text Size, Font and Color");
   t.add("Rectangle5", "Rectangle", 137, 195, 330, 2).separator();
   t.add("Swatch6", "Swatch", 314, 203, 40, 22).acc("Category List Background Color");
   t.add("StaticText102", "StaticText", 138, 204, 177, 20, "Category List Background Color:");
-  revert(t, "Revertlet23", 357, 208);
+  revert(t, "Revertlet23", 357, 208, "Category List Background Color");
   link(t.add("StaticText251", "PrefsLink", 137, 275, 127, 20, "Listbox click settings..."));
   t.add("Fonts", "NewMenu", 0, 0, 0, 0).hidden().acc("Typefaces");
 
@@ -414,8 +417,8 @@ void appearance(Table& t) {
   t.add("Swatch4", "Swatch", 158, 42, 40, 22).acc("Active Tab Color");
   t.add("RadioButton27", "RadioButton", 293, 42, 18, 20).on().ungrouped().acc("Inactive tab color");
   t.add("Swatch5", "Swatch", 315, 42, 40, 22).acc("Inactive Tab Color");
-  revert(t, "Revertlet21", 201, 46);
-  revert(t, "Revertlet22", 359, 46);
+  revert(t, "Revertlet21", 201, 46, "Active Tab Color");
+  revert(t, "Revertlet22", 359, 46, "Inactive Tab Color");
   t.add("RadioButton22", "RadioButton", 137, 66, 135, 20, "Use Individual Colors").off().disabled();
   t.add("RadioButton21", "RadioButton", 293, 66, 186, 20, "Use Light Tint of Active Color").off().disabled();
   t.add("Tablist", "Listbox", 137, 94, 334, 83).disabled().items({"Kind"}).list(3, "96,170,70", true, true)
@@ -429,7 +432,7 @@ void appearance(Table& t) {
   t.add("StaticText61", "StaticText", 137, 185, 291, 27,
         "Drag to reorder. Uncheck to hide tabs.\nDouble-click Display Name to edit tab names.")
       .color(0x535353).multi();
-  revert(t, "Revertlet5", 456, 197, false);
+  revert(t, "Revertlet5", 456, 197, "Tabs", false);
   t.add("Rectangle14", "Rectangle", 137, 222, 330, 2).separator();
   t.add("CheckBox28", "CheckBox", 135, 276, 234, 20, QString::fromUtf8("Show 'Tab Options\u2026' in Main Window")).on();
 
@@ -464,24 +467,24 @@ void network(Table& t) {
           m->insertSeparator(1);
         }
       });
-  revert(t, "Revertlet9", 190, 13, false);
+  revert(t, "Revertlet9", 190, 13, "Total Bandwidth", false);
   t.add("CheckBox72", "CheckBox", 13, 32, 176, 20, "Send User-Agent String:").on();
   t.add("EditField17", "EditField", 207, 32, 250, 19, "Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)")
       .acc("User-Agent String");
-  revert(t, "Revertlet10", 190, 35);
+  revert(t, "Revertlet10", 190, 35, "User-Agent String");
   t.add("CheckBox50", "CheckBox", 13, 54, 176, 20, "Use Custom DNS Service:").off().disabled();
   t.add("EditField21", "EditField", 207, 54, 102, 19, "192.168.1.1").disabled().acc("First DNS server");
   t.add("EditField22", "EditField", 314, 54, 102, 19, "192.168.1.1").disabled().acc("Second DNS server");
-  revert(t, "Revertlet11", 190, 57, false);
+  revert(t, "Revertlet11", 190, 57, "DNS Servers", false);
   t.add("StaticText77", "StaticText", 310, 75, 3, 20, ":");
   t.add("CheckBox75", "CheckBox", 13, 76, 176, 20, "Use Proxy Server:").off().disabled();
   t.add("EditField15", "EditField", 207, 76, 102, 19, "192.168.1.1").disabled().acc("Proxy Server");
   t.add("EditField19", "EditField", 315, 76, 37, 19, "8000").disabled().acc("Proxy port");
-  revert(t, "Revertlet14", 190, 79, false);
+  revert(t, "Revertlet14", 190, 79, "Proxy Server", false);
   t.add("UpDownArrows14", "UpDownArrows", 231, 96, 13, 23).acc("HTTP Redirects up or down");
   t.add("CheckBox76", "CheckBox", 13, 98, 176, 20, "Limit HTTP Redirects:").on();
   t.add("EditField20", "EditField", 207, 98, 24, 19, "10").maxChars(2).acc("HTTP Redirects");
-  revert(t, "Revertlet15", 190, 101);
+  revert(t, "Revertlet15", 190, 101, "HTTP Redirects");
 
   const QPoint off(0, 251);
   t.in({}, -1, off);
@@ -507,14 +510,18 @@ void network(Table& t) {
   t.on("CheckBox17", "Percentage", "EditField", 396, 168, 22, 19, "85").maxChars(2).acc("Percentage");
   link(t.on("Canvas21", "PrefsLink4", "PrefsLink", 239, 185, 95, 20, "download speed"));
   t.on("Canvas21", "StaticText44", "StaticText", 147, 186, 88, 18, "of my maximum");
-  t.on("Canvas21", "Revertlet18", "Revertlet", 331, 188, 14, 14).tip("Revert to Default");
+  t.on("Canvas21", "Revertlet18", "Revertlet", 331, 188, 14, 14)
+      .tip("Revert to Default")
+      .acc(revertName("Acceleration Threshold"));
   t.on("Canvas21", "Rectangle40", "Rectangle", 132, 217, 333, 2).separator();
   t.on("Canvas21", "StaticText43", "StaticText", 130, 226, 200, 18, "Amount of Acceleration Segments:");
   t.on("Canvas21", "UpDownArrows16", "UpDownArrows", 238, 243, 13, 23).acc("Segments up or down");
   t.on("Canvas21", "textfield", "EditField", 211, 245, 27, 19, "8").maxChars(2).acc("Download Segments");
   t.on("Canvas21", "RadioButton32", "RadioButton", 127, 246, 240, 18, "Always Use              Download Segments")
       .on().gapsEndAt(127, {251});
-  t.on("Canvas21", "Revertlet27", "Revertlet", 368, 248, 14, 14).tip("Revert to Default");
+  t.on("Canvas21", "Revertlet27", "Revertlet", 368, 248, 14, 14)
+      .tip("Revert to Default")
+      .acc(revertName("Download Segments"));
   t.on("Canvas21", "RadioButton31", "RadioButton", 127, 266, 155, 18, "Determine Automatically:").off().disabled();
   t.on("Canvas21", "StaticText82", "StaticText", 288, 266, 32, 18, "Smart").disabled();
   t.on("Canvas21", "StaticText83", "StaticText", 409, 266, 59, 18, "Aggressive").disabled().right();
@@ -530,14 +537,14 @@ void network(Table& t) {
   t.add("StaticText42", "StaticText", 22, 166, 169, 20, "Maximum Global Connections:").disabled().right();
   t.add("BConnections1", "EditField", 198, 166, 27, 19, "50").disabled().maxChars(2)
       .acc("Maximum Global Connections");
-  revert(t, "Revertlet17", 243, 169, false);
+  revert(t, "Revertlet17", 243, 169, "Maximum Global Connections", false);
   t.add("UpDownArrows9", "UpDownArrows", 305, 186, 13, 23).acc("Concurrent Connections up or down");
   t.add("StaticText21", "StaticText", 30, 188, 161, 20, "Concurrent Connections:").right();
   t.add("RadioButton25", "RadioButton", 195, 188, 260, 20, "Allow Upto              Concurrent Connections").on()
       .gapsEndAt(195, {318});
   t.on("RadioButton25", "BConnections", "EditField", 278, 188, 27, 19, "0").maxChars(2)
       .acc("Concurrent Connections");
-  revert(t, "Revertlet25", 455, 191);
+  revert(t, "Revertlet25", 455, 191, "Concurrent Connections");
   t.add("RadioButton26", "RadioButton", 195, 209, 258, 20, "Determine Automatically based on Available").off()
       .disabled();
   helpButton(t, "Canvas18", 24, 213);
@@ -608,13 +615,13 @@ void sections(Table& t) {
   t.add("CheckBox93", "CheckBox", 27, 75, 176, 20, "Auto Retrieval Timeout:").on().disabled();
   t.add("EditField1", "EditField", 229, 75, 41, 19, "60").disabled().acc("Auto Retrieval Timeout");
   t.add("StaticText86", "StaticText", 288, 75, 47, 20, "Seconds").disabled();
-  revert(t, "Revertlet12", 212, 79, false);
+  revert(t, "Revertlet12", 212, 79, "Auto Retrieval Timeout", false);
   helpButton(t, "Canvas24", 440, 79);
   t.add("UpDownArrows2", "UpDownArrows", 270, 95, 13, 23).acc("Data limit up or down");
   t.add("StaticText85", "StaticText", 288, 96, 30, 20, "KB");
   t.add("CheckBox94", "CheckBox", 27, 97, 176, 20, "Limit Data Retrieval to:").on();
   t.add("EditField2", "EditField", 229, 97, 41, 19, "64").acc("Limit Data Retrieval to");
-  revert(t, "Revertlet16", 212, 100);
+  revert(t, "Revertlet16", 212, 100, "Limit Data Retrieval");
   t.add("GroupBox8", "GroupBox", 30, 203, 439, 91, "Elements to Auto-Retrieve");
   struct Element {
     const char* name;
