@@ -78,6 +78,12 @@ void noScrollBar(QWidget* w) {
   if (auto* area = qobject_cast<QPlainTextEdit*>(w)) area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+// A field of one line of meaning wrapped over several: Tab moves the keyboard on.
+void oneLine(QWidget* w) {
+  noScrollBar(w);
+  if (auto* area = qobject_cast<QPlainTextEdit*>(w)) area->setTabChangesFocus(true);
+}
+
 void scrollBar(QWidget* w) {
   if (auto* area = qobject_cast<QPlainTextEdit*>(w)) area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
@@ -187,40 +193,131 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   // "General"
   build.add({
       text("StaticText2", 0, {15, 80, 103, 20}, "Full Address:"),
-      {.name = "BMAddress", .kind = "EditField", .parent = "TabPanel1", .page = 0, .place = {15, 100, 438, 45},
-       .locks = kGrows, .multiline = true, .accessible = "Full Address", .setup = noScrollBar},
-      {.name = "StaticText3", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 152, 103, 20},
-       .locks = kMoves, .enabled = false, .text = "Tags:"},
-      {.name = "EditField5", .kind = "EditField", .parent = "TabPanel1", .page = 0, .place = {15, 172, 438, 22},
-       .locks = kMoves, .enabled = false, .accessible = "Tags"},
-      {.name = "StaticText26", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 203, 76, 20},
-       .locks = kMoves, .enabled = false, .text = "Category: n/a"},
-      {.name = "BMCategory", .kind = "PopupMenu", .parent = "TabPanel1", .page = 0, .place = {15, 224, 151, 20},
-       .locks = kMoves, .enabled = false, .accessible = "Category"},
-      {.name = "StaticText51", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 249, 100, 20},
-       .locks = kMoves, .enabled = false, .text = "Rating: n/a"},
-      {.name = "GroupBox2", .kind = "GroupBox", .parent = "TabPanel1", .page = 0, .place = {187, 208, 266, 84},
+      {.name = "BMAddress",
+       .kind = "EditField",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 100, 438, 45},
+       .locks = kGrows,
+       .multiline = true,
+       .accessible = "Full Address",
+       .setup = oneLine},
+      {.name = "StaticText3",
+       .kind = "StaticText",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 152, 103, 20},
+       .locks = kMoves,
+       .enabled = false,
+       .text = "Tags:"},
+      {.name = "EditField5",
+       .kind = "EditField",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 172, 438, 22},
+       .locks = kMoves,
+       .enabled = false,
+       .accessible = "Tags"},
+      {.name = "StaticText26",
+       .kind = "StaticText",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 203, 76, 20},
+       .locks = kMoves,
+       .enabled = false,
+       .text = "Category: n/a"},
+      {.name = "BMCategory",
+       .kind = "PopupMenu",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 224, 151, 20},
+       .locks = kMoves,
+       .enabled = false,
+       .accessible = "Category"},
+      {.name = "StaticText51",
+       .kind = "StaticText",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 249, 100, 20},
+       .locks = kMoves,
+       .enabled = false,
+       .text = "Rating: n/a"},
+      {.name = "GroupBox2",
+       .kind = "GroupBox",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {187, 208, 266, 84},
        .locks = kMoves},
-      {.name = "StaticText39", .kind = "StaticText", .parent = "GroupBox2", .place = {193, 216, 71, 20},
-       .enabled = false, .text = "Total Visits:", .bold = true, .align = right, .color = grey},
-      {.name = "StaticText40", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 216, 136, 20},
-       .enabled = false, .text = "not implemented", .color = grey},
-      {.name = "StaticText37", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 231, 58, 20},
-       .enabled = false, .text = "Last Visit:", .bold = true, .align = right, .color = grey},
-      {.name = "Date_Visited", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 231, 136, 20},
-       .enabled = false, .text = "not implemented", .color = grey},
-      {.name = "StaticText20", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 246, 58, 20},
-       .text = "Created:", .bold = true, .align = right},
-      {.name = "Date_Created", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 246, 178, 20},
+      {.name = "StaticText39",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {193, 216, 71, 20},
+       .enabled = false,
+       .text = "Total Visits:",
+       .bold = true,
+       .align = right,
+       .color = grey},
+      {.name = "StaticText40",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {269, 216, 136, 20},
+       .enabled = false,
+       .text = "not implemented",
+       .color = grey},
+      {.name = "StaticText37",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {206, 231, 58, 20},
+       .enabled = false,
+       .text = "Last Visit:",
+       .bold = true,
+       .align = right,
+       .color = grey},
+      {.name = "Date_Visited",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {269, 231, 136, 20},
+       .enabled = false,
+       .text = "not implemented",
+       .color = grey},
+      {.name = "StaticText20",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {206, 246, 58, 20},
+       .text = "Created:",
+       .bold = true,
+       .align = right},
+      {.name = "Date_Created",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {269, 246, 178, 20},
        .text = "12/23/2006 12:31 AM"},
-      {.name = "StaticText35", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 261, 58, 20},
-       .text = "Modified:", .bold = true, .align = right},
-      {.name = "Date_Modify", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 261, 178, 20},
+      {.name = "StaticText35",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {206, 261, 58, 20},
+       .text = "Modified:",
+       .bold = true,
+       .align = right},
+      {.name = "Date_Modify",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {269, 261, 178, 20},
        .text = "Wednesday, September 30, 2007"},
-      {.name = "Tagcat", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 267, 100, 16},
-       .visible = false, .text = "category"},
-      {.name = "Taghand", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 281, 100, 16},
-       .visible = false, .text = "handle"},
+      {.name = "Tagcat",
+       .kind = "StaticText",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 267, 100, 16},
+       .visible = false,
+       .text = "category"},
+      {.name = "Taghand",
+       .kind = "StaticText",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 281, 100, 16},
+       .visible = false,
+       .text = "handle"},
   });
 
   // "Website"
@@ -621,10 +718,24 @@ void Details::ClearControls() {
 
 // --- Save, Cancel, Previous and Next ---------------------------------------------------------
 
+namespace {
+// An address as it is stored: without the blanks and control characters around it, which
+// typing, pasting or a wrapped line leave there.
+QString bareAddress(const QString& text) {
+  const auto loose = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  while (from < to && loose(text[from])) ++from;
+  while (to > from && loose(text[to - 1])) --to;
+  return text.mid(from, to - from);
+}
+}  // namespace
+
 bool Details::SaveShown() {
   Dataflow::MarkEdits edits;
+  const QString address = bareAddress(BMAddress->toPlainText());
   if (BMTitle->text() != loadedTitle_) edits.title = BMTitle->text();
-  if (BMAddress->toPlainText() != loadedAddress_) edits.address = BMAddress->toPlainText();
+  if (address != loadedAddress_) edits.address = address;
   if (BMNote->toPlainText() != loadedNote_) edits.note = BMNote->toPlainText();
   if (UseFavicon->isChecked() != loadedCustom_) edits.useFavicon = UseFavicon->isChecked();
   QPointer<Details> self = this;
@@ -634,7 +745,7 @@ bool Details::SaveShown() {
   }
   if (!self) return false;
   loadedTitle_ = BMTitle->text();
-  loadedAddress_ = BMAddress->toPlainText();
+  loadedAddress_ = address;
   loadedNote_ = BMNote->toPlainText();
   loadedCustom_ = UseFavicon->isChecked();
   return true;
