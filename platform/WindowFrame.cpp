@@ -22,11 +22,13 @@ QMargins borders(const QWidget& window) {
           std::max(0, outer.right() - inner.right()), std::max(0, outer.bottom() - inner.bottom())};
 }
 
-// Waits until the shown window has its borders, puts it on the screen once more, then goes.
-// A window manager that draws none tells none: the wait ends a while after the window shows.
+// Waits until the shown window has its borders, puts it at the place asked for once more, now
+// on the screen with them, then goes. The place asked for, not the one the hidden window took:
+// its limits may grow when it shows, as its bars take their final heights. A window manager that
+// draws none tells none: the wait ends a while after the window shows.
 class FramedWatcher : public QObject {
  public:
-  explicit FramedWatcher(QWidget* window) : QObject(window), window_(window) {
+  FramedWatcher(QWidget* window, const QRect& wanted) : QObject(window), window_(window), wanted_(wanted) {
     setObjectName(kName);
     window->installEventFilter(this);
     if (window->isVisible()) armDeadline();
@@ -50,7 +52,7 @@ class FramedWatcher : public QObject {
           queued_ = true;
           QTimer::singleShot(0, this, [this] {
             if (window_ && window_->isVisible() && !borders(*window_).isNull()) {
-              window_->setGeometry(frameOnScreen(*window_, window_->geometry()));
+              window_->setGeometry(frameOnScreen(*window_, wanted_));
             }
             deleteLater();
           });
@@ -71,14 +73,17 @@ class FramedWatcher : public QObject {
 
   static constexpr int kWaitMs = 10000;
   QPointer<QWidget> window_;
+  QRect wanted_;
   bool queued_ = false;
 };
 
 }  // namespace
 
 QRect frameOnScreen(const QWidget& window, const QRect& client) {
-  int width = std::max(client.width(), window.minimumWidth());
-  int height = std::max(client.height(), window.minimumHeight());
+  // The window's own limits bound the frame; they hold the bars above its content.
+  int width = std::clamp(client.width(), window.minimumWidth(), std::max(window.minimumWidth(), window.maximumWidth()));
+  int height =
+      std::clamp(client.height(), window.minimumHeight(), std::max(window.minimumHeight(), window.maximumHeight()));
   QScreen* target = QGuiApplication::primaryScreen();
   qint64 best = 0;
   const QRect wanted(client.topLeft(), QSize(width, height));
@@ -110,7 +115,7 @@ void placeOnScreen(QWidget& window, const QRect& client) {
   if (!borders(window).isNull()) return;
   // One watcher per window: a newer place replaces the wait of an older one.
   delete window.findChild<QObject*>(FramedWatcher::kName, Qt::FindDirectChildrenOnly);
-  new FramedWatcher(&window);
+  new FramedWatcher(&window, client);
 }
 
 }  // namespace zol::platform

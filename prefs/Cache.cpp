@@ -3,6 +3,7 @@
 
 #include "prefs/Cache.h"
 
+#include "app/Additions.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
 #include "platform/Fiber.h"
@@ -124,6 +125,26 @@ const std::vector<Entry>& entries() {
   return table;
 }
 
+// The ranges of the numbers the preferences window's fields edit. The connection count's
+// field edits both connection keys.
+struct Bounds {
+  const char* key;
+  int low;
+  int high;
+};
+constexpr Bounds kRanges[] = {
+    {"QVMainListTextSize", 9, 32},         {"QVMainListDefaultRowHeight", 9, 32}, {"QVMaximumRedirects", 1, 25},
+    {"QVAutoretDataCutoffValue", 1, 1024}, {"QVAccelerationTreshold%", 10, 95},   {"QVMaxDownloadConnections", 1, 50},
+    {"QVMaxBookmarkConnections", 1, 50},   {"QVBoosterSegments", 1, 15},
+};
+
+std::optional<NumberRange> rangeOf(const char* key) {
+  for (const Bounds& b : kRanges) {
+    if (qstrcmp(b.key, key) == 0) return NumberRange::Of(b.low, b.high);
+  }
+  return std::nullopt;
+}
+
 // The default of an entry. The download folder: the Desktop as a plain path (no shell
 // escaping: nothing here ever goes through a shell), without a closing "/", since the
 // launcher appends "/" and the file name.
@@ -145,6 +166,19 @@ QVariant DefaultOf(const QString& key) {
     if (key.compare(QLatin1String(e.key), Qt::CaseInsensitive) == 0) return defaultOf(e);
   }
   return {};
+}
+
+bool BringIntoRange(Options& record) {
+  if (!record.Range) return false;
+  // A text that is no number at all is of another kind: it takes the default where it is used.
+  bool number = false;
+  ToSingle(record.Value, 0, &number);
+  if (!number) return false;
+  const QString text = Text(record.Value);
+  const QString brought = record.Range->Bring(text);
+  if (brought == text) return false;
+  record.Value = brought;
+  return true;
 }
 
 void Instantiate() {
@@ -182,6 +216,7 @@ void Setup() {
     record->Default = defaultOf(e);
     record->Preview = e.road == Road::Preview;
     record->RebuildsTabs = e.road == Road::Tabs;
+    record->Range = rangeOf(e.key);
     if (*e.widget) Controls->Insert(QString::fromLatin1(e.widget), QString::fromLatin1(e.key));
     Masterprefs->Insert(QString::fromLatin1(e.key), record);
   }
@@ -451,3 +486,18 @@ QString GetText(const QString& key) {
 }
 
 }  // namespace zol::Cache
+
+namespace zol {
+
+NumberRange NumberRange::Of(int low, int high) {
+  return {double(low), QString::number(low), double(high), QString::number(high)};
+}
+
+QString NumberRange::Bring(const QString& text) const {
+  QString brought = text;
+  if (Additions::Val(brought) < Low) brought = LowText;
+  if (Additions::Val(brought) > High) brought = HighText;
+  return brought;
+}
+
+}  // namespace zol

@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -38,6 +39,19 @@ struct Follower {
 // A live target: nothing, the main window or one of its controls, or a value holder.
 using Target = std::variant<std::monostate, Follower, Holder>;
 
+// The range of a number that a field edits. The number of a text is the one it begins with
+// (0 for none); below Low the text becomes LowText, then, read again, above High it becomes
+// HighText. A number on a bound stands, and a text within the range stays exactly as it is.
+struct NumberRange {
+  double Low = 0;
+  QString LowText;
+  double High = 0;
+  QString HighText;
+  // The bounds themselves as the replacements.
+  static NumberRange Of(int low, int high);
+  QString Bring(const QString& text) const;
+};
+
 // The binding record of one preference key.
 class Options {
  public:
@@ -51,6 +65,8 @@ class Options {
   bool Preview = false;
   // The main window's tabs read the value from the record: an update rebuilds them.
   bool RebuildsTabs = false;
+  // The range of a key whose control is a number field; its value is kept within it.
+  std::optional<NumberRange> Range;
 };
 
 // A dictionary with text keys that compares them ignoring letter case and enumerates them
@@ -141,6 +157,10 @@ void Instantiate();
 QVariant Getprefs(const QString& key);
 // The default of a key as Setup gives it (empty for a name that is not a key).
 QVariant DefaultOf(const QString& key);
+// Brings the record's number into the record's range, if it has one; true when it changed.
+// Every number a field edits passes here before it is used from the file or written to it; a
+// value that is no number is left to the default where it is used.
+bool BringIntoRange(Options& record);
 
 // ---- Text forms and conversions ----
 

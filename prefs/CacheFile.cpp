@@ -279,9 +279,12 @@ bool Readfile() {
     }
     // A key named twice among the first 39 pairs leaves another key without a value; it
     // takes its default, and the next save writes every key once.
+    // A number outside its field's range is brought into it as the field would: what the
+    // window shows is what is used.
     for (int i = 0; i < Masterprefs->Count(); ++i) {
       Options& record = *Masterprefs->At(i);
       if (!record.Value.isValid()) record.Value = Text(record.Default);
+      BringIntoRange(record);
     }
     return true;
   };
@@ -324,6 +327,9 @@ void Save() {
   const std::shared_ptr<Catalog> catalog = Masterprefs;
   for (int i = 0; i < catalog->Count(); ++i) {
     Options& record = *catalog->At(i);
+    // A number that a field still holds out of its range (one an arrow stepped past it, and
+    // the program quit) is stored within it.
+    BringIntoRange(record);
     if (Text(record.Value).isEmpty()) record.Value = kNull;
     appendPair(Propertylist, dict, catalog->Key(i), Text(record.Value));
     Fiber::yield();
@@ -338,7 +344,7 @@ void Save() {
 }
 
 namespace {
-// The frame of the text, with a window's limits.
+// The frame of the text, left and top at least 0.
 QRect storedFrame(const QString& frame);
 }  // namespace
 
@@ -370,7 +376,9 @@ QRect storedFrame(const QString& frame) {
     const double d = parts[i].toDouble(&ok);
     numbers[i] = ok && std::isfinite(d) ? int(std::clamp(d, -1e6, 1e6)) : 0;
   }
-  return {std::max(numbers[0], 0), std::max(numbers[1], 0), std::min(numbers[2], 1200), std::min(numbers[3], 800)};
+  // The size is the whole window's, bars included: the window's own limits and the screen
+  // bound it where it is placed.
+  return {std::max(numbers[0], 0), std::max(numbers[1], 0), numbers[2], numbers[3]};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/Spin.h"
+#include "tests/support/WindowInput.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Undertab.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -311,6 +313,40 @@ TEST(PrefsFile, ValuesOfTheWrongKindFallBackToTheDefaultWhereTheyAreUsed) {
   ASSERT_TRUE(test::loaderDone());
 }
 
+// A stored number outside its field's range reads as the field would take it: the window
+// shows what the program uses, and the next save stores it so.
+TEST(PrefsFile, NumbersOutsideTheirFieldsRangeAreBroughtIntoItWhenRead) {
+  test::ModalAnswerer answers;
+  test::PrefsProgram program;
+  test::writeBytes(test::prefsPath(), test::plist(defaultsWith({{"QVMaxBookmarkConnections", "64"},
+                                                                {"QVMainListDefaultRowHeight", "500"},
+                                                                {"QVBoosterSegments", "0"},
+                                                                {"QVAccelerationTreshold%", "5"},
+                                                                {"QVMainListTextSize", "12.5"}})));
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(test::loaderDone());
+  EXPECT_EQ(Cache::HeldInteger(Cache::Maxbookmarks, "QVMaxBookmarkConnections"), 50);
+  EXPECT_EQ(Main::get().BookmarkList->DefaultRowHeight(), 32);
+  EXPECT_EQ(Cache::GetInteger("QVBoosterSegments"), 1);
+  EXPECT_EQ(Cache::GetInteger("QVAccelerationTreshold%"), 10);
+  EXPECT_EQ(Cache::Getprefs("QVMainListTextSize").toString(), "12.5");  // within: as stored
+  // The preferences window shows the same numbers.
+  Settings& settings = Settings::get();
+  settings.show();
+  test::input::activateAsWindowManager(&settings);
+  ASSERT_TRUE(test::spinUntil([&] { return !settings.Releasing; }));
+  const auto shown = [&](const char* field) { return qobject_cast<QLineEdit*>(settings.control(field))->text(); };
+  EXPECT_EQ(shown("BConnections"), "50");
+  EXPECT_EQ(shown("editfield99"), "32");
+  EXPECT_EQ(shown("textfield"), "1");
+  EXPECT_EQ(shown("Percentage"), "10");
+  Cache::Save();
+  const Pairs saved = test::readPairs(test::prefsPath());
+  EXPECT_EQ(test::valueIn(saved, "QVMaxBookmarkConnections"), "50");
+  EXPECT_EQ(test::valueIn(saved, "QVMainListDefaultRowHeight"), "32");
+  EXPECT_EQ(answers.count(), 0);
+}
+
 TEST(PrefsFile, DuplicatedKeyLaterPairWinsAndTheMissingKeyTakesItsDefault) {
   test::ModalAnswerer answers;
   test::PrefsProgram program;
@@ -436,11 +472,12 @@ TEST(PrefsFile, StoredFrameIsClampedOntoTheScreen) {
                    main.geometry().top() - main.frameGeometry().top(),
                    main.frameGeometry().right() - main.geometry().right(),
                    main.frameGeometry().bottom() - main.geometry().bottom());
-  // Negative left, too large: left 0, top 40, no wider than 1200 or the screen.
-  QRect g = inside("-20 40 1600 900");
+  // Negative left, too large: left 0, top 40, no larger than the window's own limits (its
+  // content's, 1200 by 800, with the bars above it) or the screen.
+  QRect g = inside("-20 40 1600 1900");
   EXPECT_EQ(g.left(), screen.left());
   EXPECT_EQ(main.width(), std::min(1200, screen.width() - m.left() - m.right()));
-  EXPECT_EQ(main.height(), std::min(800, screen.height() - m.top() - m.bottom()));
+  EXPECT_EQ(main.height(), std::min(main.maximumHeight(), screen.height() - m.top() - m.bottom()));
   // Far off the screen: moved back on.
   g = inside("5000 4000 650 550");
   EXPECT_EQ(g.right(), screen.right());

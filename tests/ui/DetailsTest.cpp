@@ -354,6 +354,30 @@ TEST_F(DetailsWindow, SaveStoresTheEditsAndCancelWritesNothing) {
   EXPECT_EQ(stored("h1", "fModified").toString(), "2008-01-02 03:04:05");
 }
 
+// The address is one line of meaning, wrapped in a box of several: Tab moves the keyboard on
+// from it, as from the title, and types nothing into it. It is stored without the blanks and
+// control characters that a paste leaves around it.
+TEST_F(DetailsWindow, TabLeavesTheAddressAndTheAddressIsStoredWithoutBlanksAroundIt) {
+  three(1);
+  ASSERT_TRUE(Details::LoadMark(kTable, "h2"));
+  Details& w = Details::get();
+  for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+    test::input::click(w.BMAddress);
+    ASSERT_TRUE(w.BMAddress->hasFocus());
+    test::input::keyToFocus(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    EXPECT_FALSE(w.BMAddress->hasFocus()) << key;
+    EXPECT_EQ(w.BMAddress->toPlainText(), "http://www.example.com/page") << key;
+  }
+  // Pasted over the address, as it comes from a mail or a page.
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("\t \u00a0http://www.example.org/a b\x01\r\n "));
+  test::input::click(w.BMAddress);
+  test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+  test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
+  test::input::click(w.PushButton1);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(stored("h2", "fAddress").toString(), "http://www.example.org/a b");
+}
+
 TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {
   three(0);
   ASSERT_TRUE(Details::LoadMark(kTable, "h1"));

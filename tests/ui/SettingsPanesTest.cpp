@@ -218,6 +218,50 @@ TEST_F(Panes, NumberFieldsAreBroughtIntoTheirRangeWhenTheyLoseTheFocus) {
   EXPECT_EQ(Cache::GetText("QVMaximumRedirects"), "10");
 }
 
+// Every way of saving brings each number field into its range before anything is stored:
+// Return saves with the keyboard still in the field, a click on Save takes it away first, and
+// Command-Q quits with a change the main list already shows. The field then shows what is stored.
+TEST_F(Panes, EveryWayOfSavingStoresTheNumberOfAFieldWithinItsRange) {
+  enum class Way { Return, Click, CommandQ };
+  const struct {
+    const char* field;
+    const char* key;
+    const char* typed;
+    Way way;
+    const char* stored;
+  } cases[] = {
+      {"textfield", "QVBoosterSegments", "99", Way::Return, "15"},
+      {"Percentage", "QVAccelerationTreshold%", "5", Way::Return, "10"},
+      {"editfield99", "QVMainListDefaultRowHeight", "500", Way::Return, "32"},
+      {"BConnections", "QVMaxBookmarkConnections", "64", Way::Click, "50"},
+      {"BookmarkSize", "QVMainListTextSize", "40", Way::Click, "32"},
+      // Last: the program ends.
+      {"editfield99", "QVMainListDefaultRowHeight", "500", Way::CommandQ, "32"},
+  };
+  for (const auto& c : cases) {
+    if (!S().isVisible()) open();
+    typeShown(c.field, c.typed);
+    ASSERT_TRUE(ctrl(c.field)->hasFocus()) << c.field;
+    switch (c.way) {
+      case Way::Return:
+        test::input::keyToFocus(Qt::Key_Return);
+        break;
+      case Way::Click:
+        test::reveal("PushButton1");
+        test::clickOn("PushButton1");
+        break;
+      case Way::CommandQ:
+        test::input::keyToFocus(Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_TRUE(spinUntil([] { return Main::QuitDone(); }));
+        EXPECT_EQ(stored(c.key), c.stored) << c.field << " " << c.typed;
+        continue;
+    }
+    ASSERT_TRUE(spinUntil([] { return !S().isVisible(); })) << c.field;
+    EXPECT_EQ(stored(c.key), c.stored) << c.field << " " << c.typed;
+    EXPECT_EQ(text(c.field), c.stored) << c.field << " " << c.typed;
+  }
+}
+
 TEST_F(Panes, ArrowsStepTowardsTheirOwnBoundOnlyAndSelectTheNumber) {
   open();
   const struct {

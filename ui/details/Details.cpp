@@ -78,6 +78,12 @@ void noScrollBar(QWidget* w) {
   if (auto* area = qobject_cast<QPlainTextEdit*>(w)) area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+// A field of one line of meaning wrapped over several: Tab moves the keyboard on.
+void oneLine(QWidget* w) {
+  noScrollBar(w);
+  if (auto* area = qobject_cast<QPlainTextEdit*>(w)) area->setTabChangesFocus(true);
+}
+
 void scrollBar(QWidget* w) {
   if (auto* area = qobject_cast<QPlainTextEdit*>(w)) area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
@@ -188,7 +194,7 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   build.add({
       text("StaticText2", 0, {15, 80, 103, 20}, "Full Address:"),
       {.name = "BMAddress", .kind = "EditField", .parent = "TabPanel1", .page = 0, .place = {15, 100, 438, 45},
-       .locks = kGrows, .multiline = true, .accessible = "Full Address", .setup = noScrollBar},
+       .locks = kGrows, .multiline = true, .accessible = "Full Address", .setup = oneLine},
       {.name = "StaticText3", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 152, 103, 20},
        .locks = kMoves, .enabled = false, .text = "Tags:"},
       {.name = "EditField5", .kind = "EditField", .parent = "TabPanel1", .page = 0, .place = {15, 172, 438, 22},
@@ -621,10 +627,24 @@ void Details::ClearControls() {
 
 // --- Save, Cancel, Previous and Next ---------------------------------------------------------
 
+namespace {
+// An address as it is stored: without the blanks and control characters around it, which
+// typing, pasting or a wrapped line leave there.
+QString bareAddress(const QString& text) {
+  const auto loose = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  while (from < to && loose(text[from])) ++from;
+  while (to > from && loose(text[to - 1])) --to;
+  return text.mid(from, to - from);
+}
+}  // namespace
+
 bool Details::SaveShown() {
   Dataflow::MarkEdits edits;
+  const QString address = bareAddress(BMAddress->toPlainText());
   if (BMTitle->text() != loadedTitle_) edits.title = BMTitle->text();
-  if (BMAddress->toPlainText() != loadedAddress_) edits.address = BMAddress->toPlainText();
+  if (address != loadedAddress_) edits.address = address;
   if (BMNote->toPlainText() != loadedNote_) edits.note = BMNote->toPlainText();
   if (UseFavicon->isChecked() != loadedCustom_) edits.useFavicon = UseFavicon->isChecked();
   QPointer<Details> self = this;
@@ -634,7 +654,7 @@ bool Details::SaveShown() {
   }
   if (!self) return false;
   loadedTitle_ = BMTitle->text();
-  loadedAddress_ = BMAddress->toPlainText();
+  loadedAddress_ = address;
   loadedNote_ = BMNote->toPlainText();
   loadedCustom_ = UseFavicon->isChecked();
   return true;

@@ -522,6 +522,20 @@ void Prefrevert(QWidget* control, bool apply) {
   if (apply) Prefsupdate(control);
 }
 
+std::optional<NumberRange> RangeOf(const QWidget* control) {
+  const std::shared_ptr<Options> record = boundRecord(control);
+  return record ? record->Range : std::nullopt;
+}
+
+bool BringIntoRange(QLineEdit* field) {
+  const std::optional<NumberRange> range = RangeOf(field);
+  if (!range) return false;
+  const QString brought = range->Bring(field->text());
+  if (brought == field->text()) return false;
+  field->setText(brought);
+  return true;
+}
+
 void ExpandIcons(QProgressBar* progress, QLabel* label) {
   const QPointer<QProgressBar> bar = progress;
   const QPointer<QLabel> text = label;

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <initializer_list>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -42,6 +43,11 @@ void Prefsmod(QWidget* control = nullptr);
 void Prefsupdate(QWidget* control);
 // "Revert": the record's default into the control; with apply, then Prefsupdate.
 void Prefrevert(QWidget* control, bool apply);
+
+// The range of the number a bound field edits; none for any other control.
+std::optional<NumberRange> RangeOf(const QWidget* control);
+// A bound number field's text brought into its key's range; true when the text changed.
+bool BringIntoRange(QLineEdit* field);
 
 // The icon collection's installation shown in a progress bar and a label (either may be null).
 void ExpandIcons(QProgressBar* progress, QLabel* label);

@@ -642,6 +642,11 @@ void Settings::PushButton1_Action() {
   }
   atLeast(WinWidth, Main::exists() ? Main::get().minimumWidth() : 465, false);
   atLeast(WinHeight, Main::exists() ? Main::get().minimumHeight() : 238, false);
+  // Every number field into its range, as leaving it does: Return saves with the keyboard
+  // still in a field.
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (auto* field = qobject_cast<QLineEdit*>(Control(i))) Cache::BringIntoRange(field);
+  }
   Cache::Prefsmod(nullptr);
   Cache::Save();
   Cache::Prefsread(true);

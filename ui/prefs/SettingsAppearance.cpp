@@ -112,14 +112,14 @@ void Settings::frameField(QLineEdit* field) {
   if (!CtrlForget->isChecked()) return;
   const QSize screen = screenSize();
   if (field == WinTop) {
-    panes::clampField(field, 0, "0", screen.height(), QString::number(screen.height()));
+    panes::clampField(field, {0, "0", double(screen.height()), QString::number(screen.height())});
   } else if (field == WinLeft) {
-    panes::clampField(field, 0, "0", screen.width(), QString::number(screen.width() - 20));
+    panes::clampField(field, {0, "0", double(screen.width()), QString::number(screen.width() - 20)});
   } else if (field == WinWidth) {
-    panes::clampField(field, 465, 1200);
+    panes::clampField(field, NumberRange::Of(465, 1200));
   } else {
     // Below 200 the window takes its own least height, not 200.
-    panes::clampField(field, 200, "238", 800, "800");
+    panes::clampField(field, {200, "238", 800, "800"});
   }
   Cache::Prefsupdate(field);
 }
@@ -160,32 +160,32 @@ void Settings::Swatch6_Clicked() { Cache::Prefsupdate(Swatch6); }
 void Settings::RowDisplay_Action() { Cache::Prefsupdate(RowDisplay); }
 
 void Settings::editfield99_LostFocus() {
-  panes::clampField(editfield99, 9, 32);
+  Cache::BringIntoRange(editfield99);
   Cache::Prefsupdate(editfield99);
 }
 
 void Settings::UpDownArrows13_Down() {
-  ControlRoutines::Numeric(editfield99, -1, 9);
+  ControlRoutines::Numeric(editfield99, -1, panes::lowest(editfield99));
   Cache::Prefsupdate(editfield99);
 }
 
 void Settings::UpDownArrows13_Up() {
-  ControlRoutines::Numeric(editfield99, 1, 32);
+  ControlRoutines::Numeric(editfield99, 1, panes::highest(editfield99));
   Cache::Prefsupdate(editfield99);
 }
 
 void Settings::BookmarkSize_LostFocus() {
-  panes::clampField(BookmarkSize, 9, 32);
+  Cache::BringIntoRange(BookmarkSize);
   Cache::Prefsupdate(BookmarkSize);
 }
 
 void Settings::UpDownArrows10_Down() {
-  ControlRoutines::Numeric(BookmarkSize, -1, 9);
+  ControlRoutines::Numeric(BookmarkSize, -1, panes::lowest(BookmarkSize));
   Cache::Prefsupdate(BookmarkSize);
 }
 
 void Settings::UpDownArrows10_Up() {
-  ControlRoutines::Numeric(BookmarkSize, 1, 32);
+  ControlRoutines::Numeric(BookmarkSize, 1, panes::highest(BookmarkSize));
   Cache::Prefsupdate(BookmarkSize);
 }
 

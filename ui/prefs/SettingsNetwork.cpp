@@ -8,6 +8,7 @@
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/UpDownArrows.h"
+#include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/SettingsPanes.h"
 
 #include <QAbstractButton>
@@ -28,12 +29,10 @@ namespace zol {
 
 namespace {
 
-// A numeric field with its arrows and its range.
+// A numeric field with its arrows; its range is its key's.
 struct Stepped {
   UpDownArrows* Settings::*arrows;
   QLineEdit* Settings::*field;
-  int low;
-  int high;
   void (Settings::*lostFocus)();
 };
 
@@ -42,23 +41,16 @@ struct Stepped {
 // Names the fields' handlers, which only the window and this table reach.
 struct NetworkSteps {
   static constexpr Stepped kStepped[] = {
-      {&Settings::UpDownArrows14, &Settings::EditField20, 1, 25, &Settings::EditField20_LostFocus},
-      {&Settings::UpDownArrows2, &Settings::EditField2, 1, 1024, &Settings::EditField2_LostFocus},
-      {&Settings::UpDownArrows15, &Settings::Percentage, 10, 95, &Settings::Percentage_LostFocus},
-      {&Settings::UpDownArrows9, &Settings::BConnections, 1, 50, &Settings::BConnections_LostFocus},
-      {&Settings::UpDownArrows16, &Settings::textfield, 1, 15, &Settings::textfield_LostFocus},
+      {&Settings::UpDownArrows14, &Settings::EditField20, &Settings::EditField20_LostFocus},
+      {&Settings::UpDownArrows2, &Settings::EditField2, &Settings::EditField2_LostFocus},
+      {&Settings::UpDownArrows15, &Settings::Percentage, &Settings::Percentage_LostFocus},
+      {&Settings::UpDownArrows9, &Settings::BConnections, &Settings::BConnections_LostFocus},
+      {&Settings::UpDownArrows16, &Settings::textfield, &Settings::textfield_LostFocus},
   };
 };
 
 namespace {
 constexpr const auto& kStepped = NetworkSteps::kStepped;
-
-// Brings a field back into its range as it loses the focus.
-void clampStepped(Settings& window, QLineEdit* Settings::*field) {
-  for (const Stepped& s : kStepped) {
-    if (s.field == field) panes::clampField(window.*field, s.low, s.high);
-  }
-}
 
 void enable(std::initializer_list<QWidget*> controls, bool on) {
   for (QWidget* w : controls) w->setEnabled(on);
@@ -98,8 +90,8 @@ void Settings::attachNetwork() {
     // a focusable control the arrows lie on (the Percentage arrows lie on their check box) and
     // bring the field into its range before the step.
     arrows->setFocusProxy(field);
-    connect(arrows, &UpDownArrows::Up, this, [field, high = s.high] { ControlRoutines::Numeric(field, 1, high); });
-    connect(arrows, &UpDownArrows::Down, this, [field, low = s.low] { ControlRoutines::Numeric(field, -1, low); });
+    connect(arrows, &UpDownArrows::Up, this, [field] { ControlRoutines::Numeric(field, 1, panes::highest(field)); });
+    connect(arrows, &UpDownArrows::Down, this, [field] { ControlRoutines::Numeric(field, -1, panes::lowest(field)); });
     panes::onLostFocus(field, [this, handler = s.lostFocus] { (this->*handler)(); });
   }
 
@@ -145,11 +137,11 @@ void Settings::RadioButton25_Action() { enable({UpDownArrows9, BConnections}, tr
 
 // ---- Range clamps on leaving a field ----
 
-void Settings::EditField20_LostFocus() { clampStepped(*this, &Settings::EditField20); }
-void Settings::EditField2_LostFocus() { clampStepped(*this, &Settings::EditField2); }
-void Settings::Percentage_LostFocus() { clampStepped(*this, &Settings::Percentage); }
-void Settings::BConnections_LostFocus() { clampStepped(*this, &Settings::BConnections); }
-void Settings::textfield_LostFocus() { clampStepped(*this, &Settings::textfield); }
+void Settings::EditField20_LostFocus() { Cache::BringIntoRange(EditField20); }
+void Settings::EditField2_LostFocus() { Cache::BringIntoRange(EditField2); }
+void Settings::Percentage_LostFocus() { Cache::BringIntoRange(Percentage); }
+void Settings::BConnections_LostFocus() { Cache::BringIntoRange(BConnections); }
+void Settings::textfield_LostFocus() { Cache::BringIntoRange(textfield); }
 
 // ---- Reverts ----
 

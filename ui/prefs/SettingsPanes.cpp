@@ -1,6 +1,5 @@
 #include "ui/prefs/SettingsPanes.h"
 
-#include "app/Additions.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/EventHook.h"
@@ -38,14 +37,20 @@ void onLostFocus(QWidget* control, std::function<void()> handler) {
   });
 }
 
-void clampField(QLineEdit* field, double low, const QString& lowText, double high, const QString& highText) {
+void clampField(QLineEdit* field, const NumberRange& range) {
   if (!field) return;
-  if (Additions::Val(field->text()) < low) field->setText(lowText);
-  if (Additions::Val(field->text()) > high) field->setText(highText);
+  const QString brought = range.Bring(field->text());
+  if (brought != field->text()) field->setText(brought);
 }
 
-void clampField(QLineEdit* field, int low, int high) {
-  clampField(field, low, QString::number(low), high, QString::number(high));
+int lowest(const QWidget* field) {
+  const std::optional<NumberRange> range = Cache::RangeOf(field);
+  return range ? int(range->Low) : 0;
+}
+
+int highest(const QWidget* field) {
+  const std::optional<NumberRange> range = Cache::RangeOf(field);
+  return range ? int(range->High) : 0;
 }
 
 void revert(std::initializer_list<QWidget*> controls, bool apply) {

@@ -3,6 +3,7 @@
 // What the pane handlers of the preferences window share: hooking an event of a control,
 // clamping a number field and the revert buttons.
 
+#include "prefs/Cache.h"
 #include "ui/prefs/Settings.h"
 
 #include <QEvent>
@@ -25,12 +26,12 @@ void onLostFocus(QWidget* control, std::function<void()> handler);
 // A press within 10 pixels of either end of the slider puts it on that end.
 void snapToEnds(QSlider* slider, int x);
 
-// A field leaving focus: below low its text becomes lowText; then, read again, above high it
-// becomes highText. Bounds are strict, so a number equal to one stands; otherwise the text
-// stays as typed.
-void clampField(QLineEdit* field, double low, const QString& lowText, double high, const QString& highText);
-// The same with the bounds themselves as the replacements.
-void clampField(QLineEdit* field, int low, int high);
+// A field leaving focus: its text brought into the range, by the one rule of every number
+// field (NumberRange); a text within it stays as typed.
+void clampField(QLineEdit* field, const NumberRange& range);
+// The bounds of a bound number field's range, the arrows' limits (0 for another control).
+int lowest(const QWidget* field);
+int highest(const QWidget* field);
 
 // Puts the defaults of the controls back, one after another, through the store, and
 // applies each when asked. The last edit field among them ends with the focus and its whole
