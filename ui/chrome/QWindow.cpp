@@ -180,6 +180,14 @@ void QWindow::keyPressEvent(QKeyEvent* e) {
     default:
       break;
   }
+  // Return on a focused push button presses that button, not the window's default one: the
+  // window's default answers Return only from a control that is no button.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled() && button->isVisible()) {
+      button->click();  // may close the window: nothing after it
+      return;
+    }
+  }
   const bool command = e->modifiers() & Qt::ControlModifier;
   QString key = e->text();
   // With Control held the text is a control character; the key is the letter.

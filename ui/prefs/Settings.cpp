@@ -325,7 +325,6 @@ void Settings::pictureButtons() {
     c->setBackdrop(help);
     c->installEventFilter(this);
     handleScreenReaderPress(c, [this, c] { pictureButtonReleased(c); });
-    pressByKeyboard(c);  // the help has no other way from the keyboard
   }
   Canvas22->setBackdrop(Additions::DrawPNG("stepper.png"));
   Canvas22->installEventFilter(this);
