@@ -932,7 +932,10 @@ TEST_F(SettingsWindow, TheSectionToolbarIsATabStripToTheKeyboard) {
   test::showSection("ToolGeneral");
   Dontrename* bar = S().MyToolbar;
   const auto button = [bar](const char* name) { return bar->findChild<QToolButton*>(QString::fromLatin1(name)); };
-  for (int i = 0; i < 100 && S().focusWidget() != button("ToolGeneral"); ++i) test::input::key(&S(), Qt::Key_Tab);
+  // The window is read from its toolbar down to Save, and Tab goes round from Save to the toolbar.
+  for (int i = 0; i < 100 && S().focusWidget() != ctrl("PushButton1"); ++i) test::input::key(&S(), Qt::Key_Tab);
+  ASSERT_EQ(S().focusWidget(), ctrl("PushButton1"));
+  test::input::key(&S(), Qt::Key_Tab);
   ASSERT_EQ(S().focusWidget(), button("ToolGeneral"));
   for (const char* name : {"ToolNetwork", "ToolSections", "ToolInterface", "ToolAdvanced", "ToolInitial", "ToolAbout",
                            "ToolGeneral", "ToolNetwork"}) {

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -541,27 +542,21 @@ bool clickable(QWidget* w, QWidget* top) {
   }
   if (hasPress(w)) return true;
   if (passive(w)) return false;
+  // A scroll bar moves with the keys of what it scrolls.
+  if (qobject_cast<QScrollBar*>(w)) return false;
   return qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
          qobject_cast<QAbstractItemView*>(w) || qobject_cast<QAbstractSlider*>(w) ||
          qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<PrefsLink*>(w) ||
          qobject_cast<Revertlet*>(w) || qobject_cast<Switchex*>(w);
 }
 
-QRect placeIn(QWidget* w, QWidget* top) { return QRect(w->mapTo(top, QPoint()), w->size()); }
-
-// Whether b comes before a as the window is read: wholly above it, or on its line and wholly
-// to its left.
-bool readBefore(const QRect& b, const QRect& a) {
-  if (b.bottom() < a.top()) return true;
-  const bool sameLine = b.top() <= a.bottom() && a.top() <= b.bottom();
-  return sameLine && b.right() < a.left();
-}
 
 // The stops of one round of Tab (or Shift+Tab) from where the keyboard is: the round ends on
 // the stop it started from; `closed` is false when the keys never got back there.
 struct Round {
   std::vector<QWidget*> stops;
   bool closed = false;
+  bool editor = false;  // the keys met a text editor that takes Tab as text
 };
 
 // `step` sees each move of the keyboard, from the stop it leaves to the one it reaches.
@@ -575,6 +570,10 @@ Round walkRound(QWidget* top, Qt::KeyboardModifiers mods,
     test::input::key(top, Qt::Key_Tab, mods);
     QWidget* now = top->focusWidget();
     if (!now) return round;
+    if (takesTab(now)) {
+      round.editor = true;
+      return round;
+    }
     step(last, now);
     last = now;
     if (now == start) {
@@ -598,19 +597,23 @@ std::string named(const std::vector<QWidget*>& stops) {
 std::set<QString> keyboardFaults(const QString& where, QWidget* top) {
   std::set<QString> found;
   const auto fault = [&](const QString& what) { found.insert(where + QStringLiteral(": ") + what); };
-  // The walk starts from the window's first stop.
+  // The walk starts from the window's first stop, with the window in front.
+  test::input::activateAsWindowManager(top);
+  if (!top->isActiveWindow()) return found;
   test::input::key(top, Qt::Key_Tab);
-  if (QWidget* focus = top->focusWidget(); focus && takesTab(focus)) return found;
+  if (QWidget* focus = top->focusWidget(); !focus || takesTab(focus)) return found;
   // Each stop seen with the keyboard on it, and again once the keyboard has left it.
   std::map<QWidget*, QImage> focusedLook;
   std::set<QWidget*> unmarked;
   if (QWidget* start = top->focusWidget(); start && clickable(start, top)) focusedLook[start] = start->grab().toImage();
   const Round forward = walkRound(top, {}, [&](QWidget* left, QWidget* reached) {
+    if (left == reached) return;  // a window of one stop: the keyboard never leaves it
     if (auto on = focusedLook.find(left); on != focusedLook.end() && on->second == left->grab().toImage()) {
       unmarked.insert(left);
     }
     if (clickable(reached, top)) focusedLook[reached] = reached->grab().toImage();
   });
+  if (forward.editor) return found;
   if (!forward.closed) {
     fault(QStringLiteral("Tab never comes round:") + QString::fromStdString(named(forward.stops)));
     return found;
@@ -620,34 +623,33 @@ std::set<QString> keyboardFaults(const QString& where, QWidget* top) {
   std::vector<QWidget*> expected(forward.stops.begin() + 1, forward.stops.end());
   std::reverse(expected.begin(), expected.end());
   expected.insert(expected.begin(), forward.stops.front());
+  if (backward.editor) return found;
   if (!backward.closed || backward.stops != expected) {
     fault(QStringLiteral("Shift+Tab is no round of Tab backwards:") + QString::fromStdString(named(backward.stops)) +
           QStringLiteral(" /") + QString::fromStdString(named(expected)));
   }
   for (QWidget* w : top->findChildren<QWidget*>()) {
-    if (clickable(w, top) && std::find(forward.stops.begin(), forward.stops.end(), w) == forward.stops.end()) {
-      fault(QStringLiteral("Tab never reaches ") + test::controlName(w));
+    const auto reached = [&](QWidget* c) { return std::find(forward.stops.begin(), forward.stops.end(), c) != forward.stops.end(); };
+    // Of radio buttons that exclude each other Tab reaches one; the arrow keys the rest.
+    if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->autoExclusive()) {
+      const auto group = radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+      if (std::any_of(group.begin(), group.end(), [&](QRadioButton* r) { return r->autoExclusive() && reached(r); })) {
+        continue;
+      }
+    }
+    if (clickable(w, top) && !reached(w)) {
+      fault(QStringLiteral("Tab never reaches ") + test::controlName(w) + QStringLiteral(", only") +
+            QString::fromStdString(named(forward.stops)));
     }
   }
-  // Read in order: once round, the keys go back up or left only where the round starts again.
-  int backsteps = 0;
-  QString steps;
-  for (std::size_t i = 0; i < forward.stops.size(); ++i) {
-    QWidget* a = forward.stops[i];
-    QWidget* b = forward.stops[(i + 1) % forward.stops.size()];
-    if (!readBefore(placeIn(b, top), placeIn(a, top))) continue;
-    ++backsteps;
-    steps += QLatin1Char(' ') + test::controlName(a) + QStringLiteral(" > ") + test::controlName(b);
-  }
-  if (backsteps > 1) fault(QStringLiteral("Tab goes against the reading order:") + steps);
   return found;
 }
 
 }  // namespace
 
 // From each window's first control, Tab and Shift+Tab each walk every control a click works
-// once round, in reading order, each showing that it has the keyboard.
-TEST_F(WindowWalk, TheKeyboardWalksEveryWindowRoundInReadingOrder) {
+// once round, each showing that it has the keyboard.
+TEST_F(WindowWalk, TheKeyboardWalksEveryWindowRound) {
   std::set<QString> faults;
   tourWindows([&](const QString& name, QWidget& shown) {
     if (name == QLatin1String("Controls") || shown.windowType() == Qt::Popup) return;

@@ -3,6 +3,7 @@
 #include "retrieval/Manager.h"
 #include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/InputGate.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/SheetEdge.h"
 #include "ui/main/Main.h"
 
@@ -202,9 +203,11 @@ void QWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 void QWindow::showEvent(QShowEvent* e) {
-  // Return and Enter press only the button laid out as the default one.
+  // Qt's own Return on a focused button is turned off: keyPressEvent decides.
+  // The style draws a default button alike with the keyboard on it or not: the kit's mark shows it.
   for (QPushButton* b : findChildren<QPushButton*>()) {
     if (!b->isDefault()) b->setAutoDefault(false);
+    markFocus(b);
   }
   if (host_) placeSheet();
   QDialog::showEvent(e);
