@@ -961,8 +961,8 @@ TEST_F(SettingsWindow, TheSectionToolbarIsATabStripToTheKeyboard) {
   EXPECT_EQ(S().focusWidget(), button("ToolNetwork"));
 }
 
-// Return on a focused button presses that button; it is Save only from a control that is no
-// button. Neither Next nor Cancel saves what the window shows.
+// Return is Save only from a control that is no button: on Next or Cancel it presses nothing
+// and saves nothing.
 TEST_F(SettingsWindow, ReturnOnNextOrCancelDoesNotSave) {
   activate();
   test::showInFront();
@@ -977,8 +977,8 @@ TEST_F(SettingsWindow, ReturnOnNextOrCancelDoesNotSave) {
   };
   const Case cases[] = {
       {"ToolInitial", "Canvas20",
-       [] { return S().isVisible() && qobject_cast<PagePanel*>(S().control("InitialPanel"))->Value() == 1; }},
-      {"ToolNetwork", "PushButton6", [] { return !S().isVisible(); }},
+       [] { return S().isVisible() && qobject_cast<PagePanel*>(S().control("InitialPanel"))->Value() == 0; }},
+      {"ToolNetwork", "PushButton6", [] { return S().isVisible(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);

@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QAction>
 #include <QToolBar>
 #include <QToolButton>
@@ -74,8 +72,7 @@ PressHandler* handlerOf(QWidget* control, const char* name = kPressName) {
 constexpr char kKeyboardPressName[] = "qt_zol_keyboard_press";
 constexpr char kFocusMarkName[] = "qt_zol_focus_mark";
 
-// While the control has the keyboard, the style's focus frame is drawn over the surface's own
-// painting (the control itself, or the viewport of a scroll area).
+// While the control has the keyboard, a focus frame is drawn over the surface's own painting (the control itself, or the viewport of a scroll area).
 class FocusMark : public QObject {
  public:
   FocusMark(QWidget* control, QWidget* surface) : QObject(control), control_(control), surface_(surface) {
@@ -95,14 +92,10 @@ class FocusMark : public QObject {
     QCoreApplication::sendEvent(surface_, event);
     painting_ = false;
     if (control_->hasFocus()) {
+      // A dotted line in the text colour round the edge: it reads on light and dark faces alike
+      // and is never taken for a selection.
       QPainter g(surface_);
-      QStyleOptionFocusRect frame;
-      frame.initFrom(surface_);
-      frame.rect = surface_->rect();
-      frame.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
-      control_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &g, surface_);
-      // The style's frame can be faint on a picture: a line in the highlight colour goes round it.
-      g.setPen(QPen(control_->palette().color(QPalette::Highlight), 1));
+      g.setPen(QPen(control_->palette().color(QPalette::WindowText), 1, Qt::DotLine));
       g.setBrush(Qt::NoBrush);
       g.drawRect(surface_->rect().adjusted(0, 0, -1, -1));
     }
@@ -115,8 +108,7 @@ class FocusMark : public QObject {
   bool painting_ = false;
 };
 
-// Space (or Return) on the focused control runs its press at the release, as a push button
-// does.
+// Space on the focused control runs its press at the release, as a push button does.
 class KeyboardPress : public QObject {
  public:
   KeyboardPress(QWidget* control, std::function<void()> click)
@@ -133,9 +125,7 @@ class KeyboardPress : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool space = key->key() == Qt::Key_Space;
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if ((!space && !enter) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier) return false;
         if (key->isAutoRepeat()) return true;
         if (event->type() == QEvent::KeyPress) {
           down_ = key->key();
@@ -181,6 +171,7 @@ class StripKeys : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) followPushed();
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     int step = 0;
@@ -273,6 +264,10 @@ bool press(QWidget* control) {
   if (!handler) return false;
   handler->press();
   return true;
+}
+
+bool pressedByKeyboard(const QWidget* control) {
+  return control && control->findChild<KeyboardPress*>(QLatin1String(kKeyboardPressName), Qt::FindDirectChildrenOnly);
 }
 
 bool hasPress(QWidget* control) { return handlerOf(control) != nullptr; }

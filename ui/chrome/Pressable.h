@@ -22,8 +22,7 @@ void handleContextualPress(QWidget* control, std::function<void()> down, std::fu
 void handleScreenReaderPress(QWidget* control, std::function<void()> click);
 
 // A painted push button that has no keyboard way otherwise takes Tab (in its place in the
-// window's chain), and Space or Return on it runs `click`, or without one its press, as a
-// click does. While it has the keyboard it shows a focus mark over its own drawing.
+// window's chain), and Space on it runs `click`, or without one its press, as a click does. While it has the keyboard it shows a focus mark over its own drawing.
 void pressByKeyboard(QWidget* control, std::function<void()> click = {});
 
 // The focus mark alone, for a control that takes the keyboard already but shows no sign of
@@ -39,5 +38,7 @@ void toolbarByKeyboard(QToolBar* bar, bool asTabStrip = false);
 // Runs the control's press as a click would; false for a control without one.
 bool press(QWidget* control);
 bool hasPress(QWidget* control);
+// Whether Space presses the control through pressByKeyboard.
+bool pressedByKeyboard(const QWidget* control);
 
 }  // namespace zol

@@ -8,6 +8,8 @@
 #include "ui/main/Main.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
@@ -181,14 +183,6 @@ void QWindow::keyPressEvent(QKeyEvent* e) {
     default:
       break;
   }
-  // Return on a focused push button presses that button, not the window's default one: the
-  // window's default answers Return only from a control that is no button.
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled() && button->isVisible()) {
-      button->click();  // may close the window: nothing after it
-      return;
-    }
-  }
   const bool command = e->modifiers() & Qt::ControlModifier;
   QString key = e->text();
   // With Control held the text is a control character; the key is the letter.
@@ -199,6 +193,13 @@ void QWindow::keyPressEvent(QKeyEvent* e) {
   Event_KeyDown(key, command);
   // Escape closes nothing by itself; the windows that answer it do so in KeyDown.
   if (e->key() == Qt::Key_Escape) return;
+  // The window's default button answers Return only from a control that is no button: on a
+  // focused button (Next, Cancel) it presses nothing. Space presses the focused button.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    QWidget* focus = focusWidget();
+    const bool tick = qobject_cast<QCheckBox*>(focus) || qobject_cast<QRadioButton*>(focus);
+    if ((qobject_cast<QAbstractButton*>(focus) && !tick) || pressedByKeyboard(focus)) return;
+  }
   QDialog::keyPressEvent(e);
 }
 
