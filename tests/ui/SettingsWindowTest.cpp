@@ -997,3 +997,37 @@ TEST_F(SettingsWindow, ReturnOnNextOrCancelDoesNotSave) {
     ASSERT_TRUE(test::spinUntil([] { return !S().isVisible(); }));
   }
 }
+
+// A check box, its number field and the field's arrows are left by Tab and Shift+Tab alike:
+// neither key loops between the box and the field.
+TEST_F(SettingsWindow, TabAndShiftTabLeaveTheNumberFieldsAndTheirBoxes) {
+  activate();
+  test::showInFront();
+  struct Case {
+    int tab;  // of the Network section's tab panel
+    const char* box;
+    const char* field;
+  };
+  for (const Case& c : {Case{2, "CheckBox76", "EditField20"}, Case{1, "RadioButton25", "BConnections"}}) {
+    SCOPED_TRACE(c.field);
+    test::showSection("ToolNetwork");
+    test::showTab("Connections", c.tab);
+    QWidget* box = ctrl(c.box);
+    QWidget* field = ctrl(c.field);
+    for (int i = 0; i < 100 && S().focusWidget() != box; ++i) test::input::key(&S(), Qt::Key_Tab);
+    ASSERT_EQ(S().focusWidget(), box);
+    test::input::key(&S(), Qt::Key_Tab);
+    EXPECT_EQ(S().focusWidget(), field);
+    test::input::key(&S(), Qt::Key_Tab);
+    QWidget* after = S().focusWidget();
+    EXPECT_NE(after, field);
+    EXPECT_NE(after, box);
+    test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(S().focusWidget(), field);
+    test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(S().focusWidget(), box);
+    test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_NE(S().focusWidget(), field);
+    EXPECT_NE(S().focusWidget(), box);
+  }
+}
