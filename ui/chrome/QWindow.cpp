@@ -7,6 +7,7 @@
 #include "ui/chrome/SheetEdge.h"
 #include "ui/main/Main.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -209,6 +210,10 @@ void QWindow::showEvent(QShowEvent* e) {
   for (QPushButton* b : findChildren<QPushButton*>()) {
     if (!b->isDefault()) b->setAutoDefault(false);
     markFocus(b);
+  }
+  // A list or text area that takes the keyboard shows it, as the style does not.
+  for (QAbstractScrollArea* area : findChildren<QAbstractScrollArea*>()) {
+    if (area->focusPolicy() != Qt::NoFocus) markFocus(area, area->viewport());
   }
   if (host_) placeSheet();
   QDialog::showEvent(e);

@@ -7,13 +7,11 @@
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/MarkAndText.h"
 #include "ui/chrome/PagePanel.h"
-#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/ProgressWheel.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/TabPanel.h"
 
-#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -270,10 +268,6 @@ QWidget* WindowBuilder::add(const Row& row, QWidget* ready) {
   // list) is disabled only by where it lies: it keeps its designed colour.
   if (row.color.isValid()) applyColour(w, row.color, row.enabled && !w->isEnabled());
   if (row.setup) row.setup(w);
-  // A list or text area that takes the keyboard shows it, as the style does not.
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && area->focusPolicy() != Qt::NoFocus) {
-    markFocus(area, area->viewport());
-  }
   if (row.locks) setLocks(w, row.locks);
   w->setVisible(row.visible);
   return w;
