@@ -179,7 +179,7 @@ TEST_F(Controls, SwitchShowsItsFramesInTheDirectionOfTheChange) {
   }
 }
 
-TEST_F(Controls, SwitchTakesNoKeysAndTellsScreenReadersItsState) {
+TEST_F(Controls, SwitchTakesTabAndSpaceAndTellsScreenReadersItsState) {
   Switchex* toggle = new Switchex(&window);
   toggle->setAccessibleName("Auto retrieval");
   toggle->show();
@@ -192,8 +192,12 @@ TEST_F(Controls, SwitchTakesNoKeysAndTellsScreenReadersItsState) {
   spoken->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
   EXPECT_TRUE(toggle->Value());
   EXPECT_TRUE(spoken->state().checked);
+  // Tab reaches it, Space flips it as a click does.
+  test::input::activateAsWindowManager(toggle);
+  if (toggle->window()->focusWidget() != toggle) test::input::key(toggle, Qt::Key_Tab);
+  ASSERT_EQ(toggle->window()->focusWidget(), toggle);
   test::input::key(toggle, Qt::Key_Space);
-  EXPECT_TRUE(toggle->Value());
+  EXPECT_TRUE(test::spinUntil([&] { return !toggle->Value(); }));
   EXPECT_EQ(toggle->contextMenuPolicy(), Qt::PreventContextMenu);
 }
 

@@ -715,3 +715,73 @@ TEST_F(CookieSheet, AChoiceIsStoredByTheWindowsSaveAndUndoneByItsCancel) {
   S().show();
   EXPECT_TRUE(open().RadioButton3->isChecked());
 }
+
+// "Are You Sure?" answered by the keyboard alone: Tab reaches both buttons, Space presses the
+// focused one, Return the sheet's default ("I'm Sure"), Escape cancels.
+TEST_F(SetupPages, TheResetSheetsAreAnsweredByKeys) {
+  const auto tabTo = [](Messages& sheet, QWidget* button) {
+    for (int i = 0; i < 4 && sheet.focusWidget() != button; ++i) test::input::key(&sheet, Qt::Key_Tab);
+    EXPECT_EQ(sheet.focusWidget(), button);
+  };
+  const auto press = [](Qt::Key key) { return [key](Messages& sheet) { test::input::key(&sheet, key); }; };
+  struct Case {
+    const char* button;
+    const char* what;
+    std::function<void(Messages&)> keys;
+    bool resets;
+  };
+  const Case cases[] = {
+      {"BevelButton17", "Escape", press(Qt::Key_Escape), false},
+      {"BevelButton17", "Tab to Cancel, Space",
+       [&](Messages& sheet) {
+         tabTo(sheet, sheet.CanCaption);
+         test::input::key(&sheet, Qt::Key_Space);
+       },
+       false},
+      {"BevelButton19", "Escape", press(Qt::Key_Escape), false},
+      {"BevelButton17", "Return", press(Qt::Key_Return), true},
+      {"BevelButton17", "Tab to I'm Sure, Space",
+       [&](Messages& sheet) {
+         tabTo(sheet, sheet.CanCaption);
+         tabTo(sheet, sheet.OKCaption);
+         test::input::key(&sheet, Qt::Key_Space);
+       },
+       true},
+      {"BevelButton19", "Tab to I'm Sure, Space",
+       [&](Messages& sheet) {
+         tabTo(sheet, sheet.OKCaption);
+         test::input::key(&sheet, Qt::Key_Space);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + ": " + c.what);
+    test::bringToFront();
+    showDefaultsTab();
+    auto* button = ctrl<QPushButton>(c.button);
+    const QString caption = button->text();
+    const int ends = ends_;
+    const bool hadPrefs = QFileInfo::exists(test::prefsPath());
+    for (int i = 0; i < 100 && test::S().focusWidget() != button; ++i) test::input::key(&test::S(), Qt::Key_Tab);
+    ASSERT_EQ(test::S().focusWidget(), button);
+    bool asked = false;
+    const bool shown = test::whileModal<Messages>([&] { test::input::key(&test::S(), Qt::Key_Space); },
+                                                  [&](Messages& sheet) {
+                                                    asked = sheet.MainText->text() == "Are You Sure?";
+                                                    c.keys(sheet);
+                                                  });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(test::spinUntil([&] { return !Messenger::Win || !Messenger::Win->isVisible(); }));
+    if (c.resets) {
+      EXPECT_TRUE(test::spinUntil([&] { return ends_ == ends + 1; }));
+      EXPECT_EQ(button->text(), "Restarting...");
+      EXPECT_FALSE(QFileInfo::exists(test::prefsPath()));
+    } else {
+      QTest::qWait(50);
+      EXPECT_EQ(ends_, ends);
+      EXPECT_EQ(button->text(), caption);
+      EXPECT_EQ(QFileInfo::exists(test::prefsPath()), hadPrefs);
+    }
+  }
+}

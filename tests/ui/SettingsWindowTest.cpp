@@ -377,9 +377,11 @@ TEST_F(SettingsWindow, TabAndSpaceInGeneralChangeOnlyWhatGeneralShows) {
       QWidget* focus = S().focusWidget();
       ASSERT_NE(focus, nullptr);
       met << test::controlName(focus);
-      // Every stop is the section's or the bottom row's, whose buttons act on the whole window.
+      // Every stop is the section's, the section toolbar's or the bottom row's, whose buttons
+      // act on the whole window.
       if (!general->isAncestorOf(focus)) {
-        EXPECT_EQ(focus->parentWidget(), S().content()) << met.join(", ").toStdString();
+        EXPECT_TRUE(focus->parentWidget() == S().content() || focus->parentWidget() == S().MyToolbar)
+            << met.join(", ").toStdString();
         continue;
       }
       if (tab == 3) continue;
@@ -919,5 +921,113 @@ TEST(SettingsFile, AStoredTransparencyIsKeptInsideTheSlidersRange) {
     ASSERT_TRUE(again.start());
     ASSERT_TRUE(test::loaderDone());
     EXPECT_NEAR(Main::get().windowOpacity(), c.shown, 0.01);
+  }
+}
+
+// To the keyboard the section toolbar is a tab strip: Tab reaches the pushed section, the arrow
+// keys show the next or previous one, Space on the focused one shows it.
+TEST_F(SettingsWindow, TheSectionToolbarIsATabStripToTheKeyboard) {
+  activate();
+  test::showInFront();
+  test::showSection("ToolGeneral");
+  Dontrename* bar = S().MyToolbar;
+  const auto button = [bar](const char* name) { return bar->findChild<QToolButton*>(QString::fromLatin1(name)); };
+  // The window is read from its toolbar down to Save, and Tab goes round from Save to the toolbar.
+  for (int i = 0; i < 100 && S().focusWidget() != ctrl("PushButton1"); ++i) test::input::key(&S(), Qt::Key_Tab);
+  ASSERT_EQ(S().focusWidget(), ctrl("PushButton1"));
+  test::input::key(&S(), Qt::Key_Tab);
+  ASSERT_EQ(S().focusWidget(), button("ToolGeneral"));
+  for (const char* name : {"ToolNetwork", "ToolSections", "ToolInterface", "ToolAdvanced", "ToolInitial", "ToolAbout",
+                           "ToolGeneral", "ToolNetwork"}) {
+    test::input::key(&S(), Qt::Key_Right);
+    EXPECT_EQ(S().TBItem, name);
+    EXPECT_EQ(S().focusWidget(), button(name));
+  }
+  test::input::key(&S(), Qt::Key_Left);
+  EXPECT_EQ(S().TBItem, "ToolGeneral");
+  test::input::key(&S(), Qt::Key_Right);
+  // A click elsewhere leaves the keyboard on Network; Space there shows Network again.
+  test::input::click(button("ToolAbout"));
+  ASSERT_EQ(S().TBItem, "ToolAbout");
+  ASSERT_EQ(S().focusWidget(), button("ToolNetwork"));
+  test::input::key(&S(), Qt::Key_Space);
+  EXPECT_EQ(S().TBItem, "ToolNetwork");
+  EXPECT_EQ(S().windowTitle(), "Network Options");
+  EXPECT_TRUE(Dontrename::pushed(bar->ToolNetwork));
+  // The strip is one Tab stop: Tab leaves it, Shift+Tab comes back to the section shown.
+  test::input::key(&S(), Qt::Key_Tab);
+  EXPECT_NE(S().focusWidget()->parentWidget(), bar);
+  test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(S().focusWidget(), button("ToolNetwork"));
+}
+
+// Return is Save only from a control that is no button: on Next or Cancel it presses nothing
+// and saves nothing.
+TEST_F(SettingsWindow, ReturnOnNextOrCancelDoesNotSave) {
+  activate();
+  test::showInFront();
+  test::showSection("ToolGeneral");
+  clickOn("PushButton1");  // the file as Save writes it
+  ASSERT_TRUE(test::spinUntil([] { return !S().isVisible(); }));
+  const test::Pairs saved = test::readPairs(test::prefsPath());
+  struct Case {
+    const char* section;
+    const char* button;
+    std::function<bool()> pressed;
+  };
+  const Case cases[] = {
+      {"ToolInitial", "Canvas20",
+       [] { return S().isVisible() && qobject_cast<PagePanel*>(S().control("InitialPanel"))->Value() == 0; }},
+      {"ToolNetwork", "PushButton6", [] { return S().isVisible(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    test::bringToFront();
+    test::showSection("ToolNetwork");
+    test::showTab("Connections", 1);
+    test::typeInto("BConnections", "7");
+    test::showSection(c.section);
+    QWidget* target = ctrl(c.button);
+    for (int i = 0; i < 100 && S().focusWidget() != target; ++i) test::input::key(&S(), Qt::Key_Tab);
+    ASSERT_EQ(S().focusWidget(), target);
+    test::input::key(&S(), Qt::Key_Return);
+    EXPECT_TRUE(test::spinUntil(c.pressed));
+    EXPECT_EQ(test::readPairs(test::prefsPath()), saved);
+    if (S().isVisible()) clickOn("PushButton6");
+    ASSERT_TRUE(test::spinUntil([] { return !S().isVisible(); }));
+  }
+}
+
+// A check box, its number field and the field's arrows are left by Tab and Shift+Tab alike:
+// neither key loops between the box and the field.
+TEST_F(SettingsWindow, TabAndShiftTabLeaveTheNumberFieldsAndTheirBoxes) {
+  activate();
+  test::showInFront();
+  struct Case {
+    int tab;  // of the Network section's tab panel
+    const char* box;
+    const char* field;
+  };
+  for (const Case& c : {Case{2, "CheckBox76", "EditField20"}, Case{1, "RadioButton25", "BConnections"}}) {
+    SCOPED_TRACE(c.field);
+    test::showSection("ToolNetwork");
+    test::showTab("Connections", c.tab);
+    QWidget* box = ctrl(c.box);
+    QWidget* field = ctrl(c.field);
+    for (int i = 0; i < 100 && S().focusWidget() != box; ++i) test::input::key(&S(), Qt::Key_Tab);
+    ASSERT_EQ(S().focusWidget(), box);
+    test::input::key(&S(), Qt::Key_Tab);
+    EXPECT_EQ(S().focusWidget(), field);
+    test::input::key(&S(), Qt::Key_Tab);
+    QWidget* after = S().focusWidget();
+    EXPECT_NE(after, field);
+    EXPECT_NE(after, box);
+    test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(S().focusWidget(), field);
+    test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(S().focusWidget(), box);
+    test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_NE(S().focusWidget(), field);
+    EXPECT_NE(S().focusWidget(), box);
   }
 }

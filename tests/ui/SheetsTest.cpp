@@ -107,16 +107,13 @@ TEST_F(Sheets, MessagesAnswerByTheirCaptionsAndEscape) {
   }
 }
 
-TEST_F(Sheets, ReturnAndEnterLeaveAMessageOpen) {
-  bool stillOpen = false;
-  whileShown([] { Messenger::Ask("Overwrite"); },
-             [&](Messages& s) {
-               test::input::key(&s, Qt::Key_Return);
-               test::input::key(&s, Qt::Key_Enter);
-               stillOpen = s.isVisible();
-               test::input::click(s.CanCaption);
-             });
-  EXPECT_TRUE(stillOpen);
+// Return and Enter press the sheet's default button, OK, as a keyboard user's confirmation.
+TEST_F(Sheets, ReturnAndEnterAnswerAMessageAsOK) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    bool answer = false;
+    whileShown([&] { answer = Messenger::Ask("Overwrite"); }, [&](Messages& s) { test::input::key(&s, key); });
+    EXPECT_TRUE(answer) << key;
+  }
 }
 
 TEST_F(Sheets, TheOKButtonFitsItsCaptionAndTheCancelButtonKeepsItsDistance) {

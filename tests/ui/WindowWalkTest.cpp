@@ -10,8 +10,12 @@
 #include "tests/support/WindowTour.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/PagePanel.h"
+#include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
+#include "ui/chrome/Revertlet.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/chrome/Tablet.h"
+#include "ui/chrome/UpDownArrows.h"
 #include "ui/chrome/WindowBuilder.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -22,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -30,6 +35,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -520,4 +526,135 @@ TEST_F(WindowWalk, EveryWindowShowsExactlyItsOwnTitle) {
   }
   // The window system gives a window whose title is empty the program's name instead.
   for (const auto& [name, title] : seen) EXPECT_FALSE(title.isEmpty()) << name.toStdString();
+}
+
+namespace {
+
+// A control that a click works, so the keyboard must reach it: what the program presses,
+// buttons, fields, pop-ups, lists and sliders. The arrows beside a number field are stepped
+// with the field's arrow keys, and of a toolbar that is a tab strip only the pushed section
+// is a Tab stop (the arrow keys go between its sections).
+bool clickable(QWidget* w, QWidget* top) {
+  if (!isControl(w) || !w->isEnabled() || !shownAt(w, top)) return false;
+  if (qobject_cast<UpDownArrows*>(w) || qobject_cast<Tablet*>(w)) return false;
+  if (auto* tool = qobject_cast<QToolButton*>(w); tool && qobject_cast<Dontrename*>(tool->parentWidget())) {
+    return tool->isChecked();
+  }
+  if (hasPress(w)) return true;
+  if (passive(w)) return false;
+  // A scroll bar moves with the keys of what it scrolls.
+  if (qobject_cast<QScrollBar*>(w)) return false;
+  return qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+         qobject_cast<QAbstractItemView*>(w) || qobject_cast<QAbstractSlider*>(w) ||
+         qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<PrefsLink*>(w) ||
+         qobject_cast<Revertlet*>(w) || qobject_cast<Switchex*>(w);
+}
+
+
+// The stops of one round of Tab (or Shift+Tab) from where the keyboard is: the round ends on
+// the stop it started from; `closed` is false when the keys never got back there.
+struct Round {
+  std::vector<QWidget*> stops;
+  bool closed = false;
+  bool editor = false;  // the keys met a text editor that takes Tab as text
+};
+
+// `step` sees each move of the keyboard, from the stop it leaves to the one it reaches.
+Round walkRound(QWidget* top, Qt::KeyboardModifiers mods,
+                const std::function<void(QWidget*, QWidget*)>& step = [](QWidget*, QWidget*) {}) {
+  Round round;
+  QWidget* start = top->focusWidget();
+  if (!start) return round;
+  QWidget* last = start;
+  for (int n = 0; n < 400; ++n) {
+    test::input::key(top, Qt::Key_Tab, mods);
+    QWidget* now = top->focusWidget();
+    if (!now) return round;
+    if (takesTab(now)) {
+      round.editor = true;
+      return round;
+    }
+    step(last, now);
+    last = now;
+    if (now == start) {
+      round.stops.insert(round.stops.begin(), start);
+      round.closed = true;
+      return round;
+    }
+    if (std::find(round.stops.begin(), round.stops.end(), now) != round.stops.end()) return round;  // caught
+    round.stops.push_back(now);
+  }
+  return round;
+}
+
+std::string named(const std::vector<QWidget*>& stops) {
+  std::string text;
+  for (QWidget* w : stops) text += " " + test::controlName(w).toStdString();
+  return text;
+}
+
+// The faults of the keyboard in one window as shown: "place: what".
+std::set<QString> keyboardFaults(const QString& where, QWidget* top) {
+  std::set<QString> found;
+  const auto fault = [&](const QString& what) { found.insert(where + QStringLiteral(": ") + what); };
+  // The walk starts from the window's first stop, with the window in front.
+  test::input::activateAsWindowManager(top);
+  if (!top->isActiveWindow()) return found;
+  test::input::key(top, Qt::Key_Tab);
+  if (QWidget* focus = top->focusWidget(); !focus || takesTab(focus)) return found;
+  // Each stop seen with the keyboard on it, and again once the keyboard has left it.
+  std::map<QWidget*, QImage> focusedLook;
+  std::set<QWidget*> unmarked;
+  if (QWidget* start = top->focusWidget(); start && clickable(start, top)) focusedLook[start] = start->grab().toImage();
+  const Round forward = walkRound(top, {}, [&](QWidget* left, QWidget* reached) {
+    if (left == reached) return;  // a window of one stop: the keyboard never leaves it
+    if (auto on = focusedLook.find(left); on != focusedLook.end() && on->second == left->grab().toImage()) {
+      unmarked.insert(left);
+    }
+    if (clickable(reached, top)) focusedLook[reached] = reached->grab().toImage();
+  });
+  if (forward.editor) return found;
+  if (!forward.closed) {
+    fault(QStringLiteral("Tab never comes round:") + QString::fromStdString(named(forward.stops)));
+    return found;
+  }
+  for (QWidget* w : unmarked) fault(QStringLiteral("no focus mark on ") + test::controlName(w));
+  Round backward = walkRound(top, Qt::ShiftModifier);
+  std::vector<QWidget*> expected(forward.stops.begin() + 1, forward.stops.end());
+  std::reverse(expected.begin(), expected.end());
+  expected.insert(expected.begin(), forward.stops.front());
+  if (backward.editor) return found;
+  if (!backward.closed || backward.stops != expected) {
+    fault(QStringLiteral("Shift+Tab is no round of Tab backwards:") + QString::fromStdString(named(backward.stops)) +
+          QStringLiteral(" /") + QString::fromStdString(named(expected)));
+  }
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    const auto reached = [&](QWidget* c) { return std::find(forward.stops.begin(), forward.stops.end(), c) != forward.stops.end(); };
+    // Of radio buttons that exclude each other Tab reaches one; the arrow keys the rest.
+    if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->autoExclusive()) {
+      const auto group = radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+      if (std::any_of(group.begin(), group.end(), [&](QRadioButton* r) { return r->autoExclusive() && reached(r); })) {
+        continue;
+      }
+    }
+    if (clickable(w, top) && !reached(w)) {
+      fault(QStringLiteral("Tab never reaches ") + test::controlName(w) + QStringLiteral(", only") +
+            QString::fromStdString(named(forward.stops)));
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+// From each window's first control, Tab and Shift+Tab each walk every control a click works
+// once round, each showing that it has the keyboard.
+TEST_F(WindowWalk, TheKeyboardWalksEveryWindowRound) {
+  std::set<QString> faults;
+  tourWindows([&](const QString& name, QWidget& shown) {
+    if (name == QLatin1String("Controls") || shown.windowType() == Qt::Popup) return;
+    test::input::activateAsWindowManager(&shown);
+    overPages(&shown, name, [&](const QString& where) { faults.merge(keyboardFaults(where, &shown)); });
+  });
+  EXPECT_TRUE(faults.empty()) << "keyboard faults:\n" << listed(faults);
 }

@@ -3,6 +3,7 @@
 #include "platform/Fonts.h"
 #include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/Pictures.h"
+#include "ui/chrome/Pressable.h"
 
 #include <QAction>
 #include <QEvent>
@@ -84,6 +85,7 @@ MainTB::MainTB(QWidget* parent) : QToolBar(parent) {
   connect(this, &QToolBar::actionTriggered, this, [this](QAction* a) {
     if (styleOf(a) == PushButton) emit Action(a);
   });
+  toolbarByKeyboard(this);
 }
 
 QAction* MainTB::item(int index) const {

@@ -1,6 +1,7 @@
 #include "ui/chrome/PrefsLink.h"
 
 #include "ui/chrome/AccessibleControls.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Reentry.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,16 @@
 
 namespace zol {
 
-PrefsLink::PrefsLink(QWidget* parent) : QLabel(parent) { installAccessibleControls(); }
+PrefsLink::PrefsLink(QWidget* parent) : QLabel(parent) {
+  installAccessibleControls();
+  // The keyboard follows a link as a click inside it does.
+  pressByKeyboard(this, [this] {
+    const Reentry once(this, "Clicked");
+    if (!once) return;
+    QCoreApplication::processEvents();
+    emit Clicked();
+  });
+}
 
 QColor PrefsLink::textColor() const { return palette().color(QPalette::WindowText); }
 

@@ -3,10 +3,14 @@
 #include "retrieval/Manager.h"
 #include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/InputGate.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/SheetEdge.h"
 #include "ui/main/Main.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
@@ -190,13 +194,26 @@ void QWindow::keyPressEvent(QKeyEvent* e) {
   Event_KeyDown(key, command);
   // Escape closes nothing by itself; the windows that answer it do so in KeyDown.
   if (e->key() == Qt::Key_Escape) return;
+  // The window's default button answers Return only from a control that is no button: on a
+  // focused button (Next, Cancel) it presses nothing. Space presses the focused button.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    QWidget* focus = focusWidget();
+    const bool tick = qobject_cast<QCheckBox*>(focus) || qobject_cast<QRadioButton*>(focus);
+    if ((qobject_cast<QAbstractButton*>(focus) && !tick) || pressedByKeyboard(focus)) return;
+  }
   QDialog::keyPressEvent(e);
 }
 
 void QWindow::showEvent(QShowEvent* e) {
-  // Return and Enter press only the button laid out as the default one.
+  // Qt's own Return on a focused button is turned off: keyPressEvent decides.
+  // The style draws a default button alike with the keyboard on it or not: the kit's mark shows it.
   for (QPushButton* b : findChildren<QPushButton*>()) {
     if (!b->isDefault()) b->setAutoDefault(false);
+    markFocus(b);
+  }
+  // A list or text area that takes the keyboard shows it, as the style does not.
+  for (QAbstractScrollArea* area : findChildren<QAbstractScrollArea*>()) {
+    if (area->focusPolicy() != Qt::NoFocus) markFocus(area, area->viewport());
   }
   if (host_) placeSheet();
   QDialog::showEvent(e);

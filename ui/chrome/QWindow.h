@@ -8,8 +8,9 @@ namespace zol {
 // The base of every window of the program but the main window. Command-Q in any of them
 // closes the windows that stand in front of the main window, then runs the main window's
 // close routine. Every key that reaches the window is then raised as KeyDown and goes on to
-// the window's default handling: Return and Enter press the default button; Escape is left
-// to the windows that give it a meaning.
+// the window's default handling: Return and Enter press the default button when the keyboard
+// is on a control that is no button, and nothing on a button; Escape is left to the windows
+// that give it a meaning.
 //
 // A window shown with ShowWithin is a sheet of another window: frameless, modal to that
 // window, at the top centre of its content, and kept there while that window moves.

@@ -2,6 +2,7 @@
 
 #include "app/Additions.h"
 #include "ui/chrome/AccessibleControls.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Reentry.h"
 
 #include <QMouseEvent>
@@ -13,6 +14,10 @@ Revertlet::Revertlet(QWidget* parent) : Canvas(parent) {
   installAccessibleControls();
   setAccessibleName("Revert to Default");
   setBackdrop(Additions::DrawPNG("reverse.png"));
+  pressByKeyboard(this, [this] {
+    const Reentry once(this, "Clicked");
+    if (once) emit Clicked();
+  });
 }
 
 void Revertlet::mousePressEvent(QMouseEvent* e) {

@@ -4,6 +4,7 @@
 #include "app/Objects.h"
 #include "platform/Fiber.h"
 #include "ui/chrome/AccessibleControls.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Reentry.h"
 
 #include <QMouseEvent>
@@ -15,7 +16,7 @@ Switchex::Switchex(QWidget* parent) : Canvas(parent) {
   installAccessibleControls();
   setContextMenuPolicy(Qt::PreventContextMenu);
   setAcceptDrops(false);
-  setFocusPolicy(Qt::NoFocus);
+  pressByKeyboard(this, [this] { click(); });
   showFrame("switch_on.png");
 }
 

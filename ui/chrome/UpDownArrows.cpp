@@ -14,6 +14,16 @@ UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent) {
   setAccessibleName("Step up or down");
 }
 
+void UpDownArrows::stepField(QWidget* field) {
+  // Tab treats a control whose keyboard goes to another as a stop of its own where it stands
+  // in the chain; standing right after the field, it is never a second way into the field.
+  setFocusProxy(nullptr);
+  setFocusPolicy(Qt::TabFocus);
+  QWidget::setTabOrder(field, this);
+  setFocusPolicy(Qt::NoFocus);
+  setFocusProxy(field);
+}
+
 void UpDownArrows::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

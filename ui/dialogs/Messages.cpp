@@ -58,6 +58,8 @@ Messages::Messages(QWidget* parent) : Blackwidow(parent) {
   handlePress(OKCaption, [this] { OKCaption_MouseDown(); }, [this] { OKCaption_MouseUp(); });
   handlePress(CanCaption, [this] { CanCaption_MouseDown(); }, [this] { CanCaption_MouseUp(); });
   connect(this, &QWindow::KeyDown, this, &Messages::Event_KeyDown);
+  // The keyboard starts on OK, the button that Return presses.
+  OKCaption->setFocus(Qt::OtherFocusReason);
 }
 
 void Messages::OKCaption_MouseDown() { OKRound->setFillColor(Additions::Gray(128)); }
@@ -77,6 +79,11 @@ void Messages::CanCaption_MouseUp() {
 }
 
 void Messages::Event_KeyDown(const QString& key) {
+  // Return and Enter answer as OK does; a focused Cancel takes its own Return before this.
+  if (key == QLatin1String("\r") || key == QLatin1String("\x03")) {
+    OKCaption_MouseUp();
+    return;
+  }
   if (key != QLatin1String("\x1b")) return;
   Confirm = Cancel == "OK";
   close();

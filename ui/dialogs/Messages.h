@@ -13,7 +13,8 @@ class Rectangle;
 // The message sheet: a dark sheet with an icon, a bold heading, an explanatory text and one
 // or two round buttons drawn as rounded rectangles with their captions. A release on a
 // caption answers (OK True, Cancel False) and closes the sheet; Escape answers as Cancel says
-// ("OK" True, "Cancel" False). Return and Enter do not answer. A new sheet for each message.
+// ("OK" True, "Cancel" False). Tab goes between the two buttons, Space presses the focused one,
+// Return and Enter press OK unless Cancel has the keyboard. A new sheet for each message.
 class Messages : public Blackwidow, public RoundButtons {
   Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/RoundButtons.h"
 
 #include "app/Additions.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
 
 #include <QLabel>
@@ -32,6 +33,10 @@ void RoundButtons::takeRoundButtons(const WindowBuilder& build) {
   OKCaption = build.control<QLabel>("OKCaption");
   CanRound = build.control<Rectangle>("CanRound");
   CanCaption = build.control<QLabel>("CanCaption");
+  // Both captions take Tab and Space as buttons; Tab goes left to right, Cancel first.
+  pressByKeyboard(CanCaption);
+  pressByKeyboard(OKCaption);
+  QWidget::setTabOrder(CanCaption, OKCaption);
 }
 
 void RoundButtons::answerKey(QWidget* sheet, const QString& key, const std::function<void()>& submit) {

@@ -78,7 +78,6 @@ void Main::Actionbar() {
     auto* item = new Canvas(Canvas19);
     item->setObjectName(QStringLiteral("Abaritem"));
     item->setProperty("controlIndex", index);
-    item->setFocusPolicy(Qt::NoFocus);
     item->setGeometry(Abaritem0->geometry());
     item->hide();
     // Screen readers say what the button shows.

@@ -13,6 +13,7 @@
 #include "ui/chrome/NewMenu.h"
 #include "ui/chrome/PacedText.h"
 #include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/ProgressWheel.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/Switchex.h"
@@ -195,6 +196,7 @@ void Main::CreateControls() {
   for (ListBox* list : {CategoryList, BookmarkList}) {
     list->setFrameShape(QFrame::NoFrame);
     list->setFocusPolicy(Qt::StrongFocus);
+    markFocus(list, list->viewport());
   }
 
   // What the controls' open handlers change once: the line between the lists stretches with

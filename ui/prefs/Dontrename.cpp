@@ -3,6 +3,7 @@
 #include "platform/Fonts.h"
 #include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/Pictures.h"
+#include "ui/chrome/Pressable.h"
 
 #include <QAction>
 #include <QPixmap>
@@ -60,6 +61,8 @@ Dontrename::Dontrename(QWidget* parent) : QToolBar(parent) {
     this->*i.slot = a;
     items_.push_back(a);
   }
+  // To the keyboard the sections are tabs: one Tab stop, the arrow keys go between them.
+  toolbarByKeyboard(this, true);
 }
 
 QAction* Dontrename::Item(int index) const {

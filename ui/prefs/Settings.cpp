@@ -132,6 +132,17 @@ void Settings::CreateControls() {
     controls_.push_back(w);
     byName_.insert(row.name, w);
   }
+  // Tab reads the window as it is drawn: the section toolbar, the section, then the bottom row,
+  // which the layout makes before the sections.
+  QWidget* last = this;
+  do {
+    last = last->previousInFocusChain();
+  } while (last != this && last->focusPolicy() == Qt::NoFocus);
+  for (const char* name : {"PushButton9", "BackButton", "PushButton6", "PushButton1"}) {
+    QWidget* w = byName_.value(QString::fromLatin1(name));
+    QWidget::setTabOrder(last, w);
+    last = w;
+  }
   // The toolbar is the window's control too; it stands in the band above the content.
   controls_.push_back(MyToolbar);
   byName_.insert(MyToolbar->objectName(), MyToolbar);
@@ -325,7 +336,6 @@ void Settings::pictureButtons() {
     c->setBackdrop(help);
     c->installEventFilter(this);
     handleScreenReaderPress(c, [this, c] { pictureButtonReleased(c); });
-    pressByKeyboard(c);  // the help has no other way from the keyboard
   }
   Canvas22->setBackdrop(Additions::DrawPNG("stepper.png"));
   Canvas22->installEventFilter(this);

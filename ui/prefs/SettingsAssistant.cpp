@@ -151,8 +151,6 @@ void Settings::AssistantOpen() {
         previous ? Canvas19_MouseUp(at.x(), at.y()) : Canvas20_MouseUp(at.x(), at.y());
       }
     });
-    // The keyboard goes through the assistant too: Tab reaches the step buttons, Space steps.
-    pressByKeyboard(canvas);
   }
   panes::hook(Slider1, [this](QEvent* e) {
     if (e->type() != QEvent::MouseButtonPress) return false;

@@ -89,7 +89,7 @@ void Settings::attachNetwork() {
     // A click on the arrows leaves the keyboard with their field, which would otherwise go to
     // a focusable control the arrows lie on (the Percentage arrows lie on their check box) and
     // bring the field into its range before the step.
-    arrows->setFocusProxy(field);
+    arrows->stepField(field);
     connect(arrows, &UpDownArrows::Up, this, [field] { ControlRoutines::Numeric(field, 1, panes::highest(field)); });
     connect(arrows, &UpDownArrows::Down, this, [field] { ControlRoutines::Numeric(field, -1, panes::lowest(field)); });
     panes::onLostFocus(field, [this, handler = s.lostFocus] { (this->*handler)(); });
