@@ -8,7 +8,6 @@
 #include "platform/Browser.h"
 #include "prefs/Cache.h"
 #include "retrieval/General.h"
-#include "retrieval/Manager.h"
 #include "tests/retrieval/CookieFixture.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -26,6 +25,7 @@
 #include "ui/chrome/ProgressWheel.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/details/Details.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -747,6 +747,20 @@ TEST_F(DetailsWindow, AMissingOrBrokenCookieFileEndsTheLoad) {
     EXPECT_EQ(w.ListBox1->cell(0, 0), "no cookies found");
     EXPECT_EQ(w.StaticText212->text(), "Show cookies");
   }
+}
+
+TEST_F(DetailsWindow, TheCookieCountIsNotShownWhileAnotherWindowIsInFront) {
+  ASSERT_TRUE(test::writeCookieFile(program.home().path(), test::cookieFile({{"www.example.com", "a", "1"}})));
+  ASSERT_TRUE(add({"h1", "One"}));
+  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
+  Details& w = Details::get();
+  const QString before = w.StaticText68->text();
+  Manager::WindowFront = "Main";
+  w.GetCookies();
+  ASSERT_TRUE(spinUntil([] { return App::get().AllCookieCount != 0 && !General::CookiesLoading(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(w.StaticText68->text(), before);
+  EXPECT_EQ(w.ListBox1->rowCount(), 0);
 }
 
 TEST_F(DetailsWindow, TheWindowClosedDuringTheCookieLoadIsLeftAlone) {

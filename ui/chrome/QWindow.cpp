@@ -1,9 +1,9 @@
 #include "ui/chrome/QWindow.h"
 
-#include "retrieval/Manager.h"
 #include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/InputGate.h"
 #include "ui/chrome/SheetEdge.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
