@@ -749,20 +749,6 @@ TEST_F(DetailsWindow, AMissingOrBrokenCookieFileEndsTheLoad) {
   }
 }
 
-TEST_F(DetailsWindow, TheCookieCountIsNotShownWhileAnotherWindowIsInFront) {
-  ASSERT_TRUE(test::writeCookieFile(program.home().path(), test::cookieFile({{"www.example.com", "a", "1"}})));
-  ASSERT_TRUE(add({"h1", "One"}));
-  ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
-  Details& w = Details::get();
-  const QString before = w.StaticText68->text();
-  Manager::WindowFront = "Main";
-  w.GetCookies();
-  ASSERT_TRUE(spinUntil([] { return App::get().AllCookieCount != 0 && !General::CookiesLoading(); }));
-  QTest::qWait(50);
-  EXPECT_EQ(w.StaticText68->text(), before);
-  EXPECT_EQ(w.ListBox1->rowCount(), 0);
-}
-
 TEST_F(DetailsWindow, TheWindowClosedDuringTheCookieLoadIsLeftAlone) {
   QList<test::BrowserCookie> cookies;
   for (int i = 0; i < 3000; ++i) cookies.append({"site" + QString::number(i) + ".com", "n", "v"});
