@@ -3,8 +3,8 @@
 #   cmake -DZOL_GRAPH_FILE=build/library-graph.cmake -P cmake/CheckLibraryGraph.cmake
 # Stops with an error naming the fault: a cycle, a leaf library linking more than the platform
 # layer and other leaves, a source including a header of a library its own does not link, an engine source
-# including a header of the windows (ui/), retrieval/ and downloads/ including each other, or an
-# engine library linking Qt Widgets.
+# including a header of the windows (ui/), retrieval/ and downloads/ including each other, an
+# engine library linking Qt Widgets, or a source of the engines naming a class of Qt Widgets.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
@@ -64,7 +64,7 @@ function(zol_check_engines_apart source_dir)
 endfunction()
 
 # A library marked as an engine links no Qt Widgets, neither itself nor through the libraries
-# it reaches; while it lists files that still use them, the link is let through and named.
+# it reaches.
 function(zol_check_engine_links lib)
   set(path "")
   foreach(reached IN LISTS reach_${lib})
@@ -76,19 +76,36 @@ function(zol_check_engine_links lib)
     return()
   endif()
   list(JOIN path ", " shown)
-  set(leftovers ${ZOL_GRAPH_${lib}_WIDGETS_LEFTOVERS})
-  if(leftovers)
-    foreach(file IN LISTS leftovers)
-      if(NOT file IN_LIST ZOL_GRAPH_${lib}_FILES)
-        message(FATAL_ERROR "${lib} lists ${file} as using Qt Widgets, but ${file} is none of its sources")
-      endif()
-    endforeach()
-    list(LENGTH leftovers count)
-    message(STATUS "${lib} links Qt6::Widgets (through ${shown}) for now, for ${count} file(s) that still use them")
-    return()
-  endif()
   message(FATAL_ERROR "${lib} is an engine library and links Qt6::Widgets (through ${shown}): the engines need "
                       "no window; what needs widgets belongs to the windows' library")
+endfunction()
+
+# No source of an engine library, or of a library it reaches, names a class of Qt Widgets: not in
+# a declaration, a cast or a signature, where the bare name Qt Core declares would compile. Text
+# after // and in double quotes does not count.
+function(zol_check_engine_names lib)
+  if(NOT ZOL_GRAPH_WIDGETS_CLASSES)
+    return()
+  endif()
+  list(JOIN ZOL_GRAPH_WIDGETS_CLASSES "|" names)
+  set(word "(^|[^A-Za-z0-9_])(${names})([^A-Za-z0-9_]|$)")
+  foreach(reached IN LISTS reach_${lib})
+    foreach(source IN LISTS ZOL_GRAPH_${reached}_FILES)
+      if(NOT EXISTS ${ZOL_GRAPH_SOURCE_DIR}/${source})
+        continue()
+      endif()
+      file(STRINGS ${ZOL_GRAPH_SOURCE_DIR}/${source} lines REGEX "${word}")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" code "${line}")
+        string(REGEX REPLACE "//.*$" "" code "${code}")
+        if(code MATCHES "${word}")
+          message(FATAL_ERROR "${source} (${reached}) names ${CMAKE_MATCH_2}, a class of Qt Widgets: the engines "
+                              "(${lib} and what it links) know no window; they reach it through app/MainView.h and "
+                              "app/Prompts.h")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
 endfunction()
 
 function(zol_check_library_graph graph_file)
@@ -175,6 +192,7 @@ function(zol_check_library_graph graph_file)
   foreach(lib IN LISTS libraries)
     if(ZOL_GRAPH_${lib}_ENGINE)
       zol_check_engine_links(${lib})
+      zol_check_engine_names(${lib})
     endif()
   endforeach()
 

@@ -8,10 +8,12 @@
 # - no engine source (app/, prefs/, retrieval/, downloads/, but the preferences window's binding)
 #   includes a header of ui/;
 # - a library marked as an engine (property ZOL_ENGINE) links no Qt Widgets, neither itself nor
-#   through the libraries it links, unless it lists the files that still use them
-#   (property ZOL_WIDGETS_LEFTOVERS).
-# The test "library_graph" runs the same check again, so an include added since the last
-# configure is caught too. library-graph.txt shows the graph, each library after those it links.
+#   through the libraries it links;
+# - no source of an engine library, or of a library it links, names a class of Qt Widgets (the
+#   engines are compiled without the Widgets headers, cmake/EngineWall.cmake, but Qt Core
+#   declares a few of their names, so a declaration of one would still compile).
+# The build runs the same check again whenever a source changes, and so does the test
+# "library_graph". library-graph.txt shows the graph, each library after those it links.
 
 get_property(zol_graph_libraries GLOBAL PROPERTY ZOL_LIBRARIES)
 
@@ -83,19 +85,66 @@ foreach(lib IN LISTS zol_graph_libraries)
   string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_OUTSIDE \"${outside}\")\n")
   get_target_property(engine ${lib} ZOL_ENGINE)
   if(engine)
-    get_target_property(leftovers ${lib} ZOL_WIDGETS_LEFTOVERS)
-    if(NOT leftovers)
-      set(leftovers "")
-    endif()
     string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_ENGINE ON)\n")
-    string(APPEND zol_graph_text "set(ZOL_GRAPH_${lib}_WIDGETS_LEFTOVERS \"${leftovers}\")\n")
   endif()
 endforeach()
+
+# The engines and every library they link are compiled behind the wall (cmake/EngineWall.cmake).
+set(zol_walled "")
+foreach(lib IN LISTS zol_graph_libraries)
+  get_target_property(engine ${lib} ZOL_ENGINE)
+  if(engine)
+    list(APPEND zol_walled ${lib})
+  endif()
+endforeach()
+set(zol_wall_queue ${zol_walled})
+while(zol_wall_queue)
+  list(POP_FRONT zol_wall_queue lib)
+  get_target_property(links ${lib} LINK_LIBRARIES)
+  foreach(link IN LISTS links)
+    if(link IN_LIST zol_graph_libraries AND NOT link IN_LIST zol_walled)
+      list(APPEND zol_walled ${link})
+      list(APPEND zol_wall_queue ${link})
+    endif()
+  endforeach()
+endwhile()
+foreach(lib IN LISTS zol_walled)
+  zol_engine_wall(${lib})
+endforeach()
+
+# The class names of Qt Widgets, from its headers: those no module the engines may use holds.
+file(GLOB zol_widgets_classes RELATIVE ${ZOL_QT_INCLUDE_ROOT}/QtWidgets ${ZOL_QT_INCLUDE_ROOT}/QtWidgets/Q*)
+file(GLOB zol_other_classes RELATIVE ${ZOL_ENGINE_QT_INCLUDE} ${ZOL_ENGINE_QT_INCLUDE}/*/Q*)
+list(TRANSFORM zol_other_classes REPLACE "^[^/]*/" "")
+list(FILTER zol_widgets_classes INCLUDE REGEX "^Q[A-Za-z0-9]+$")
+list(REMOVE_ITEM zol_widgets_classes ${zol_other_classes})
+string(APPEND zol_graph_text "set(ZOL_GRAPH_WIDGETS_CLASSES \"${zol_widgets_classes}\")\n")
 
 set(ZOL_GRAPH_FILE ${CMAKE_BINARY_DIR}/library-graph.cmake)
 file(WRITE ${ZOL_GRAPH_FILE} "${zol_graph_text}")
 include(${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake)
 message(STATUS "Library graph (no cycle, walls kept): ${CMAKE_BINARY_DIR}/library-graph.txt")
+
+# The check runs again in the build whenever a source of a library changes, so a source that
+# breaks a wall since the last configure stops the build.
+set(zol_graph_depends ${ZOL_GRAPH_FILE} ${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake)
+foreach(lib IN LISTS zol_graph_libraries)
+  get_target_property(sources ${lib} SOURCES)
+  get_target_property(dir ${lib} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+    if(EXISTS ${path} AND path MATCHES "\\.(cpp|h)$")
+      list(APPEND zol_graph_depends ${path})
+    endif()
+  endforeach()
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/library-graph.checked
+  COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${ZOL_GRAPH_FILE} -P ${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/library-graph.checked
+  DEPENDS ${zol_graph_depends}
+  COMMENT "Checking the walls between the libraries"
+  VERBATIM)
+add_custom_target(zol_library_graph ALL DEPENDS ${CMAKE_BINARY_DIR}/library-graph.checked)
 
 if(BUILD_TESTING)
   add_test(NAME library_graph
@@ -104,6 +153,10 @@ if(BUILD_TESTING)
   add_test(NAME library_graph_engine_links
     COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake
       -DWORK=${CMAKE_BINARY_DIR}/engine-links -P ${CMAKE_SOURCE_DIR}/tests/cmake/EngineLinkTest.cmake)
+  # The engines' files are compiled without the Qt Widgets headers, whatever their spelling.
+  add_test(NAME library_graph_engine_headers
+    COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
+      -DWORK=${CMAKE_BINARY_DIR}/engine-headers -P ${CMAKE_SOURCE_DIR}/tests/cmake/EngineHeadersTest.cmake)
   # The check itself stops an engine that includes a window's header.
   add_test(NAME library_graph_engine_wall
     COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake

@@ -7,10 +7,10 @@
 #include "app/RowStore.h"
 #include "platform/Browser.h"
 #include "platform/WindowSystem.h"
-#include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MenuHandlers.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/details/Showcase.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/Legends.h"
@@ -82,6 +82,7 @@ void resetWindows() {
   MUBookmark::destroy();
   Messenger::Reset();
   MenuHandlers::clear();
+  Manager::WindowFront.clear();
   // The preferences window's scratch state of the store's accessors.
   Cache::Types::Reset();
 }

@@ -104,7 +104,7 @@ void General::Cookies() {
   }
   buffer.seek(0);
   Transfer(buffer);
-  if (Manager::WindowFront == QLatin1String("Details") && CookiePane) CookiePane(App::get().AllCookieCount);
+  if (CookiePane) CookiePane(App::get().AllCookieCount);
 }
 
 void General::Transfer(QIODevice& stream) {

@@ -34,8 +34,8 @@ class General : public Fiber {
   static QString CookieFilePath();
   // A cookie load has been started and has not ended.
   static bool CookiesLoading();
-  // What the end of the cookie load does to the details window's cookie pane while that
-  // window is in front; the pane is given the cookie count. Set by the details window.
+  // Told the cookie count at the end of the cookie load; set by the details window, which shows
+  // it in its cookie pane while it is in front.
   static std::function<void(int count)> CookiePane;
   // Ends every job still running (the program is going away).
   static void KillAll();

@@ -7,14 +7,12 @@
 
 namespace zol::Manager {
 
-QString WindowFront;
 std::vector<NetSocket*> NetSockets;
 std::vector<FaviconSocket*> FaviconSockets;
 QString RunWhat;
 
 void Reset() {
   ResetItems();
-  WindowFront.clear();
   NetSockets.clear();
   FaviconSockets.clear();
   FaviPicture = QImage();

@@ -11,9 +11,6 @@ class FaviconSocket;
 
 namespace zol::Manager {
 
-// The window last brought to the front: "Main", "Settings", "Details", "Processing" or empty.
-extern QString WindowFront;
-
 // One page socket and one favicon socket per shelf, sized with the shelf table.
 extern std::vector<NetSocket*> NetSockets;
 extern std::vector<FaviconSocket*> FaviconSockets;

@@ -155,7 +155,7 @@ void ZolTCP::Aquire() {
   if (deleted(Shelf)) return;
   if (Downloader) {
     const QString url = Shelf >= 0 && Shelf < Box::URL.size() ? Box::URL[Shelf] : QString();
-    Manager::engines().download(url, Shelf);
+    if (Manager::engines().download) Manager::engines().download(url, Shelf);
     return;
   }
   if (Initialred < Redirects && !Persistent()) {

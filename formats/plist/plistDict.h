@@ -13,14 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QTreeWidget;
-class QWidget;
-
 namespace zol {
 
 class plist;
@@ -137,26 +129,12 @@ class plistDict : public std::enable_shared_from_this<plistDict> {
   void GetList(const QString& key, QStringList& list, int base);
   void AppendList(const QStringList& list, int first, int last);
 
-  // Windows and controls, in the library zol_plist_widgets (the one part that needs Qt
-  // Widgets): whoever calls these links it. A control's name is its objectName, its index
-  // the property "controlIndex" (-1 when it has none).
-  void SetWindow(const QString& key, QWidget* window);
-  void GetWindow(const QString& key, QWidget* window);
-  void AppendWindow(QWidget* window);
-  void SetListbox(QTreeWidget* listbox);
-  void SetPopup(QComboBox* popup);
-  void GetListbox(QTreeWidget* listbox, bool select);
-  void GetPopup(QComboBox* popup, bool select);
-  void AppendListbox(QTreeWidget* listbox);
-  void AppendPopup(QComboBox* popup);
-  void SetEditField(QLineEdit* field);
-  void GetEditField(QLineEdit* field);
-  void GetCheckbox(QCheckBox* checkbox);
-  void SetCheckbox(QCheckBox* checkbox);
-  void SetStaticText(QLabel* label);
-  void GetStaticText(QLabel* label);
-  void SetRadio(QRadioButton* radio);
-  void GetRadio(QRadioButton* radio);
+  // The records of windows and controls (formats/plist/plistDictWidgets.h) are made with these.
+  // The node of a control or window record under key, or nullptr (recorded) when key holds
+  // a value instead.
+  Ref recordNode(const QString& key);
+  void storeListRecord(const QString& key, const QString& text, int rows, int columns,
+                       const std::function<QString(int, int)>& cell);
 
   // Paths, move, copy and rename.
   QString AbsolutePath();
@@ -186,12 +164,6 @@ class plistDict : public std::enable_shared_from_this<plistDict> {
   void emitLines(const std::function<void(const QString&)>& line, int level, bool marks);
   void skipContainer(plistTextInput& stream);
   void BuildPath(plistDict* ancestor);
-  // The node of a control or window record under key, or nullptr (recorded) when key holds
-  // a value instead.
-  Ref recordNode(const QString& key);
-  void storeListRecord(const QString& key, const QString& text, int rows, int columns,
-                       const std::function<QString(int, int)>& cell);
-
   int depth_ = 0;
   mutable QHash<QString, qsizetype> childIndex_;
   mutable qsizetype childIndexSize_ = -1;  // childrenNames.size() when the index was made

@@ -1,3 +1,5 @@
+#include "formats/plist/plistDictWidgets.h"
+
 #include "formats/plist/plistDict.h"
 
 #include <QCheckBox>
@@ -49,22 +51,24 @@ void storeWindow(plistDict& record, QWidget* window) {
 
 }  // namespace
 
-void plistDict::SetWindow(const QString& key, QWidget* window) {
+namespace plistWidgets {
+
+void SetWindow(plistDict& node, const QString& key, QWidget* window) {
   if (!window) return;
-  if (!Exists(key)) AddChild(key);
-  const Ref record = recordNode(key);
+  if (!node.Exists(key)) node.AddChild(key);
+  const plistDict::Ref record = node.recordNode(key);
   if (!record) return;
-  searched.insert(key, false);
+  node.searched.insert(key, false);
   storeWindow(*record, window);
 }
 
-void plistDict::GetWindow(const QString& key, QWidget* window) {
+void GetWindow(plistDict& node, const QString& key, QWidget* window) {
   if (!window) return;
-  if (!Exists(key)) SetWindow(key, window);
-  const Ref record = recordNode(key);
+  if (!node.Exists(key)) SetWindow(node, key, window);
+  const plistDict::Ref record = node.recordNode(key);
   if (!record) return;
   const QString title = record->GetString(QStringLiteral("windowName"));
-  const Ref position = record->child(QStringLiteral("WindowPos"));
+  const plistDict::Ref position = record->child(QStringLiteral("WindowPos"));
   const int left = position->GetInteger(QStringLiteral("left"));
   const int top = position->GetInteger(QStringLiteral("top"));
   const int width = position->GetInteger(QStringLiteral("width"));
@@ -73,64 +77,64 @@ void plistDict::GetWindow(const QString& key, QWidget* window) {
   window->setGeometry(left, top, width, height);
 }
 
-void plistDict::AppendWindow(QWidget* window) {
-  if (!window || !CheckArray()) return;
-  AppendDict();
-  storeWindow(*children.last(), window);
+void AppendWindow(plistDict& node, QWidget* window) {
+  if (!window || !node.CheckArray()) return;
+  node.AppendDict();
+  storeWindow(*node.children.last(), window);
 }
 
-void plistDict::SetEditField(QLineEdit* field) {
-  if (field) SetString(field->objectName(), field->text());
+void SetEditField(plistDict& node, QLineEdit* field) {
+  if (field) node.SetString(field->objectName(), field->text());
 }
 
-void plistDict::GetEditField(QLineEdit* field) {
-  if (field) field->setText(GetString(field->objectName(), field->text()));
+void GetEditField(plistDict& node, QLineEdit* field) {
+  if (field) field->setText(node.GetString(field->objectName(), field->text()));
 }
 
-void plistDict::SetStaticText(QLabel* label) {
-  if (label) SetString(label->objectName(), label->text());
+void SetStaticText(plistDict& node, QLabel* label) {
+  if (label) node.SetString(label->objectName(), label->text());
 }
 
-void plistDict::GetStaticText(QLabel* label) {
-  if (label) label->setText(GetString(label->objectName(), label->text()));
+void GetStaticText(plistDict& node, QLabel* label) {
+  if (label) label->setText(node.GetString(label->objectName(), label->text()));
 }
 
-void plistDict::SetCheckbox(QCheckBox* checkbox) {
-  if (checkbox) SetBoolean(checkbox->objectName(), checkbox->isChecked());
+void SetCheckbox(plistDict& node, QCheckBox* checkbox) {
+  if (checkbox) node.SetBoolean(checkbox->objectName(), checkbox->isChecked());
 }
 
-void plistDict::GetCheckbox(QCheckBox* checkbox) {
-  if (checkbox) checkbox->setChecked(GetBoolean(checkbox->objectName(), checkbox->isChecked()));
+void GetCheckbox(plistDict& node, QCheckBox* checkbox) {
+  if (checkbox) checkbox->setChecked(node.GetBoolean(checkbox->objectName(), checkbox->isChecked()));
 }
 
-void plistDict::SetRadio(QRadioButton* radio) {
-  if (radio) SetBoolean(radio->objectName(), radio->isChecked());
+void SetRadio(plistDict& node, QRadioButton* radio) {
+  if (radio) node.SetBoolean(radio->objectName(), radio->isChecked());
 }
 
-void plistDict::GetRadio(QRadioButton* radio) {
-  if (radio) radio->setChecked(GetBoolean(radio->objectName(), radio->isChecked()));
+void GetRadio(plistDict& node, QRadioButton* radio) {
+  if (radio) radio->setChecked(node.GetBoolean(radio->objectName(), radio->isChecked()));
 }
 
-void plistDict::SetListbox(QTreeWidget* listbox) {
+void SetListbox(plistDict& node, QTreeWidget* listbox) {
   if (!listbox) return;
-  storeListRecord(controlKey(listbox), listboxText(listbox), listbox->topLevelItemCount(), listbox->columnCount(),
-                  [listbox](int row, int column) { return listbox->topLevelItem(row)->text(column); });
+  node.storeListRecord(controlKey(listbox), listboxText(listbox), listbox->topLevelItemCount(), listbox->columnCount(),
+                       [listbox](int row, int column) { return listbox->topLevelItem(row)->text(column); });
 }
 
-void plistDict::SetPopup(QComboBox* popup) {
+void SetPopup(plistDict& node, QComboBox* popup) {
   if (!popup) return;
-  storeListRecord(controlKey(popup), popup->currentText(), popup->count(), 1,
-                  [popup](int row, int) { return popup->itemText(row); });
+  node.storeListRecord(controlKey(popup), popup->currentText(), popup->count(), 1,
+                       [popup](int row, int) { return popup->itemText(row); });
 }
 
-void plistDict::GetListbox(QTreeWidget* listbox, bool select) {
+void GetListbox(plistDict& node, QTreeWidget* listbox, bool select) {
   if (!listbox) return;
   const QString key = controlKey(listbox);
-  if (!Exists(key)) SetListbox(listbox);
-  const Ref record = recordNode(key);
+  if (!node.Exists(key)) SetListbox(node, listbox);
+  const plistDict::Ref record = node.recordNode(key);
   if (!record) return;
   const QString defaultText = record->GetString(QStringLiteral("default"));
-  const Ref elements = record->child(QStringLiteral("elements"));
+  const plistDict::Ref elements = record->child(QStringLiteral("elements"));
   const int columns = listbox->columnCount();
   for (int position = 0; position <= elements->count() - 1; ++position) {
     const int row = position;
@@ -142,7 +146,7 @@ void plistDict::GetListbox(QTreeWidget* listbox, bool select) {
     } else {
       new QTreeWidgetItem(listbox);
       // A row stored from a one-column list has no cells to read: it stays empty.
-      const Ref stored = elements->index(position);
+      const plistDict::Ref stored = elements->index(position);
       QTreeWidgetItem* item = listbox->topLevelItem(row);
       for (int column = 0; stored && item && column <= stored->count() - 1; ++column) {
         if (column < columns) item->setText(column, stored->GetString(QString::number(column)));
@@ -154,14 +158,14 @@ void plistDict::GetListbox(QTreeWidget* listbox, bool select) {
   }
 }
 
-void plistDict::GetPopup(QComboBox* popup, bool select) {
+void GetPopup(plistDict& node, QComboBox* popup, bool select) {
   if (!popup) return;
   const QString key = controlKey(popup);
-  if (!Exists(key)) SetPopup(popup);
-  const Ref record = recordNode(key);
+  if (!node.Exists(key)) SetPopup(node, popup);
+  const plistDict::Ref record = node.recordNode(key);
   if (!record) return;
   const QString defaultText = record->GetString(QStringLiteral("default"));
-  const Ref elements = record->child(QStringLiteral("elements"));
+  const plistDict::Ref elements = record->child(QStringLiteral("elements"));
   for (int position = 0; position <= elements->count() - 1; ++position) {
     const QString text = elements->GetString(QString::number(position));
     popup->addItem(text);
@@ -170,12 +174,14 @@ void plistDict::GetPopup(QComboBox* popup, bool select) {
   }
 }
 
-void plistDict::AppendListbox(QTreeWidget* listbox) {
-  if (listbox && CheckArray()) SetListbox(listbox);
+void AppendListbox(plistDict& node, QTreeWidget* listbox) {
+  if (listbox && node.CheckArray()) SetListbox(node, listbox);
 }
 
-void plistDict::AppendPopup(QComboBox* popup) {
-  if (popup && CheckArray()) SetPopup(popup);
+void AppendPopup(plistDict& node, QComboBox* popup) {
+  if (popup && node.CheckArray()) SetPopup(node, popup);
 }
+
+}  // namespace plistWidgets
 
 }  // namespace zol

@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # Each case: expected result | the text the refusal names ("" when it passes) | the graph, its
 # libraries separated by spaces, each name=links=outside libraries=marks, lists joined by ",".
-# Marks: "engine", or "engine+" for an engine that lists a file still using Widgets.
+# Mark: "engine" for a library marked as an engine.
 set(cases
   # The engine links Widgets itself.
   "fails|zol_engine is an engine library and links Qt6::Widgets (through zol_engine)|zol_engine==Qt6::Core,Qt6::Widgets=engine"
@@ -17,12 +17,8 @@ set(cases
   # The library that wraps Widgets counts as Widgets: the graph holds what the imported
   # targets bring along.
   "fails|zol_engine is an engine library and links Qt6::Widgets (through zol_engine)|zol_engine==Qt6::OpenGLWidgets,Qt6::Widgets,Qt6::Gui=engine"
-  # A file listed as still using Widgets must be the engine's own.
-  "fails|zol_engine lists app/Gone.cpp as using Qt Widgets, but app/Gone.cpp is none of its sources|zol_engine==Qt6::Widgets=engine+app/Gone.cpp"
-  # Passes: an engine without Widgets, windows on top of it, and an engine that still names the
-  # files that use them.
+  # Passes: an engine without Widgets, windows on top of it.
   "passes||zol_engine==Qt6::Core,Qt6::Gui,Qt6::Network,Qt6::Sql=engine zol_windows=zol_engine=Qt6::Widgets="
-  "passes||zol_engine==Qt6::Widgets=engine+app/Widgety.cpp"
   "passes||zol_kit==Qt6::Widgets="
 )
 
@@ -49,22 +45,13 @@ foreach(entry IN LISTS cases)
     string(REPLACE "," ";" links "${links}")
     string(REPLACE "," ";" outside "${outside}")
     list(APPEND names ${name})
-    set(files "")
     string(APPEND text "set(ZOL_GRAPH_${name}_LINKS \"${links}\")\n")
     string(APPEND text "set(ZOL_GRAPH_${name}_LEAF OFF)\n")
     string(APPEND text "set(ZOL_GRAPH_${name}_OUTSIDE \"${outside}\")\n")
-    if(marks MATCHES "^engine")
+    if(marks STREQUAL "engine")
       string(APPEND text "set(ZOL_GRAPH_${name}_ENGINE ON)\n")
-      if(marks MATCHES "^engine\\+(.+)$")
-        set(leftover ${CMAKE_MATCH_1})
-        string(APPEND text "set(ZOL_GRAPH_${name}_WIDGETS_LEFTOVERS \"${leftover}\")\n")
-        if(NOT leftover STREQUAL "app/Gone.cpp")
-          set(files ${leftover})
-          file(WRITE ${tree}/${leftover} "#include <QWidget>\n")
-        endif()
-      endif()
     endif()
-    string(APPEND text "set(ZOL_GRAPH_${name}_FILES \"${files}\")\n")
+    string(APPEND text "set(ZOL_GRAPH_${name}_FILES \"\")\n")
   endforeach()
   string(APPEND text "set(ZOL_GRAPH_LIBRARIES \"${names}\")\n")
   file(WRITE ${tree}/library-graph.cmake "${text}")

@@ -1,5 +1,5 @@
-# The configure-time check keeps the engines from the windows, and retrieval and downloads
-# apart: for each case a source tree of
+# The configure-time check keeps the engines from the windows and from the names of Qt Widgets,
+# and retrieval and downloads apart: for each case a source tree of
 # one file is checked with cmake/CheckLibraryGraph.cmake, which must stop naming the file and
 # its include, or pass.
 #   cmake -DCHECK=cmake/CheckLibraryGraph.cmake -DWORK=<scratch folder> -P EngineWallTest.cmake
@@ -59,6 +59,56 @@ foreach(entry IN LISTS cases)
     endif()
   elseif(NOT result EQUAL 0)
     message(SEND_ERROR "${source} including ${header} should pass; it gave ${result}: ${output}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# A class of Qt Widgets named in a library of the engines, or in a library it links, where Qt
+# Core's bare declaration of the name would let it compile: stops the check naming the file,
+# its library and the class. Comments and strings do not count; the windows name them freely.
+# expected result | library of the file | file | its text (";" written "@")
+set(names
+  "fails|zol_engine|app/Hold.h|class QWidget@\nvoid hold(QWidget* window)@"
+  "fails|zol_engine|prefs/Look.cpp|  auto* box = qobject_cast<QDialog*>(object)@"
+  "fails|zol_leaf|formats/plist/Record.h|class QLineEdit@"
+  "passes|zol_engine|app/Hold.h|// the main window (a QWidget) follows the store\nconst char* kind = \"QWidget\"@"
+  "passes|zol_engine|app/Hold.h|QWidgetList none()@"
+  "passes|zol_windows|ui/main/Shown.cpp|class QWidget@"
+)
+foreach(entry IN LISTS names)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 expected)
+  list(GET fields 1 lib)
+  list(GET fields 2 source)
+  list(GET fields 3 text)
+  string(REPLACE "\\n" "\n" text "${text}")
+  string(REPLACE "@" ";" text "${text}")
+  math(EXPR index "${index} + 1")
+  set(tree ${WORK}/case-${index})
+  file(REMOVE_RECURSE ${tree})
+  file(WRITE ${tree}/${source} "${text}\n")
+  file(WRITE ${tree}/library-graph.cmake
+    "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n"
+    "set(ZOL_GRAPH_WIDGETS_CLASSES \"QDialog;QLineEdit;QWidget\")\n"
+    "set(ZOL_GRAPH_LIBRARIES \"zol_leaf;zol_engine;zol_windows\")\n"
+    "set(ZOL_GRAPH_zol_leaf_LINKS \"\")\n"
+    "set(ZOL_GRAPH_zol_engine_LINKS \"zol_leaf\")\n"
+    "set(ZOL_GRAPH_zol_engine_ENGINE ON)\n"
+    "set(ZOL_GRAPH_zol_windows_LINKS \"zol_engine\")\n"
+    "set(ZOL_GRAPH_${lib}_FILES \"${source}\")\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${tree}/library-graph.cmake -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
+  string(REPLACE "\n" " " shown "${text}")
+  if(expected STREQUAL "fails")
+    string(REGEX MATCH "Q[A-Za-z]+" class "${text}")
+    string(FIND "${output}" "${source} (${lib}) names ${class}, a class of Qt Widgets" named)
+    if(result EQUAL 0 OR named EQUAL -1)
+      message(SEND_ERROR "${source} of ${lib} with \"${shown}\" should stop the check naming ${class}; it gave ${result}: ${output}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  elseif(NOT result EQUAL 0)
+    message(SEND_ERROR "${source} of ${lib} with \"${shown}\" should pass; it gave ${result}: ${output}")
     math(EXPR failures "${failures} + 1")
   endif()
 endforeach()

@@ -55,6 +55,16 @@ TEST_F(Downloading, PastedLinkLandsByteForByte) {
   EXPECT_EQ(files(), QStringList{target});
 }
 
+TEST_F(Downloading, WithoutTheDownloadsHandedInAFileAddressWaitsUnfetched) {
+  server.route("/files/data.bin", HttpReply::Text(200, "x", "application/octet-stream"));
+  Manager::Engines engines = Manager::engines();
+  engines.download = nullptr;
+  Manager::SetEngines(engines);
+  paste({QString::fromLatin1(server.url("/files/data.bin"))});
+  ASSERT_TRUE(spinUntil([] { return Box::Status.size() > 0 && Box::Status[0] == "3 - Action"; }));
+  EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   const QByteArray body = randomBytes(200 * 1024, 2);
   server.route("/slow.bin", throttled(body, 64 * 1024));

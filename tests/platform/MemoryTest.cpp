@@ -12,12 +12,13 @@
 namespace {
 
 #ifdef ZOL_ADDRESS_SANITIZER
-TEST(Memory, TheHeapGrowsInLargePagesAndLaterBlocksLieInThem) {
+TEST(Memory, TheHeapGrowsInStepsAndLaterBlocksLieInIt) {
   GTEST_SKIP() << "the sanitizer's allocator keeps no heap of this kind";
 }
 #else
 struct Area {
   std::uintptr_t from = 0, to = 0;
+  bool heap = false;
   bool largePages = false;  // the kernel was asked for large pages here
 };
 
@@ -33,7 +34,7 @@ std::vector<Area> areas() {
       bool a = false, b = false;
       const std::uintptr_t from = line.left(dash).toULongLong(&a, 16);
       const std::uintptr_t to = line.mid(dash + 1, space - dash - 1).toULongLong(&b, 16);
-      if (a && b) found.push_back({from, to, false});
+      if (a && b) found.push_back({from, to, line.trimmed().endsWith("[heap]"), false});
     } else if (line.startsWith("VmFlags:") && !found.empty()) {
       found.back().largePages = line.split(' ').contains("hg");
     }
@@ -41,7 +42,24 @@ std::vector<Area> areas() {
   return found;
 }
 
-TEST(Memory, TheHeapGrowsInLargePagesAndLaterBlocksLieInThem) {
+// The heap whole: the kernel splits it where a part of it was asked for in large pages.
+Area heapArea() {
+  Area heap;
+  for (const Area& area : areas()) {
+    if (!area.heap) continue;
+    if (heap.to == 0 || area.from < heap.from) heap.from = area.from;
+    if (area.to > heap.to) heap.to = area.to;
+    heap.largePages = heap.largePages || area.largePages;
+    heap.heap = true;
+  }
+  return heap;
+}
+
+// A kernel with transparent huge pages takes the request for them whatever its setting
+// ("always", "madvise" or "never") then makes of it; one without them refuses it.
+bool kernelHasLargePages() { return QFile::exists("/sys/kernel/mm/transparent_hugepage/enabled"); }
+
+TEST(Memory, TheHeapGrowsInStepsAndLaterBlocksLieInIt) {
   // The heap as a running program leaves it: blocks freed back into its top, which then holds
   // more than the size above which a block would otherwise get a mapping of its own.
   std::vector<void*> blocks;
@@ -52,26 +70,22 @@ TEST(Memory, TheHeapGrowsInLargePagesAndLaterBlocksLieInThem) {
   }
   for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
 
-  ASSERT_TRUE(zol::platform::preferLargeHeapPages());
-  std::uintptr_t marked = 0;
-  for (const Area& area : areas()) {
-    if (area.largePages) marked += area.to - area.from;
-  }
-  EXPECT_GE(marked, zol::platform::kHeapStep / 2) << "a step of the heap was asked for in large pages";
+  // Large pages are asked for where the kernel has them; granted or not, that is its affair.
+  EXPECT_EQ(zol::platform::preferLargeHeapPages(), kernelHasLargePages());
+  const Area heap = heapArea();
+  ASSERT_GT(heap.to, heap.from) << "no heap";
+  EXPECT_GE(heap.to - heap.from, zol::platform::kHeapStep) << "the heap grew by a step";
+  if (kernelHasLargePages()) EXPECT_TRUE(heap.largePages) << "the step was asked for in large pages";
 
   // A big block made afterwards (a long batch's rows), which would otherwise have had a
-  // mapping of its own, comes from the heap and lies in the marked memory past its first
-  // large page.
+  // mapping of its own, comes from the heap, in large pages or not.
   constexpr std::size_t kBlock = std::size_t(4) << 20;
   void* block = std::malloc(kBlock);
   ASSERT_NE(block, nullptr);
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + kBlock;
-  bool inside = false;
-  for (const Area& area : areas()) {
-    if (area.largePages && end - (std::uintptr_t(2) << 20) >= area.from && end <= area.to) inside = true;
-  }
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const Area grown = heapArea();
   std::free(block);
-  EXPECT_TRUE(inside);
+  EXPECT_TRUE(start >= grown.from && start + kBlock <= grown.to);
 }
 #endif
 

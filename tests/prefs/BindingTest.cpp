@@ -4,7 +4,6 @@
 #include "tests/prefs/PrefsTestSupport.h"
 
 #include "platform/Fiber.h"
-#include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/WindowInput.h"
 #include "tests/ui/SettingsControls.h"
@@ -12,6 +11,7 @@
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Undertab.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/main/Main.h"
 #include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/Settings.h"

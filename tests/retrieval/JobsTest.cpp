@@ -34,13 +34,12 @@ class Jobs : public JobsIn<EngineProgram, PromptAnswerer> {
 
 }  // namespace
 
-TEST_F(Jobs, TheCookieLoadFillsTheJarAndTellsTheDetailsWindowInFront) {
+TEST_F(Jobs, TheCookieLoadFillsTheJarAndTellsTheWindowThatShowsIt) {
   ASSERT_TRUE(writeCookieFile(home(), cookieFile({{".a.com", "1", "x"},
                                                   {".a.com", "2", "y"},
                                                   {"www.b.com", "3", "z"},
                                                   {".a.com", "4", ""},
                                                   {"c.com", "5", "w"}})));
-  Manager::WindowFront = "Details";
   EXPECT_EQ(App::get().AllCookieCount, 0);
   EXPECT_EQ(Manager::Kukis2Req("http://www.a.com/"), "");  // nothing before the load
   Manager::RunGeneral("Cookies");
@@ -62,15 +61,13 @@ TEST_F(Jobs, TheCookieLoadFillsTheJarAndTellsTheDetailsWindowInFront) {
 
 TEST_F(Jobs, TwoLoadsAskedForAtOnceReadTheFileOnce) {
   ASSERT_TRUE(writeCookieFile(home(), cookieFile({{".a.com", "n", "v"}, {".a.com", "m", "w"}})));
-  Manager::WindowFront = "Main";
   Manager::RunGeneral("Cookies");
   Manager::RunGeneral("Cookies");
   ASSERT_TRUE(spinUntil(loaded));
   ASSERT_TRUE(spinUntil([] { return !General::CookiesLoading(); }));
   EXPECT_EQ(Manager::Kukis2Req("http://a.com/"), "n=v;m=w");
   EXPECT_EQ(App::get().AllCookieCount, 2);
-  // Another window in front: the details window is left as it was.
-  EXPECT_TRUE(pane.isEmpty());
+  EXPECT_EQ(pane, QList<int>{2});  // one load, told once
 }
 
 TEST_F(Jobs, AMissingOrOddCookieFileEndsTheLoadAtOnce) {
@@ -94,7 +91,6 @@ TEST_F(Jobs, AMissingOrOddCookieFileEndsTheLoadAtOnce) {
     QFile::remove(file);
     QDir(file).removeRecursively();
     c.make(file);
-    Manager::WindowFront = "Details";
     pane.clear();
     Manager::RunGeneral("Cookies");
     // A read of the pipe would wait for a writer for ever.

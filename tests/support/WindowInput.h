@@ -5,11 +5,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPoint>
 #include <QSpontaneKeyEvent>
 #include <QString>
@@ -178,6 +180,24 @@ inline void closeAsWindowManager(QWidget* window) {
   QCloseEvent close;
   QSpontaneKeyEvent::setSpontaneous(&close);
   QCoreApplication::sendEvent(window->window()->windowHandle(), &close);
+}
+
+// A drop from another program (files from a file manager, a link from a browser) at a point of
+// the control: only the window system makes one, so it is sent here as it hands it to the
+// platform window: the drag enters the window at the point, moves there and drops. The window
+// then finds the control under the point that takes drops, as for a user.
+inline void drop(QWidget* control, QPoint local, const QMimeData& data) {
+  ::QWindow* window = windowOf(control);
+  const QPoint at = toWindow(control, local);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QSpontaneKeyEvent::setSpontaneous(&enter);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QSpontaneKeyEvent::setSpontaneous(&move);
+  QCoreApplication::sendEvent(window, &move);
+  QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QSpontaneKeyEvent::setSpontaneous(&dropped);
+  QCoreApplication::sendEvent(window, &dropped);
 }
 
 // Keys and text as the window system sends them to whichever window has the keyboard now.

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -431,25 +432,39 @@ TEST_F(Entries, PastedTextGoesIntoANewUntitledCategory) {
             (QStringList{"http://a.example.com/", "http://b.example.com/", "http://c.example.com/"}));
 }
 
+namespace {
+
+// Files dropped on the bookmark list from another program, such as a file manager.
+void dropFiles(const QStringList& files) {
+  QList<QUrl> urls;
+  for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+  QMimeData data;
+  data.setUrls(urls);
+  QWidget* list = Main::get().BookmarkList;
+  test::input::drop(list, list->rect().center(), data);
+}
+
+}  // namespace
+
 TEST_F(Entries, ADropOfFilesThatHoldNoAddressAddsNoRecord) {
   const QString picture = write("picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\0", 12));
   const QString program_ = write("tool.bin", QByteArray(64, '\0'));
   const QString empty = write("empty.url", "");
   const QString plain = write("plain.url", "no shortcut here\r\n");
   const QString site = write("site.url", "[InternetShortcut]\r\nURL=http://d.example.com/page\r\n");
-  Main::get().ProcessMe({{QString(), picture}, {QString(), program_}, {QString(), empty}, {QString(), plain}});
+  dropFiles({picture, program_, empty, plain});
   ASSERT_EQ(shownCategories(), QStringList{"Untitled"});
   QTest::qWait(50);
   EXPECT_TRUE(columnOf("Table_1", "fAddress").isEmpty());
   EXPECT_EQ(Main::get().BookmarkList->rowCount(), 0);
   // Mixed with a shortcut, only the shortcut's address comes in, into the same category.
-  Main::get().ProcessMe({{QString(), picture}, {QString(), site}});
+  dropFiles({picture, site});
   ASSERT_TRUE(spinUntil([] { return columnOf("Table_1", "fAddress").size() == 1; }));
   EXPECT_EQ(columnOf("Table_1", "fAddress"), QStringList{"http://d.example.com/"});
   EXPECT_EQ(structure().size(), 1u);
   // In the other view its own "Untitled" is made.
   Tabs::Swap("Downloads");
-  Main::get().ProcessMe({{QString(), picture}});
+  dropFiles({picture});
   EXPECT_EQ(structure().back(), (Stored{2, "Untitled", "Downloads"}));
   EXPECT_EQ(shownCategories(), QStringList{"Untitled"});
   QTest::qWait(50);

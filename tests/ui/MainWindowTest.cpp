@@ -9,7 +9,6 @@
 #include "downloads/Statistics.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
-#include "retrieval/DNSLookup.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -190,10 +189,10 @@ TEST_F(MainWindow, OpensAtItsDesignedSizeWithEveryControlInItsPlaceAndFollowsThe
   EXPECT_EQ(placeOf("Rectangle1"), QRect(123, 43, 1, 392));
 }
 
-TEST_F(MainWindow, AllSixtyEightMembersExistInTheirOrderWithTheirDesignedStates) {
+TEST_F(MainWindow, AllMembersExistInTheirOrderWithTheirDesignedStates) {
   // Every member of the window by name and index, in the order they are made.
   const std::pair<const char*, int> members[] = {
-      {"Gear", -1}, {"Subcontext", -1}, {"Context", -1}, {"Curly", 0}, {"RoundBKG", -1}, {"Bookmarks", -1},
+      {"Gear", -1}, {"Subcontext", -1}, {"Context", -1}, {"RoundBKG", -1}, {"Bookmarks", -1},
       {"Categories", -1}, {"Rectangle3", -1}, {"Loader", -1}, {"BevelButton1", -1}, {"FavLookup1", -1},
       {"FavLookup2", -1}, {"FavLookup3", -1}, {"FavLookup4", -1}, {"FavLookup5", -1}, {"FavLookup6", -1},
       {"FavLookup7", -1}, {"FavLookup8", -1}, {"FavLookup9", -1}, {"Favsub", -1}, {"MainTB1", -1},
@@ -205,9 +204,12 @@ TEST_F(MainWindow, AllSixtyEightMembersExistInTheirOrderWithTheirDesignedStates)
       {"Favorite", 3}, {"Favorite", 4}, {"Favorite", 5}, {"Favorite", 6}, {"Favorite", 7}, {"Favorite", 8},
       {"Favorite", 9}, {"Favorite", 10}, {"Favorite", 11}, {"Favorite", 12}, {"Favorite", 13}, {"Favorite", 14},
       {"Favorite", 15}, {"Favorite", 18}, {"Favorite", 19}, {"ExtraLine", -1}, {"Canvas22", -1},
-      {"Canvas23", -1}, {"NSLookup", 0}, {"Submitter", -1}, {"Resub", -1}};
-  ASSERT_EQ(std::size(members), 68u);
+      {"Canvas23", -1}, {"Submitter", -1}, {"Resub", -1}};
+  ASSERT_EQ(std::size(members), 66u);
   for (const auto& [name, index] : members) EXPECT_NE(member(name, index), nullptr) << name << " " << index;
+  // The engines make their download processes and look-ups themselves: the window holds none.
+  EXPECT_EQ(member("Curly", 0), nullptr);
+  EXPECT_EQ(member("NSLookup", 0), nullptr);
 
   // Later controls lie over earlier ones.
   QWidget* content = main().content();
@@ -217,7 +219,7 @@ TEST_F(MainWindow, AllSixtyEightMembersExistInTheirOrderWithTheirDesignedStates)
   EXPECT_EQ(content->childAt(10, 320), control("Canvas22"));
   EXPECT_EQ(content->childAt(480, 320), control("Canvas19"));
 
-  // Timers made switched off, with their periods; the idle members stay out of the queues.
+  // Timers made switched off, with their periods.
   const std::pair<const char*, int> timers[] = {{"Favsub", 1}, {"Totalspeed", 1000}, {"Submitter", 100}, {"Resub", 1}};
   for (const auto& [name, period] : timers) {
     auto* timer = qobject_cast<QTimer*>(member(name));
@@ -225,13 +227,6 @@ TEST_F(MainWindow, AllSixtyEightMembersExistInTheirOrderWithTheirDesignedStates)
     EXPECT_FALSE(timer->isActive()) << name;
     EXPECT_EQ(timer->interval(), period) << name;
   }
-  auto* curly = qobject_cast<Curl*>(member("Curly", 0));
-  ASSERT_NE(curly, nullptr);
-  EXPECT_EQ(curly->Treshhold, 100);
-  EXPECT_EQ(curly->Boostgate, 2);
-  EXPECT_EQ(std::count(EngineRun::get().Curls.begin(), EngineRun::get().Curls.end(), curly), 0);
-  EXPECT_NE(qobject_cast<DNSLookup1*>(member("NSLookup", 0)), nullptr);
-  EXPECT_EQ(std::count(EngineRun::get().Lookups.begin(), EngineRun::get().Lookups.end(), member("NSLookup", 0)), 0);
 
   // States, texts and looks.
   EXPECT_FALSE(control("BevelButton1")->isVisible());

@@ -4,7 +4,6 @@
 // that the catalog binds is a control of the window.
 
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Spin.h"
@@ -15,6 +14,7 @@
 #include "ui/chrome/Swatch.h"
 #include "ui/chrome/Tablet.h"
 #include "ui/chrome/Undertab.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/CacheBinding.h"

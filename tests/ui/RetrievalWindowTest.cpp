@@ -3,12 +3,12 @@
 // running.
 #include "app/Items.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "tests/retrieval/RetrievalFixture.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/dialogs/Processing.h"
 #include "ui/main/Main.h"
 

@@ -1,11 +1,11 @@
 #include "app/App.h"
-#include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
 #include "ui/chrome/Blackwidow.h"
 #include "ui/chrome/QWindow.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>

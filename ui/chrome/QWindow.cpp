@@ -1,10 +1,10 @@
 #include "ui/chrome/QWindow.h"
 
-#include "retrieval/Manager.h"
 #include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/InputGate.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/SheetEdge.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/main/Main.h"
 
 #include <QAbstractScrollArea>

@@ -26,6 +26,7 @@
 #include "ui/chrome/Reentry.h"
 #include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/details/Showcase.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/main/Main.h"
@@ -469,8 +470,9 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   Canvas12->installEventFilter(this);
   Canvas12->setCursor(Qt::SplitHCursor);
 
+  // The count is shown by the window in front only.
   General::CookiePane = [](int count) {
-    if (Details::exists()) Details::get().CookiesLoaded(count);
+    if (Details::exists() && Manager::WindowFront == "Details") Details::get().CookiesLoaded(count);
   };
 }
 

@@ -1,7 +1,7 @@
 #include "ui/dialogs/Processing.h"
 
-#include "retrieval/Manager.h"
 #include "ui/chrome/WindowBuilder.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 

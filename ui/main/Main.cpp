@@ -21,6 +21,7 @@
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Undertab.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/dialogs/PromptSheets.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/CacheBinding.h"

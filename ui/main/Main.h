@@ -28,7 +28,6 @@ class QPushButton;
 namespace zol {
 
 class Canvas;
-class Curl;
 class Fiber;
 class MainTB;
 class NewMenu;
@@ -36,7 +35,6 @@ class ProgressWheel;
 class Rectangle;
 class Switchex;
 class Tablet;
-class DNSLookup1;
 class Undertab;
 
 // The main window: the tab strip, the category list, the bookmark or download list, the bars
@@ -65,7 +63,6 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   NewMenu* Gear = nullptr;
   NewMenu* Subcontext = nullptr;
   NewMenu* Context = nullptr;
-  Curl* Curly0 = nullptr;  // the idle member of the download processes
   Rectangle* Rectangle3 = nullptr;
   QPushButton* BevelButton1 = nullptr;
   Switchex* Dryswitch = nullptr;   // "Auto retrieval"
@@ -89,7 +86,6 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   Rectangle* ExtraLine = nullptr;
   Canvas* Canvas22 = nullptr;  // new category
   Canvas* Canvas23 = nullptr;  // the category menu
-  DNSLookup1* NSLookup0 = nullptr;  // the idle member of the page look-ups
   MainTB* MainTB1 = nullptr;  // the toolbar
   // The status line: "Retrieved x of y", its background, and the total download speed.
   QLabel* StatusTXT = nullptr;

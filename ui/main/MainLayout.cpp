@@ -2,9 +2,7 @@
 // window's own members that have no place on screen.
 #include "ui/main/Main.h"
 
-#include "downloads/Curl.h"
 #include "platform/Fiber.h"
-#include "retrieval/DNSLookup.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/Locks.h"
@@ -73,9 +71,6 @@ void Main::CreateControls() {
   Gear = static_cast<NewMenu*>(build.add(Row{.name = "Gear", .kind = "NewMenu", .accessible = "Category menu"}));
   Subcontext = static_cast<NewMenu*>(build.add(Row{.name = "Subcontext", .kind = "NewMenu"}));
   Context = static_cast<NewMenu*>(build.add(Row{.name = "Context", .kind = "NewMenu"}));
-  Curly0 = new Curl(this);
-  Curly0->setObjectName("Curly");
-  Curly0->setProperty("controlIndex", 0);
   // 5 to 8: the strip under the tabs gets its colour before its fill, so the fill stands.
   RoundBKG = static_cast<Undertab*>(build.add(Row{.name = "RoundBKG", .kind = "Undertab", .place = {0, 21, 1200, 22},
                                                .locks = L, .setup = [](QWidget* w) {
@@ -173,9 +168,6 @@ void Main::CreateControls() {
                                              .locks = B, .backdrop = "folder_add", .accessible = "New category"}));
   Canvas23 = static_cast<Canvas*>(build.add(Row{.name = "Canvas23", .kind = "Canvas", .place = {31, 313, 32, 22},
                                              .locks = B, .backdrop = "folder_smart", .accessible = "Category menu"}));
-  NSLookup0 = new DNSLookup1(this);
-  NSLookup0->setObjectName("NSLookup");
-  NSLookup0->setProperty("controlIndex", 0);
   // 67 and 68, the admission and re-look-up timers, are the run's too.
 
   // The lists as designed.

@@ -1,4 +1,5 @@
 #include "formats/plist/plist.h"
+#include "formats/plist/plistDictWidgets.h"
 #include "tests/formats/plist/PlistTestSupport.h"
 
 #include <QCheckBox>
@@ -91,32 +92,32 @@ TEST_F(Records, WindowsKeepTitlePositionAndSize) {
   QWidget window;
   window.setWindowTitle(QStringLiteral("Main"));
   window.setGeometry(40, 50, 300, 200);
-  node.SetWindow(QStringLiteral("w"), &window);
+  plistWidgets::SetWindow(node, QStringLiteral("w"), &window);
   const plistDict::Ref record = node.child(QStringLiteral("w"));
   record->SetString(QStringLiteral("extra"), QStringLiteral("kept"));
   window.setGeometry(60, 70, 320, 220);
-  node.SetWindow(QStringLiteral("w"), &window);
+  plistWidgets::SetWindow(node, QStringLiteral("w"), &window);
   EXPECT_EQ(treeText(*record), QStringLiteral("windowName string = Main\nWindowPos dict\n{\n  left integer = 60\n"
                                               "  top integer = 70\n  width integer = 320\n  height integer = 220\n}\n"
                                               "extra string = kept\n"));
 
   window.setWindowTitle(QStringLiteral("Changed"));
   window.setGeometry(1, 2, 330, 230);
-  node.GetWindow(QStringLiteral("w"), &window);
+  plistWidgets::GetWindow(node, QStringLiteral("w"), &window);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Main"));
   EXPECT_EQ(window.geometry(), QRect(60, 70, 320, 220));
 
   QWidget other;
   other.setWindowTitle(QStringLiteral("Other"));
   other.setGeometry(5, 6, 150, 160);
-  node.GetWindow(QStringLiteral("fresh"), &other);
+  plistWidgets::GetWindow(node, QStringLiteral("fresh"), &other);
   EXPECT_EQ(other.windowTitle(), QStringLiteral("Other"));
   EXPECT_EQ(other.geometry(), QRect(5, 6, 150, 160));
   EXPECT_EQ(node.child(QStringLiteral("fresh"))->GetString(QStringLiteral("windowName")), QStringLiteral("Other"));
 
   // A value under the name holds no record: the window is left alone.
   node.SetString(QStringLiteral("plain"), QStringLiteral("text"));
-  node.GetWindow(QStringLiteral("plain"), &other);
+  plistWidgets::GetWindow(node, QStringLiteral("plain"), &other);
   expectError(QStringLiteral("Type Mismatch: plain is a string"));
   EXPECT_EQ(other.windowTitle(), QStringLiteral("Other"));
   EXPECT_EQ(node.GetString(QStringLiteral("plain")), QStringLiteral("text"));
@@ -124,9 +125,9 @@ TEST_F(Records, WindowsKeepTitlePositionAndSize) {
   node.AddArray(QStringLiteral("windows"));
   const plistDict::Ref windows = node.child(QStringLiteral("windows"));
   for (int i = 0; i < 3; ++i) windows->AppendInteger(i);
-  windows->AppendWindow(&window);
+  plistWidgets::AppendWindow(*windows, &window);
   EXPECT_EQ(windows->index(3)->child(QStringLiteral("WindowPos"))->GetInteger(QStringLiteral("width")), 320);
-  node.AppendWindow(&window);
+  plistWidgets::AppendWindow(node, &window);
   expectError(QStringLiteral("root is not an array"));
 }
 
@@ -134,44 +135,44 @@ TEST_F(Records, SingleControlsShareTheirNamesEntry) {
   QLineEdit field;
   field.setObjectName(QStringLiteral("Name"));
   field.setText(QStringLiteral("first"));
-  node.GetEditField(&field);
+  plistWidgets::GetEditField(node, &field);
   EXPECT_EQ(field.text(), QStringLiteral("first"));
   EXPECT_EQ(node.GetString(QStringLiteral("Name")), QStringLiteral("first"));
-  node.SetEditField(&field);
+  plistWidgets::SetEditField(node, &field);
   field.setText(QStringLiteral("second"));
-  node.GetEditField(&field);
+  plistWidgets::GetEditField(node, &field);
   EXPECT_EQ(field.text(), QStringLiteral("first"));
 
   QCheckBox box;
   box.setObjectName(QStringLiteral("Name"));
-  node.SetCheckbox(&box);
+  plistWidgets::SetCheckbox(node, &box);
   expectError(QStringLiteral("Type Mismatch: Name is a string"));
 
   QLabel label;
   label.setObjectName(QStringLiteral("Caption"));
   label.setText(QStringLiteral("shown"));
-  node.SetStaticText(&label);
+  plistWidgets::SetStaticText(node, &label);
   label.setText(QString());
-  node.GetStaticText(&label);
+  plistWidgets::GetStaticText(node, &label);
   EXPECT_EQ(label.text(), QStringLiteral("shown"));
 
   QCheckBox check;
   check.setObjectName(QStringLiteral("Check"));
   check.setChecked(true);
-  node.SetCheckbox(&check);
+  plistWidgets::SetCheckbox(node, &check);
   check.setChecked(false);
-  node.GetCheckbox(&check);
+  plistWidgets::GetCheckbox(node, &check);
   EXPECT_TRUE(check.isChecked());
 
   QRadioButton radio;
   radio.setObjectName(QStringLiteral("Radio"));
-  node.GetRadio(&radio);
+  plistWidgets::GetRadio(node, &radio);
   EXPECT_FALSE(radio.isChecked());
   EXPECT_EQ(node.values.value(QStringLiteral("Radio")), QStringLiteral("false"));
   radio.setChecked(true);
-  node.SetRadio(&radio);
+  plistWidgets::SetRadio(node, &radio);
   radio.setChecked(false);
-  node.GetRadio(&radio);
+  plistWidgets::GetRadio(node, &radio);
   EXPECT_TRUE(radio.isChecked());
 }
 
@@ -179,27 +180,27 @@ TEST_F(Records, ListBoxesAreStoredAndRestoredRowByRow) {
   std::unique_ptr<QTreeWidget> stored(listbox("List", 1));
   for (const char* text : {"a", "b", "c"}) addRow(stored.get(), {QString::fromLatin1(text)});
   stored->topLevelItem(1)->setSelected(true);
-  node.SetListbox(stored.get());
+  plistWidgets::SetListbox(node, stored.get());
   const plistDict::Ref record = node.child(QStringLiteral("List.0"));
   EXPECT_EQ(treeText(*record), QStringLiteral("default string = b\nelements array\n[\n  0 string = a\n  1 string = b\n"
                                               "  2 string = c\n]\n"));
 
   std::unique_ptr<QTreeWidget> selecting(listbox("List", 1));
-  node.GetListbox(selecting.get(), true);
+  plistWidgets::GetListbox(node, selecting.get(), true);
   EXPECT_EQ(rows(selecting.get()), QStringList({"a", "b", "c"}));
   EXPECT_EQ(selectedRow(selecting.get()), 1);
   std::unique_ptr<QTreeWidget> plain(listbox("List", 1));
-  node.GetListbox(plain.get(), false);
+  plistWidgets::GetListbox(node, plain.get(), false);
   EXPECT_EQ(rows(plain.get()), QStringList({"a", "b", "c"}));
   EXPECT_EQ(selectedRow(plain.get()), -1);
 
   // A second record replaces the first as a whole; another index is another record.
   std::unique_ptr<QTreeWidget> shorter(listbox("List", 1));
   addRow(shorter.get(), {QStringLiteral("z")});
-  node.SetListbox(shorter.get());
+  plistWidgets::SetListbox(node, shorter.get());
   EXPECT_EQ(node.child(QStringLiteral("List.0"))->child(QStringLiteral("elements"))->count(), 1);
   std::unique_ptr<QTreeWidget> second(listbox("List", 1, 1));
-  node.SetListbox(second.get());
+  plistWidgets::SetListbox(node, second.get());
   EXPECT_TRUE(node.Exists(QStringLiteral("List.1")));
   EXPECT_EQ(node.child(QStringLiteral("List.1"))->child(QStringLiteral("elements"))->count(), 0);
   EXPECT_EQ(node.child(QStringLiteral("List.1"))->GetString(QStringLiteral("default")), QString());
@@ -208,14 +209,14 @@ TEST_F(Records, ListBoxesAreStoredAndRestoredRowByRow) {
 TEST_F(Records, ListBoxesWithColumnsKeepTheirCells) {
   std::unique_ptr<QTreeWidget> stored(listbox("Grid", 2));
   for (int r = 0; r < 3; ++r) addRow(stored.get(), {QStringLiteral("r%1c0").arg(r), QStringLiteral("r%1c1").arg(r)});
-  node.SetListbox(stored.get());
+  plistWidgets::SetListbox(node, stored.get());
   EXPECT_EQ(node.child(QStringLiteral("Grid.0"))->child(QStringLiteral("elements"))->index(2)->count(), 2);
 
   std::unique_ptr<QTreeWidget> wider(listbox("Grid", 3));
-  node.GetListbox(wider.get(), false);
+  plistWidgets::GetListbox(node, wider.get(), false);
   EXPECT_EQ(rows(wider.get()), QStringList({"r0c0|r0c1|", "r1c0|r1c1|", "r2c0|r2c1|"}));
   std::unique_ptr<QTreeWidget> narrow(listbox("Grid", 1));
-  node.GetListbox(narrow.get(), false);
+  plistWidgets::GetListbox(node, narrow.get(), false);
   EXPECT_EQ(rows(narrow.get()), QStringList({"", "", ""}));
 }
 
@@ -224,20 +225,20 @@ TEST_F(Records, PopupsSelectTheLastRowEqualToTheirText) {
   popup.setObjectName(QStringLiteral("Pop"));
   popup.addItems({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x")});
   popup.setCurrentIndex(0);
-  node.SetPopup(&popup);
+  plistWidgets::SetPopup(node, &popup);
   QComboBox restored;
   restored.setObjectName(QStringLiteral("Pop"));
-  node.GetPopup(&restored, true);
+  plistWidgets::GetPopup(node, &restored, true);
   EXPECT_EQ(restored.count(), 3);
   EXPECT_EQ(restored.currentIndex(), 2);
 
   node.AddArray(QStringLiteral("controls"));
   const plistDict::Ref controls = node.child(QStringLiteral("controls"));
   controls->AppendString(QStringLiteral("first"));
-  controls->AppendPopup(&popup);
+  plistWidgets::AppendPopup(*controls, &popup);
   EXPECT_EQ(controls->count(), 2);
   EXPECT_TRUE(controls->Exists(QStringLiteral("Pop.-1"))) << "a control of no control array has index -1";
-  node.AppendPopup(&popup);
+  plistWidgets::AppendPopup(node, &popup);
   expectError(QStringLiteral("root is not an array"));
 }
 

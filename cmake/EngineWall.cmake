@@ -1,0 +1,72 @@
+# The engines are compiled without the Qt Widgets include folders at all. Every Qt target names
+# the folder that holds all modules (qt6/), through which <QtWidgets/QWidget> resolves whatever
+# else a target links; for a target with the property ZOL_ENGINE_WALL that folder is replaced by
+# one of the build's own that holds every module but Qt Widgets and the modules built on it, and
+# the Widgets folders themselves are left out. So no spelling of a Widgets header is found in an
+# engine file, and a Widgets type there is at most the bare name Qt Core declares, which no cast
+# or call can use. cmake/LibraryGraph.cmake marks the engine and every library it links.
+#   zol_engine_wall(<target>)   marks one more target, such as a program of the engines alone
+
+get_target_property(zol_qt_core_includes Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+set(ZOL_QT_INCLUDE_ROOT "")
+foreach(dir IN LISTS zol_qt_core_includes)
+  if(EXISTS ${dir}/QtCore AND EXISTS ${dir}/QtWidgets)
+    set(ZOL_QT_INCLUDE_ROOT ${dir})
+  endif()
+endforeach()
+if(NOT ZOL_QT_INCLUDE_ROOT)
+  message(FATAL_ERROR "Qt Core names no folder that holds the Qt modules' headers: ${zol_qt_core_includes}")
+endif()
+
+# The Widgets modules: Qt Widgets and every module whose headers bring it in.
+set(zol_widgets_modules QtWidgets)
+set(ZOL_ENGINE_QT_INCLUDE ${CMAKE_BINARY_DIR}/engine-qt-include)
+file(REMOVE_RECURSE ${ZOL_ENGINE_QT_INCLUDE})
+file(MAKE_DIRECTORY ${ZOL_ENGINE_QT_INCLUDE})
+file(GLOB zol_qt_modules RELATIVE ${ZOL_QT_INCLUDE_ROOT} ${ZOL_QT_INCLUDE_ROOT}/*)
+foreach(module IN LISTS zol_qt_modules)
+  set(depends ${ZOL_QT_INCLUDE_ROOT}/${module}/${module}Depends)
+  if(EXISTS ${depends})
+    file(STRINGS ${depends} widgets REGEX "<QtWidgets/")
+    if(widgets)
+      list(APPEND zol_widgets_modules ${module})
+    endif()
+  endif()
+  if(NOT module IN_LIST zol_widgets_modules)
+    file(CREATE_LINK ${ZOL_QT_INCLUDE_ROOT}/${module} ${ZOL_ENGINE_QT_INCLUDE}/${module} SYMBOLIC)
+  endif()
+endforeach()
+
+set(zol_walled "$<BOOL:$<TARGET_PROPERTY:ZOL_ENGINE_WALL>>")
+get_directory_property(zol_imported IMPORTED_TARGETS)
+foreach(target IN LISTS zol_imported)
+  if(NOT target MATCHES "^Qt6::")
+    continue()
+  endif()
+  get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT includes)
+    continue()
+  endif()
+  set(changed "")
+  foreach(dir IN LISTS includes)
+    set(widgets_dir FALSE)
+    foreach(module IN LISTS zol_widgets_modules)
+      string(FIND "${dir}/" "${ZOL_QT_INCLUDE_ROOT}/${module}/" at)
+      if(at EQUAL 0)
+        set(widgets_dir TRUE)
+      endif()
+    endforeach()
+    if(dir STREQUAL ZOL_QT_INCLUDE_ROOT)
+      list(APPEND changed "$<IF:${zol_walled},${ZOL_ENGINE_QT_INCLUDE},${dir}>")
+    elseif(widgets_dir)
+      list(APPEND changed "$<$<NOT:${zol_walled}>:${dir}>")
+    else()
+      list(APPEND changed "${dir}")
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${changed}")
+endforeach()
+
+function(zol_engine_wall target)
+  set_property(TARGET ${target} PROPERTY ZOL_ENGINE_WALL ON)
+endfunction()

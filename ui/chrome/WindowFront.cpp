@@ -1,0 +1,7 @@
+#include "ui/chrome/WindowFront.h"
+
+namespace zol::Manager {
+
+QString WindowFront;
+
+}  // namespace zol::Manager
