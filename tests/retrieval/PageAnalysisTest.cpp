@@ -504,3 +504,23 @@ TEST(PageAnalysis, HeadSectionEndsBeforeTheHeadEnd) {
   a.ReadPage(source, headEnd, false);
   EXPECT_EQ(a.Fields.Title, "In head");
 }
+
+TEST(PageAnalysis, TheDeclarationIsLookedForWhereTheTitleIsFound) {
+  const QByteArray cyrillic = "<title>\xcf\xf0\xe8</title>";  // in windows-1251
+  const QString privet = QString::fromUtf8("\u041f\u0440\u0438");
+  struct Case {
+    const char* name;
+    QByteArray body;
+  } cases[] = {
+      {"both in the head", "<head><meta charset=windows-1251>" + cyrillic + "</head><p>"},
+      {"both after an empty head", "<head></head><meta charset=windows-1251>" + cyrillic},
+  };
+  for (const Case& c : cases) {
+    const QByteArray source = kHead + c.body;
+    const qsizetype end = source.indexOf("</head>");
+    PageAnalysis a;
+    a.ReadHeaders(source);
+    a.ReadPage(source, end < 0 ? 0 : int(end + 7), false);
+    EXPECT_EQ(a.Fields.Title, privet) << c.name;
+  }
+}
