@@ -22,11 +22,10 @@ void followRedirect(const http::AnswerReader& reader) {
       const QByteArray cookie = http::CookieOf(h);
       for (char c : cookie) check((unsigned char)c >= 0x20 && c != 0x7F);
     } else if (http::Equal(h.name, "Location:")) {
-      const QString value = http::PlainText(h.value);
-      QString next;
-      if (http::StartsWithText(value, QLatin1StringView("http://"))) {
+      const http::Reference target = http::ResolveReference(location, h.line.mid(h.name.size()).trimmed());
+      if (target.hasAuthority) {
         URLParser p;
-        const QString host = p.Parse(value);
+        const QString host = p.Parse(QStringLiteral("http://") + target.authority + QLatin1Char('/'));
         check(p.Port > 0 && p.Port < 65536);
         check(!host.contains(QLatin1Char('/')));
         // A host with ":" is an IPv6 address from brackets.
@@ -34,10 +33,11 @@ void followRedirect(const http::AnswerReader& reader) {
           for (QChar c : host) check(QByteArrayView("0123456789abcdefABCDEF:.").contains(char(c.unicode())));
         }
         for (char c : http::RequestHost(host, p.Port)) check((unsigned char)c > 0x20 && c != 0x7F);
-        next = p.Location;
-      } else {
-        next = http::Getrelative(location, value, false);
       }
+      const QString next = target.location;
+      // Bytes above 127 are escaped as they are; a fragment never goes to the server.
+      for (QChar c : next) check(c.unicode() < 0x80);
+      check(!http::RequestPath(next).contains('#'));
       // Nothing of an address may break the request line.
       for (char c : http::RequestPath(next)) check((unsigned char)c > 0x20 && (unsigned char)c < 0x7F);
     }
@@ -97,8 +97,9 @@ ZOL_FUZZ_TARGET(http) {
   switch (d.step) {
     case Step::Done:
       check(htcode == 200);
-      check(d.value >= 6 && d.value <= reader.Joined().size() + 6);
-      if (mode == 0 && reader.Headpos != 0) check(reader.Joined().mid(d.value - 7, 7).toLower() == "</head>");
+      // The head end lies in the body, or there is none.
+      check(d.value == 0 || (d.value >= http::BodyStart(reader.Joined()) + 7 && d.value <= reader.Joined().size()));
+      if (d.value != 0) check(reader.Joined().mid(d.value - 7, 7).toLower() == "</head>");
       if (mode == 0) analyse(reader.Joined(), d.value, got404);
       break;
     case Step::Errorize:

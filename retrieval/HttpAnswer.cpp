@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <limits>
+#include <optional>
 
 namespace zol::http {
 
@@ -205,9 +206,118 @@ QString Getrelative(const QString& location, const QString& path, bool dirOnly) 
   return dirOnly ? dir : dir + QLatin1Char('/') + path;
 }
 
+namespace {
+
+// The parts of a URI reference, as RFC 3986's appendix B splits one.
+struct Parts {
+  QByteArray scheme;
+  std::optional<QByteArray> authority;
+  QByteArray path;
+  std::optional<QByteArray> query;
+};
+
+Parts split(const QByteArray& ref) {
+  Parts p;
+  qsizetype at = 0;
+  const qsizetype n = ref.size();
+  qsizetype colon = 0;
+  while (colon < n && !QByteArrayView(":/?#").contains(ref[colon])) ++colon;
+  if (colon > 0 && colon < n && ref[colon] == ':') {
+    p.scheme = ref.left(colon).toLower();
+    at = colon + 1;
+  }
+  if (ref.mid(at, 2) == "//") {
+    qsizetype end = at + 2;
+    while (end < n && !QByteArrayView("/?#").contains(ref[end])) ++end;
+    p.authority = ref.mid(at + 2, end - at - 2);
+    at = end;
+  }
+  qsizetype end = at;
+  while (end < n && ref[end] != '?' && ref[end] != '#') ++end;
+  p.path = ref.mid(at, end - at);
+  if (end < n && ref[end] == '?') {
+    const qsizetype hash = ref.indexOf('#', end);
+    p.query = ref.mid(end + 1, hash < 0 ? -1 : hash - end - 1);
+  }
+  return p;
+}
+
+// RFC 3986's removal of "." and ".." segments.
+QByteArray removeDots(QByteArray in) {
+  QByteArray out;
+  while (!in.isEmpty()) {
+    if (in.startsWith("../")) in.remove(0, 3);
+    else if (in.startsWith("./")) in.remove(0, 2);
+    else if (in.startsWith("/./")) in.remove(0, 2);
+    else if (in == "/.") in = "/";
+    else if (in.startsWith("/../") || in == "/..") {
+      in = in.size() == 3 ? QByteArray("/") : in.mid(3);
+      const qsizetype slash = out.lastIndexOf('/');
+      out.truncate(slash < 0 ? 0 : slash);
+    } else if (in == "." || in == "..") {
+      in.clear();
+    } else {
+      const qsizetype next = in.indexOf('/', in.startsWith('/') ? 1 : 0);
+      out += next < 0 ? in : in.left(next);
+      in = next < 0 ? QByteArray() : in.mid(next);
+    }
+  }
+  return out;
+}
+
+QByteArray escapeHigh(const QByteArray& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  QByteArray out;
+  for (const char c : bytes) {
+    const auto b = (unsigned char)c;
+    if (b < 0x80) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Reference ResolveReference(const QString& base, const QByteArray& reference) {
+  Parts r = split(reference);
+  // An "http:" without "//" is read as a reference on the same server, as browsers read it.
+  if (r.scheme == "http" && !r.authority) r.scheme.clear();
+  const Parts b = split(base.toUtf8());
+  Reference t;
+  t.scheme = r.scheme;
+  QByteArray path;
+  std::optional<QByteArray> query = r.query;
+  if (!r.scheme.isEmpty() || r.authority) {
+    t.hasAuthority = r.authority.has_value();
+    t.authority = PlainText(r.authority.value_or(QByteArray()));
+    path = removeDots(r.path);
+  } else if (r.path.isEmpty()) {
+    path = b.path;
+    if (!query) query = b.query;
+  } else if (r.path.startsWith('/')) {
+    path = removeDots(r.path);
+  } else {
+    const qsizetype slash = b.path.lastIndexOf('/');
+    // The address asked always has a path, "/" at least.
+    path = removeDots((slash < 0 ? QByteArray("/") : b.path.left(slash + 1)) + r.path);
+  }
+  QByteArray location = escapeHigh(path);
+  if (query) location += '?' + escapeHigh(*query);
+  t.location = QString::fromLatin1(location);
+  return t;
+}
+
 QByteArray RequestPath(const QString& location) {
   static const char kHex[] = "0123456789ABCDEF";
-  const QByteArray raw = location.toUtf8();
+  const QByteArray whole = location.toUtf8();
+  // The fragment is the reader's, never the server's.
+  const qsizetype hash = whole.indexOf('#');
+  const QByteArray raw = hash < 0 ? whole : whole.left(hash);
   QByteArray out;
   out.reserve(raw.size());
   for (char c : raw) {
@@ -248,8 +358,9 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
   }
 
   if (htcode == 200) {
-    if (mode == 0) {
-      const qsizetype at = Find(joined_, "</head>", qMax<qsizetype>(0, before - 6));
+    // The head ends in the body alone, so "</head>" is looked for once the body has begun.
+    if (mode == 0 && headerEnd_ >= 0) {
+      const qsizetype at = Find(joined_, "</head>", qMax<qsizetype>(before - 6, headerEnd_ + 4));
       if (at >= 0) {
         Headpos = at - before + 1;
         return {Step::Done, int(at + 7)};
@@ -261,7 +372,8 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
     // The announced length is read once the header block is complete.
     if (headerEnd_ < 0) return {};
     if (Length == 0) Length = GetLength(HeaderBlock());
-    if (Totall >= Length || Length == 0) return {Step::Done, int(before + 6)};
+    // A page without a head end has no head section, however its reads fell.
+    if (Totall >= Length || Length == 0) return {Step::Done, 0};
     return {};
   }
   if (htcode == 301 || htcode == 302) {

@@ -67,8 +67,19 @@ QByteArray RefreshURL(const QByteArray& line, int start);
 // With dirOnly the directory alone.
 QString Getrelative(const QString& location, const QString& path, bool dirOnly);
 
+// A reference (a Location value) resolved against the path and query of the address asked,
+// as RFC 3986 resolves a URI reference.
+struct Reference {
+  QByteArray scheme;  // in lower case; empty when the reference has none, or the base's own
+  bool hasAuthority = false;
+  QString authority;  // the host part as written, a log-in and a port included
+  QString location;   // the path and query of the target, without its fragment
+};
+// Bytes above 127 in the path and query are percent-escaped as the bytes they are.
+Reference ResolveReference(const QString& base, const QByteArray& reference);
+
 // The path of a request as it is written: bytes that cannot stand in a request line (blanks,
-// control characters, bytes above 127) are percent-encoded.
+// control characters, bytes above 127) are percent-encoded, and a fragment is left out.
 QByteArray RequestPath(const QString& location);
 // A host name as it is written in the Host line: control characters and blanks left out, an
 // IPv6 address in brackets, and ":" and the port when the port is not 80, since servers build
@@ -80,7 +91,7 @@ class AnswerReader {
  public:
   enum class Step {
     More,       // keep reading
-    Done,       // hand the answer over; value is the head end
+    Done,       // hand the answer over; value is the head end, 0 when the body has none
     Errorize,   // end with an error; value is the code
     Redirect,   // a 301 or 302 whose header block is complete
     NoFavicon,  // a favicon answer with a status that is refused

@@ -1,11 +1,11 @@
 #include "retrieval/PageAnalysis.h"
 
+#include "retrieval/Charsets.h"
 #include "retrieval/HtmlEntities.h"
 #include "retrieval/HttpAnswer.h"
 
 #include <QHash>
 #include <QSet>
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <optional>
@@ -173,35 +173,35 @@ std::optional<QByteArray> charsetInContent(const QByteArray& s) {
 
 enum class Label { None, Unknown, Known };
 
-// A declared name as the page's texts are read in it: the names of Latin-1 and ASCII mean
-// Windows Latin-1, as in browsers; UTF-16 and UTF-32 named inside a page mean UTF-8, since the
-// page that names them is read as ASCII; UTF-7, which browsers refuse, declares nothing.
-Label readLabel(QByteArray label, QByteArray& name) {
-  label = label.trimmed().toLower();
-  if (label.isEmpty() || label.contains("utf-7") || label.contains("utf7")) return Label::None;
-  static const QSet<QByteArray> kWindows1252 = {
-      "ansi_x3.4-1968", "ascii",        "cp1252",   "cp819",         "csisolatin1",     "ibm819", "iso-8859-1",
-      "iso-ir-100",     "iso8859-1",    "iso88591", "iso_8859-1",    "iso_8859-1:1987", "l1",     "latin1",
-      "us-ascii",       "windows-1252", "x-cp1252", "x-user-defined"};
-  if (kWindows1252.contains(label)) {
-    name = "windows-1252";
-    return Label::Known;
-  }
-  if (label.startsWith("utf-16") || label.startsWith("utf-32") || label.startsWith("ucs-") || label == "unicode" ||
-      label == "csunicode" || label == "unicodefeff" || label == "unicodefffe" || label == "iso-10646-ucs-2") {
-    name = "utf-8";
-    return Label::Known;
-  }
-  if (!PageAnalysis::KnownCharset(label)) {
+// A declared label as the page's texts are read in it: UTF-16 named inside a page means UTF-8,
+// since the page that names it is read as ASCII, and x-user-defined means Windows Latin-1;
+// UTF-7, which browsers refuse, declares nothing.
+Label readLabel(const QByteArray& label, QByteArray& name) {
+  const QByteArray lowered = label.toLower();
+  if (lowered.contains("utf-7") || lowered.contains("utf7")) return Label::None;
+  const QByteArray encoding = http::EncodingOf(label);
+  if (encoding.isEmpty()) {
     // Only a name counts as a declaration of an unknown set; markup swallowed by a quote that
     // was never closed is none.
-    for (const char c : label)
+    const QByteArray trimmed = lowered.trimmed();
+    if (trimmed.isEmpty()) return Label::None;
+    for (const char c : trimmed)
       if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == ':'))
         return Label::None;
     return Label::Unknown;
   }
-  name = label;
+  if (encoding == "UTF-16LE" || encoding == "UTF-16BE") name = "UTF-8";
+  else if (encoding == "x-user-defined") name = "windows-1252";
+  else name = encoding;
   return Label::Known;
+}
+
+// The encoding a byte-order mark at the start of a page names, or empty.
+QByteArray byteOrderMark(const QByteArray& body) {
+  if (body.startsWith("\xEF\xBB\xBF")) return "UTF-8";
+  if (body.startsWith("\xFE\xFF")) return "UTF-16BE";
+  if (body.startsWith("\xFF\xFE")) return "UTF-16LE";
+  return {};
 }
 
 // HTML's prescan of a page's bytes for a meta tag that declares the character set: comments,
@@ -283,18 +283,9 @@ QByteArray prescan(const QByteArray& b, bool& unknown) {
 
 }  // namespace
 
-bool PageAnalysis::KnownCharset(const QByteArray& name) {
-  if (name.isEmpty()) return false;
-  // Browsers refuse UTF-7: a page that names it declares nothing.
-  const QByteArray lowered = name.trimmed().toLower();
-  if (lowered.contains("utf-7") || lowered.contains("utf7")) return false;
-  return QStringDecoder(name.constData()).isValid();
-}
-
 QByteArray PageAnalysis::Sniff(const QByteArray& body) {
-  if (body.startsWith("\xEF\xBB\xBF")) return "utf-8";
-  if (body.startsWith("\xFE\xFF")) return "utf-16be";
-  if (body.startsWith("\xFF\xFE")) return "utf-16le";
+  const QByteArray mark = byteOrderMark(body);
+  if (!mark.isEmpty()) return mark;
   bool unknown = false;
   const QByteArray declared = prescan(body, unknown);
   if (declared.isEmpty() && unknown) return "windows-1252";
@@ -302,11 +293,8 @@ QByteArray PageAnalysis::Sniff(const QByteArray& body) {
 }
 
 QString PageAnalysis::Decode(const QByteArray& bytes) const {
-  if (!Encoder.isEmpty()) {
-    QStringDecoder decoder(Encoder.constData());
-    if (decoder.isValid()) return decoder.decode(bytes);
-  }
-  return http::PlainText(bytes);
+  const QString text = http::DecodeIn(Encoder, bytes);
+  return text.isNull() ? http::PlainText(bytes) : text;
 }
 
 void PageAnalysis::ReadHeaders(const QByteArray& source) {
@@ -328,24 +316,32 @@ QByteArray PageAnalysis::HeadSection(const QByteArray& source, int headEnd) {
 
 void PageAnalysis::ReadPage(const QByteArray& source, int headEnd, bool got404) {
   const qsizetype bodyStart = http::BodyStart(source);
-  const QByteArray head = HeadSection(source, headEnd);
-  const QByteArray sniffed = Sniff(head.isEmpty() ? source.mid(bodyStart) : head);
-  if (sniffed == "utf-16le" || sniffed == "utf-16be") {
+  const QByteArray body = source.mid(bodyStart);
+  // A byte-order mark first, then the character set the server names, then the page's own
+  // declaration.
+  QByteArray given = byteOrderMark(body);
+  const qsizetype mark = given.isEmpty() ? 0 : given == "UTF-8" ? 3 : 2;
+  if (given.isEmpty()) given = http::EncodingOf(http::MediaTypeCharset(Fields.Charset.toUtf8()));
+  if (given == "UTF-16LE" || given == "UTF-16BE") {
     // A page in UTF-16 is read as the same text in UTF-8, whose tags the scan can see.
-    QStringDecoder decoder(sniffed == "utf-16le" ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-    const QByteArray text = source.left(bodyStart) + QString(decoder.decode(source.mid(bodyStart + 2))).toUtf8();
+    const QByteArray text = source.left(bodyStart) + http::DecodeIn(given, body.mid(mark)).toUtf8();
     Encoder = "UTF-8";
     const qsizetype end = http::Find(text, "</head>", bodyStart);
     if (!GetTags(HeadSection(text, end < 0 ? 0 : int(end + 7)), got404)) GetTags(text, got404);
   } else {
-    if (!sniffed.isEmpty()) Encoder = sniffed;
-    if (!GetTags(head, got404)) GetTags(source, got404);
+    // The page's declaration is looked for in the bytes its title is looked for in: the head
+    // section, else the whole page.
+    const QByteArray head = HeadSection(source, headEnd);
+    Encoder = given.isEmpty() && !head.isEmpty() ? Sniff(head) : given;
+    if (!GetTags(head, got404)) {
+      if (Encoder.isEmpty()) Encoder = Sniff(body);
+      GetTags(source, got404);
+    }
   }
   if (Fields.Title.isEmpty()) Fields.Title = QStringLiteral("Untitled");
 }
 
 bool PageAnalysis::GetTags(const QByteArray& text, bool got404) {
-  const QString charset = Fields.Charset;
   QByteArray title;
   // Positions are 1-based, as the scan counts them; pos 0 searches from the first byte.
   qsizetype pos = 0;
@@ -375,10 +371,6 @@ bool PageAnalysis::GetTags(const QByteArray& text, bool got404) {
     }
   }
 
-  if (Encoder.isEmpty() && !charset.isEmpty()) {
-    const QByteArray name = NthField(charset.toUtf8(), '=', 2).trimmed();
-    if (KnownCharset(name)) Encoder = name;
-  }
   QString text1 = Decode(title);
   // The meta title was an attribute's value, whose references HTML reads as such.
   const bool fromAttribute = text1.isEmpty();

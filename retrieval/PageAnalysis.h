@@ -23,9 +23,9 @@ struct PageFields {
 // works on bytes alone, so a page socket and the fuzzer share it.
 class PageAnalysis {
  public:
-  // The character set the page's texts are read in (an IANA name); empty while none is known.
-  // A byte-order mark decides it, else the page's first declaration, else the "Content-Type:"
-  // header after the tag scan.
+  // The encoding the page's texts are read in (a name the label table gives); empty while none
+  // is known. A byte-order mark decides it, else the "Content-Type:" header's charset, else the
+  // page's first declaration.
   QByteArray Encoder;
   // The quote around the favicon link's address; the single quote once a link had no double
   // quote.
@@ -37,7 +37,7 @@ class PageAnalysis {
   // "Server:", "X-Powered-By:" and "Content-Type:" of the header lines after the status line.
   void ReadHeaders(const QByteArray& source);
   // The text between the blank line and the head end (1-based position of the ">" of
-  // "</head>"); empty when that range is.
+  // "</head>"); empty when that range is, so a head end in the header block gives none.
   static QByteArray HeadSection(const QByteArray& source, int headEnd);
   // The tags of the head section, else of the whole answer; "Untitled" when no title.
   void ReadPage(const QByteArray& source, int headEnd, bool got404);
@@ -55,14 +55,12 @@ class PageAnalysis {
   // The registrable domain of a host name.
   static QString Domain(const QString& host);
 
-  // Bytes of the page as text: in Encoder when it names a known character set, else UTF-8
-  // when they are valid UTF-8, else Windows Latin-1.
+  // Bytes of the page as text: in Encoder when it names an encoding, else UTF-8 when they are
+  // valid UTF-8, else Windows Latin-1.
   QString Decode(const QByteArray& bytes) const;
-  // Whether a character-set name is known; UTF-7 is not.
-  static bool KnownCharset(const QByteArray& name);
-  // The character set a page's body gives before it is read, as HTML finds it: a byte-order
-  // mark, else the first meta tag that declares a known set, where HTML's prescan sees one
-  // (not in a comment, another tag's attribute value or a value whose quote is never closed);
+  // The encoding a page's body gives before it is read, as HTML finds it: a byte-order mark,
+  // else the first meta tag whose label names an encoding, where HTML's prescan sees one (not
+  // in a comment, another tag's attribute value or a value whose quote is never closed);
   // windows-1252 when declarations name only unknown sets; empty when none is given.
   static QByteArray Sniff(const QByteArray& body);
 

@@ -327,7 +327,7 @@ void ZolTCP::DoHeaders() {
       const QByteArray cookie = http::CookieOf(h);
       if (!cookie.isEmpty()) Cookiejar.push_back({answering, cookie});
     } else if (http::Equal(h.name, "Location:")) {
-      Location = Relocation(http::PlainText(h.value));
+      Location = Relocation(h.line.mid(h.name.size()));
     } else if (http::Equal(h.name, "Connection:")) {
       if (Keepalive) {
         connection = h.value.trimmed();
@@ -350,22 +350,32 @@ void ZolTCP::DoHeaders() {
   Aquire();
 }
 
-QString ZolTCP::Relocation(const QString& value) {
-  if (http::StartsWithText(value, QLatin1StringView("http://"))) {
+QString ZolTCP::Relocation(const QByteArray& value) {
+  // However many blanks stand around the value, and none after the colon is needed.
+  qsizetype from = 0;
+  qsizetype to = value.size();
+  while (from < to && (value[from] == ' ' || value[from] == '\t')) ++from;
+  while (to > from && (value[to - 1] == ' ' || value[to - 1] == '\t')) --to;
+  const http::Reference target = http::ResolveReference(Location, value.mid(from, to - from));
+  if (target.scheme == "https") {
+    Errorize(1100);
+    return Location;
+  }
+  if (!target.scheme.isEmpty() && target.scheme != "http") {
+    // Another kind of address than this client fetches.
+    Errorize(999);
+    return Location;
+  }
+  if (target.hasAuthority) {
     URLParser parser;
-    const QString host = parser.Parse(value);
+    const QString host = parser.Parse(QStringLiteral("http://") + target.authority + QLatin1Char('/'));
     if (!http::EqualText(host, Hostname)) {
       Relookup = true;
       Hostname = host;
     }
     Port = parser.Port;
-    return parser.Location;
   }
-  if (http::StartsWithText(value, QLatin1StringView("https://"))) {
-    Errorize(1100);
-    return Location;
-  }
-  return Getrelative(value, false);
+  return target.location;
 }
 
 QString ZolTCP::Getrelative(const QString& path, bool dirOnly) { return http::Getrelative(Location, path, dirOnly); }

@@ -92,7 +92,8 @@ class ZolTCP : public QTcpSocket {
   void Errorize(int code);
   void NoFavicon();
   void DoHeaders();
-  QString Relocation(const QString& value);
+  // The next path from a Location value, resolved against the address asked.
+  QString Relocation(const QByteArray& value);
   bool Redirect(const QByteArray& response);
   bool Globalize(const QByteArray& line, int start);
   void Lookuprun();

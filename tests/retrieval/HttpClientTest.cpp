@@ -504,6 +504,52 @@ TEST_F(Fetching, LocationValuesBecomeSafeRequestPaths) {
   }
 }
 
+TEST_F(Fetching, ALocationIsAReferenceResolvedAgainstTheAddressAsked) {
+  HttpServer other;
+  const QByteArray otherPort = QByteArray::number(other.port());
+  other.setHandler([](const HttpRequest&) { return page("Elsewhere"); });
+  struct Case {
+    const char* from;
+    QByteArray location;  // the header line's text after "Location:", as sent
+    QByteArray line;      // the request line that follows
+    bool elsewhere;       // the request goes to the other port
+  } cases[] = {
+      {"/q/page?p=1", " ?p=2", "GET /q/page?p=2 HTTP/1.0", false},
+      {"/q/page?p=1", " #top", "GET /q/page?p=1 HTTP/1.0", false},
+      {"/a/b", "/x", "GET /x HTTP/1.0", false},
+      {"/a/b", "  /x \t", "GET /x HTTP/1.0", false},
+      {"/a/b/c", " ../d/./e?f=1#part", "GET /a/d/e?f=1 HTTP/1.0", false},
+      {"/a/b", " /x#part", "GET /x HTTP/1.0", false},
+      {"/a/b", " http://127.0.0.1:PORT/c/../d", "GET /d HTTP/1.0", true},
+      {"/a/b", " //127.0.0.1:PORT/there?x", "GET /there?x HTTP/1.0", true},
+      // A byte above 127 goes as that byte, escaped, whatever encoding it may be part of.
+      {"/a/b", " /caf\xe9", "GET /caf%E9 HTTP/1.0", false},
+      {"/a/b", " /caf\xc3\xa9", "GET /caf%C3%A9 HTTP/1.0", false},
+  };
+  for (const Case& c : cases) {
+    QByteArray location = c.location;
+    location.replace("PORT", otherPort);
+    const qsizetype before = server.requests().size();
+    // The first request is moved; the one after it, even to the same address, gets the page.
+    server.setHandler([&](const HttpRequest&) {
+      if (server.requests().size() == before + 1)
+        return HttpReply::Raw("HTTP/1.0 302 Found\r\nLocation:" + location + "\r\nContent-Length: 0\r\n\r\n");
+      return page("There");
+    });
+    const qsizetype beforeOther = other.requests().size();
+    NetSocket* s = shelf(c.from);
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait()) << location.constData();
+    HttpServer& to = c.elsewhere ? other : server;
+    ASSERT_EQ(server.requests().size(), before + (c.elsewhere ? 1 : 2)) << location.constData();
+    ASSERT_EQ(other.requests().size(), beforeOther + (c.elsewhere ? 1 : 0)) << location.constData();
+    EXPECT_EQ(requestLine(to.requests().last()), c.line) << location.constData();
+    EXPECT_EQ(Box::Title[s->Shelf], c.elsewhere ? "Elsewhere" : "There") << location.constData();
+  }
+  EXPECT_EQ(other.requests().last().header("Host"), "127.0.0.1:" + otherPort);
+}
+
 TEST_F(Fetching, ARedirectToHttpsIsRefused) {
   server.setHandler([](const HttpRequest&) { return HttpReply::Redirect(302, "https://127.0.0.1/secure"); });
   NetSocket* s = shelf("/");
@@ -690,6 +736,140 @@ TEST_F(Fetching, HeaderCharsetReachesTheTitle) {
   ASSERT_TRUE(r.wait());
   EXPECT_EQ(Box::Title[s->Shelf], QString::fromUtf8("Caf\u00e9 & cr\u00e8me"));
   EXPECT_EQ(Box::Charset[s->Shelf], "text/html; charset=ISO-8859-1");
+}
+
+// ---- Character sets ----
+
+namespace {
+
+// "Русский заголовок" in windows-1251.
+const QByteArray kRussian = "\xd0\xf3\xf1\xf1\xea\xe8\xe9 \xe7\xe0\xe3\xee\xeb\xee\xe2\xee\xea";
+const QString kRussianText = QString::fromUtf8("Русский заголовок");
+
+// The title the fetch of one answer stores.
+QString titleOf(NetSocket* s) {
+  Reports r(s);
+  s->Aquire();
+  if (!r.wait()) return QStringLiteral("(no answer)");
+  return Box::Title[s->Shelf];
+}
+
+}  // namespace
+
+TEST_F(Fetching, ThePagesCharsetIsTheSameHoweverItsAnswerIsCut) {
+  struct Page {
+    const char* name;
+    QByteArray type;    // the Content-Type value
+    QByteArray extra;   // header lines of the answer beyond it
+    QByteArray before;  // the head's text before its title
+    bool headEnd;
+  } pages[] = {
+      {"meta charset", "text/html", "", "<meta charset=\"windows-1251\">", true},
+      {"meta charset, no head end", "text/html", "", "<meta charset=\"windows-1251\">", false},
+      {"http-equiv", "text/html", "", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">",
+       true},
+      {"http-equiv, no head end", "text/html", "",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">", false},
+      {"header", "text/html; charset=windows-1251", "", "<meta name=\"x\" content=\"y\">", true},
+      {"header, no head end", "text/html; charset=windows-1251", "", "<meta name=\"x\" content=\"y\">", false},
+      // The head ends in the body, whatever a header line holds.
+      {"a header line naming the head end", "text/html", "X-Note: </head>\r\n", "<meta charset=\"windows-1251\">",
+       true},
+  };
+  for (const Page& p : pages) {
+    const QByteArray body = "<html><head>" + p.before + "<title>" + kRussian + "</title>" +
+                            (p.headEnd ? "</head>" : "") + "<body><p>text</p></body></html>";
+    const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Type: " + p.type + "\r\n" + p.extra +
+                              "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const qint64 bodyAt = answer.indexOf("\r\n\r\n") + 4;
+    struct Cut {
+      const char* name;
+      QList<qint64> at;
+      int chunk;
+    } cuts[] = {
+        {"in one write", {}, 0},
+        {"header block, then body", {bodyAt}, 0},
+        {"inside the header block", {20}, 0},
+        {"inside the declaration", {bodyAt + 20}, 0},
+        {"after the title", {qint64(answer.indexOf("</title>")) + 8}, 0},
+        {"every 16 bytes", {}, 16},
+    };
+    for (const Cut& c : cuts) {
+      server.setHandler([&](const HttpRequest&) {
+        HttpReply reply = HttpReply::Raw(answer);
+        reply.cuts = c.at;
+        reply.chunkSize = c.chunk;
+        reply.chunkDelayMs = 40;
+        return reply;
+      });
+      EXPECT_EQ(titleOf(shelf("/")), kRussianText) << p.name << ", " << c.name;
+    }
+  }
+}
+
+TEST_F(Fetching, EachCharsetLabelReadsTheEncodingItNames) {
+  struct Case {
+    const char* label;
+    QByteArray title;
+    QString expected;
+  } cases[] = {
+      // A page labelled gb2312 holds GBK characters.
+      {"gb2312", "\x81@\xd6\xd0\xce\xc4\xb1\xea\xcc\xe2", QString::fromUtf8("丂中文标题")},
+      {"GB_2312-80", "\x81@\xd6\xd0\xce\xc4", QString::fromUtf8("丂中文")},
+      // Korean pages hold Windows' additions to EUC-KR.
+      {"euc-kr",
+       "\x81"
+       "A\xc7\xd1\xb1\xb9\xbe\xee \xc1\xa6\xb8\xf1",
+       QString::fromUtf8("갂한국어 제목")},
+      // ISO-8859-9 and ISO-8859-11 are read as their Windows supersets.
+      {"iso-8859-9",
+       "Fiyat 100\x80 \x96 \x93T\xfcrk\xe7"
+       "e\x94 \xf0\xfd\xfe",
+       QString::fromUtf8("Fiyat 100€ – “Türkçe” ğış")},
+      {"latin5",
+       "\x93T\xfcrk\xe7"
+       "e\x94",
+       QString::fromUtf8("“Türkçe”")},
+      {"iso-8859-11", "\xc3\xd2\xa4\xd2 100\x80 \x96 \x93\xc0\xd2\xc9\xd2\xe4\xb7\xc2\x94",
+       QString::fromUtf8("ราคา 100€ – “ภาษาไทย”")},
+      // Big5 with the Hong Kong characters.
+      {"big5", "\x9d\xef\x9d\xf7\x9d\xf8\x9d\xcf \xa4\xa4\xa4\xe5", QString::fromUtf8("嘅咗啲嘢 中文")},
+      // A label is matched whole: a stray quote names nothing, and the page is read as one
+      // without a declaration.
+      {"iso8859-2\"", "Za\xbf\xf3\xb3\xe6", QString::fromUtf8("Za¿ó³æ")},
+  };
+  for (const Case& c : cases) {
+    server.setHandler([&](const HttpRequest&) {
+      return HttpReply::Text(
+          200, QByteArray("<html><head><meta charset='") + c.label + "'><title>" + c.title + "</title></head></html>");
+    });
+    EXPECT_EQ(titleOf(shelf("/")), c.expected) << c.label;
+  }
+}
+
+TEST_F(Fetching, TheServersCharsetComesBeforeThePagesOwn) {
+  // "Привет, мета лжёт" in KOI8-R.
+  const QByteArray koi8 = "\xf0\xd2\xc9\xd7\xc5\xd4, \xcd\xc5\xd4\xc1 \xcc\xd6\xa3\xd4";
+  const QString expected = QString::fromUtf8("Привет, мета лжёт");
+  struct Case {
+    QByteArray type;
+    QByteArray meta;
+  } cases[] = {
+      {"text/html; charset=koi8-r", "<meta charset=\"utf-8\">"},
+      {"text/html; charset=koi8-r", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"},
+      {"text/html; charset=koi8-r; format=flowed", ""},
+      {"text/html; level=1; charset=koi8-r", ""},
+      {"text/html;charset=\"KOI8-R\";level=1", ""},
+      {"text/html; charset= koi8-r ", ""},
+      // A charset the server names wrongly gives way to the page's own.
+      {"text/html; charset=klingon", "<meta charset=\"koi8-r\">"},
+  };
+  for (const Case& c : cases) {
+    server.setHandler([&](const HttpRequest&) {
+      return HttpReply::Text(200, "<html><head>" + c.meta + "<title>" + koi8 + "</title></head></html>", c.type);
+    });
+    EXPECT_EQ(titleOf(shelf("/")), expected) << c.type.constData() << " " << c.meta.constData();
+  }
 }
 
 TEST(HttpServer, AnswersByteRangesOrIgnoresThem) {

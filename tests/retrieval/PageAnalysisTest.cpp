@@ -136,8 +136,8 @@ TEST(PageAnalysis, CharacterSetsFromHeaderAndMetaTag) {
        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
        "<meta name=\"description\" content=\"\x93quoted\x94\"><title>\x80uro</title>",
        QString::fromUtf8("\u20acuro"), QString::fromUtf8("\u201cquoted\u201d")},
-      {"meta tag wins over the header", "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n",
-       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-15\"><title>\xa4</title>",
+      {"the header wins over a meta tag", "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=ISO-8859-15\r\n\r\n",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><title>\xa4</title>",
        QString::fromUtf8("\u20ac"), ""},
       {"Shift_JIS", kHead,
        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"><title>\x93\xfa\x96\x7b</title>",
@@ -181,11 +181,12 @@ TEST(PageAnalysis, TheShortCharsetFormIsTheSameDeclarationAsTheLongOne) {
        "<meta name=\"description\" content=\"\xcf\xf0\xe8\">" +
            cyrillic,
        privet, privet},
-      {"wins over the header", latin1Header, "<meta charset=\"windows-1251\">" + cyrillic, privet, ""},
-      {"UTF-8 over a Latin-1 header", latin1Header, "<meta charset=\"utf-8\"><title>Caf\xc3\xa9</title>",
-       QString::fromUtf8("Caf\u00e9"), ""},
-      {"unknown name means Windows Latin-1", "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n",
-       "<meta charset=\"klingon\"><title>\x80</title>", QString::fromUtf8("\u20ac"), ""},
+      {"gives way to the header", latin1Header, "<meta charset=\"windows-1251\">" + cyrillic,
+       QString::fromUtf8("\u00cf\u00f0\u00e8"), ""},
+      {"a Latin-1 header over UTF-8", latin1Header, "<meta charset=\"utf-8\"><title>Caf\xc3\xa9</title>",
+       QString::fromUtf8("Caf\u00c3\u00a9"), ""},
+      {"unknown name means Windows Latin-1", kHead, "<meta charset=\"klingon\"><title>\x80</title>",
+       QString::fromUtf8("\u20ac"), ""},
       // Of the two forms the first declaration holds, as with two of one form.
       {"short, then long", kHead,
        "<meta charset=\"windows-1251\"><meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">" +
@@ -213,63 +214,63 @@ TEST(PageAnalysis, TheCharsetIsWhatHtmlsPrescanFinds) {
     QByteArray data;
     const char* encoding;
   } cases[] = {
-      {"<meta charset=iso-8859-2>", "iso-8859-2"},
-      {"<!DOCTYPE html><html><head><meta charset=\"ISO-8859-2\"></head>", "iso-8859-2"},
-      {"<META CHARSET = ' iso-8859-2 ' >", "iso-8859-2"},
-      {"<meta/charset=iso-8859-2>", "iso-8859-2"},
-      {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">", "iso-8859-2"},
-      {"<meta content=\"text/html; charset=iso-8859-2\" http-equiv=content-type>", "iso-8859-2"},
-      {"<meta http-equiv=content-type content='text/html;charset = \"iso-8859-2\"'>", "iso-8859-2"},
-      {"<meta http-equiv=content-type content='text/html; charset=iso-8859-2;x=y'>", "iso-8859-2"},
+      {"<meta charset=iso-8859-2>", "ISO-8859-2"},
+      {"<!DOCTYPE html><html><head><meta charset=\"ISO-8859-2\"></head>", "ISO-8859-2"},
+      {"<META CHARSET = ' iso-8859-2 ' >", "ISO-8859-2"},
+      {"<meta/charset=iso-8859-2>", "ISO-8859-2"},
+      {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">", "ISO-8859-2"},
+      {"<meta content=\"text/html; charset=iso-8859-2\" http-equiv=content-type>", "ISO-8859-2"},
+      {"<meta http-equiv=content-type content='text/html;charset = \"iso-8859-2\"'>", "ISO-8859-2"},
+      {"<meta http-equiv=content-type content='text/html; charset=iso-8859-2;x=y'>", "ISO-8859-2"},
       // The long form needs its pragma; a content without "charset=" declares nothing.
       {"<meta content=\"text/html; charset=iso-8859-2\">", ""},
       {"<meta http-equiv=refresh content=\"text/html; charset=iso-8859-2\">", ""},
       {"<meta http-equiv=content-type content=\"iso-8859-2\">", ""},
       {"<meta http-equiv=content-type content='charset=\"iso-8859-2'>", ""},
       // The first declaration decides, whichever its form; an attribute's second copy is no copy.
-      {"<meta charset=iso-8859-2><meta charset=iso-8859-3>", "iso-8859-2"},
-      {"<meta http-equiv=content-type content='text/html; charset=iso-8859-3'><meta charset=iso-8859-2>", "iso-8859-3"},
-      {"<meta charset=iso-8859-2 charset=iso-8859-3>", "iso-8859-2"},
-      {"<meta content='text/html; charset=iso-8859-3' charset=iso-8859-2 http-equiv=content-type>", "iso-8859-2"},
+      {"<meta charset=iso-8859-2><meta charset=iso-8859-3>", "ISO-8859-2"},
+      {"<meta http-equiv=content-type content='text/html; charset=iso-8859-3'><meta charset=iso-8859-2>", "ISO-8859-3"},
+      {"<meta charset=iso-8859-2 charset=iso-8859-3>", "ISO-8859-2"},
+      {"<meta content='text/html; charset=iso-8859-3' charset=iso-8859-2 http-equiv=content-type>", "ISO-8859-2"},
       // A byte-order mark comes before every declaration.
-      {"\xEF\xBB\xBF<meta charset=\"ISO-8859-1\">", "utf-8"},
-      {QByteArray("\xFF\xFE<\0m\0", 6), "utf-16le"},
-      {QByteArray("\xFE\xFF\0<\0m", 6), "utf-16be"},
-      // UTF-16 and UTF-32 named in a page that is read as ASCII mean UTF-8.
-      {"<meta charset=\"UTF-16\">", "utf-8"},
-      {"<meta charset=utf-16be>", "utf-8"},
-      {"<meta charset=utf-16le>", "utf-8"},
-      {"<meta charset=utf-32>", "utf-8"},
-      {"<meta http-equiv=content-type content='text/html; charset=UTF-16'>", "utf-8"},
+      {"\xEF\xBB\xBF<meta charset=\"ISO-8859-1\">", "UTF-8"},
+      {QByteArray("\xFF\xFE<\0m\0", 6), "UTF-16LE"},
+      {QByteArray("\xFE\xFF\0<\0m", 6), "UTF-16BE"},
+      // UTF-16 named in a page that is read as ASCII means UTF-8; UTF-32 is no label of the web.
+      {"<meta charset=\"UTF-16\">", "UTF-8"},
+      {"<meta charset=utf-16be>", "UTF-8"},
+      {"<meta charset=utf-16le>", "UTF-8"},
+      {"<meta charset=utf-32>", "windows-1252"},
+      {"<meta http-equiv=content-type content='text/html; charset=UTF-16'>", "UTF-8"},
       // The names of Latin-1 and ASCII are read as Windows Latin-1.
       {"<meta charset=iso-8859-1>", "windows-1252"},
       {"<meta charset=us-ascii>", "windows-1252"},
       {"<meta charset=x-user-defined>", "windows-1252"},
       // UTF-7 declares nothing; an unknown name gives way to a later known one.
       {"<meta charset=utf-7>", ""},
-      {"<meta charset=utf-7><meta charset=iso-8859-2>", "iso-8859-2"},
-      {"<meta charset=klingon><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<meta charset=utf-7><meta charset=iso-8859-2>", "ISO-8859-2"},
+      {"<meta charset=klingon><meta charset=iso-8859-2>", "ISO-8859-2"},
       {"<meta charset=klingon>", "windows-1252"},
       // Hidden: in a comment, in another tag's attribute value, after a quote never closed.
       {"<!-- <meta charset=iso-8859-2> -->", ""},
-      {"<!-- x --><meta charset=iso-8859-2>", "iso-8859-2"},
-      {"<!--><meta charset=iso-8859-2>", "iso-8859-2"},
-      {"<!---><meta charset=iso-8859-3>--><meta charset=iso-8859-2>", "iso-8859-3"},
-      {"<!-- -- > <meta charset=iso-8859-3> --><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<!-- x --><meta charset=iso-8859-2>", "ISO-8859-2"},
+      {"<!--><meta charset=iso-8859-2>", "ISO-8859-2"},
+      {"<!---><meta charset=iso-8859-3>--><meta charset=iso-8859-2>", "ISO-8859-3"},
+      {"<!-- -- > <meta charset=iso-8859-3> --><meta charset=iso-8859-2>", "ISO-8859-2"},
       {"<div title='<meta charset=iso-8859-2>'>", ""},
-      {"<a href=\"<meta charset=iso-8859-2>\"><meta charset=iso-8859-3>", "iso-8859-3"},
+      {"<a href=\"<meta charset=iso-8859-2>\"><meta charset=iso-8859-3>", "ISO-8859-3"},
       {"<link rel=x title=\"x\" data-x=<meta charset=iso-8859-2>", ""},
       {"<meta charset=\"iso-8859-2><title>x</title>", ""},
       {"<meta charset=\"iso-8859-2><title>x</title><p class=\"x\">", ""},
-      {"<meta charset=\"iso-8859-2><title>x</title><p class=\"x\"><meta charset=iso-8859-3>", "iso-8859-3"},
+      {"<meta charset=\"iso-8859-2><title>x</title><p class=\"x\"><meta charset=iso-8859-3>", "ISO-8859-3"},
       {"<meta name=\"description\" content=\"charset=iso-8859-2\">", ""},
       // Other markup is stepped over whole; a tag name needs its letter.
-      {"<?xml version=\"1.0\" encoding=\"iso-8859-3\"?><meta charset=iso-8859-2>", "iso-8859-2"},
-      {"<!x <meta charset=iso-8859-3>><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"<?xml version=\"1.0\" encoding=\"iso-8859-3\"?><meta charset=iso-8859-2>", "ISO-8859-2"},
+      {"<!x <meta charset=iso-8859-3>><meta charset=iso-8859-2>", "ISO-8859-2"},
       {"<!x <meta charset=iso-8859-3>", ""},
-      {"</ x><meta charset=iso-8859-2>", "iso-8859-2"},
+      {"</ x><meta charset=iso-8859-2>", "ISO-8859-2"},
       {"<metacharset=iso-8859-2>", ""},
-      {"<title><meta charset=iso-8859-2></title>", "iso-8859-2"},
+      {"<title><meta charset=iso-8859-2></title>", "ISO-8859-2"},
       {"<p>no declaration at all</p>", ""},
       {"", ""},
   };
@@ -277,7 +278,6 @@ TEST(PageAnalysis, TheCharsetIsWhatHtmlsPrescanFinds) {
 }
 
 TEST(PageAnalysis, TitlesAreReadInTheCharsetThePrescanFinds) {
-  const QByteArray utf8Header = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n";
   const QByteArray utf7Header = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-7\r\n\r\n";
   const QByteArray latin2Header = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=iso-8859-2\r\n\r\n";
   QByteArray utf16 = "\xFF\xFE";
@@ -305,8 +305,10 @@ TEST(PageAnalysis, TitlesAreReadInTheCharsetThePrescanFinds) {
        QString::fromUtf8("\u00b1")},
       {"a declaration whose quote is missing, on a UTF-8 page", kHead,
        "<meta charset=\"iso-8859-2><title>Caf\xc3\xa9</title><p class=\"x\">", QString::fromUtf8("Caf\u00e9")},
-      // The transport keeps its place: after the page's own declaration, before the guess.
-      {"the page's declaration before the header", utf8Header, "<meta charset=iso-8859-2><title>\xb1</title>",
+      // The transport keeps its place: after a byte-order mark, before the page's declaration.
+      {"a byte-order mark before the header", latin2Header, "\xEF\xBB\xBF<title>Caf\xc3\xa9</title>",
+       QString::fromUtf8("Caf\u00e9")},
+      {"the header before the page's declaration", latin2Header, "<meta charset=windows-1251><title>\xb1</title>",
        QString::fromUtf8("\u0105")},
       {"the header when the page declares nothing", latin2Header, "<title>\xb1</title>", QString::fromUtf8("\u0105")},
       // UTF-7 is no declaration: the text stays as it came.
@@ -501,4 +503,24 @@ TEST(PageAnalysis, HeadSectionEndsBeforeTheHeadEnd) {
   PageAnalysis a;
   a.ReadPage(source, headEnd, false);
   EXPECT_EQ(a.Fields.Title, "In head");
+}
+
+TEST(PageAnalysis, TheDeclarationIsLookedForWhereTheTitleIsFound) {
+  const QByteArray cyrillic = "<title>\xcf\xf0\xe8</title>";  // in windows-1251
+  const QString privet = QString::fromUtf8("\u041f\u0440\u0438");
+  struct Case {
+    const char* name;
+    QByteArray body;
+  } cases[] = {
+      {"both in the head", "<head><meta charset=windows-1251>" + cyrillic + "</head><p>"},
+      {"both after an empty head", "<head></head><meta charset=windows-1251>" + cyrillic},
+  };
+  for (const Case& c : cases) {
+    const QByteArray source = kHead + c.body;
+    const qsizetype end = source.indexOf("</head>");
+    PageAnalysis a;
+    a.ReadHeaders(source);
+    a.ReadPage(source, end < 0 ? 0 : int(end + 7), false);
+    EXPECT_EQ(a.Fields.Title, privet) << c.name;
+  }
 }

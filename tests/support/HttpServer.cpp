@@ -141,6 +141,7 @@ struct HttpServer::Connection {
   int chunk = 0;
   int delay = 0;
   qint64 held = -1;      // the throttle ends after this many bytes; -1 never
+  QList<qint64> cuts;    // offsets where a write ends
   bool waiting = false;  // the throttle holds the next chunk back
 };
 
@@ -256,6 +257,7 @@ void HttpServer::answer(Connection* c, const HttpRequest& request) {
   c->chunk = reply.chunkSize;
   c->delay = reply.chunkDelayMs;
   c->held = reply.throttleBytes;
+  c->cuts = reply.cuts;
   if (reply.delayMs > 0) {
     pumpLater(c, reply.delayMs);
     return;
@@ -269,8 +271,14 @@ void HttpServer::pump(Connection* c) {
   // Each chunk goes once the one before it has left.
   if (socket->bytesToWrite() > 0) return;
   if (c->sent < c->end) {
-    const bool throttled = c->chunk > 0 && (c->held < 0 || c->sent < c->held);
-    const qint64 n = throttled ? qMin<qint64>(c->chunk, c->end - c->sent) : c->end - c->sent;
+    bool throttled = c->chunk > 0 && (c->held < 0 || c->sent < c->held);
+    qint64 n = throttled ? qMin<qint64>(c->chunk, c->end - c->sent) : c->end - c->sent;
+    for (const qint64 cut : c->cuts) {
+      if (cut > c->sent && cut - c->sent < n) {
+        n = cut - c->sent;
+        throttled = true;
+      }
+    }
     socket->write(c->out.mid(c->sent, n));
     c->sent += n;
     if (c->sent < c->end && c->delay > 0 && throttled) pumpLater(c, c->delay);

@@ -50,6 +50,7 @@ struct HttpReply {
   int chunkSize = 0;          // throttle: the answer in chunks of this many bytes...
   int chunkDelayMs = 0;       // ...this far apart
   qint64 throttleBytes = -1;  // the throttle holds only this many bytes of the answer back; the rest goes at once
+  QList<qint64> cuts;         // the answer in separate writes, cut at these offsets, chunkDelayMs apart
   int delayMs = 0;            // wait this long before the answer starts
   bool ranges = true;         // a Range request to a 200 answer gets 206 and its part; false ignores ranges
   bool ifRange = true;        // a range whose If-Range names no validator of the answer gets the whole file
