@@ -89,13 +89,28 @@ void Curl::Event_DataAvailable() {
   if (!Performed && Stats) Gate();
 }
 
+namespace {
+// Whether a size as curl's meter prints it (exact below 100000 bytes, else cut to whole k or
+// to a tenth of M, G or T) stands for bytes.
+bool printsAs(const QString& text, quint64 bytes) {
+  const quint64 shown = Additions::Deformat(text);
+  const quint64 apart = shown > bytes ? shown - bytes : bytes - shown;
+  return !text.isEmpty() && apart <= bytes / 100 + 1;
+}
+}  // namespace
+
 void Curl::FinalSize() {
   if (!Stats || Stats->Bytes == 0) return;
   headers_ += readAllStandardOutput();
   const quint64 announced = Downloads::AnnouncedLength(headers_);
-  if (announced == 0 || announced == Stats->Bytes) return;
-  Stats->Bytes = announced;
-  Stats->Total = Additions::Enformat(announced);
+  if (announced == 0) return;
+  if (announced != Stats->Bytes) {
+    Stats->Bytes = announced;
+    Stats->Total = Additions::Enformat(announced);
+  }
+  // The size as printed is the final answer's line's, not a redirect page's.
+  const QString printed = Meter.fields.value(1);
+  if (!printsAs(Stats->Stringsize, announced) && printsAs(printed, announced)) Stats->Stringsize = printed;
 }
 
 void Curl::Gate() {
@@ -378,13 +393,7 @@ void Booster::Judge() {
   // A redirect is followed: the answer after it counts.
   if (!answer.whole || (answer.status >= 300 && answer.status < 400)) return;
   Judged = true;
-  Answered = Downloads::RangeAnswered(answer, Offset, Offset + Length - 1, mommy->Size, mommy->First);
-  if (Answered) return;
-  if (answer.status >= 200 && answer.status < 300 && answer.status != 206 && !mommy->Cut) {
-    mommy->Refused();
-    return;
-  }
-  kill();
+  Answered = Boostable(answer);
 }
 
 void Booster::Event_DataAvailable() {
@@ -397,20 +406,24 @@ void Booster::Event_DataAvailable() {
   if (!Meter.Add(out)) return;
   const QStringList& fields = Meter.fields;
   if (fields.size() < 12) return;
-  // curl's first line shows no size yet: the range test waits for a line that does.
-  // An answer already found to be the range asked for needs no guess from the meter.
-  if (!Checked && !Answered && Additions::Deformat(fields.at(1)) != 0 && !Boostable(fields.at(1))) return;
+  // Until its own answer has shown the range asked for, a line may be a redirect page's:
+  // its size and bytes are not the segment's.
+  if (!Answered) return;
   Statistics& stats = *Mommy->Stats;
   if (Sequence < stats.ALLSpeed.size()) stats.ALLSpeed[Sequence] = fields.at(11);
   if (Sequence < stats.ALLReceived.size()) stats.ALLReceived[Sequence] = fields.at(3);
 }
 
-bool Booster::Boostable(const QString& total) {
+bool Booster::Boostable(const Downloads::Answer& answer) {
   Checked = true;
   Curl* mommy = Mommy;
-  if (total != mommy->Stats->Stringsize) return true;
-  // The server sent the whole file for a range: the first process goes on alone.
-  mommy->Refused();
+  if (Downloads::RangeAnswered(answer, Offset, Offset + Length - 1, mommy->Size, mommy->First)) return true;
+  if (answer.status >= 200 && answer.status < 300 && answer.status != 206 && !mommy->Cut) {
+    // The server sent the whole file for a range: the first process goes on alone.
+    mommy->Refused();
+    return false;
+  }
+  kill();
   return false;
 }
 

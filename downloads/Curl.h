@@ -127,13 +127,15 @@ class Booster : public QProcess {
   void Event_DataAvailable();
   void Event_Completed();
   void Complete();
-  bool Boostable(const QString& total);
+  // The range test on the segment's own final answer, never on a meter line, which may be a
+  // redirect page's: true when it holds exactly the range asked for; a whole file for a range
+  // gives the acceleration up, any other answer ends the process.
+  bool Boostable(const Downloads::Answer& answer);
   // Marks the segment cancelled and ends its process; its file is removed.
   void Drop();
 
  private:
-  // Checks the answer once its header block is in: a range other than the one asked for ends
-  // the process, a whole file for a range gives the acceleration up.
+  // Runs the range test once the final answer's header block is in.
   void Judge();
   QByteArray headers_;
 };
