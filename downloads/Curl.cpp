@@ -64,8 +64,15 @@ void Curl::Launch(const QString& target) {
   target_ = target;
   targetId_ = Unfinished::Identity(target);
   if (Shelf >= 0 && Shelf < Box::Handle.size()) Unfinished::Started(Box::Category[Shelf], Box::Handle[Shelf], target);
+  // curl writes to the file the launcher made, through its handle: should the folder be
+  // renamed meanwhile, the bytes still go to that file, and its end can still remove it.
+  QString output = target;
+  if (held_.Open(target)) {
+    Downloads::PrepareCurl(*this, held_.fd());
+    output = held_.Handle();
+  }
   // Headers go to standard output: the exact length and the validators are read from them.
-  Downloads::SetCurlArguments(*this, QStringList(Arguments) << "-D" << "-" << "-o" << target);
+  Downloads::SetCurlArguments(*this, Arguments + QStringList{"-D", "-", "-o", output});
   start(QIODevice::ReadWrite);
   write(Config);
   closeWriteChannel();
@@ -118,7 +125,7 @@ void Curl::Gate() {
   if (Boostgate == 1) return;
   if (Boostgate == 2 && Gatelock()) return;
   if (!Boosting && !Afterburn) Commence();
-  if (Needed > 0 && Stats && static_cast<quint64>(QFileInfo(Stats->Master).size()) >= Needed) Cease();
+  if (Needed > 0 && Stats && TargetSize() >= Needed) Cease();
 }
 
 bool Curl::Gatelock() {
@@ -250,7 +257,7 @@ void Curl::Complete() {
   if (code != 0) Box::Hostname[Shelf] = "Error CURL" + QString::number(code);
   const QString text = Box::Hostname[Shelf];
   if (row != -1) MainView::get().Bookmarks->setCell(row, 1, text);
-  if (stats) Downloads::RemoveProgressIcon(stats->Master);
+  if (stats) Downloads::RemoveProgressIcon(TargetNow());
   Manager::UpdateEntry(Shelf, {});
   Stopfirst();
   Manager::EndItem(Shelf);
@@ -271,13 +278,63 @@ void Curl::Stopparts() {
     // A thread still joining ends at its next turn; the one running this ends by itself.
     if (stream != Fiber::current()) stream->kill();
   }
-  // A download that did not end in its joined file leaves no join file behind.
-  Unfinished::Remove(Join);
+  // A download that did not end in its joined file leaves no join file behind, wherever its
+  // folder went.
+  if (joined_.isOpen()) {
+    joined_.Remove();
+    joined_.Close();
+    Unfinished::Forget(Join);
+  } else {
+    Unfinished::Remove(Join);
+  }
   Join.clear();
 }
 
 void Curl::Dropfile() {
-  if (!targetId_.isEmpty() && Unfinished::Identity(target_) == targetId_) QFile::remove(target_);
+  if (held_.isOpen()) {
+    held_.Remove();
+  } else if (!targetId_.isEmpty() && Unfinished::Identity(target_) == targetId_) {
+    QFile::remove(target_);
+  }
+}
+
+quint64 Curl::TargetSize() const {
+  const qint64 size = held_.isOpen() ? held_.Size() : QFileInfo(target_).size();
+  return size > 0 ? static_cast<quint64>(size) : 0;
+}
+
+QString Curl::Targetfile() const { return held_.isOpen() ? held_.Handle() : target_; }
+
+QString Curl::TargetNow() const {
+  const QString now = held_.Path();
+  return now.isEmpty() ? target_ : now;
+}
+
+bool Curl::MakeJoin() {
+  // Made fresh for each download beside the target, wherever its folder is now, under a name no
+  // file had: a file of the user's or of another download is never joined into.
+  Join = Unfinished::NewFile(QFileInfo(TargetNow()).absolutePath(), ".zoltarnquill-", false);
+  if (Join.isEmpty()) return false;
+  if (joined_.Open(Join)) return true;
+  Unfinished::Remove(Join);
+  Join.clear();
+  return false;
+}
+
+QString Curl::Joinhandle() const { return joined_.Handle(); }
+
+bool Curl::Replace() {
+  const QString join = joined_.Path();
+  if (join.isEmpty()) return false;
+  // The target where it is now; one the user took away is put back beside the joined file.
+  QString target = held_.Path();
+  if (target.isEmpty()) target = QFileInfo(join).absolutePath() + "/" + QFileInfo(target_).fileName();
+  // One rename puts the joined file in the target's place.
+  if (std::rename(QFile::encodeName(join).constData(), QFile::encodeName(target).constData()) != 0) return false;
+  Unfinished::Forget(Join);
+  Join.clear();
+  joined_.Close();
+  return true;
 }
 
 void Curl::Refused() {
@@ -292,6 +349,7 @@ void Curl::Refused() {
 
 void Curl::Cleanup() {
   Stopparts();
+  held_.Close();
   // Gone with the run, the process reports to nothing.
   EngineRun* run = EngineRun::exists() ? &EngineRun::get() : nullptr;
   if (Boosting && run) run->BoostInUse = false;
@@ -332,6 +390,9 @@ void Curl::EndWithProgram() {
     waitForFinished(5000);
   }
   Stopparts();
+  // Its folder may have moved: the file goes by its handle now, not by its old name later.
+  Dropfile();
+  held_.Close();
   Performed = true;
   if (Shelf < 0 || Shelf >= Box::Hostname.size()) return;
   Box::Hostname[Shelf] = QString::fromLatin1(Unfinished::kEnded);
@@ -491,7 +552,7 @@ void Streamer::Populate() {
   Queue.pop_back();
   if (part == -1) {
     Offset = 0;
-    Tempfile = Karen->Stats->Master;
+    Tempfile = Karen->Targetfile();
     Mainfile = true;
     return;
   }
@@ -523,13 +584,9 @@ void Streamer::Event_Run() {
     if (!attached()) return;
     Populate();
     Curl* karen = Karen;
-    // Made fresh for each download beside the target, under a name no file had: a file of the
-    // user's or of another download is never joined into.
-    if (karen->Join.isEmpty()) {
-      karen->Join = Unfinished::NewFile(QFileInfo(karen->Stats->Master).absolutePath(), ".zoltarnquill-", false);
-    }
-    QFile join(karen->Join);
-    const bool opened = !karen->Join.isEmpty() && join.open(QIODevice::ReadWrite);
+    const bool made = !karen->Join.isEmpty() || karen->MakeJoin();
+    QFile join(karen->Joinhandle());
+    const bool opened = made && join.open(QIODevice::ReadWrite);
     if (!opened || Tempfile.isEmpty() || !CopyPart(join, Tempfile, Offset)) {
       if (attached()) Karen->Abandon(23);  // curl's code for a write that failed
       return;
@@ -553,18 +610,14 @@ void Streamer::Event_Run() {
 
 void Streamer::Complete() {
   Curl* karen = Karen;
-  const QString join = karen->Joinfile();
-  if (static_cast<quint64>(QFileInfo(join).size()) != karen->Size) {
+  if (karen->JoinSize() != karen->Size) {
     karen->Abandon(18);  // curl's code for a partial file
     return;
   }
-  // One rename puts the joined file in the target's place.
-  if (std::rename(QFile::encodeName(join).constData(), QFile::encodeName(karen->Stats->Master).constData()) != 0) {
+  if (!karen->Replace()) {
     karen->Abandon(23);
     return;
   }
-  Unfinished::Forget(join);
-  karen->Join.clear();
   karen->Complete();
 }
 

@@ -446,4 +446,55 @@ TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
   EXPECT_TRUE(EngineRun::get().Boostrow.isEmpty());
 }
 
+// The download folder renamed while a download runs, which then fails: nothing of it stays,
+// neither in the folder where it went nor anywhere else, after the error and after the next
+// start.
+class MovedFolder : public Acceleration, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MovedFolder, KeepsNothingOfAFailedDownload) {
+  const bool accelerated = GetParam();
+  pref("QVDownloadAcceleration", accelerated);
+  pref("QVBoosterSegments", 3);
+  bool moved = false;
+  server.setHandler([&](const HttpRequest& r) {
+    // Once the folder has moved, every answer breaks off.
+    HttpReply reply = throttled(body, r.header("Range").endsWith('-') ? kRate / 2 : kRate).header("ETag", "\"m\"");
+    if (moved) reply.closeAfter = 1000;
+    return reply;
+  });
+  paste({QString::fromLatin1(server.url("/moving.bin"))});
+  if (accelerated) {
+    // Moved while the parts are joined beside the target, the last segment still running.
+    ASSERT_TRUE(spinUntil(
+        [] {
+          const Curl* c = curlOf(0);
+          return c && c->Cut && c->Gathered >= 2 && QFile::exists(c->Joinfile());
+        },
+        40000));
+  } else {
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo(folder + "/moving.bin").size() > 64 * 1024; }, 40000));
+  }
+  ASSERT_FALSE(curlOf(0)->Performed);
+  const QString elsewhere = folder + " moved";
+  ASSERT_TRUE(QDir().rename(folder, elsewhere));
+  moved = true;
+  server.closeAll();
+  ASSERT_TRUE(spinUntil(allEnded, 40000));
+  EXPECT_EQ(statusCell(0), "Error CURL18");
+  const auto left = [&] {
+    QStringList out = files();
+    for (const QString& name : entries(elsewhere, "*")) out << elsewhere + "/" + name;
+    return out;
+  };
+  EXPECT_EQ(left(), QStringList());
+  program.stop();
+  ASSERT_TRUE(program.start());
+  EXPECT_EQ(left(), QStringList());
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, MovedFolder, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "Accelerated" : "InOneConnection");
+});
+
 }  // namespace
