@@ -64,8 +64,15 @@ void Curl::Launch(const QString& target) {
   target_ = target;
   targetId_ = Unfinished::Identity(target);
   if (Shelf >= 0 && Shelf < Box::Handle.size()) Unfinished::Started(Box::Category[Shelf], Box::Handle[Shelf], target);
+  // curl writes to the file the launcher made, through its handle: should the folder be
+  // renamed meanwhile, the bytes still go to that file, and its end can still remove it.
+  QString output = target;
+  if (held_.Open(target)) {
+    Downloads::PrepareCurl(*this, held_.fd());
+    output = held_.Handle();
+  }
   // Headers go to standard output: the exact length and the validators are read from them.
-  Downloads::SetCurlArguments(*this, QStringList(Arguments) << "-D" << "-" << "-o" << target);
+  Downloads::SetCurlArguments(*this, Arguments + QStringList{"-D", "-", "-o", output});
   start(QIODevice::ReadWrite);
   write(Config);
   closeWriteChannel();
@@ -89,13 +96,28 @@ void Curl::Event_DataAvailable() {
   if (!Performed && Stats) Gate();
 }
 
+namespace {
+// Whether a size as curl's meter prints it (exact below 100000 bytes, else cut to whole k or
+// to a tenth of M, G or T) stands for bytes.
+bool printsAs(const QString& text, quint64 bytes) {
+  const quint64 shown = Additions::Deformat(text);
+  const quint64 apart = shown > bytes ? shown - bytes : bytes - shown;
+  return !text.isEmpty() && apart <= bytes / 100 + 1;
+}
+}  // namespace
+
 void Curl::FinalSize() {
   if (!Stats || Stats->Bytes == 0) return;
   headers_ += readAllStandardOutput();
   const quint64 announced = Downloads::AnnouncedLength(headers_);
-  if (announced == 0 || announced == Stats->Bytes) return;
-  Stats->Bytes = announced;
-  Stats->Total = Additions::Enformat(announced);
+  if (announced == 0) return;
+  if (announced != Stats->Bytes) {
+    Stats->Bytes = announced;
+    Stats->Total = Additions::Enformat(announced);
+  }
+  // The size as printed is the final answer's line's, not a redirect page's.
+  const QString printed = Meter.fields.value(1);
+  if (!printsAs(Stats->Stringsize, announced) && printsAs(printed, announced)) Stats->Stringsize = printed;
 }
 
 void Curl::Gate() {
@@ -103,7 +125,7 @@ void Curl::Gate() {
   if (Boostgate == 1) return;
   if (Boostgate == 2 && Gatelock()) return;
   if (!Boosting && !Afterburn) Commence();
-  if (Needed > 0 && Stats && static_cast<quint64>(QFileInfo(Stats->Master).size()) >= Needed) Cease();
+  if (Needed > 0 && Stats && TargetSize() >= Needed) Cease();
 }
 
 bool Curl::Gatelock() {
@@ -235,7 +257,7 @@ void Curl::Complete() {
   if (code != 0) Box::Hostname[Shelf] = "Error CURL" + QString::number(code);
   const QString text = Box::Hostname[Shelf];
   if (row != -1) MainView::get().Bookmarks->setCell(row, 1, text);
-  if (stats) Downloads::RemoveProgressIcon(stats->Master);
+  if (stats) Downloads::RemoveProgressIcon(TargetNow());
   Manager::UpdateEntry(Shelf, {});
   Stopfirst();
   Manager::EndItem(Shelf);
@@ -256,13 +278,63 @@ void Curl::Stopparts() {
     // A thread still joining ends at its next turn; the one running this ends by itself.
     if (stream != Fiber::current()) stream->kill();
   }
-  // A download that did not end in its joined file leaves no join file behind.
-  Unfinished::Remove(Join);
+  // A download that did not end in its joined file leaves no join file behind, wherever its
+  // folder went.
+  if (joined_.isOpen()) {
+    joined_.Remove();
+    joined_.Close();
+    Unfinished::Forget(Join);
+  } else {
+    Unfinished::Remove(Join);
+  }
   Join.clear();
 }
 
 void Curl::Dropfile() {
-  if (!targetId_.isEmpty() && Unfinished::Identity(target_) == targetId_) QFile::remove(target_);
+  if (held_.isOpen()) {
+    held_.Remove();
+  } else if (!targetId_.isEmpty() && Unfinished::Identity(target_) == targetId_) {
+    QFile::remove(target_);
+  }
+}
+
+quint64 Curl::TargetSize() const {
+  const qint64 size = held_.isOpen() ? held_.Size() : QFileInfo(target_).size();
+  return size > 0 ? static_cast<quint64>(size) : 0;
+}
+
+QString Curl::Targetfile() const { return held_.isOpen() ? held_.Handle() : target_; }
+
+QString Curl::TargetNow() const {
+  const QString now = held_.Path();
+  return now.isEmpty() ? target_ : now;
+}
+
+bool Curl::MakeJoin() {
+  // Made fresh for each download beside the target, wherever its folder is now, under a name no
+  // file had: a file of the user's or of another download is never joined into.
+  Join = Unfinished::NewFile(QFileInfo(TargetNow()).absolutePath(), ".zoltarnquill-", false);
+  if (Join.isEmpty()) return false;
+  if (joined_.Open(Join)) return true;
+  Unfinished::Remove(Join);
+  Join.clear();
+  return false;
+}
+
+QString Curl::Joinhandle() const { return joined_.Handle(); }
+
+bool Curl::Replace() {
+  const QString join = joined_.Path();
+  if (join.isEmpty()) return false;
+  // The target where it is now; one the user took away is put back beside the joined file.
+  QString target = held_.Path();
+  if (target.isEmpty()) target = QFileInfo(join).absolutePath() + "/" + QFileInfo(target_).fileName();
+  // One rename puts the joined file in the target's place.
+  if (std::rename(QFile::encodeName(join).constData(), QFile::encodeName(target).constData()) != 0) return false;
+  Unfinished::Forget(Join);
+  Join.clear();
+  joined_.Close();
+  return true;
 }
 
 void Curl::Refused() {
@@ -277,6 +349,7 @@ void Curl::Refused() {
 
 void Curl::Cleanup() {
   Stopparts();
+  held_.Close();
   // Gone with the run, the process reports to nothing.
   EngineRun* run = EngineRun::exists() ? &EngineRun::get() : nullptr;
   if (Boosting && run) run->BoostInUse = false;
@@ -317,6 +390,9 @@ void Curl::EndWithProgram() {
     waitForFinished(5000);
   }
   Stopparts();
+  // Its folder may have moved: the file goes by its handle now, not by its old name later.
+  Dropfile();
+  held_.Close();
   Performed = true;
   if (Shelf < 0 || Shelf >= Box::Hostname.size()) return;
   Box::Hostname[Shelf] = QString::fromLatin1(Unfinished::kEnded);
@@ -378,13 +454,7 @@ void Booster::Judge() {
   // A redirect is followed: the answer after it counts.
   if (!answer.whole || (answer.status >= 300 && answer.status < 400)) return;
   Judged = true;
-  Answered = Downloads::RangeAnswered(answer, Offset, Offset + Length - 1, mommy->Size, mommy->First);
-  if (Answered) return;
-  if (answer.status >= 200 && answer.status < 300 && answer.status != 206 && !mommy->Cut) {
-    mommy->Refused();
-    return;
-  }
-  kill();
+  Answered = Boostable(answer);
 }
 
 void Booster::Event_DataAvailable() {
@@ -397,20 +467,24 @@ void Booster::Event_DataAvailable() {
   if (!Meter.Add(out)) return;
   const QStringList& fields = Meter.fields;
   if (fields.size() < 12) return;
-  // curl's first line shows no size yet: the range test waits for a line that does.
-  // An answer already found to be the range asked for needs no guess from the meter.
-  if (!Checked && !Answered && Additions::Deformat(fields.at(1)) != 0 && !Boostable(fields.at(1))) return;
+  // Until its own answer has shown the range asked for, a line may be a redirect page's:
+  // its size and bytes are not the segment's.
+  if (!Answered) return;
   Statistics& stats = *Mommy->Stats;
   if (Sequence < stats.ALLSpeed.size()) stats.ALLSpeed[Sequence] = fields.at(11);
   if (Sequence < stats.ALLReceived.size()) stats.ALLReceived[Sequence] = fields.at(3);
 }
 
-bool Booster::Boostable(const QString& total) {
+bool Booster::Boostable(const Downloads::Answer& answer) {
   Checked = true;
   Curl* mommy = Mommy;
-  if (total != mommy->Stats->Stringsize) return true;
-  // The server sent the whole file for a range: the first process goes on alone.
-  mommy->Refused();
+  if (Downloads::RangeAnswered(answer, Offset, Offset + Length - 1, mommy->Size, mommy->First)) return true;
+  if (answer.status >= 200 && answer.status < 300 && answer.status != 206 && !mommy->Cut) {
+    // The server sent the whole file for a range: the first process goes on alone.
+    mommy->Refused();
+    return false;
+  }
+  kill();
   return false;
 }
 
@@ -478,7 +552,7 @@ void Streamer::Populate() {
   Queue.pop_back();
   if (part == -1) {
     Offset = 0;
-    Tempfile = Karen->Stats->Master;
+    Tempfile = Karen->Targetfile();
     Mainfile = true;
     return;
   }
@@ -510,13 +584,9 @@ void Streamer::Event_Run() {
     if (!attached()) return;
     Populate();
     Curl* karen = Karen;
-    // Made fresh for each download beside the target, under a name no file had: a file of the
-    // user's or of another download is never joined into.
-    if (karen->Join.isEmpty()) {
-      karen->Join = Unfinished::NewFile(QFileInfo(karen->Stats->Master).absolutePath(), ".zoltarnquill-", false);
-    }
-    QFile join(karen->Join);
-    const bool opened = !karen->Join.isEmpty() && join.open(QIODevice::ReadWrite);
+    const bool made = !karen->Join.isEmpty() || karen->MakeJoin();
+    QFile join(karen->Joinhandle());
+    const bool opened = made && join.open(QIODevice::ReadWrite);
     if (!opened || Tempfile.isEmpty() || !CopyPart(join, Tempfile, Offset)) {
       if (attached()) Karen->Abandon(23);  // curl's code for a write that failed
       return;
@@ -540,18 +610,14 @@ void Streamer::Event_Run() {
 
 void Streamer::Complete() {
   Curl* karen = Karen;
-  const QString join = karen->Joinfile();
-  if (static_cast<quint64>(QFileInfo(join).size()) != karen->Size) {
+  if (karen->JoinSize() != karen->Size) {
     karen->Abandon(18);  // curl's code for a partial file
     return;
   }
-  // One rename puts the joined file in the target's place.
-  if (std::rename(QFile::encodeName(join).constData(), QFile::encodeName(karen->Stats->Master).constData()) != 0) {
+  if (!karen->Replace()) {
     karen->Abandon(23);
     return;
   }
-  Unfinished::Forget(join);
-  karen->Join.clear();
   karen->Complete();
 }
 

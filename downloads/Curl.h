@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloads/CurlSetup.h"
+#include "downloads/HeldFile.h"
 #include "downloads/MeterReader.h"
 #include "platform/Fiber.h"
 
@@ -49,11 +50,22 @@ class Curl : public QProcess {
   Downloads::Answer First;    // the answer the split was made on: the segments must match it
   bool Cut = false;           // the first process was closed at the cut: its end is not the download's
   int Failure = 0;            // the exit code an abandoned download ends with
-  QString Join;               // the join file, made fresh when the first part is joined
+  QString Join;               // the join file's name as made, when the first part is joined
 
   // Runs the first process with its output option and its configuration on standard input.
   void Launch(const QString& target);
   QString Joinfile() const { return Join; }
+  // The target file as the launcher made it, wherever it is now: its length, a name that opens
+  // it for reading, and its name now.
+  quint64 TargetSize() const;
+  QString Targetfile() const;
+  QString TargetNow() const;
+  // Makes the join file beside the target and holds it; false when it cannot be made.
+  bool MakeJoin();
+  QString Joinhandle() const;
+  quint64 JoinSize() const { return joined_.Size() > 0 ? static_cast<quint64>(joined_.Size()) : 0; }
+  // Puts the joined file in the target's place with one rename; false when it cannot.
+  bool Replace();
 
   void Event_DataAvailable();
   void Event_Completed();
@@ -95,6 +107,8 @@ class Curl : public QProcess {
   void FinalSize();
   QString target_;
   QString targetId_;
+  HeldFile held_;    // the target file, from the launch to the end
+  HeldFile joined_;  // the join file, from its making to the rename
   QByteArray headers_;
   bool completing_ = false;
   bool started_ = false;
@@ -127,13 +141,15 @@ class Booster : public QProcess {
   void Event_DataAvailable();
   void Event_Completed();
   void Complete();
-  bool Boostable(const QString& total);
+  // The range test on the segment's own final answer, never on a meter line, which may be a
+  // redirect page's: true when it holds exactly the range asked for; a whole file for a range
+  // gives the acceleration up, any other answer ends the process.
+  bool Boostable(const Downloads::Answer& answer);
   // Marks the segment cancelled and ends its process; its file is removed.
   void Drop();
 
  private:
-  // Checks the answer once its header block is in: a range other than the one asked for ends
-  // the process, a whole file for a range gives the acceleration up.
+  // Runs the range test once the final answer's header block is in.
   void Judge();
   QByteArray headers_;
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/xattr.h>
@@ -166,14 +167,15 @@ bool RangeAnswered(const Answer& answer, quint64 first, quint64 last, quint64 to
   return true;
 }
 
-void PrepareCurl(QProcess& process) {
+void PrepareCurl(QProcess& process, int inherited) {
   process.setProgram("curl");
   // curl dies with the program, however the program ends; one whose program is already gone
   // before it could ask for that never starts.
   const pid_t program = ::getpid();
-  process.setChildProcessModifier([program] {
+  process.setChildProcessModifier([program, inherited] {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != program) ::_exit(127);
+    if (inherited >= 0) ::fcntl(inherited, F_SETFD, 0);
   });
 }
 

@@ -51,8 +51,9 @@ bool RangeAnswered(const Answer& answer, quint64 first, quint64 last, quint64 to
 
 // Makes process run curl: it dies with the program, and its arguments begin with -q (the
 // user's ~/.curlrc is never read: a line there could send the cookies anywhere), then
-// --globoff, so that an address reaches the server as written.
-void PrepareCurl(QProcess& process);
+// --globoff, so that an address reaches the server as written. The descriptor inherited, when
+// one is given, stays open in curl, under the same number.
+void PrepareCurl(QProcess& process, int inherited = -1);
 void SetCurlArguments(QProcess& process, const QStringList& arguments);
 
 // The maximum download speed in bytes a second that the preference's text gives.

@@ -45,6 +45,24 @@ class Acceleration : public DownloadTest {
   QByteArray body = randomBytes(kSize, 11);
 };
 
+// The ranges asked for ("first-last" texts) are the split of the rest after the first process's
+// share into segments: contiguous from needed, each one byte into the next, the last one open
+// to the end.
+void expectSplit(const QStringList& asked, quint64 needed, int segments) {
+  ASSERT_EQ(asked.size(), segments) << asked.join(" ").toStdString();
+  QStringList sorted = asked;
+  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+    return a.section('-', 0, 0).toLongLong() < b.section('-', 0, 0).toLongLong();
+  });
+  qint64 next = sorted[0].section('-', 0, 0).toLongLong();
+  EXPECT_EQ(static_cast<quint64>(next), needed);
+  for (int i = 0; i < segments; ++i) {
+    EXPECT_EQ(sorted[i].section('-', 0, 0).toLongLong(), next) << i;
+    if (i < segments - 1) next = sorted[i].section('-', 1, 1).toLongLong();
+  }
+  EXPECT_TRUE(sorted[segments - 1].endsWith('-'));
+}
+
 // A server that answers every request with the whole file, ranges or not: slowly at first,
 // then at full speed, so that the test need not wait out a slow transfer.
 class RangeBlindServer : public QObject {
@@ -117,21 +135,7 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   EXPECT_EQ(record(url)["fHostname"].toString(), "Download complete - 3.4M");
   EXPECT_EQ(answers.count(), 0);
 
-  // Five ranges after the first process's share: contiguous, each one byte into the next,
-  // the last one open to the end.
-  const QStringList asked = ranges();
-  ASSERT_EQ(asked.size(), 5) << asked.join(" ").toStdString();
-  QStringList sorted = asked;
-  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-    return a.section('-', 0, 0).toLongLong() < b.section('-', 0, 0).toLongLong();
-  });
-  qint64 next = sorted[0].section('-', 0, 0).toLongLong();
-  EXPECT_EQ(static_cast<quint64>(next), curl->Needed);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(sorted[i].section('-', 0, 0).toLongLong(), next) << i;
-    if (i < 4) next = sorted[i].section('-', 1, 1).toLongLong();
-  }
-  EXPECT_TRUE(sorted[4].endsWith('-'));
+  expectSplit(ranges(), curl->Needed, 5);
   // Every range is asked for of the file the first answer named.
   for (const HttpRequest& r : server.requests()) {
     if (r.hasHeader("Range")) {
@@ -143,6 +147,75 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   EXPECT_EQ(readAll(folder + "/.big.bin"), users);
   EXPECT_EQ(files(), QStringList({folder + "/.big.bin", folder + "/big.bin"}));
 }
+
+// The same file asked for at its own address or behind a redirect whose page has a body of its
+// own, on the same server or on another port: the redirected download is split just as the
+// direct one is, its segments following the redirect to the file, and joined identically.
+struct Address {
+  const char* name;
+  bool redirect;
+  bool otherPort;
+};
+
+void PrintTo(const Address& row, std::ostream* out) { *out << row.name; }
+
+class AddressOfTheFile : public Acceleration, public ::testing::WithParamInterface<Address> {};
+
+TEST_P(AddressOfTheFile, IsSplitTheSameWay) {
+  const Address& row = GetParam();
+  pref("QVBoosterSegments", 5);
+  server.route("/file.bin", throttled(body, kRate).header("ETag", "\"v1\""));
+  HttpServer front;
+  HttpServer& redirecting = row.otherPort ? front : server;
+  HttpReply moved = HttpReply::Redirect(302, row.otherPort ? server.url("/file.bin") : QByteArray("/file.bin"));
+  // A page of its own, as web servers send: curl's meter shows its size before the file's.
+  moved.body =
+      "<html>\r\n<head><title>302 Found</title></head>\r\n<body>\r\n<center><h1>302 Found</h1></center>\r\n"
+      "</body>\r\n</html>\r\n";
+  moved.header("Content-Type", "text/html");
+  moved.keepAlive = true;
+  redirecting.route("/go/file.bin", moved);
+  const QString url = QString::fromLatin1(row.redirect ? redirecting.url("/go/file.bin") : server.url("/file.bin"));
+  paste({url});
+  ASSERT_TRUE(spinUntil([] { return EngineRun::get().BoostInUse; }));
+  Curl* curl = curlOf(0);
+  ASSERT_NE(curl, nullptr);
+  // Split, and cut where the segments begin, never left to fetch the whole file alone.
+  ASSERT_TRUE(spinUntil([&] { return curl->Cut || curl->Performed || curl->Needed == 0; }, 40000));
+  EXPECT_TRUE(curl->Cut);
+  EXPECT_GT(curl->Needed, 0u);
+  ASSERT_TRUE(spinUntil(allEnded, 40000));
+  EXPECT_EQ(readAll(folder + "/file.bin"), body);
+  EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_EQ(files(), QStringList{folder + "/file.bin"});
+
+  // Every range reached the file, once each, and was asked of the version the first answer named.
+  QStringList atFile;
+  int atRedirect = 0;
+  for (const HttpServer* s : {&server, &front}) {
+    for (const HttpRequest& r : s->requests()) {
+      if (!r.hasHeader("Range")) continue;
+      EXPECT_EQ(r.header("If-Range"), "\"v1\"");
+      if (s == &server && r.target == "/file.bin") {
+        atFile << QString::fromLatin1(r.header("Range").mid(6));
+      } else {
+        ++atRedirect;
+      }
+    }
+  }
+  expectSplit(atFile, curl->Needed, 5);
+  EXPECT_EQ(atRedirect, row.redirect ? 5 : 0);
+}
+
+const Address kAddresses[] = {
+    {"Direct", false, false},
+    {"RedirectWithAPage", true, false},
+    {"RedirectToAnotherPort", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, AddressOfTheFile, ::testing::ValuesIn(kAddresses),
+                         [](const ::testing::TestParamInfo<Address>& info) { return std::string(info.param.name); });
 
 // Servers that answer the ranges wrongly. The first answer trickles until the split has been
 // made and the ranges answered, then hurries; no row may end complete with other bytes than
@@ -372,5 +445,56 @@ TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
   EXPECT_FALSE(EngineRun::get().BoostInUse);
   EXPECT_TRUE(EngineRun::get().Boostrow.isEmpty());
 }
+
+// The download folder renamed while a download runs, which then fails: nothing of it stays,
+// neither in the folder where it went nor anywhere else, after the error and after the next
+// start.
+class MovedFolder : public Acceleration, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MovedFolder, KeepsNothingOfAFailedDownload) {
+  const bool accelerated = GetParam();
+  pref("QVDownloadAcceleration", accelerated);
+  pref("QVBoosterSegments", 3);
+  bool moved = false;
+  server.setHandler([&](const HttpRequest& r) {
+    // Once the folder has moved, every answer breaks off.
+    HttpReply reply = throttled(body, r.header("Range").endsWith('-') ? kRate / 2 : kRate).header("ETag", "\"m\"");
+    if (moved) reply.closeAfter = 1000;
+    return reply;
+  });
+  paste({QString::fromLatin1(server.url("/moving.bin"))});
+  if (accelerated) {
+    // Moved while the parts are joined beside the target, the last segment still running.
+    ASSERT_TRUE(spinUntil(
+        [] {
+          const Curl* c = curlOf(0);
+          return c && c->Cut && c->Gathered >= 2 && QFile::exists(c->Joinfile());
+        },
+        40000));
+  } else {
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo(folder + "/moving.bin").size() > 64 * 1024; }, 40000));
+  }
+  ASSERT_FALSE(curlOf(0)->Performed);
+  const QString elsewhere = folder + " moved";
+  ASSERT_TRUE(QDir().rename(folder, elsewhere));
+  moved = true;
+  server.closeAll();
+  ASSERT_TRUE(spinUntil(allEnded, 40000));
+  EXPECT_EQ(statusCell(0), "Error CURL18");
+  const auto left = [&] {
+    QStringList out = files();
+    for (const QString& name : entries(elsewhere, "*")) out << elsewhere + "/" + name;
+    return out;
+  };
+  EXPECT_EQ(left(), QStringList());
+  program.stop();
+  ASSERT_TRUE(program.start());
+  EXPECT_EQ(left(), QStringList());
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, MovedFolder, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "Accelerated" : "InOneConnection");
+});
 
 }  // namespace
