@@ -33,12 +33,14 @@
 #include <QIcon>
 
 #include <memory>
+#include <utility>
 
 namespace zol {
 
 namespace {
-std::unique_ptr<App>& instance() {
-  static std::unique_ptr<App> app;
+// The run's end deletes it (reset), while Qt's globals still stand.
+App*& instance() {
+  static constinit App* app = nullptr;
   return app;
 }
 
@@ -72,7 +74,7 @@ void wireEngines() {
 }  // namespace
 
 App& App::get() {
-  if (!instance()) instance().reset(new App());
+  if (!instance()) instance() = new App();
   return *instance();
 }
 
@@ -85,7 +87,7 @@ void App::Identify() {
   QGuiApplication::setWindowIcon(programIcon());
 }
 
-void App::reset() { instance().reset(); }
+void App::reset() { delete std::exchange(instance(), nullptr); }
 
 void App::SetWindowsReset(std::function<void()> reset) { windowsReset() = std::move(reset); }
 

@@ -29,8 +29,8 @@
 
 namespace zol::Dataflow {
 
-std::unique_ptr<Database> MaxDB;
-std::unique_ptr<Database> MAXDBTables;
+RunOwned<Database> MaxDB;
+RunOwned<Database> MAXDBTables;
 RecordSet DBRecord;
 QString NewCategory;
 std::vector<std::array<QString, 3>> BrokenHandle;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Database.h"
+#include "app/RunOwned.h"
 
 #include <QHash>
 #include <QSet>
@@ -16,9 +17,10 @@
 namespace zol::Dataflow {
 
 // The bookmarks database ("bookmarks.data") and the structure database
-// ("bookmarks_hierarchy.data"); made by the application's open handler, kept for the run.
-extern std::unique_ptr<Database> MaxDB;
-extern std::unique_ptr<Database> MAXDBTables;
+// ("bookmarks_hierarchy.data"); made by the application's open handler, kept for the run and
+// closed by its end.
+extern RunOwned<Database> MaxDB;
+extern RunOwned<Database> MAXDBTables;
 // The one shared record cursor: each select through it replaces what it holds.
 extern RecordSet DBRecord;
 extern QString NewCategory;

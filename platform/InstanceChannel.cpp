@@ -28,11 +28,14 @@ namespace {
 // Each name as the file system holds it, ended by a NUL, which no path holds; an empty name
 // ends the list. The running copy answers with one byte once it has taken them.
 constexpr char kTaken = 'T';
+// The running copy is on its way out and took nothing.
+constexpr char kQuitting = 'Q';
 // No honest list of file names is this long.
 constexpr qsizetype kMaxList = 64 << 20;
 }  // namespace
 
 bool InstanceChannel::handOff(const QStringList& files, int timeoutMs, int answerMs) {
+  quitting_ = false;
   QLocalSocket socket;
   socket.connectToServer(name_);
   if (!socket.waitForConnected(timeoutMs)) return false;
@@ -52,7 +55,9 @@ bool InstanceChannel::handOff(const QStringList& files, int timeoutMs, int answe
   while (socket.bytesAvailable() < 1) {
     if (!socket.waitForReadyRead(answerMs)) return false;
   }
-  return socket.read(1) == QByteArray(1, kTaken);
+  const QByteArray answer = socket.read(1);
+  quitting_ = answer == QByteArray(1, kQuitting);
+  return answer == QByteArray(1, kTaken);
 }
 
 bool InstanceChannel::listen() {
@@ -85,10 +90,20 @@ bool InstanceChannel::listen() {
         }
         buffer->clear();
         if (!server_) return;  // closed meanwhile: nothing is taken
+        if (refusing_) {
+          socket->write(QByteArray(1, kQuitting));
+          socket->disconnectFromServer();
+          return;
+        }
         const QPointer<QLocalSocket> alive(socket);
         emit filesOpened(files);
         if (!alive) return;
         // A copy that stopped listening while it took them (its quit began) took nothing.
+        if (refusing_) {
+          socket->write(QByteArray(1, kQuitting));
+          socket->disconnectFromServer();
+          return;
+        }
         if (!server_) {
           socket->abort();
           return;
@@ -101,6 +116,8 @@ bool InstanceChannel::listen() {
   });
   return true;
 }
+
+void InstanceChannel::stopTaking() { refusing_ = true; }
 
 void InstanceChannel::close() {
   if (!server_) return;

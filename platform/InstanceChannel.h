@@ -25,6 +25,11 @@ class InstanceChannel : public QObject {
   // Stops taking files: a later start then runs as the program itself. Connections not yet
   // answered end unanswered.
   void close();
+  // Takes no more files but stays open while this copy is on its way out: a later start is
+  // told so (quitting() after its handOff) and waits for this copy to end.
+  void stopTaking();
+  // Whether the running copy that the last handOff reached was on its way out.
+  bool quitting() const { return quitting_; }
 
   QString serverName() const { return name_; }
 
@@ -35,6 +40,8 @@ class InstanceChannel : public QObject {
  private:
   QString name_;
   QLocalServer* server_ = nullptr;
+  bool refusing_ = false;
+  bool quitting_ = false;
 };
 
 }  // namespace zol::platform

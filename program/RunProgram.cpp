@@ -13,7 +13,10 @@
 #include "ui/main/Main.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QThreadPool>
+
+#include <utility>
 
 namespace zol {
 
@@ -47,7 +50,7 @@ bool StartRun() {
   return true;
 }
 
-int RunProgram(QApplication& qapp, const QStringList& documents) {
+int RunProgram(QApplication&, const QStringList& documents) {
   App::Identify();
   // The close routine decides when the program ends.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -55,7 +58,12 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
   Main::RunsOwnLoop();
 
   platform::InstanceChannel channel(platform::applicationDataFolder() + "/Zol Tarnquill");
-  if (channel.handOff(documents)) return 0;
+  // A copy on its way out holds the databases until it has ended: this start waits for it.
+  for (bool told = false;; QThread::msleep(200)) {
+    if (channel.handOff(documents)) return 0;
+    if (!channel.quitting()) break;
+    if (!std::exchange(told, true)) qInfo("Zol Tarnquill is still quitting; this start waits for it to end.");
+  }
   // Listen at once, so a second start never becomes a second copy while this one starts up;
   // what arrives before the main window is up waits for it.
   channel.listen();
@@ -65,12 +73,12 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
   App& app = App::get();
   // A log-out or a kill from outside ends the program as its Quit does.
   platform::askToEndOnSignals(&app, [] { Main::AskToQuit(); });
-  // A copy on its way out takes no files: a later start then runs as the program itself.
-  QObject::connect(&app, &App::quitBegun, &channel, &platform::InstanceChannel::close);
+  // A copy on its way out takes no files: a later start waits until it has ended.
+  QObject::connect(&app, &App::quitBegun, &channel, &platform::InstanceChannel::stopTaking);
   QObject::connect(&channel, &platform::InstanceChannel::filesOpened, &app,
                    [&app, &ready, &waiting, &channel](const QStringList& files) {
                      if (app.Quitting) {
-                       channel.close();
+                       channel.stopTaking();
                        return;
                      }
                      if (!ready) {
@@ -84,7 +92,7 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
                        AppWiring::Event_OpenDocument(f);
                      }
                    });
-  // The databases go before Qt's own registries do.
+  // The databases close before the channel does, so that a later start never finds them open.
   struct CloseDatabases {
     ~CloseDatabases() {
       Dataflow::MaxDB.reset();
@@ -97,7 +105,7 @@ int RunProgram(QApplication& qapp, const QStringList& documents) {
     if (app.Quitting) break;
     AppWiring::Event_OpenDocument(f);
   }
-  return qapp.exec();
+  return Main::RunLoop();
 }
 
 }  // namespace zol

@@ -1,3 +1,4 @@
+#include "app/App.h"
 #include "platform/Files.h"
 #include "program/RunProgram.h"
 
@@ -24,5 +25,8 @@ int main(int argc, char** argv) {
     }
     documents << zol::platform::fileNameFromBytes(name);
   }
-  return zol::RunProgram(qapp, documents);
+  const int code = zol::RunProgram(qapp, documents);
+  // What the run holds goes before the application does.
+  zol::App::ResetRun();
+  return code;
 }

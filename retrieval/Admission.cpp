@@ -31,6 +31,8 @@ int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks, "
 
 // A pass runs; one that waits (in a hand-over to the download launcher) holds the others off.
 bool admitting = false;
+// The program quits: nothing is admitted any more.
+bool ended = false;
 
 // The last shelf admission may reach: one whose record and row exist.
 int admissionEnd() { return qMin(Box::Count, Manager::Distributed); }
@@ -55,7 +57,21 @@ DNSLookup1* NewPageLookup(int shelf) {
 }
 }  // namespace
 
-void Reset() { admitting = false; }
+void Reset() {
+  admitting = false;
+  ended = false;
+}
+
+void EndForQuit() {
+  ended = true;
+  if (EngineRun::exists()) {
+    EngineRun& run = EngineRun::get();
+    for (QTimer* timer : {run.Submitter, run.Resub, run.Favsub}) {
+      if (timer) timer->stop();
+    }
+  }
+  EndConnections();
+}
 
 void CreateLookupSlots(EngineRun& run) {
   for (int slot = 0; slot < 9; ++slot) {
@@ -79,6 +95,8 @@ bool Restart(QTimer* timer) {
 void Submitter_Action() {
   QTimer* const Submitter = EngineRun::get().Submitter;
   Submitter->stop();
+  // Once a quit is asked no page starts, whatever passes are still queued.
+  if (ended) return;
   // A pass that waits (in a hand-over to the download launcher) holds the others off.
   if (admitting) {
     Restart(Submitter);
@@ -119,6 +137,8 @@ void Submitter_Action() {
     }
     // Other threads get their turn before the next shelf; after the last one the pass ends.
     if (i != starting.back()) Fiber::yield();
+    // A quit asked meanwhile ends the pass here, so that nothing of it stays on the stack.
+    if (ended) return;
   }
   Box::Done = last;
   if (last >= Box::Count) return;
@@ -129,7 +149,7 @@ void Submitter_Action() {
 }
 
 void AdmitNext() {
-  if (admitting || connectionLimit() - Manager::Sockets != 1) return;
+  if (admitting || ended || connectionLimit() - Manager::Sockets != 1) return;
   for (int i = Box::Done + 1; i <= admissionEnd(); ++i) {
     if (!waiting(i)) continue;
     if (!PlannedDownload(i)) Submitter_Action();

@@ -39,6 +39,9 @@ void FavLookup_GotAddress(int slot, const QString& address, int index, int count
 void FavLookup_Error(int slot);
 void GotIP4Favi(const QString& address, int shelf);
 
+// The program quits: no shelf is admitted from now on, the timers stop and the fetches under
+// way end.
+void EndForQuit();
 // Program start state: no pass running.
 void Reset();
 

@@ -65,6 +65,10 @@ void ReleaseSockets(int shelf) {
   }
 }
 
+void EndConnections() {
+  for (ZolTCP* socket : s_made) socket->EndNow();
+}
+
 void ResetSockets() {
   std::vector<SocketSettings>().swap(s_plans);
   if (s_made.empty()) return;

@@ -23,6 +23,8 @@ void MakeSockets(int shelf);
 // The item of a shelf has ended and been written back: its sockets go, with the page and
 // the answers they hold. Sockets not made here are left alone.
 void ReleaseSockets(int shelf);
+// The program quits: every connection of the sockets made here ends, and none is made again.
+void EndConnections();
 // Deletes every socket made here, takes them off their shelves and forgets every plan, for a
 // fresh run.
 void ResetSockets();

@@ -107,11 +107,22 @@ void ZolTCP::Dispatch(Ev ev, int code) {
 }
 
 void ZolTCP::OpenConnection() {
+  if (ended_) return;
   if (state() != UnconnectedState) abort();
   ++gen_;
   established_ = false;
   pending_.clear();
   connectToHost(Address, quint16(Port));
+}
+
+void ZolTCP::EndNow() {
+  ended_ = true;
+  clock_.stop();
+  established_ = false;
+  pending_.clear();
+  ++gen_;
+  blockSignals(true);
+  if (state() != UnconnectedState) abort();
 }
 
 void ZolTCP::CloseConnection() {

@@ -67,6 +67,8 @@ class ZolTCP : public QTcpSocket {
 
   // The Cookie line's value for the host of the next request.
   QByteArray CookieText() const;
+  // The program quits: the connection ends without a word, and the socket makes no other.
+  void EndNow();
 
  signals:
   // The fetch's result: the answer as received, the head end, the error code (0 when none).
@@ -113,6 +115,7 @@ class ZolTCP : public QTcpSocket {
 
   quint64 gen_ = 0;
   bool established_ = false;
+  bool ended_ = false;
   QByteArray pending_;
   QTimer clock_;
   qint64 remainingMs_ = -1;

@@ -12,6 +12,7 @@
 #include "platform/Fiber.h"
 #include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
+#include "retrieval/Admission.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/Locks.h"
@@ -162,7 +163,10 @@ struct QuitState {
   std::function<void()> first;
 };
 QuitState s_quit;
+// The program runs its own loop after start-up, and whether that loop has begun: until it has,
+// start-up is on the stack, also inside a start-up alert's loop.
 bool s_ownLoop = false;
+bool s_loopRuns = false;
 
 // A tick between tries while something on the stack still has to return.
 constexpr int kQuitRetryMs = 10;
@@ -171,13 +175,15 @@ constexpr int kQuitRetryMs = 10;
 // where the caller drives the events itself.
 int baseLoop() { return s_ownLoop ? 1 : 0; }
 
+// Before the program's loop runs, start-up itself is on the stack, whatever loop a start-up
+// alert runs meanwhile.
+bool startingUp() { return s_ownLoop && !s_loopRuns; }
+
 // Whether code of a window is on the stack below this point: an event loop of a modal
 // window or menu above the base one, a fiber, or a yield or wait of code on the main stack.
 bool handlerOnStack() {
   const int loops = QThread::currentThread()->loopLevel();
-  if (Fiber::current() || Fiber::pumps() > 0 || loops > baseLoop()) return true;
-  // Before the program's loop runs, start-up itself is on the stack.
-  return loops < baseLoop();
+  return startingUp() || Fiber::current() || Fiber::pumps() > 0 || loops > baseLoop();
 }
 
 // Ends the menu or modal window whose loop holds the stack, so that its caller returns.
@@ -186,7 +192,7 @@ void dismissWaiting() {
     popup->close();
     return;
   }
-  if (QThread::currentThread()->loopLevel() <= baseLoop()) return;
+  if (!startingUp() && QThread::currentThread()->loopLevel() <= baseLoop()) return;
   if (QWidget* modal = QApplication::activeModalWidget()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal)) {
       dialog->reject();
@@ -215,8 +221,9 @@ void Main::AskToQuit(std::function<void()> first) {
   if (s_quit.asked) return;
   s_quit.asked = true;
   s_quit.first = std::move(first);
-  // Long loops stop on it at once.
+  // Long loops stop on it at once, and no page starts any more.
   App::get().Quitting = true;
+  Admission::EndForQuit();
   emit App::get().quitBegun();
   QTimer::singleShot(0, qApp, &Main::tryQuit);
 }
@@ -224,6 +231,7 @@ void Main::AskToQuit(std::function<void()> first) {
 Main::~Main() {
   s_quit = {};
   s_ownLoop = false;
+  s_loopRuns = false;
 }
 
 bool Main::QuitAsked() { return s_quit.asked; }
@@ -231,6 +239,11 @@ bool Main::QuitAsked() { return s_quit.asked; }
 bool Main::QuitDone() { return s_quit.done; }
 
 void Main::RunsOwnLoop() { s_ownLoop = true; }
+
+int Main::RunLoop() {
+  s_loopRuns = true;
+  return QApplication::exec();
+}
 
 void Main::CloseRoutine() { AskToQuit(); }
 

@@ -128,6 +128,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // loop runs waits for it, where exiting takes effect, and one asked for inside a nested loop
   // waits until that has returned to it.
   static void RunsOwnLoop();
+  // The program's own loop, once start-up has ended; its exit code.
+  static int RunLoop();
   // The tab strip for the active view, and the spur at its right end.
   void Createtabs() override;
   void Createspur();

@@ -1,0 +1,247 @@
+// Ways the program ends that come from outside its windows or before they are up: the display
+// going away, a quit asked at a start-up alert, a quit while pages are fetched in bulk. Each
+// case runs the program's own start-up, event loop and end in a child process.
+#include "app/App.h"
+#include "app/Box.h"
+#include "app/Dataflow.h"
+#include "prefs/Cache.h"
+#include "retrieval/Processor.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/Program.h"
+#include "tests/support/WindowInput.h"
+#include "ui/chrome/Switchex.h"
+#include "ui/main/Main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+
+#include <unistd.h>
+
+using namespace zol;
+using namespace zol::test;
+
+namespace {
+
+QString prefsFile(const TempHome& home) { return home.configFolder() + "/com.zolvane.tarnquill04.plist"; }
+
+// The preferences file parses as the document it is meant to be.
+bool prefsWhole(const TempHome& home) {
+  QFile f(prefsFile(home));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  QDomDocument doc;
+  return static_cast<bool>(doc.setContent(&f)) && doc.documentElement().tagName() == "plist";
+}
+
+QString prefsValue(const TempHome& home, const QString& key) {
+  QFile f(prefsFile(home));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QDomDocument doc;
+  if (!doc.setContent(&f)) return {};
+  for (QDomElement e = doc.documentElement().firstChildElement("dict").firstChildElement("key"); !e.isNull();
+       e = e.nextSiblingElement("key")) {
+    if (e.text() == key) return e.nextSiblingElement().text();
+  }
+  return {};
+}
+
+// Both databases pass SQLite's own check; the bookmarks database's addresses.
+bool databasesWhole(const TempHome& home, QStringList* addresses = nullptr) {
+  bool whole = true;
+  for (const char* name : {"bookmarks.data", "bookmarks_hierarchy.data"}) {
+    const QString connection = QString("end-check-") + name;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+      db.setDatabaseName(home.supportFolder() + "/data/" + name);
+      QSqlQuery q(db);
+      whole = whole && db.open() && q.exec("PRAGMA integrity_check") && q.next() && q.value(0).toString() == "ok";
+      if (addresses && whole && QString(name) == "bookmarks.data") {
+        for (const QString& table : db.tables()) {
+          if (!table.startsWith("Table_")) continue;
+          QSqlQuery r(db);
+          r.exec("SELECT fAddress FROM " + table);
+          while (r.next()) *addresses << r.value(0).toString();
+        }
+      }
+    }
+    QSqlDatabase::removeDatabase(connection);
+  }
+  return whole;
+}
+
+}  // namespace
+
+// The X server ends under the running program (a log-out, a lost remote session): the program
+// ends without a crash, and what it had stored stays whole.
+TEST(LostDisplay, EndsWithoutACrashAndKeepsItsFilesWhole) {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
+  TempHome home;
+  QProcess server;
+  // The server picks a free display itself and names it.
+  server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+  ASSERT_TRUE(server.waitForStarted(kHangMs));
+  QByteArray number;
+  ASSERT_TRUE(spinUntil([&] {
+    server.waitForReadyRead(50);
+    number += server.readAllStandardOutput();
+    return number.endsWith('\n');
+  }));
+
+  QFile list(home.path() + "/two.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("http://127.0.0.1:1/one\nhttp://127.0.0.1:1/two\n");
+  list.close();
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home.path());
+  env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+  env.insert("XDG_CONFIG_HOME", home.configFolder());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+  program.setProcessEnvironment(env);
+  program.start(builtProgram("zol-tarnquill"), {list.fileName()});
+  ASSERT_TRUE(program.waitForStarted(kHangMs));
+  // Up and idle once both addresses are stored.
+  QStringList stored;
+  EXPECT_TRUE(spinUntil([&] {
+    stored.clear();
+    return QFileInfo::exists(prefsFile(home)) && databasesWhole(home, &stored) && stored.size() == 2;
+  })) << stored.join(' ').toStdString();
+
+  server.terminate();
+  ASSERT_TRUE(server.waitForFinished(kHangMs));
+  ASSERT_TRUE(program.waitForFinished(kHangMs));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+  EXPECT_LT(program.exitCode(), 128);
+  EXPECT_TRUE(prefsWhole(home));
+  stored.clear();
+  EXPECT_TRUE(databasesWhole(home, &stored));
+  EXPECT_EQ(stored.size(), 2);
+}
+
+namespace {
+
+// How the user answers the alert about a corrupt preferences file at start-up.
+struct AlertAnswer {
+  const char* name;
+  void (*answer)(QWidget* alert);
+};
+
+void PrintTo(const AlertAnswer& a, std::ostream* out) { *out << a.name; }
+
+const AlertAnswer kAlertAnswers[] = {
+    {"CommandQ", [](QWidget* alert) { input::key(alert, Qt::Key_Q, Qt::ControlModifier); }},
+    {"SIGTERM", [](QWidget*) { ::kill(::getpid(), SIGTERM); }},
+};
+
+class QuitAtStartUpAlert : public ::testing::TestWithParam<AlertAnswer> {};
+
+}  // namespace
+
+// A quit asked at the start-up alert is carried out once the program can: it ends by itself,
+// or at the next Command-Q. The unreadable file is kept aside.
+TEST_P(QuitAtStartUpAlert, EndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const AlertAnswer& a = GetParam();
+  TempHome home;
+  ASSERT_TRUE(QDir().mkpath(home.configFolder()));
+  QFile corrupt(prefsFile(home));
+  ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+  corrupt.write("&");
+  corrupt.close();
+
+  EXPECT_EXIT(
+      {
+        // The alert comes during start-up, before the script's turn: a timer answers it.
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [poll, &a] {
+          for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "Alert" || !w->isVisible() || !w->accessibleName().contains("corrupt")) continue;
+            poll->stop();
+            input::activateAsWindowManager(w);
+            a.answer(w);
+            return;
+          }
+        });
+        poll->start(10);
+        runProgramHere([] {
+          // The program is up: the next Command-Q ends it.
+          input::activateAsWindowManager(&Main::get());
+          input::key(&Main::get(), Qt::Key_Q, Qt::ControlModifier);
+        });
+      },
+      testing::ExitedWithCode(0), "")
+      << a.name;
+  EXPECT_TRUE(QFileInfo::exists(home.configFolder() + "/com.zolvane.tarnquill04.plist.corrupt")) << a.name;
+  EXPECT_TRUE(prefsWhole(home)) << a.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitAtStartUpAlert, testing::ValuesIn(kAlertAnswers),
+                         [](const testing::TestParamInfo<AlertAnswer>& info) { return std::string(info.param.name); });
+
+namespace {
+
+constexpr int kPages = 3000;
+
+// The shelves admitted when the quit was asked, and after the program's end.
+int s_admittedAtQuit = -2;
+
+}  // namespace
+
+// SIGTERM while thousands of pages are fetched: no page starts once the quit is asked, the
+// close routine runs and saves the preferences, and the program ends with 0.
+TEST(QuitDuringRetrieval, SigtermStopsAdmissionAndEndsWithZero) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempHome home;
+  EXPECT_EXIT(runProgramHere(
+                  [] {
+                    auto* server = new HttpServer();
+                    // Slow pages, answered one after another as the places free.
+                    server->setHandler([](const HttpRequest&) {
+                      HttpReply reply = HttpReply::Text(200, "<html><head><title>t</title></head></html>");
+                      reply.delayMs = 20;
+                      return reply;
+                    });
+                    (*Cache::Masterprefs->Find("QVMaxBookmarkConnections"))->Value = 50;
+                    Dataflow::AddTable("Pages", "Bookmarks");
+                    QStringList urls;
+                    for (int i = 0; i < kPages; ++i)
+                      urls << QString::fromLatin1(server->url("/p" + QByteArray::number(i)));
+                    auto* batch = new Processor();
+                    batch->Nondrop = urls.join('\r');
+                    batch->Category = Main::get().selectedTable();
+                    batch->Run();
+                    QObject::connect(&App::get(), &App::quitBegun, [] { s_admittedAtQuit = Box::Done; });
+                    auto* poll = new QTimer(qApp);
+                    QObject::connect(poll, &QTimer::timeout, [poll] {
+                      if (Box::Done < 200) return;
+                      poll->stop();
+                      // The close routine saves the switch's state.
+                      Main::get().Dryswitch->setValue(false);
+                      ::kill(::getpid(), SIGTERM);
+                    });
+                    poll->start(5);
+                  },
+                  [](int code) {
+                    if (code != 0) return code;
+                    if (s_admittedAtQuit < 200 || Box::Done != s_admittedAtQuit) return 5;
+                    return 0;
+                  }),
+              testing::ExitedWithCode(0), "");
+  EXPECT_EQ(prefsValue(home, "QVManualBookmarkEntry"), "True");
+}
