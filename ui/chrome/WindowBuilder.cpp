@@ -68,7 +68,12 @@ QWidget* standardKind(const QString& kind, const Row& row, QWidget* parent) {
   }
   if (kind == "statictext") return new QLabel(parent);
   if (kind == "editfield" && !row.multiline) return new QLineEdit(parent);
-  if (kind == "editfield" || kind == "textarea") return new QPlainTextEdit(parent);
+  if (kind == "editfield" || kind == "textarea") {
+    // No text of the program holds a tab; Tab and Shift+Tab leave the field as they leave the others.
+    auto* area = new QPlainTextEdit(parent);
+    area->setTabChangesFocus(true);
+    return area;
+  }
   if (kind == "popupmenu") return popUpMenu(parent);
   if (kind == "slider") {
     const bool upright = row.place.height() > row.place.width();
