@@ -75,7 +75,9 @@ TEST(Memory, TheHeapGrowsInStepsAndLaterBlocksLieInIt) {
   const Area heap = heapArea();
   ASSERT_GT(heap.to, heap.from) << "no heap";
   EXPECT_GE(heap.to - heap.from, zol::platform::kHeapStep) << "the heap grew by a step";
-  if (kernelHasLargePages()) EXPECT_TRUE(heap.largePages) << "the step was asked for in large pages";
+  if (kernelHasLargePages()) {
+    EXPECT_TRUE(heap.largePages) << "the step was asked for in large pages";
+  }
 
   // A big block made afterwards (a long batch's rows), which would otherwise have had a
   // mapping of its own, comes from the heap, in large pages or not.
