@@ -22,15 +22,19 @@ namespace {
 QString ownKey(const char* name) { return QString("%1-%2").arg(name).arg(QCoreApplication::applicationPid()); }
 
 // A later start's hand-off, made from a thread of its own as from another process: it waits
-// for the answer, which this thread's event loop gives. Whether the files were taken.
-bool handOffFromAnotherStart(const QString& key, const QStringList& files) {
+// for the answer, which this thread's event loop gives. Whether the files were taken, and
+// whether the running copy answered that it is quitting.
+bool handOffFromAnotherStart(const QString& key, const QStringList& files, bool* quitting = nullptr) {
   std::atomic<int> result{-1};
+  std::atomic<bool> toldQuitting{false};
   std::thread start([&] {
     InstanceChannel other(key);
     result = other.handOff(files, 3000, test::kHangMs) ? 1 : 0;
+    toldQuitting = other.quitting();
   });
   test::spinUntil([&] { return result >= 0; });
   start.join();
+  if (quitting) *quitting = toldQuitting;
   return result == 1;
 }
 }  // namespace
@@ -69,6 +73,35 @@ TEST(InstanceChannel, ACopyThatStopsListeningTakesNothing) {
   EXPECT_EQ(opened, 1);
   InstanceChannel later(ownKey("closing-test-key"));
   EXPECT_TRUE(later.listen());
+}
+
+// A copy on its way out takes nothing and says so, before the files come to it or while they
+// do; a later start then knows to wait rather than run beside it.
+TEST(InstanceChannel, ACopyThatStopsTakingAnswersThatItIsQuitting) {
+  for (const bool whileTaking : {false, true}) {
+    const QString key = ownKey(whileTaking ? "quitting-while-test-key" : "quitting-test-key");
+    InstanceChannel first(key);
+    ASSERT_TRUE(first.listen());
+    int opened = 0;
+    QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList&) {
+      ++opened;
+      first.stopTaking();  // the quit begins while the files come
+    });
+    if (!whileTaking) first.stopTaking();
+    bool quitting = false;
+    EXPECT_FALSE(handOffFromAnotherStart(key, {"/tmp/x.txt"}, &quitting)) << whileTaking;
+    EXPECT_TRUE(quitting) << whileTaking;
+    EXPECT_EQ(opened, whileTaking ? 1 : 0);
+    // It keeps saying so while it lives, and takes nothing more.
+    quitting = false;
+    EXPECT_FALSE(handOffFromAnotherStart(key, {"/tmp/x.txt"}, &quitting)) << whileTaking;
+    EXPECT_TRUE(quitting) << whileTaking;
+    EXPECT_EQ(opened, whileTaking ? 1 : 0);
+  }
+  // None listening is not "quitting": that start runs as the program itself.
+  InstanceChannel none(ownKey("nobody-quitting-here"));
+  EXPECT_FALSE(none.handOff({"/tmp/a.webloc"}, 200));
+  EXPECT_FALSE(none.quitting());
 }
 
 // A connection that takes the bytes and closes without an answer took nothing.

@@ -4,13 +4,16 @@
 #include "app/App.h"
 #include "app/Box.h"
 #include "app/Dataflow.h"
+#include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Processor.h"
+#include "tests/downloads/DownloadFixture.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Program.h"
 #include "tests/support/WindowInput.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/main/Main.h"
+#include "ui/main/Tabs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,6 +86,20 @@ bool databasesWhole(const TempHome& home, QStringList* addresses = nullptr) {
   return whole;
 }
 
+// Starts an X server, which picks a free display itself and names it; the display, empty when
+// it did not start.
+QString startDisplay(QProcess& server, const QString& xvfb) {
+  server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+  if (!server.waitForStarted(kHangMs)) return {};
+  QByteArray number;
+  const bool named = spinUntil([&] {
+    server.waitForReadyRead(50);
+    number += server.readAllStandardOutput();
+    return number.endsWith('\n');
+  });
+  return named ? ":" + QString::fromLatin1(number.trimmed()) : QString();
+}
+
 }  // namespace
 
 // The X server ends under the running program (a log-out, a lost remote session): the program
@@ -92,15 +109,8 @@ TEST(LostDisplay, EndsWithoutACrashAndKeepsItsFilesWhole) {
   if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
   TempHome home;
   QProcess server;
-  // The server picks a free display itself and names it.
-  server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-  ASSERT_TRUE(server.waitForStarted(kHangMs));
-  QByteArray number;
-  ASSERT_TRUE(spinUntil([&] {
-    server.waitForReadyRead(50);
-    number += server.readAllStandardOutput();
-    return number.endsWith('\n');
-  }));
+  const QString display = startDisplay(server, xvfb);
+  ASSERT_FALSE(display.isEmpty());
 
   QFile list(home.path() + "/two.txt");
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));
@@ -112,7 +122,7 @@ TEST(LostDisplay, EndsWithoutACrashAndKeepsItsFilesWhole) {
   env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
   env.insert("XDG_CONFIG_HOME", home.configFolder());
   env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+  env.insert("DISPLAY", display);
   program.setProcessEnvironment(env);
   program.start(builtProgram("zol-tarnquill"), {list.fileName()});
   ASSERT_TRUE(program.waitForStarted(kHangMs));
@@ -132,6 +142,73 @@ TEST(LostDisplay, EndsWithoutACrashAndKeepsItsFilesWhole) {
   stored.clear();
   EXPECT_TRUE(databasesWhole(home, &stored));
   EXPECT_EQ(stored.size(), 2);
+}
+
+// The program's part of the next test, in a process of its own started on the X server
+// that test ends: a download from the local server, slow enough to be under way when the
+// display goes.
+TEST(LostDisplay, DISABLED_DownloadRunsInThisProcess) {
+  const QString folder = qEnvironmentVariable("ZOL_TEST_DOWNLOAD_FOLDER");
+  if (folder.isEmpty()) GTEST_SKIP() << "started by LostDisplay.DuringADownload";
+  runProgramHere([folder] {
+    auto* server = new HttpServer();
+    const QByteArray body = randomBytes(3500 * 1024, 61);
+    server->setHandler([body](const HttpRequest&) { return throttled(body, 100 * 1024).header("ETag", "\"d\""); });
+    platform::setNetworkAvailableForTesting(true);
+    Tabs::Swap("Downloads");
+    if (!Dataflow::AddTable("Files", "Downloads")) std::_Exit(3);
+    (*Cache::Masterprefs->Find("QVDownloadShellPath"))->Value = folder;
+    (*Cache::Masterprefs->Find("QVDownloadAcceleration"))->Value = false;
+    (*Cache::Masterprefs->Find("QVMaximumDownloadSpeed"))->Value = "1000";
+    auto* p = new Processor();
+    p->Nondrop = QString::fromLatin1(server->url("/gone.bin"));
+    p->Category = Main::get().selectedTable();
+    p->Run();
+  });
+}
+
+// The X server ends while a download runs: no crash, the databases whole, and once the next
+// start has run nothing of the download is left in its folder.
+TEST(LostDisplay, DuringADownloadEndsWithoutACrashAndLeavesNoPart) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
+  TempHome home;
+  const QString folder = home.path() + "/Downloads";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QProcess server;
+  const QString display = startDisplay(server, xvfb);
+  ASSERT_FALSE(display.isEmpty());
+
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home.path());
+  env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+  env.insert("XDG_CONFIG_HOME", home.configFolder());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  env.insert("ZOL_TEST_DOWNLOAD_FOLDER", folder);
+  program.setProcessEnvironment(env);
+  program.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=LostDisplay.DISABLED_DownloadRunsInThisProcess"});
+  ASSERT_TRUE(program.waitForStarted(kHangMs));
+  // Under way once its file holds bytes.
+  EXPECT_TRUE(spinUntil([&] {
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    return !files.isEmpty() && files.first().size() > 0;
+  }));
+
+  server.terminate();
+  ASSERT_TRUE(server.waitForFinished(kHangMs));
+  ASSERT_TRUE(program.waitForFinished(kHangMs));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+  EXPECT_LT(program.exitCode(), 128);
+  EXPECT_TRUE(prefsWhole(home));
+  EXPECT_TRUE(databasesWhole(home));
+
+  EXPECT_EXIT(runProgramHere([] { Main::get().CloseRoutine(); }), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_TRUE(databasesWhole(home));
 }
 
 namespace {
