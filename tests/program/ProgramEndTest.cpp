@@ -100,6 +100,17 @@ QString startDisplay(QProcess& server, const QString& xvfb) {
   return named ? ":" + QString::fromLatin1(number.trimmed()) : QString();
 }
 
+// The environment of a program in `home` on the X display `display`.
+QProcessEnvironment onDisplay(const TempHome& home, const QString& display) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home.path());
+  env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+  env.insert("XDG_CONFIG_HOME", home.configFolder());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  return env;
+}
+
 }  // namespace
 
 // The X server ends under the running program (a log-out, a lost remote session): the program
@@ -117,12 +128,7 @@ TEST(LostDisplay, EndsWithoutACrashAndKeepsItsFilesWhole) {
   list.write("http://127.0.0.1:1/one\nhttp://127.0.0.1:1/two\n");
   list.close();
   QProcess program;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", home.path());
-  env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-  env.insert("XDG_CONFIG_HOME", home.configFolder());
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", display);
+  QProcessEnvironment env = onDisplay(home, display);
   program.setProcessEnvironment(env);
   program.start(builtProgram("zol-tarnquill"), {list.fileName()});
   ASSERT_TRUE(program.waitForStarted(kHangMs));
@@ -181,12 +187,7 @@ TEST(LostDisplay, DuringADownloadEndsWithoutACrashAndLeavesNoPart) {
   ASSERT_FALSE(display.isEmpty());
 
   QProcess program;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", home.path());
-  env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-  env.insert("XDG_CONFIG_HOME", home.configFolder());
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", display);
+  QProcessEnvironment env = onDisplay(home, display);
   env.insert("ZOL_TEST_DOWNLOAD_FOLDER", folder);
   program.setProcessEnvironment(env);
   program.start(QCoreApplication::applicationFilePath(),
