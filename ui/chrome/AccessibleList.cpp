@@ -19,14 +19,11 @@ namespace {
 
 bool headingsShown(const ListBox* list) { return list && !list->isHeaderHidden(); }
 
-// A column's heading, as the column header of its table.
-class HeadingAccessible : public QAccessibleInterface {
+// A part of a list that has no parts of its own and is read, never written: a heading, a cell.
+class ListPartAccessible : public QAccessibleInterface {
  public:
-  HeadingAccessible(ListBox* list, int column) : list_(list), column_(column) {}
+  explicit ListPartAccessible(ListBox* list) : list_(list) {}
 
-  bool isValid() const override {
-    return list_ && list_->model() && column_ < list_->model()->columnCount(list_->rootIndex());
-  }
   QObject* object() const override { return nullptr; }
   ::QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
   QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(list_.data()); }
@@ -34,11 +31,24 @@ class HeadingAccessible : public QAccessibleInterface {
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  void setText(QAccessible::Text, const QString&) override {}
+
+ protected:
+  QPointer<ListBox> list_;
+};
+
+// A column's heading, as the column header of its table.
+class HeadingAccessible : public ListPartAccessible {
+ public:
+  HeadingAccessible(ListBox* list, int column) : ListPartAccessible(list), column_(column) {}
+
+  bool isValid() const override {
+    return list_ && list_->model() && column_ < list_->model()->columnCount(list_->rootIndex());
+  }
   QString text(QAccessible::Text t) const override {
     if (!isValid() || t != QAccessible::Name) return {};
     return list_->model()->headerData(column_, Qt::Horizontal, Qt::DisplayRole).toString();
   }
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!isValid() || !headingsShown(list_)) return {};
     const QHeaderView* header = list_->header();
@@ -53,17 +63,16 @@ class HeadingAccessible : public QAccessibleInterface {
   }
 
  private:
-  QPointer<ListBox> list_;
   int column_;
 };
 
 // One cell, by its row and column: it reads whatever the list holds there now.
-class CellAccessible : public QAccessibleInterface,
+class CellAccessible : public ListPartAccessible,
                        public QAccessibleTableCellInterface,
                        public QAccessibleActionInterface {
  public:
   CellAccessible(ListBox* list, int row, int column)
-      : list_(list), row_(row), column_(column), tickedSeen_(isValid() && checkedNow()) {}
+      : ListPartAccessible(list), row_(row), column_(column), tickedSeen_(isValid() && checkedNow()) {}
 
   // Whether the tick changed since screen readers last heard of it; they hear of it now.
   bool tickChanged() {
@@ -74,13 +83,6 @@ class CellAccessible : public QAccessibleInterface,
   }
 
   bool isValid() const override { return list_ && index().isValid(); }
-  QObject* object() const override { return nullptr; }
-  ::QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(list_.data()); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
@@ -92,7 +94,6 @@ class CellAccessible : public QAccessibleInterface,
     if (t == QAccessible::Description) return at.data(Qt::AccessibleDescriptionRole).toString();
     return {};
   }
-  void setText(QAccessible::Text, const QString&) override {}
 
   QRect rect() const override {
     if (!isValid()) return {};
@@ -182,7 +183,6 @@ class CellAccessible : public QAccessibleInterface,
   }
   bool checkedNow() const { return ticked() && index().data(Qt::CheckStateRole).toInt() == Qt::Checked; }
 
-  QPointer<ListBox> list_;
   int row_;
   int column_;
   bool tickedSeen_;
