@@ -1016,7 +1016,8 @@ TEST_F(SettingsWindow, TabAndShiftTabLeaveTheNumberFieldsAndTheirBoxes) {
     QWidget* field = ctrl(c.field);
     for (int i = 0; i < 100 && S().focusWidget() != box; ++i) test::input::key(&S(), Qt::Key_Tab);
     ASSERT_EQ(S().focusWidget(), box);
-    test::input::key(&S(), Qt::Key_Tab);
+    // The line's revert arrow may stand between the box and its field.
+    for (int i = 0; i < 2 && S().focusWidget() != field; ++i) test::input::key(&S(), Qt::Key_Tab);
     EXPECT_EQ(S().focusWidget(), field);
     test::input::key(&S(), Qt::Key_Tab);
     QWidget* after = S().focusWidget();
@@ -1024,7 +1025,7 @@ TEST_F(SettingsWindow, TabAndShiftTabLeaveTheNumberFieldsAndTheirBoxes) {
     EXPECT_NE(after, box);
     test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(S().focusWidget(), field);
-    test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
+    for (int i = 0; i < 2 && S().focusWidget() != box; ++i) test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(S().focusWidget(), box);
     test::input::key(&S(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_NE(S().focusWidget(), field);

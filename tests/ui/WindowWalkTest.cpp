@@ -12,6 +12,7 @@
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
+#include "ui/chrome/ReadingOrder.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/Tablet.h"
@@ -593,6 +594,19 @@ std::string named(const std::vector<QWidget*>& stops) {
   return text;
 }
 
+// Whether the keyboard's step from `a` to `b` goes on in reading order: in the container that
+// holds both, the part holding `b` lies in a row below the part holding `a`, or in its row to
+// the right (a group is read whole where it stands).
+bool readsOn(QWidget* a, QWidget* b) {
+  if (a->isAncestorOf(b) || b->isAncestorOf(a)) return true;
+  QWidget* sideA = a;
+  while (!sideA->parentWidget()->isAncestorOf(b)) sideA = sideA->parentWidget();
+  QWidget* sideB = b;
+  while (sideB->parentWidget() != sideA->parentWidget()) sideB = sideB->parentWidget();
+  if (sideB->y() > sideA->y() + kRowTolerance) return true;
+  return sideB->y() >= sideA->y() - kRowTolerance && sideB->x() >= sideA->x();
+}
+
 // The faults of the keyboard in one window as shown: "place: what".
 std::set<QString> keyboardFaults(const QString& where, QWidget* top) {
   std::set<QString> found;
@@ -619,6 +633,17 @@ std::set<QString> keyboardFaults(const QString& where, QWidget* top) {
     return found;
   }
   for (QWidget* w : unmarked) fault(QStringLiteral("no focus mark on ") + test::controlName(w));
+  // One round reads the window once: only the wrap from its end to its start goes back.
+  QStringList against;
+  for (std::size_t i = 0; i < forward.stops.size(); ++i) {
+    QWidget* from = forward.stops[i];
+    QWidget* to = forward.stops[(i + 1) % forward.stops.size()];
+    if (!readsOn(from, to)) against << test::controlName(from) + QStringLiteral(" > ") + test::controlName(to);
+  }
+  if (against.size() > 1) {
+    fault(QStringLiteral("Tab goes against reading order: ") + against.join(QStringLiteral(", ")) +
+          QStringLiteral(" in") + QString::fromStdString(named(forward.stops)));
+  }
   Round backward = walkRound(top, Qt::ShiftModifier);
   std::vector<QWidget*> expected(forward.stops.begin() + 1, forward.stops.end());
   std::reverse(expected.begin(), expected.end());

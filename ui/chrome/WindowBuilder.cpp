@@ -9,6 +9,7 @@
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/ProgressWheel.h"
+#include "ui/chrome/ReadingOrder.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/TabPanel.h"
 
@@ -198,6 +199,8 @@ QWidget* findControl(const QWidget* window, const QString& name, int index) {
 WindowBuilder::WindowBuilder(QWidget* content, QSize designed, const Kinds& kinds) : content_(content) {
   for (auto it = kinds.begin(); it != kinds.end(); ++it) kinds_.insert(it.key().toLower(), it.value());
   content_->resize(designed);
+  // Tab reads the window as it is drawn, not in the order the layout makes its controls.
+  keepTabsInReadingOrder(content_->window());
 }
 
 QWidget* WindowBuilder::parentOf(const Row& row) const {

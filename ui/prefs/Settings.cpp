@@ -132,17 +132,6 @@ void Settings::CreateControls() {
     controls_.push_back(w);
     byName_.insert(row.name, w);
   }
-  // Tab reads the window as it is drawn: the section toolbar, the section, then the bottom row,
-  // which the layout makes before the sections.
-  QWidget* last = this;
-  do {
-    last = last->previousInFocusChain();
-  } while (last != this && last->focusPolicy() == Qt::NoFocus);
-  for (const char* name : {"PushButton9", "BackButton", "PushButton6", "PushButton1"}) {
-    QWidget* w = byName_.value(QString::fromLatin1(name));
-    QWidget::setTabOrder(last, w);
-    last = w;
-  }
   // The toolbar is the window's control too; it stands in the band above the content.
   controls_.push_back(MyToolbar);
   byName_.insert(MyToolbar->objectName(), MyToolbar);
