@@ -145,12 +145,13 @@ bool tabTo(const char* name) {
 
 TEST_F(Assistant, TabAndSpaceAloneGoThroughTheAssistant) {
   // The page reads top down: the step buttons above the page (a dimmed Previous takes no Tab),
-  // the entry mode (one stop for the group), the help button, then the window's own buttons.
+  // the entry mode (one stop for the group), the link and the help button right of it in its
+  // row, then the window's own buttons.
   QStringList round = tabRound();
   const qsizetype at = round.indexOf("Canvas20");
   ASSERT_GE(at, 0) << round.join(", ").toStdString();
   round = round.mid(at) + round.mid(0, at);
-  EXPECT_EQ(round, QStringList({"Canvas20", "Automatic", "Canvas23", "BackButton1", "PushButton9", "PushButton6", "PushButton1", "ToolInitial"}));
+  EXPECT_EQ(round, QStringList({"Canvas20", "Automatic", "BackButton1", "Canvas23", "PushButton9", "PushButton6", "PushButton1", "ToolInitial"}));
 
   // Next has the keyboard: it shows the focus frame over its look.
   ASSERT_TRUE(tabTo("Canvas20"));
