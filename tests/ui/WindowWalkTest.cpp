@@ -594,17 +594,34 @@ std::string named(const std::vector<QWidget*>& stops) {
   return text;
 }
 
+// Where a part of a container is read: a stop where it stands, a group where its first stop
+// stands (a page that spans its tab strip's row is read below the strip).
+QPoint readAt(QWidget* side, const std::vector<QWidget*>& stops) {
+  if (std::find(stops.begin(), stops.end(), side) != stops.end()) return side->pos();
+  QPoint at = side->pos();
+  bool found = false;
+  for (QWidget* stop : stops) {
+    if (!side->isAncestorOf(stop)) continue;
+    const QPoint p = stop->mapTo(side, QPoint()) + side->pos();
+    if (!found || p.y() < at.y() || (p.y() == at.y() && p.x() < at.x())) at = p;
+    found = true;
+  }
+  return at;
+}
+
 // Whether the keyboard's step from `a` to `b` goes on in reading order: in the container that
-// holds both, the part holding `b` lies in a row below the part holding `a`, or in its row to
-// the right (a group is read whole where it stands).
-bool readsOn(QWidget* a, QWidget* b) {
+// holds both, the part holding `b` is read in a row below the part holding `a`, or in its row
+// to the right (a group is read whole where it stands).
+bool readsOn(QWidget* a, QWidget* b, const std::vector<QWidget*>& stops) {
   if (a->isAncestorOf(b) || b->isAncestorOf(a)) return true;
   QWidget* sideA = a;
   while (!sideA->parentWidget()->isAncestorOf(b)) sideA = sideA->parentWidget();
   QWidget* sideB = b;
   while (sideB->parentWidget() != sideA->parentWidget()) sideB = sideB->parentWidget();
-  if (sideB->y() > sideA->y() + kRowTolerance) return true;
-  return sideB->y() >= sideA->y() - kRowTolerance && sideB->x() >= sideA->x();
+  const QPoint from = readAt(sideA, stops);
+  const QPoint to = readAt(sideB, stops);
+  if (to.y() > from.y() + kRowTolerance) return true;
+  return to.y() >= from.y() - kRowTolerance && to.x() >= from.x();
 }
 
 // The faults of the keyboard in one window as shown: "place: what".
@@ -638,7 +655,7 @@ std::set<QString> keyboardFaults(const QString& where, QWidget* top) {
   for (std::size_t i = 0; i < forward.stops.size(); ++i) {
     QWidget* from = forward.stops[i];
     QWidget* to = forward.stops[(i + 1) % forward.stops.size()];
-    if (!readsOn(from, to)) against << test::controlName(from) + QStringLiteral(" > ") + test::controlName(to);
+    if (!readsOn(from, to, forward.stops)) against << test::controlName(from) + QStringLiteral(" > ") + test::controlName(to);
   }
   if (against.size() > 1) {
     fault(QStringLiteral("Tab goes against reading order: ") + against.join(QStringLiteral(", ")) +

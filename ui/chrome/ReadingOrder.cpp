@@ -15,22 +15,39 @@ namespace zol {
 
 namespace {
 
+bool tabStop(const QWidget* w);
+
+// Where a child is read in its container: a control where it stands, a group where its first
+// control stands (a page under a tab strip that spans the strip's row is read below it).
+QPoint readAt(QWidget* child) {
+  if (tabStop(child)) return child->pos();
+  QPoint at = child->pos();
+  bool found = false;
+  for (QWidget* w : child->findChildren<QWidget*>()) {
+    if (!tabStop(w) || !w->isVisibleTo(child)) continue;
+    const QPoint p = w->mapTo(child, QPoint()) + child->pos();
+    if (!found || p.y() < at.y() || (p.y() == at.y() && p.x() < at.x())) at = p;
+    found = true;
+  }
+  return at;
+}
+
 // The children of a container in reading order: rows top to bottom, then left to right. A row
 // takes each control whose top lies within a few pixels of the one above it, so controls set a
 // little lower in a row (a link column beside a button row) are read with it, a column before
 // what stands right of it.
 std::vector<QWidget*> readingOrder(QWidget* container) {
-  std::vector<QWidget*> children;
+  std::vector<std::pair<QWidget*, QPoint>> children;
   for (QObject* o : container->children()) {
-    if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) children.push_back(w);
+    if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) children.emplace_back(w, readAt(w));
   }
-  std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+  std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.second.y() < b.second.y(); });
   std::vector<QWidget*> ordered;
   for (auto row = children.begin(); row != children.end();) {
     auto end = std::next(row);
-    while (end != children.end() && (*end)->y() <= (*std::prev(end))->y() + kRowTolerance) ++end;
-    std::stable_sort(row, end, [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
-    ordered.insert(ordered.end(), row, end);
+    while (end != children.end() && end->second.y() <= std::prev(end)->second.y() + kRowTolerance) ++end;
+    std::stable_sort(row, end, [](const auto& a, const auto& b) { return a.second.x() < b.second.x(); });
+    for (auto it = row; it != end; ++it) ordered.push_back(it->first);
     row = end;
   }
   return ordered;
