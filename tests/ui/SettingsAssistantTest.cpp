@@ -151,7 +151,8 @@ TEST_F(Assistant, TabAndSpaceAloneGoThroughTheAssistant) {
   const qsizetype at = round.indexOf("Canvas20");
   ASSERT_GE(at, 0) << round.join(", ").toStdString();
   round = round.mid(at) + round.mid(0, at);
-  EXPECT_EQ(round, QStringList({"Canvas20", "Automatic", "BackButton1", "Canvas23", "PushButton9", "PushButton6", "PushButton1", "ToolInitial"}));
+  EXPECT_EQ(round, QStringList({"Canvas20", "Automatic", "BackButton1", "Canvas23", "PushButton9", "PushButton6",
+                                "PushButton1", "ToolInitial"}));
 
   // Next has the keyboard: it shows the focus frame over its look.
   ASSERT_TRUE(tabTo("Canvas20"));

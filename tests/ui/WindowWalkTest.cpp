@@ -655,7 +655,8 @@ std::set<QString> keyboardFaults(const QString& where, QWidget* top) {
   for (std::size_t i = 0; i < forward.stops.size(); ++i) {
     QWidget* from = forward.stops[i];
     QWidget* to = forward.stops[(i + 1) % forward.stops.size()];
-    if (!readsOn(from, to, forward.stops)) against << test::controlName(from) + QStringLiteral(" > ") + test::controlName(to);
+    if (!readsOn(from, to, forward.stops))
+      against << test::controlName(from) + QStringLiteral(" > ") + test::controlName(to);
   }
   if (against.size() > 1) {
     fault(QStringLiteral("Tab goes against reading order: ") + against.join(QStringLiteral(", ")) +

@@ -41,7 +41,8 @@ std::vector<QWidget*> readingOrder(QWidget* container) {
   for (QObject* o : container->children()) {
     if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) children.emplace_back(w, readAt(w));
   }
-  std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.second.y() < b.second.y(); });
+  std::stable_sort(children.begin(), children.end(),
+                   [](const auto& a, const auto& b) { return a.second.y() < b.second.y(); });
   std::vector<QWidget*> ordered;
   for (auto row = children.begin(); row != children.end();) {
     auto end = std::next(row);
