@@ -62,6 +62,13 @@ bool InstanceChannel::handOff(const QStringList& files, int timeoutMs, int answe
 
 bool InstanceChannel::listen() {
   if (server_) return true;
+  // A name that answers belongs to a copy that runs: it is never taken from it (listening
+  // would put this copy's socket in its place).
+  QLocalSocket probe;
+  probe.connectToServer(name_);
+  heldElsewhere_ = probe.waitForConnected(1000);
+  probe.abort();
+  if (heldElsewhere_) return false;
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_->listen(name_)) {

@@ -20,8 +20,12 @@ class InstanceChannel : public QObject {
   // True when a running copy answered that it took the files; this copy should then end.
   // False when none listens, or when the one that does takes nothing (it is quitting).
   bool handOff(const QStringList& files, int timeoutMs = 3000, int answerMs = 20000);
-  // Starts taking files from later copies; false when the channel cannot be opened.
+  // Starts taking files from later copies; false when the channel cannot be opened, or when
+  // another copy listens on it already (heldElsewhere() then).
   bool listen();
+  // Whether the last listen found another copy taking files: a start that waited beside this
+  // one became the program first.
+  bool heldElsewhere() const { return heldElsewhere_; }
   // Stops taking files: a later start then runs as the program itself. Connections not yet
   // answered end unanswered.
   void close();
@@ -42,6 +46,7 @@ class InstanceChannel : public QObject {
   QLocalServer* server_ = nullptr;
   bool refusing_ = false;
   bool quitting_ = false;
+  bool heldElsewhere_ = false;
 };
 
 }  // namespace zol::platform

@@ -58,15 +58,18 @@ int RunProgram(QApplication&, const QStringList& documents) {
   Main::RunsOwnLoop();
 
   platform::InstanceChannel channel(platform::applicationDataFolder() + "/Zol Tarnquill");
-  // A copy on its way out holds the databases until it has ended: this start waits for it.
-  for (bool told = false;; QThread::msleep(200)) {
-    if (channel.handOff(documents)) return 0;
-    if (!channel.quitting()) break;
-    if (!std::exchange(told, true)) qInfo("Zol Tarnquill is still quitting; this start waits for it to end.");
+  for (bool told = false;;) {
+    // A copy on its way out holds the databases until it has ended: this start waits for it.
+    for (;; QThread::msleep(200)) {
+      if (channel.handOff(documents)) return 0;
+      if (!channel.quitting()) break;
+      if (!std::exchange(told, true)) qInfo("Zol Tarnquill is still quitting; this start waits for it to end.");
+    }
+    // Listen at once, so a second start never becomes a second copy while this one starts up;
+    // what arrives before the main window is up waits for it. Another start that waited as
+    // well may have become the program first: the files go to it.
+    if (channel.listen() || !channel.heldElsewhere()) break;
   }
-  // Listen at once, so a second start never becomes a second copy while this one starts up;
-  // what arrives before the main window is up waits for it.
-  channel.listen();
   bool ready = false;
   QStringList waiting;
 

@@ -17,8 +17,8 @@ namespace test = zol::test;
 
 namespace {
 // A key of this test process alone: the channel lives in the user's runtime folder, which
-// every test run on the machine shares, and a second listener under the same key takes the
-// name over.
+// every test run on the machine shares, and a listener of another run under the same key would
+// hold the name.
 QString ownKey(const char* name) { return QString("%1-%2").arg(name).arg(QCoreApplication::applicationPid()); }
 
 // A later start's hand-off, made from a thread of its own as from another process: it waits
@@ -151,4 +151,19 @@ TEST(InstanceChannel, TwoStartsWithDifferentTemporaryFoldersStillMeet) {
   tmpDir.set(tmpB.path().toUtf8());
   EXPECT_TRUE(handOffFromAnotherStart(ownKey("tmpdir-test-key"), {"/tmp/x.webloc"}));
   EXPECT_TRUE(got);
+}
+
+// Two starts that both found no copy running (both waited for one that quit): the one that
+// listens second leaves the name to the first, which goes on taking the files of later starts.
+TEST(InstanceChannel, ASecondListenerLeavesTheNameToTheFirst) {
+  const QString key = ownKey("two-listeners");
+  InstanceChannel first(key);
+  ASSERT_TRUE(first.listen());
+  QStringList received;
+  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList& files) { received = files; });
+  InstanceChannel second(key);
+  EXPECT_FALSE(second.listen());
+  EXPECT_TRUE(second.heldElsewhere());
+  EXPECT_TRUE(handOffFromAnotherStart(key, {"/tmp/later.url"}));
+  EXPECT_EQ(received, QStringList{"/tmp/later.url"});
 }

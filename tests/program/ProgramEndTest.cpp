@@ -9,18 +9,22 @@
 #include "retrieval/Processor.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/support/HttpServer.h"
+#include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/WindowInput.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -31,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ostream>
 
 #include <unistd.h>
@@ -322,4 +327,156 @@ TEST(QuitDuringRetrieval, SigtermStopsAdmissionAndEndsWithZero) {
                   }),
               testing::ExitedWithCode(0), "");
   EXPECT_EQ(prefsValue(home, "QVManualBookmarkEntry"), "True");
+}
+
+namespace {
+
+constexpr int kKeptAtQuit = 50;
+
+// The turns the next test and its first copy take, as files in a folder both see.
+QString turnsFolder() { return qEnvironmentVariable("ZOL_TEST_TURNS"); }
+void takeTurn(const QString& folder, const char* name) {
+  QFile turn(folder + "/" + name);
+  if (!turn.open(QIODevice::WriteOnly)) std::_Exit(7);
+}
+bool turnTaken(const QString& folder, const char* name) { return QFileInfo::exists(folder + "/" + name); }
+
+// Whether the process has a database of the program open.
+bool onTheDatabases(qint64 pid) {
+  if (pid <= 0) return false;
+  const QFileInfoList fds = QDir(QString("/proc/%1/fd").arg(pid)).entryInfoList(QDir::Files | QDir::System);
+  for (const QFileInfo& fd : fds) {
+    const QString target = fd.symLinkTarget();
+    if (target.endsWith("/bookmarks.data") || target.endsWith("/bookmarks_hierarchy.data")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The first copy of the next test, in a process of its own: addresses come on a full disk, the
+// quit comes from outside, and the copy holds at the question about the records not saved until
+// the test has made room.
+TEST(SecondStartWhileQuitting, DISABLED_FirstCopyRunsInThisProcess) {
+  const QString turns = turnsFolder();
+  if (turns.isEmpty()) GTEST_SKIP() << "started by SecondStartWhileQuitting.WaitsAndThenTakesItsFile";
+  runProgramHere([turns] {
+    Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+    Dataflow::AddTable("Links", "Bookmarks");
+    takeTurn(turns, "up");
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, turns] {
+      if (!turnTaken(turns, "full")) return;
+      poll->stop();
+      auto* alerts = new ModalAnswerer();  // the one alert that the disk is full
+      QStringList urls;
+      for (int i = 0; i < kKeptAtQuit; ++i) urls << QString("http://kept%1.example.com/").arg(i);
+      auto* batch = new Processor();
+      batch->Nondrop = urls.join('\r');
+      batch->Category = Main::get().selectedTable();
+      batch->Run();
+      auto* settle = new QTimer(qApp);
+      QObject::connect(settle, &QTimer::timeout, [settle, alerts] {
+        if (alerts->count() != 1 || QApplication::activeModalWidget() ||
+            Main::get().BookmarkList->rowCount() != kKeptAtQuit) {
+          return;
+        }
+        settle->stop();
+        delete alerts;
+        ::kill(::getpid(), SIGTERM);
+      });
+      settle->start(10);
+    });
+    poll->start(10);
+    // The question holds the quit until the test has made room; then it is tried again.
+    auto* question = new QTimer(qApp);
+    QObject::connect(question, &QTimer::timeout, [question, turns] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || box->objectName() != "NotSaved") return;
+      takeTurn(turns, "asking");
+      if (!turnTaken(turns, "room")) return;
+      question->stop();
+      for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == "Try Again") QTimer::singleShot(0, b, [b] { input::click(b); });
+      }
+    });
+    question->start(10);
+  });
+}
+
+// A second start with a list while the first copy, quitting, asks about records it has no room
+// for: the second never opens the databases beside it, but waits, says the program is still
+// quitting, and once the first has ended takes its list as the program itself, and ends on
+// SIGTERM.
+TEST(SecondStartWhileQuitting, WaitsAndThenTakesItsFile) {
+  TempHome home;
+  const QString data = home.supportFolder() + "/data";
+  ASSERT_TRUE(QDir().mkpath(data));
+  SmallDisk disk(data, 2 * 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+  const QString turns = home.path() + "/turns";
+  ASSERT_TRUE(QDir().mkpath(turns));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+
+  QProcess first;
+  QProcessEnvironment firstEnv = env;
+  firstEnv.insert("ZOL_TEST_TURNS", turns);
+  first.setProcessEnvironment(firstEnv);
+  first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  first.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests",
+               "--gtest_filter=SecondStartWhileQuitting.DISABLED_FirstCopyRunsInThisProcess"});
+  ASSERT_TRUE(first.waitForStarted(kHangMs));
+  ASSERT_TRUE(spinUntil([&] { return turnTaken(turns, "up"); }));
+  disk.fill();
+  takeTurn(turns, "full");
+  ASSERT_TRUE(spinUntil([&] { return turnTaken(turns, "asking"); }));
+
+  QFile list(home.path() + "/later.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  const QStringList later = {"http://later1.example.com/", "http://later2.example.com/"};
+  list.write(later.join('\n').toUtf8() + '\n');
+  list.close();
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(builtProgram("zol-tarnquill"), {list.fileName()});
+  ASSERT_TRUE(second.waitForStarted(kHangMs));
+  // Sampled all along: the two copies are never on the databases at once.
+  int together = 0;
+  const auto sample = [&] {
+    if (onTheDatabases(first.processId()) && onTheDatabases(second.processId())) ++together;
+  };
+  QByteArray told;
+  EXPECT_TRUE(spinUntil([&] {
+    sample();
+    told += second.readAllStandardError();
+    return told.contains("still quitting");
+  })) << told.toStdString();
+  EXPECT_EQ(second.state(), QProcess::Running);
+
+  disk.makeRoom();
+  takeTurn(turns, "room");
+  ASSERT_TRUE(spinUntil([&] {
+    sample();
+    return first.state() == QProcess::NotRunning;
+  }));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first.exitCode(), 0);
+
+  QStringList stored;
+  EXPECT_TRUE(spinUntil([&] {
+    sample();
+    stored.clear();
+    return databasesWhole(home, &stored) && stored.contains(later.first()) && stored.contains(later.last());
+  })) << stored.size();
+  EXPECT_EQ(together, 0);
+
+  second.terminate();
+  ASSERT_TRUE(second.waitForFinished(kHangMs));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << second.readAllStandardError().toStdString();
+  EXPECT_EQ(second.exitCode(), 0);
+  stored.clear();
+  EXPECT_TRUE(databasesWhole(home, &stored));
+  EXPECT_EQ(stored.size(), kKeptAtQuit + later.size());
 }
