@@ -4,9 +4,281 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <new>
 
 namespace zol {
+
+namespace {
+
+// A block: the check bits, the counts of texts and tags, whether it holds tags kept whole, then
+// each text as a number (its length and its form) and its characters, then each tag as its form
+// and what that form needs.
+constexpr std::size_t kHeader = 8;
+constexpr std::size_t kTextCount = 4;
+constexpr std::size_t kTagCount = 5;
+constexpr std::size_t kFlags = 6;
+constexpr unsigned char kHoldsVariants = 1;
+constexpr int kMostCells = 255;
+
+enum TextForm : unsigned { kNullText = 0, kNarrowText = 1, kWideText = 2 };
+enum TagForm : unsigned char { kNoTag, kNarrowTag, kWideTag, kNullTextTag, kNumberTag, kVariantTag };
+
+bool isNarrow(QStringView s) {
+  bool narrow = true;
+  for (const QChar c : s) narrow &= c.unicode() <= 0xFF;
+  return narrow;
+}
+
+// A text of digits that reads back the same from its number: no sign, no leading zero.
+bool isNumber(QStringView s, qint64& value) {
+  if (s.isEmpty() || s.size() > 18 || (s.size() > 1 && s.front() == u'0')) return false;
+  qint64 v = 0;
+  for (const QChar c : s) {
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c.unicode() - u'0');
+  }
+  value = v;
+  return true;
+}
+
+// Writes a block, or only counts its bytes when it has none yet.
+struct Writer {
+  unsigned char* at = nullptr;
+  std::size_t size = kHeader;
+  bool holdsVariants = false;
+
+  void byte(unsigned v) {
+    if (at) at[size] = static_cast<unsigned char>(v);
+    ++size;
+  }
+  void number(quint64 v) {
+    while (v >= 0x80) {
+      byte(static_cast<unsigned>(v & 0x7F) | 0x80);
+      v >>= 7;
+    }
+    byte(static_cast<unsigned>(v));
+  }
+  void bytes(const void* from, std::size_t n) {
+    if (at) std::memcpy(at + size, from, n);
+    size += n;
+  }
+  void characters(QStringView s, bool narrow) {
+    const auto n = static_cast<std::size_t>(s.size());
+    if (!narrow) return bytes(s.utf16(), 2 * n);
+    if (at) {
+      unsigned char* to = at + size;
+      for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[static_cast<qsizetype>(i)].unicode());
+    }
+    size += n;
+  }
+  void text(const QString& s) {
+    if (s.isNull()) return number(kNullText);
+    const bool narrow = isNarrow(s);
+    number((static_cast<quint64>(s.size()) << 2) | (narrow ? kNarrowText : kWideText));
+    characters(s, narrow);
+  }
+  void tag(const QVariant& v) {
+    if (!v.isValid()) return byte(kNoTag);
+    if (v.metaType().id() == QMetaType::QString && !v.isNull()) {
+      const QString& s = *static_cast<const QString*>(v.constData());
+      if (s.isNull()) return byte(kNullTextTag);
+      if (qint64 value = 0; isNumber(s, value)) {
+        byte(kNumberTag);
+        return bytes(&value, sizeof value);
+      }
+      const bool narrow = isNarrow(s);
+      byte(narrow ? kNarrowTag : kWideTag);
+      number(static_cast<quint64>(s.size()));
+      return characters(s, narrow);
+    }
+    // Any other form is kept whole: the program gives none, so it costs nothing in practice.
+    byte(kVariantTag);
+    holdsVariants = true;
+    QVariant* held = at ? new QVariant(v) : nullptr;
+    bytes(&held, sizeof held);
+  }
+};
+
+struct Reader {
+  const unsigned char* at;
+
+  quint64 number() {
+    quint64 v = 0;
+    for (int shift = 0;; shift += 7) {
+      const unsigned char b = *at++;
+      v |= static_cast<quint64>(b & 0x7F) << shift;
+      if (!(b & 0x80)) return v;
+    }
+  }
+  static QString characters(const unsigned char* from, qsizetype n, bool narrow) {
+    if (narrow) return QString::fromLatin1(reinterpret_cast<const char*>(from), n);
+    QString s(n, Qt::Uninitialized);
+    std::memcpy(s.data(), from, static_cast<std::size_t>(n) * 2);
+    return s;
+  }
+  void skipText() {
+    const quint64 v = number();
+    at += (v & 3) == kWideText ? 2 * (v >> 2) : (v & 3) == kNarrowText ? (v >> 2) : 0;
+  }
+  QString text() {
+    const quint64 v = number();
+    const auto n = static_cast<qsizetype>(v >> 2);
+    if ((v & 3) == kNullText) return {};
+    QString s = characters(at, n, (v & 3) == kNarrowText);
+    at += (v & 3) == kWideText ? 2 * n : n;
+    return s;
+  }
+  void skipTag() {
+    switch (*at++) {
+      case kNarrowTag:
+        at += number();
+        break;
+      case kWideTag:
+        at += 2 * number();
+        break;
+      case kNumberTag:
+        at += sizeof(qint64);
+        break;
+      case kVariantTag:
+        at += sizeof(QVariant*);
+        break;
+      default:
+        break;
+    }
+  }
+  const QVariant* held() const {
+    const QVariant* v = nullptr;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  }
+  // The tag as a text; `variant` gets the one kept whole, if it is one.
+  QString tagText(const QVariant** variant) {
+    const unsigned char form = *at++;
+    switch (form) {
+      case kNarrowTag:
+      case kWideTag: {
+        const auto n = static_cast<qsizetype>(number());
+        return characters(at, n, form == kNarrowTag);
+      }
+      case kNumberTag: {
+        qint64 value = 0;
+        std::memcpy(&value, at, sizeof value);
+        return QString::number(value);
+      }
+      case kVariantTag:
+        *variant = held();
+        return {};
+      default:
+        return {};
+    }
+  }
+};
+
+quint16 word(const unsigned char* at) {
+  quint16 v = 0;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+RowCells::RowCells(const QStringList& texts, const QVariantList& tags, quint16 checkable, quint16 checked) {
+  const int textCount = static_cast<int>(std::min<qsizetype>(texts.size(), kMostCells));
+  const int tagCount = static_cast<int>(std::min<qsizetype>(tags.size(), kMostCells));
+  Writer measure;
+  for (int i = 0; i < textCount; ++i) measure.text(texts[i]);
+  for (int i = 0; i < tagCount; ++i) measure.tag(tags[i]);
+  block_ = static_cast<unsigned char*>(std::malloc(measure.size));
+  if (!block_) throw std::bad_alloc();
+  Writer write{block_};
+  std::memcpy(block_, &checkable, sizeof checkable);
+  std::memcpy(block_ + 2, &checked, sizeof checked);
+  block_[kTextCount] = static_cast<unsigned char>(textCount);
+  block_[kTagCount] = static_cast<unsigned char>(tagCount);
+  block_[kFlags] = measure.holdsVariants ? kHoldsVariants : 0;
+  block_[kFlags + 1] = 0;
+  for (int i = 0; i < textCount; ++i) write.text(texts[i]);
+  for (int i = 0; i < tagCount; ++i) write.tag(tags[i]);
+}
+
+RowCells::~RowCells() {
+  if (!block_) return;
+  if (block_[kFlags] & kHoldsVariants) {
+    Reader read{block_ + kHeader};
+    for (int i = 0; i < block_[kTextCount]; ++i) read.skipText();
+    for (int i = 0; i < block_[kTagCount]; ++i) {
+      if (*read.at == kVariantTag) {
+        ++read.at;
+        delete read.held();
+        read.at += sizeof(QVariant*);
+      } else {
+        read.skipTag();
+      }
+    }
+  }
+  std::free(block_);
+}
+
+int RowCells::textCount() const { return block_ ? block_[kTextCount] : 0; }
+
+int RowCells::tagCount() const { return block_ ? block_[kTagCount] : 0; }
+
+quint16 RowCells::checkable() const { return block_ ? word(block_) : 0; }
+
+quint16 RowCells::checked() const { return block_ ? word(block_ + 2) : 0; }
+
+void RowCells::setChecks(quint16 checkable, quint16 checked) {
+  if (!block_) *this = RowCells({}, {});
+  std::memcpy(block_, &checkable, sizeof checkable);
+  std::memcpy(block_ + 2, &checked, sizeof checked);
+}
+
+QString RowCells::text(int column) const {
+  if (column < 0 || column >= textCount()) return {};
+  Reader read{block_ + kHeader};
+  for (int i = 0; i < column; ++i) read.skipText();
+  return read.text();
+}
+
+QString RowCells::tagText(int column) const {
+  if (column < 0 || column >= tagCount()) return {};
+  Reader read{block_ + kHeader};
+  for (int i = 0; i < textCount(); ++i) read.skipText();
+  for (int i = 0; i < column; ++i) read.skipTag();
+  const QVariant* held = nullptr;
+  QString text = read.tagText(&held);
+  return held ? held->toString() : text;
+}
+
+QVariant RowCells::tag(int column) const {
+  if (column < 0 || column >= tagCount()) return {};
+  Reader read{block_ + kHeader};
+  for (int i = 0; i < textCount(); ++i) read.skipText();
+  for (int i = 0; i < column; ++i) read.skipTag();
+  if (*read.at == kNoTag) return {};
+  const QVariant* held = nullptr;
+  QString text = read.tagText(&held);
+  if (held) return *held;
+  return text;
+}
+
+QStringList RowCells::texts() const {
+  QStringList all;
+  all.reserve(textCount());
+  Reader read{block_ ? block_ + kHeader : nullptr};
+  for (int i = 0; i < textCount(); ++i) all.append(read.text());
+  return all;
+}
+
+QVariantList RowCells::tags() const {
+  QVariantList all;
+  all.reserve(tagCount());
+  for (int i = 0; i < tagCount(); ++i) all.append(tag(i));
+  return all;
+}
 
 RowStore::RowStore(int columns, QObject* parent) : QAbstractTableModel(parent), columns_(qBound(1, columns, 16)) {
   selection_ = new QItemSelectionModel(this, this);
@@ -17,15 +289,14 @@ RowStore::RowStore(int columns, QObject* parent) : QAbstractTableModel(parent), 
 
 void RowStore::addRow(const QString& firstCell) {
   std::vector<ListRow> row(1);
-  row.front().texts.append(firstCell);
+  row.front().cells = RowCells({firstCell}, {});
   appendRows(std::move(row));
 }
 
 ListRow RowStore::makeRow(const QImage& picture, const QStringList& cells, const QVariantList& tags) {
   ListRow row;
   if (!picture.isNull()) row.picture = pictureOf(picture);
-  row.texts = cells;
-  row.tags = tags;
+  row.cells = RowCells(cells, tags);
   return row;
 }
 
@@ -78,7 +349,7 @@ void RowStore::appendRows(std::vector<ListRow>&& rows) {
   for (std::size_t i = from; i < rows_.size(); ++i) {
     ListRow& row = rows_[i];
     row.serial = ++serials_;
-    if (handlesKept_) handles_.insert(row.tags.value(0).toString(), row.serial);
+    if (handlesKept_) handles_.insert(row.cells.tagText(0), row.serial);
   }
   gapStart_ = gapEnd_ = rows_.size();
   endInsertRows();
@@ -111,7 +382,7 @@ void RowStore::changed(int row, int column) {
 }
 
 void RowStore::forgetHandle(const ListRow& row) {
-  if (handlesKept_) handles_.remove(row.tags.value(0).toString(), row.serial);
+  if (handlesKept_) handles_.remove(row.cells.tagText(0), row.serial);
 }
 
 void RowStore::removeRow(int row) { removeRun(row, row); }
@@ -240,7 +511,7 @@ void RowStore::keepHandles() const {
   if (handlesKept_) return;
   handles_.clear();
   handles_.reserve(rowCount());
-  for (int row = 0; row < rowCount(); ++row) handles_.insert(at(row).tags.value(0).toString(), at(row).serial);
+  for (int row = 0; row < rowCount(); ++row) handles_.insert(at(row).cells.tagText(0), at(row).serial);
   handlesKept_ = true;
   goneHandles_ = 0;
 }
@@ -257,28 +528,32 @@ int RowStore::rowOfHandle(const QString& handle) const {
 
 QString RowStore::cell(int row, int column) const {
   if (!hasRow(row)) return {};
-  return at(row).texts.value(column);
+  return at(row).cells.text(column);
 }
 
 void RowStore::setCell(int row, int column, const QString& text) {
   if (!hasRow(row) || column < 0 || column >= columns_) return;
-  QStringList& texts = at(row).texts;
+  RowCells& cells = at(row).cells;
+  QStringList texts = cells.texts();
   while (texts.size() <= column) texts.append(QString());
   texts[column] = text;
+  cells = RowCells(texts, cells.tags(), cells.checkable(), cells.checked());
   changed(row, column);
 }
 
 QVariant RowStore::cellTag(int row, int column) const {
   if (!hasRow(row)) return {};
-  return at(row).tags.value(column);
+  return at(row).cells.tag(column);
 }
 
 void RowStore::setCellTag(int row, int column, const QVariant& tag) {
   if (!hasRow(row) || column < 0 || column >= columns_) return;
   ListRow& r = at(row);
   if (column == 0) forgetHandle(r);
-  while (r.tags.size() <= column) r.tags.append(QVariant());
-  r.tags[column] = tag;
+  QVariantList tags = r.cells.tags();
+  while (tags.size() <= column) tags.append(QVariant());
+  tags[column] = tag;
+  r.cells = RowCells(r.cells.texts(), tags, r.cells.checkable(), r.cells.checked());
   if (column == 0 && handlesKept_) handles_.insert(tag.toString(), r.serial);
 }
 
@@ -286,20 +561,16 @@ void RowStore::setCellCheck(int row, int column, bool ticked) {
   if (!hasRow(row) || column < 0 || column >= columns_) return;
   ListRow& r = at(row);
   const quint16 bit = static_cast<quint16>(1u << column);
-  r.checkable |= bit;
   checkColumns_ |= bit;
-  if (ticked) {
-    r.checked |= bit;
-  } else {
-    r.checked &= static_cast<quint16>(~bit);
-  }
+  const quint16 checked = ticked ? r.cells.checked() | bit : r.cells.checked() & ~bit;
+  r.cells.setChecks(r.cells.checkable() | bit, checked);
   changed(row, column);
 }
 
 bool RowStore::cellCheck(int row, int column) const {
   if (!hasRow(row) || column < 0 || column >= columns_) return false;
   const ListRow& r = at(row);
-  return (r.checkable & r.checked & (1u << column)) != 0;
+  return (r.cells.checkable() & r.cells.checked() & (1u << column)) != 0;
 }
 
 void RowStore::setRowPicture(int row, const QImage& picture) {
@@ -384,7 +655,7 @@ QVariant RowStore::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-      return c < row.texts.size() ? row.texts[c] : QString();
+      return row.cells.text(c);
     case Qt::AccessibleTextRole:
       if (CellShownText) {
         if (QString shown = CellShownText(index.row(), c); !shown.isEmpty()) return shown;
@@ -395,10 +666,10 @@ QVariant RowStore::data(const QModelIndex& index, int role) const {
       if (const QIcon icon = rowIcon(index.row()); !icon.isNull()) return icon;
       return {};
     case Qt::CheckStateRole:
-      if (!(row.checkable & (1u << c))) return {};
-      return (row.checked & (1u << c)) ? Qt::Checked : Qt::Unchecked;
+      if (!(row.cells.checkable() & (1u << c))) return {};
+      return (row.cells.checked() & (1u << c)) ? Qt::Checked : Qt::Unchecked;
     case kTagRole:
-      return c < row.tags.size() ? row.tags[c] : QVariant();
+      return row.cells.tag(c);
     default:
       return {};
   }
@@ -408,12 +679,9 @@ bool RowStore::setData(const QModelIndex& index, const QVariant& value, int role
   if (role != Qt::CheckStateRole || !index.isValid() || !hasRow(index.row())) return false;
   ListRow& row = at(index.row());
   const quint16 bit = static_cast<quint16>(1u << index.column());
-  if (!(row.checkable & bit)) return false;
-  if (value.toInt() == Qt::Checked) {
-    row.checked |= bit;
-  } else {
-    row.checked &= static_cast<quint16>(~bit);
-  }
+  if (!(row.cells.checkable() & bit)) return false;
+  const quint16 checked = value.toInt() == Qt::Checked ? row.cells.checked() | bit : row.cells.checked() & ~bit;
+  row.cells.setChecks(row.cells.checkable(), checked);
   emit dataChanged(index, index, {Qt::CheckStateRole});
   return true;
 }
@@ -423,7 +691,7 @@ Qt::ItemFlags RowStore::flags(const QModelIndex& index) const {
   // Rows never have children: a tree view lays a long list out without asking each row.
   Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
   const unsigned bit = 1u << index.column();
-  if ((checkColumns_ & bit) && (at(index.row()).checkable & bit)) flags |= Qt::ItemIsUserCheckable;
+  if ((checkColumns_ & bit) && (at(index.row()).cells.checkable() & bit)) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }
 

@@ -13,20 +13,53 @@
 
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace zol {
 
-// One row of a list as the list keeps it: the texts and hidden tags of its cells, which of
-// them are check boxes, and its picture. A row costs what it shows.
+// The cells of one row in one block of memory: the texts side by side with their lengths (one
+// byte a character where every character fits in one, else two), the hidden tags in the forms
+// the program gives them (a text, a handle of digits as its number, nothing), and which cells are
+// check boxes. Any other tag is kept whole beside them. A row of two short cells so costs one
+// small block instead of a list, a variant and a text block per cell.
+class RowCells {
+ public:
+  RowCells() = default;
+  RowCells(const QStringList& texts, const QVariantList& tags, quint16 checkable = 0, quint16 checked = 0);
+  RowCells(RowCells&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  RowCells& operator=(RowCells&& other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+  }
+  RowCells(const RowCells&) = delete;
+  RowCells& operator=(const RowCells&) = delete;
+  ~RowCells();
+
+  int textCount() const;
+  int tagCount() const;
+  // A column past the last gives a null text and an invalid tag, as lists do.
+  QString text(int column) const;
+  QVariant tag(int column) const;
+  // The tag as a text, without making a variant of the common forms.
+  QString tagText(int column) const;
+  QStringList texts() const;
+  QVariantList tags() const;
+  quint16 checkable() const;
+  quint16 checked() const;
+  // Sets the check bits in place; a row without cells gets an empty block to hold them.
+  void setChecks(quint16 checkable, quint16 checked);
+
+ private:
+  unsigned char* block_ = nullptr;
+};
+
+// One row of a list as the list keeps it: its cells, its picture and its numbers.
 struct ListRow {
-  QStringList texts;
-  QVariantList tags;
-  qint32 picture = -1;  // in the list's table of pictures; -1: none
-  quint32 serial = 0;   // the row's own number while it is in the list
+  RowCells cells;
   qint64 key = 0;       // where its owner finds what the row shows
-  quint16 checkable = 0;
-  quint16 checked = 0;
+  quint32 serial = 0;   // the row's own number while it is in the list
+  qint32 picture = -1;  // in the list's table of pictures; -1: none
 };
 
 // The rows of one shown list and their selection: what the engines change and the list

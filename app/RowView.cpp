@@ -54,11 +54,13 @@ void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDraw
   bookmarks.deleteAllRows();
   const quint64 fill = bookmarks.fills();
   // A row keeps what it shows; its favicon is read from the record when the row is drawn.
-  // The rows of a slice join the list together, which costs it one layout per slice.
+  // Rows join the list together, and every join costs its views a layout of all their rows:
+  // the first slice joins at once, so that the list shows it, and later rows once they are as
+  // many as the list holds, so that a long fill lays the list out a few times, not per slice.
   std::vector<ListRow> rows;
-  const auto join = [&] {
+  const auto join = [&](bool last) {
     if (bookmarks.fills() != fill) return false;  // a newer refill has shown the list meanwhile
-    if (!rows.empty()) {
+    if (!rows.empty() && (last || rows.size() >= static_cast<std::size_t>(bookmarks.rowCount()))) {
       bookmarks.appendRows(std::move(rows));
       rows.clear();
     }
@@ -74,8 +76,13 @@ void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDraw
         row.key = record.row;
         rows.push_back(std::move(row));
       },
-      [&] { return join() && between(); });
-  join();
+      [&] {
+        if (!join(false)) return false;
+        if (between()) return true;
+        join(true);  // what was read stays listed
+        return false;
+      });
+  join(true);
 }
 
 QString SelectedTable(const RowStore& categories) {

@@ -2,9 +2,10 @@
 // the window's refill against SQLite reading the same rows through a forward-only query of its
 // own in the same run, once the columns the list shows and once every column. Then, in a
 // process of its own, the time from start-up to the window shown with that category selected
-// and all its rows listed, and that process's peak memory.
+// and all its rows listed, the longest time the window went without a turn of its event loop
+// meanwhile, and that process's peak memory, also per row listed.
 //
-//   bench_listfill [N records]     (default 10000)
+//   bench_listfill [N records]     (default 10000; 1000000 for the goal of a million)
 #include "app/Dataflow.h"
 #include "app/PictureBytes.h"
 #include "bench/Start.h"
@@ -16,11 +17,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QImage>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -134,13 +136,51 @@ int startUp(int n) {
   // The window may show while start-up is still filling its list.
   ShowSeen seen(clock);
   qApp->installEventFilter(&seen);
+  // A timer of no time ticks at every turn of the event loop.
+  // The waits that count are the shown window's: from the show, or the turn after it, on.
+  qint64 lastTurn = 0;
+  qint64 longest = 0;
+  qint64 longestShown = 0;
+  int rowsAtTurn = 0;
+  int longestFrom = 0;  // the rows listed when the longest wait began, and when it ended
+  int longestTo = 0;
+  double longestEnd = 0;
+  int turns = 0;
+  const auto turned = [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - lastTurn);
+    const int rowsNow = Main::exists() ? Main::get().BookmarkList->rowCount() : 0;
+    if (const qint64 wait = now - std::max(lastTurn, static_cast<qint64>(seen.shownMs * 1e6));
+        seen.shownMs >= 0 && wait > longestShown) {
+      longestShown = wait;
+      longestFrom = rowsAtTurn;
+      longestTo = rowsNow;
+      longestEnd = now / 1e6;
+    }
+    if (std::getenv("ZOL_BENCH_WAITS") && now - lastTurn > 50000000) {
+      std::printf("wait %.1f ms ending at %.1f ms, rows %d to %d\n", (now - lastTurn) / 1e6, now / 1e6, rowsAtTurn,
+                  rowsNow);
+    }
+    rowsAtTurn = rowsNow;
+    lastTurn = now;
+    ++turns;
+  };
+  QTimer turn;
+  QObject::connect(&turn, &QTimer::timeout, turned);
+  turn.start(0);
   if (!program.start()) return 1;
+  // Listed once the window has turned twice with every row: the list is laid out and drawn.
+  int turnsListed = -1;
   const bool listed = Fiber::waitFor(
       [&] {
-        return seen.shownMs >= 0 && Main::get().BookmarkList->rowCount() == n &&
-               Main::get().CategoryList->listIndex() == 0;
+        const bool all = seen.shownMs >= 0 && Main::get().BookmarkList->rowCount() == n &&
+                         Main::get().CategoryList->listIndex() == 0;
+        if (all && turnsListed < 0) turnsListed = turns;
+        return all && turns >= turnsListed + 2;
       },
-      60000);
+      600000);
+  turn.stop();
+  turned();
   qApp->removeEventFilter(&seen);
   const double shownMs = seen.shownMs;
   const double listedMs = clock.nsecsElapsed() / 1e6;
@@ -148,9 +188,17 @@ int startUp(int n) {
     std::fprintf(stderr, "the window did not list the category\n");
     return 1;
   }
-  std::printf("start-up with %d records: window shown at %.1f ms with %d rows, all rows listed at %.1f ms\n", n,
-              shownMs, seen.rowsShown, listedMs);
-  std::printf("memory of that process: %.1f MB at its peak, %.1f MB before start-up\n", memoryMB("VmHWM"), before);
+  std::printf(
+      "start-up with %d records: window shown at %.1f ms with %d rows, all rows listed at %.1f ms (%.2f us a row); "
+      "longest wait between event-loop turns with the window shown %.1f ms (goal <= 100 ms; ended at %.1f ms, "
+      "from %d to %d rows listed), from start %.1f ms, %d turns\n",
+      n, shownMs, seen.rowsShown, listedMs, listedMs * 1000 / n, longestShown / 1e6, longestEnd, longestFrom, longestTo,
+      longest / 1e6, turns);
+  const double peak = memoryMB("VmHWM");
+  std::printf(
+      "memory of that process: %.1f MB at its peak (goal at 1,000,000: <= 400 MB), %.1f MB before start-up; "
+      "%.0f B a row over that\n",
+      peak, before, (peak - before) * 1024 * 1024 / n);
   program.stop();
   return 0;
 }
@@ -196,8 +244,8 @@ int main(int argc, char** argv) {
   const double wholeRead = median(wholeReads);
   std::printf(
       "list fill of %d records with favicons: %.1f ms; SQLite's own read of the columns listed: %.1f ms "
-      "(ratio %.2f), of every column: %.1f ms (ratio %.2f)\n",
-      n, fill, read, fill / read, wholeRead, fill / wholeRead);
+      "(ratio %.2f), of every column: %.1f ms (ratio %.2f); resident now %.1f MB, peak %.1f MB\n",
+      n, fill, read, fill / read, wholeRead, fill / wholeRead, memoryMB("VmRSS"), memoryMB("VmHWM"));
 
   // From start-up to the window shown with the category selected (the last view, its first
   // category: the bench's), in a process of its own so that its memory is the program's alone.
@@ -206,6 +254,6 @@ int main(int argc, char** argv) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedChannels);
   child.start(QCoreApplication::applicationFilePath(), {"--start-up", QString::number(n)});
-  if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit) return 1;
+  if (!child.waitForFinished(1200000) || child.exitStatus() != QProcess::NormalExit) return 1;
   return child.exitCode();
 }

@@ -329,15 +329,19 @@ void Main::DebriefList() {
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
     QElapsedTimer slice;
     slice.start();
+    int listed = 0;
     RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&] {
       if (App::get().Quitting) return false;  // the program is on its way out
       // A long category read at start-up shows the window with its first rows.
       const bool showNow = opening_ && !isVisible();
       if (showNow) show();
+      // Rows that joined the list are laid out at the next turn, which comes before more are
+      // read, so that the layout never adds to a whole slice's wait.
+      const bool joined = BookmarkList->rowCount() != std::exchange(listed, BookmarkList->rowCount());
       // Other cooperative threads get their turns while a long category is read.
       if (Fiber::current()) {
         Fiber::pause();
-      } else if (showNow || slice.elapsed() >= kFillSliceMs) {
+      } else if (showNow || joined || slice.elapsed() >= kFillSliceMs) {
         Fiber::yield();
         slice.restart();
       }
