@@ -22,12 +22,12 @@
 #include <QItemSelection>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <sqlite3.h>
 #include <vector>
 
 #include <sys/wait.h>
@@ -37,6 +37,17 @@
 using namespace zol;
 
 namespace {
+
+// Under `perf record -D -1 --control fd:C,A` with ZOL_PERF_CONTROL=C,A in the environment, perf
+// samples only while the program deletes.
+void perfControl(const char* command) {
+  const char* fds = std::getenv("ZOL_PERF_CONTROL");
+  int control = -1, ack = -1;
+  if (!fds || std::sscanf(fds, "%d,%d", &control, &ack) != 2) return;
+  if (write(control, command, std::strlen(command)) < 0) return;
+  char answer[16];
+  if (read(ack, answer, sizeof answer) < 0) return;
+}
 
 QString handleOf(int n, int i) { return QString::number(1700000000LL + n * 7LL + i) + "42" + QString::number(i % 10); }
 
@@ -148,9 +159,11 @@ bool deleteCategory(int n, Run& run) {
     ++run.turns;
   });
   turns.start(0);
+  perfControl("enable\n");
   clock.start();
   Dataflow::DeleteMark(-1);
   const qint64 end = clock.nsecsElapsed();
+  perfControl("disable\n");
   turns.stop();
   run.longestGap = std::max(longest, end - lastTurn) / 1e6;
   run.program = end / 1e6;
