@@ -477,7 +477,7 @@ void DeleteMark(int n) {
   std::vector<quint32> serials;
   serials.reserve(rows.size());
   for (const int row : rows) {
-    chosen << list->cellTag(row, 0).toString();
+    chosen.emplaceBack(list->cellTag(row, 0).toString());
     serials.push_back(list->rowSerial(row));
   }
   const quint64 fills = list->fills();
@@ -497,6 +497,9 @@ void DeleteMark(int n) {
     if (Box::Status[shelf] == "2 - Queued") Manager::DropItem(shelf);
     Fiber::yield();
   }
+  // Collecting a long selection is a turn's work of its own.
+  constexpr qsizetype kLongSelection = 50000;
+  if (shelves.empty() && chosen.size() > kLongSelection) Fiber::yield();
   if (!MainView::exists() || !list) return;
   const QString table = MainView::get().Categories->cellTag(MainView::get().Nowcatz, 1).toString();
   // Found by handle, the records go in slices, each stored whole or not at all. The list loses
