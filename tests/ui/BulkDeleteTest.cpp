@@ -253,6 +253,24 @@ TEST_F(BulkDelete, TheDeleteMakesTheIndexByHandleOfATableThatLacksIt) {
   EXPECT_TRUE(indexed());
 }
 
+// The delete holds back SQLite's own copying of the log into the file while it runs; after it
+// the log is copied at commits as before, or it would grow without end.
+TEST_F(BulkDelete, TheDeleteLeavesTheLogCopiedAtCommitsAfterwards) {
+  const auto copyingAfter = [] {
+    int pages = -1;
+    Dataflow::MaxDB->forEach("PRAGMA wal_autocheckpoint", {},
+                             [&](const StatementRow& q) { pages = q.value(0).toInt(); });
+    return pages;
+  };
+  const int before = copyingAfter();
+  ASSERT_GT(before, 0);
+  prepare(9, [](int r) { return r % 2 == 0; });
+  if (HasFatalFailure()) return;
+  pressDelete();
+  EXPECT_EQ(stored(table).size(), 4);
+  EXPECT_EQ(copyingAfter(), before);
+}
+
 // The delete gives the window its turns: the rows go in several slices, never all between two
 // turns of the event loop.
 TEST_F(BulkDelete, ALongDeleteDoesNotHoldTheWindow) {
