@@ -532,10 +532,12 @@ void DeleteMark(int n) {
       MaxDB->forEach("PRAGMA wal_autocheckpoint = " + QString::number(autoFiling), {}, [](const StatementRow&) {});
     }
   });
-  // A long list loses the rows of deleted records in a turn of its own, an eighth of its length
-  // at a time: each loss has the view lay out every row left again, so a loss per slice would
-  // cost the list its length once per slice. A short list loses them slice by slice.
+  // A long list loses the rows of deleted records an eighth of its length at a time: each loss
+  // has the view lay out every row left again, so a loss per slice would cost the list its
+  // length once per slice. A short list loses them slice by slice; a very long one in a turn
+  // of its own, beside its layout.
   constexpr int kShortList = 4096;
+  constexpr int kOwnTurn = 200000;
   qsizetype unlisted = 0;  // chosen[unlisted, from) are deleted and may still have rows
   quint64 unlistedFills = fills;
   const auto unlist = [&](qsizetype to) {
@@ -562,7 +564,11 @@ void DeleteMark(int n) {
       unlist(from);
       unlistedFills = list->fills();
     }
-    if (const int left = list ? list->rowCount() : 0; left > kShortList && (from - unlisted) * 8 >= left) {
+    const auto unlistDue = [&] {
+      const int left = list ? list->rowCount() : 0;
+      return left <= kShortList || (from - unlisted) * 8 >= left;
+    };
+    if (list && list->rowCount() > kOwnTurn && unlistDue()) {
       unlist(from);
       Fiber::yield();
       continue;
@@ -578,7 +584,7 @@ void DeleteMark(int n) {
     DeleteRecords(table, slice);
     unfiled += slice.size();
     from += slice.size();
-    if (!list || list->rowCount() <= kShortList) unlist(from);
+    if (!list || (list->rowCount() <= kOwnTurn && unlistDue())) unlist(from);
     const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
     const double full = double(slice.size()) * double(kTurnNs) / double(took);
     size = std::clamp<qsizetype>(qsizetype(full), std::max<qsizetype>(size / 2, 100), std::min<qsizetype>(size * 2, 20000));

@@ -4,7 +4,7 @@
 // event loop from a turn, and, for the largest number, Command-Q during such a delete: how long
 // the program takes to end, and whether every record is deleted or whole.
 //
-//   bench_delete [N records ...]     (default 1000 10000 100000)
+//   bench_delete [N records ...]     (default 1000 10000 100000 1000000)
 #include "app/Dataflow.h"
 #include "app/RowStore.h"
 #include "bench/Start.h"
@@ -338,7 +338,7 @@ bool quitDuringDelete(int n, Quit& quit) {
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {1000, 10000, 100000};
+  if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
   Quit quit;
   const int quitSize = *std::max_element(sizes.begin(), sizes.end());
   if (!quitDuringDelete(quitSize, quit)) return 1;
