@@ -153,6 +153,7 @@ TEST_F(BulkDelete, TheDeleteKeyLeavesExactlyTheOtherRecordsAndSelectsTheRowAtThe
       {"a long run at the top, over several slices", 5000, [](int r) { return r < 4500; }},
       {"every third row of a long list", 5000, [](int r) { return r % 3 == 1; }},
       {"runs of different lengths and the end", 4321, [](int r) { return (r / 7) % 3 != 0 || r > 4300; }},
+      {"a few rows of a long list", 6000, [](int r) { return r % 1000 == 7; }},
   };
   Main& main = Main::get();
   for (const Case& c : cases) {
