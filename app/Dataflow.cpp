@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -476,7 +477,7 @@ void DeleteMark(int n) {
   std::vector<quint32> serials;
   serials.reserve(rows.size());
   for (const int row : rows) {
-    chosen << list->cellTag(row, 0).toString();
+    chosen.emplaceBack(list->cellTag(row, 0).toString());
     serials.push_back(list->rowSerial(row));
   }
   const quint64 fills = list->fills();
@@ -496,6 +497,9 @@ void DeleteMark(int n) {
     if (Box::Status[shelf] == "2 - Queued") Manager::DropItem(shelf);
     Fiber::yield();
   }
+  // Collecting a long selection is a turn's work of its own.
+  constexpr qsizetype kLongSelection = 50000;
+  if (shelves.empty() && chosen.size() > kLongSelection) Fiber::yield();
   if (!MainView::exists() || !list) return;
   const QString table = MainView::get().Categories->cellTag(MainView::get().Nowcatz, 1).toString();
   // Found by handle, the records go in slices, each stored whole or not at all. The list loses
@@ -508,47 +512,86 @@ void DeleteMark(int n) {
   // A table that intake did not fill lacks the index by handle.
   if (!chosen.isEmpty() && records(table)) indexHandles(table);
   // A turn's work is sized from the turns before to take about this long, so that the window
-  // gets its turns at that pace whatever the machine, and a long list is laid out again only a
-  // few times. The first slice is a few milliseconds' work anywhere.
+  // gets its turns at that pace whatever the machine. The first slice is a few milliseconds'
+  // work anywhere.
   constexpr qint64 kTurnNs = 40'000'000;
   qsizetype size = 1000;
-  // The slices' pages go into the file every twenty thousand records or so: copied only when
-  // the log has grown long, one slice would pay for many; copied after every slice, each would
-  // wait for the disk twice. The copy opens a turn and the slice after it is the shorter.
+  // The slices' pages go into the file every twenty thousand records or so, in a turn of its
+  // own: copied only when the log has grown long, one slice would pay for many; copied after
+  // every slice, each would wait for the disk twice. SQLite's own copy at a commit would land
+  // inside a slice, so it waits until the job ends.
   constexpr qsizetype kFileEvery = 20000;
   qsizetype unfiled = 0;
-  QElapsedTimer clock;
-  for (qsizetype from = 0; from < chosen.size();) {
-    // Quitting stops the job between slices, the file holding whole slices only.
-    if (App::get().Quitting) return;
-    clock.start();
-    qint64 filing = 0;
-    if (unfiled >= kFileEvery && MaxDB && !MaxDB->inTransaction()) {
-      MaxDB->forEach("PRAGMA wal_checkpoint(PASSIVE)", {}, [](const StatementRow&) {});
-      unfiled = 0;
-      filing = clock.nsecsElapsed();
+  int autoFiling = -1;
+  if (MaxDB) {
+    MaxDB->forEach("PRAGMA wal_autocheckpoint", {}, [&](const StatementRow& q) { autoFiling = q.value(0).toInt(); });
+    if (autoFiling > 0) MaxDB->forEach("PRAGMA wal_autocheckpoint = 0", {}, [](const StatementRow&) {});
+  }
+  const auto restoreFiling = qScopeGuard([&] {
+    if (autoFiling > 0 && MaxDB) {
+      MaxDB->forEach("PRAGMA wal_autocheckpoint = " + QString::number(autoFiling), {}, [](const StatementRow&) {});
     }
-    const double room = double(std::max(kTurnNs - filing, kTurnNs / 4)) / double(kTurnNs);
-    const QStringList slice = chosen.mid(from, std::max<qsizetype>(qsizetype(double(size) * room), 100));
-    DeleteRecords(table, slice);
-    unfiled += slice.size();
-    if (showsTable()) {
+  });
+  // A long list loses the rows of deleted records an eighth of its length at a time: each loss
+  // has the view lay out every row left again, so a loss per slice would cost the list its
+  // length once per slice. A short list loses them slice by slice; a very long one in a turn
+  // of its own, beside its layout.
+  constexpr int kShortList = 4096;
+  constexpr int kOwnTurn = 200000;
+  qsizetype unlisted = 0;  // chosen[unlisted, from) are deleted and may still have rows
+  quint64 unlistedFills = fills;
+  const auto unlist = [&](qsizetype to) {
+    // A list shown afresh after the records went never had their rows.
+    if (unlisted < to && showsTable() && list->fills() == unlistedFills) {
       // The rows chosen are found by their own numbers while the list holds them; shown
       // afresh, it has other rows for the same records, found by handle.
       if (list->fills() == fills) {
-        list->removeSerials(std::span(serials).subspan(std::size_t(from), std::size_t(slice.size())));
+        list->removeSerials(std::span(serials).subspan(std::size_t(unlisted), std::size_t(to - unlisted)));
       } else {
-        list->removeHandles(slice);
+        list->removeHandles(chosen.mid(unlisted, to - unlisted));
       }
     }
+    unlisted = to;
+  };
+  QElapsedTimer clock;
+  for (qsizetype from = 0; from < chosen.size();) {
+    // Quitting stops the job between slices, the file holding whole slices only.
+    if (App::get().Quitting) {
+      unlist(from);
+      return;
+    }
+    if (list && list->fills() != unlistedFills) {
+      unlist(from);
+      unlistedFills = list->fills();
+    }
+    const auto unlistDue = [&] {
+      const int left = list ? list->rowCount() : 0;
+      return left <= kShortList || (from - unlisted) * 8 >= left;
+    };
+    if (list && list->rowCount() > kOwnTurn && unlistDue()) {
+      unlist(from);
+      Fiber::yield();
+      continue;
+    }
+    if (unfiled >= kFileEvery && MaxDB && !MaxDB->inTransaction()) {
+      MaxDB->forEach("PRAGMA wal_checkpoint(PASSIVE)", {}, [](const StatementRow&) {});
+      unfiled = 0;
+      Fiber::yield();
+      continue;
+    }
+    clock.start();
+    const QStringList slice = chosen.mid(from, size);
+    DeleteRecords(table, slice);
+    unfiled += slice.size();
     from += slice.size();
-    // The pace is the slice's own, without the copy into the file.
-    const qint64 took = std::max<qint64>(clock.nsecsElapsed() - filing, 1);
+    if (!list || (list->rowCount() <= kOwnTurn && unlistDue())) unlist(from);
+    const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
     const double full = double(slice.size()) * double(kTurnNs) / double(took);
     size = std::clamp<qsizetype>(qsizetype(full), std::max<qsizetype>(size / 2, 100), std::min<qsizetype>(size * 2, 20000));
     Fiber::yield();
   }
   if (!MainView::exists() || !list) return;
+  unlist(chosen.size());
   if (!rows.empty() && showsTable()) list->setListIndex(rows.front());
   MainView::get().RBScroller(-1);
 }

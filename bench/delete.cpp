@@ -4,7 +4,7 @@
 // event loop from a turn, and, for the largest number, Command-Q during such a delete: how long
 // the program takes to end, and whether every record is deleted or whole.
 //
-//   bench_delete [N records ...]     (default 1000 10000 100000)
+//   bench_delete [N records ...]     (default 1000 10000 100000 1000000)
 #include "app/Dataflow.h"
 #include "app/RowStore.h"
 #include "bench/Start.h"
@@ -22,12 +22,12 @@
 #include <QItemSelection>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <sqlite3.h>
 #include <vector>
 
 #include <sys/wait.h>
@@ -37,6 +37,17 @@
 using namespace zol;
 
 namespace {
+
+// Under `perf record -D -1 --control fd:C,A` with ZOL_PERF_CONTROL=C,A in the environment, perf
+// samples only while the program deletes.
+void perfControl(const char* command) {
+  const char* fds = std::getenv("ZOL_PERF_CONTROL");
+  int control = -1, ack = -1;
+  if (!fds || std::sscanf(fds, "%d,%d", &control, &ack) != 2) return;
+  if (write(control, command, std::strlen(command)) < 0) return;
+  char answer[16];
+  if (read(ack, answer, sizeof answer) < 0) return;
+}
 
 QString handleOf(int n, int i) { return QString::number(1700000000LL + n * 7LL + i) + "42" + QString::number(i % 10); }
 
@@ -148,9 +159,11 @@ bool deleteCategory(int n, Run& run) {
     ++run.turns;
   });
   turns.start(0);
+  perfControl("enable\n");
   clock.start();
   Dataflow::DeleteMark(-1);
   const qint64 end = clock.nsecsElapsed();
+  perfControl("disable\n");
   turns.stop();
   run.longestGap = std::max(longest, end - lastTurn) / 1e6;
   run.program = end / 1e6;
@@ -325,7 +338,7 @@ bool quitDuringDelete(int n, Quit& quit) {
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {1000, 10000, 100000};
+  if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
   Quit quit;
   const int quitSize = *std::max_element(sizes.begin(), sizes.end());
   if (!quitDuringDelete(quitSize, quit)) return 1;

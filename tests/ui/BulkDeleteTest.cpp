@@ -153,6 +153,7 @@ TEST_F(BulkDelete, TheDeleteKeyLeavesExactlyTheOtherRecordsAndSelectsTheRowAtThe
       {"a long run at the top, over several slices", 5000, [](int r) { return r < 4500; }},
       {"every third row of a long list", 5000, [](int r) { return r % 3 == 1; }},
       {"runs of different lengths and the end", 4321, [](int r) { return (r / 7) % 3 != 0 || r > 4300; }},
+      {"a few rows of a long list", 6000, [](int r) { return r % 1000 == 7; }},
   };
   Main& main = Main::get();
   for (const Case& c : cases) {
@@ -251,6 +252,24 @@ TEST_F(BulkDelete, TheDeleteMakesTheIndexByHandleOfATableThatLacksIt) {
   ASSERT_FALSE(indexed());
   pressDelete();
   EXPECT_TRUE(indexed());
+}
+
+// The delete holds back SQLite's own copying of the log into the file while it runs; after it
+// the log is copied at commits as before, or it would grow without end.
+TEST_F(BulkDelete, TheDeleteLeavesTheLogCopiedAtCommitsAfterwards) {
+  const auto copyingAfter = [] {
+    int pages = -1;
+    Dataflow::MaxDB->forEach("PRAGMA wal_autocheckpoint", {},
+                             [&](const StatementRow& q) { pages = q.value(0).toInt(); });
+    return pages;
+  };
+  const int before = copyingAfter();
+  ASSERT_GT(before, 0);
+  prepare(9, [](int r) { return r % 2 == 0; });
+  if (HasFatalFailure()) return;
+  pressDelete();
+  EXPECT_EQ(stored(table).size(), 4);
+  EXPECT_EQ(copyingAfter(), before);
 }
 
 // The delete gives the window its turns: the rows go in several slices, never all between two
