@@ -21,6 +21,14 @@ bool roomFor(std::size_t bytes) {
   return true;
 }
 
+void giveBackFreeMemory() {
+  // Free blocks inside the heap; its top, which grows and shrinks by itself, not counted.
+  const struct mallinfo2 heap = mallinfo2();
+  // Giving pages back splits the large pages they lie in, and the next batch faults them in
+  // again one small page at a time.
+  if (heap.fordblks - heap.keepcost > kHeapStep) malloc_trim(0);
+}
+
 #ifdef ZOL_ADDRESS_SANITIZER
 bool preferLargeHeapPages() {
   // The sanitizer's own allocator has no heap of this kind.

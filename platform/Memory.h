@@ -13,6 +13,11 @@ inline constexpr std::size_t kHeapStep = std::size_t(32) << 20;
 // grown and marked.
 bool preferLargeHeapPages();
 
+// Gives the free pages inside the heap back to the system once more than a step of it lies
+// free: what a long batch freed would otherwise stay resident, since the heap shrinks only
+// from its top. Less stays for the next batch, in the large pages it was given.
+void giveBackFreeMemory();
+
 // Whether the process could still map this many bytes more: false when a limit on its address
 // space, or the system, leaves less. Nothing is kept or touched.
 bool roomFor(std::size_t bytes);

@@ -201,6 +201,11 @@ void Processor::Finish() {
   // The sheet belongs to the batch: it goes when the batch is done, whichever window is in
   // front by then.
   Prompts::CloseProcessing();
+  // What the batch read and looked up is freed now, and its pages go back to the system: a
+  // long batch would otherwise leave the program holding them until later blocks reuse them.
+  Nondrop.clear();
+  taken_.clear();
+  platform::giveBackFreeMemory();
 }
 
 void Processor::ArmAdmission() {
