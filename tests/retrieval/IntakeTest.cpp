@@ -323,8 +323,9 @@ TEST_F(Intake, WhatALongBatchFreedGoesBackToTheSystem) {
   run(batch);
   const qint64 grown = residentBytes() - before;
   EXPECT_LT(grown, qint64(40) << 20) << "the batch left " << (grown >> 20) << " MB resident";
-  auto records = Dataflow::MaxDB->select("SELECT COUNT(*), COUNT(DISTINCT fHandle), MIN(fAddress), MAX(fAddress) FROM " +
-                                         test::view().selectedTable() + " WHERE fTitle = 'Untitled'");
+  auto records =
+      Dataflow::MaxDB->select("SELECT COUNT(*), COUNT(DISTINCT fHandle), MIN(fAddress), MAX(fAddress) FROM " +
+                              test::view().selectedTable() + " WHERE fTitle = 'Untitled'");
   ASSERT_TRUE(records.has_value());
   EXPECT_EQ(records->idxField(0).toInt(), kAddresses);
   EXPECT_EQ(records->idxField(1).toInt(), kAddresses);
