@@ -34,6 +34,8 @@ bool preferLargeHeapPages() {
   // The sanitizer's own allocator has no heap of this kind.
   return false;
 }
+
+void preferLargePagesForGrowth(std::uintptr_t&) {}
 #else
 namespace {
 constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
@@ -78,6 +80,24 @@ bool preferLargeHeapPages() {
   to &= ~(kLargePage - 1);
   if (to <= from) return false;
   return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
+}
+
+void preferLargePagesForGrowth(std::uintptr_t& markedTo) {
+  // The heap's end as the allocator last moved it; reading it costs no call to the kernel.
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  if (markedTo == 0 || end < markedTo) {
+    markedTo = end;
+    return;
+  }
+  // Whole large pages only: the one that holds the old end is in use already. The kernel
+  // keeps what it was asked for an area apart from the heap's growth, which brk adds as an
+  // area of its own.
+  const std::uintptr_t from = (markedTo + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t to = end & ~(kLargePage - 1);
+  if (to <= from) return;
+  // Refused where the system has no large pages: then there is nothing to ask again for.
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  markedTo = to;
 }
 #endif
 

@@ -93,6 +93,33 @@ TEST(Memory, TheHeapGrowsInStepsAndLaterBlocksLieInIt) {
   EXPECT_TRUE(start >= grown.from && start + kBlock <= grown.to);
 }
 
+TEST(Memory, WhatTheHeapGrowsByLaterIsAskedForInLargePages) {
+  std::uintptr_t marked = 0;
+  zol::platform::preferLargePagesForGrowth(marked);
+  const std::uintptr_t start = marked;
+  ASSERT_NE(start, 0u);
+  // Blocks, as a long batch's rows, until the heap has grown by a few large pages.
+  std::vector<void*> blocks;
+  const auto end = [] { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); };
+  while (end() < start + (std::uintptr_t(8) << 20) && blocks.size() < 65536) {
+    blocks.push_back(std::malloc(4096));
+    asm volatile("" : : "r"(blocks.back()) : "memory");
+  }
+  zol::platform::preferLargePagesForGrowth(marked);
+  const std::uintptr_t grownTo = end();
+  bool largePages = false;
+  for (const Area& area : areas()) {
+    if (area.from <= marked - 4096 && marked <= area.to) largePages = area.largePages;
+  }
+  for (void* block : blocks) std::free(block);
+  ASSERT_GE(grownTo, start + (std::uintptr_t(8) << 20)) << "the heap did not grow";
+  EXPECT_GT(marked, start + (std::uintptr_t(4) << 20));
+  EXPECT_LE(marked, grownTo);
+  if (kernelHasLargePages()) {
+    EXPECT_TRUE(largePages) << "the growth was asked for in large pages";
+  }
+}
+
 // The process's resident memory, in bytes.
 std::size_t residentBytes() {
   QFile statm("/proc/self/statm");
