@@ -3,7 +3,7 @@
 // comparison, the same list taken in with automatic retrieval on, while the pages it admits
 // never answer (so the figure is the intake's, not the network's).
 //
-//   bench_intake [-r R] [N addresses ...]     (default 1000 10000 100000; each figure the median of R
+//   bench_intake [-r R] [N addresses ...]     (default 1000 10000 100000 1000000; each figure the median of R
 //                                              runs, default 5, the kinds measured in turn)
 //
 // Each figure comes from a process of its own: the time from the paste to the end of the
@@ -33,9 +33,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <sqlite3.h>
 #include <vector>
 
-#include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -55,6 +56,14 @@ qint64 residentKB() {
   return 0;
 }
 
+// The processor time this process has used, user and system, in milliseconds.
+double cpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 QStringList addresses(int n) {
   QStringList urls;
   urls.reserve(n);
@@ -65,6 +74,9 @@ QStringList addresses(int n) {
 struct Run {
   double ms = 0;
   qint64 memoryKB = 0;  // resident memory the run added
+  qint64 heldKB = 0;    // the process's resident memory once the batch is over
+  double cpuMs = 0;     // the processor time of the run, user and system: on a busy machine it
+                        // moves less than the elapsed time
   int stored = 0;
 };
 
@@ -126,8 +138,11 @@ Run program(int n, bool retrieval) {
   const QString text = urls.join('\n');
   QApplication::processEvents();
   const qint64 before = residentKB();
+  const double cpuBefore = cpuMs();
   run.ms = takeIn(text, table);
-  run.memoryKB = residentKB() - before;
+  run.cpuMs = cpuMs() - cpuBefore;
+  run.heldKB = residentKB();
+  run.memoryKB = run.heldKB - before;
   run.stored = qMax(0, Dataflow::CountRecords(table));
   if (Main::get().BookmarkList->rowCount() != run.stored) run.stored = -1;
   program.stop();
@@ -181,9 +196,12 @@ Run reference(int n, bool indexed) {
   const qint64 before = residentKB();
   QElapsedTimer clock;
   clock.start();
+  const double cpuBefore = cpuMs();
   run.stored = insertRows(db, urls);
+  run.cpuMs = cpuMs() - cpuBefore;
   run.ms = double(clock.nsecsElapsed()) / 1e6;
-  run.memoryKB = residentKB() - before;
+  run.heldKB = residentKB();
+  run.memoryKB = run.heldKB - before;
   sqlite3_close(db);
   return run;
 }
@@ -196,10 +214,12 @@ Run measureApart(const QString& mode, int n) {
   child.start(QCoreApplication::applicationFilePath(), {"--run", mode, QString::number(n)});
   if (!child.waitForFinished(3600000)) return run;
   const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-  if (fields.size() != 3) return run;
+  if (fields.size() != 5) return run;
   run.ms = fields[0].toDouble();
   run.memoryKB = fields[1].toLongLong();
   run.stored = fields[2].toInt();
+  run.heldKB = fields[3].toLongLong();
+  run.cpuMs = fields[4].toDouble();
   return run;
 }
 
@@ -213,7 +233,7 @@ int main(int argc, char** argv) {
     const int n = args[2].toInt();
     const Run r =
         args[1].startsWith("sqlite") ? reference(n, args[1] == "sqlite-indexed") : program(n, args[1] == "on");
-    std::printf("%.1f %lld %d\n", r.ms, r.memoryKB, r.stored);
+    std::printf("%.1f %lld %d %lld %.1f\n", r.ms, r.memoryKB, r.stored, r.heldKB, r.cpuMs);
     return 0;
   }
   // "-r R": each figure is the median of R runs (default 5), each in a process of its own.
@@ -226,7 +246,7 @@ int main(int argc, char** argv) {
       sizes << args[i].toInt();
     }
   }
-  if (sizes.isEmpty()) sizes = {1000, 10000, 100000};
+  if (sizes.isEmpty()) sizes = {1000, 10000, 100000, 1000000};
   std::sort(sizes.begin(), sizes.end());
 
   // The median of R runs of each kind, the kinds taken in turn in every round, so that a machine
@@ -290,8 +310,15 @@ int main(int argc, char** argv) {
                 ref->ms, indexed->ms, double(ref->memoryKB));
     // The program's table has the handle index, which every later change of one record needs:
     // the same rows into a table of the same form is the indexed reference.
-    std::printf("%d addresses: program / SQLite with the handle index = %.2f (goal <= 2), without the index = %.2f\n",
-                n, prog->ms / qMax(0.01, indexed->ms), prog->ms / qMax(0.01, ref->ms));
+    // Beside the ratio, what the program holds once the batch is over: the rows are listed, and
+    // what the batch freed is given back.
+    std::printf(
+        "%d addresses: program / SQLite with the handle index = %.2f (goal <= 2), without the index = %.2f; "
+        "resident %.0f bytes a row added, %.1f MB held in all\n",
+        n, prog->ms / qMax(0.01, indexed->ms), prog->ms / qMax(0.01, ref->ms), prog->memoryKB * 1024.0 / n,
+        prog->heldKB / 1024.0);
+    std::printf("%d addresses: processor time, program %.1f ms, SQLite with the handle index %.1f ms: %.2f\n", n,
+                prog->cpuMs, indexed->cpuMs, prog->cpuMs / qMax(0.01, indexed->cpuMs));
     // What grows with the rows: the figure less the fixed part, per address.
     std::printf(
         "%d addresses: of the program's %.1f ms, %.2f fixed and %.2f us an address; of SQLite's %.1f ms, %.2f "

@@ -21,11 +21,21 @@ bool roomFor(std::size_t bytes) {
   return true;
 }
 
+void giveBackFreeMemory() {
+  // Free blocks inside the heap; its top, which grows and shrinks by itself, not counted.
+  const struct mallinfo2 heap = mallinfo2();
+  // Giving pages back splits the large pages they lie in, and the next batch faults them in
+  // again one small page at a time.
+  if (heap.fordblks - heap.keepcost > kHeapStep) malloc_trim(0);
+}
+
 #ifdef ZOL_ADDRESS_SANITIZER
 bool preferLargeHeapPages() {
   // The sanitizer's own allocator has no heap of this kind.
   return false;
 }
+
+void preferLargePagesForGrowth(std::uintptr_t&) {}
 #else
 namespace {
 constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
@@ -70,6 +80,24 @@ bool preferLargeHeapPages() {
   to &= ~(kLargePage - 1);
   if (to <= from) return false;
   return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
+}
+
+void preferLargePagesForGrowth(std::uintptr_t& markedTo) {
+  // The heap's end as the allocator last moved it; reading it costs no call to the kernel.
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  if (markedTo == 0 || end < markedTo) {
+    markedTo = end;
+    return;
+  }
+  // Whole large pages only: the one that holds the old end is in use already. The kernel
+  // keeps what it was asked for an area apart from the heap's growth, which brk adds as an
+  // area of its own.
+  const std::uintptr_t from = (markedTo + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t to = end & ~(kLargePage - 1);
+  if (to <= from) return;
+  // Refused where the system has no large pages: then there is nothing to ask again for.
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  markedTo = to;
 }
 #endif
 

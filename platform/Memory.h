@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zol::platform {
 
@@ -12,6 +13,17 @@ inline constexpr std::size_t kHeapStep = std::size_t(32) << 20;
 // Asks for the above; harmless where the system has no large pages. True when the heap was
 // grown and marked.
 bool preferLargeHeapPages();
+
+// Asks for large pages for what the heap has grown by since `markedTo`, where the last call
+// left it (0: from now on), and moves `markedTo` to the heap's end. A heap that grows past
+// its first step gets ordinary pages otherwise, each a fault of its own; called now and then
+// while a batch runs, it gets its later steps in large pages before they are touched.
+void preferLargePagesForGrowth(std::uintptr_t& markedTo);
+
+// Gives the free pages inside the heap back to the system once more than a step of it lies
+// free: what a long batch freed would otherwise stay resident, since the heap shrinks only
+// from its top. Less stays for the next batch, in the large pages it was given.
+void giveBackFreeMemory();
 
 // Whether the process could still map this many bytes more: false when a limit on its address
 // space, or the system, leaves less. Nothing is kept or touched.

@@ -201,6 +201,11 @@ void Processor::Finish() {
   // The sheet belongs to the batch: it goes when the batch is done, whichever window is in
   // front by then.
   Prompts::CloseProcessing();
+  // What the batch read and looked up is freed now, and its pages go back to the system: a
+  // long batch would otherwise leave the program holding them until later blocks reuse them.
+  Nondrop.clear();
+  taken_.clear();
+  platform::giveBackFreeMemory();
 }
 
 void Processor::ArmAdmission() {
@@ -243,7 +248,12 @@ bool Processor::GetAllURLs() {
   const auto takeText = [&](const QString& text) {
     if (text.isEmpty()) return;
     input = true;
-    urls.append(AddressList::Split(text));
+    // A long paste is most often the only piece: its list is taken whole, not moved over.
+    if (urls.isEmpty()) {
+      urls = AddressList::Split(text);
+    } else {
+      urls.append(AddressList::Split(text));
+    }
   };
   const auto takeFile = [&](const QString& file) {
     if (IsList(file)) {
@@ -461,6 +471,8 @@ void Processor::FlushRows(bool batchDone) {
 }
 
 void Processor::Breathe() {
+  // A long batch's rows and shelves make the heap grow: in large pages, each a single fault.
+  platform::preferLargePagesForGrowth(heapMarked_);
   if (!Fiber::sliceOver()) return;
   CheckMemory();
   // Nothing else runs until this thread yields: the records stored since it last did form one

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 namespace zol {
@@ -115,6 +116,7 @@ class Processor : public Fiber {
   bool storeFailed_ = false;
   QStringList refused_;  // what TellRefused says
   bool distributing_ = false;
+  std::uintptr_t heapMarked_ = 0;  // how far the heap has been asked for in large pages
 };
 
 }  // namespace zol

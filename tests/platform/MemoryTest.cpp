@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +91,62 @@ TEST(Memory, TheHeapGrowsInStepsAndLaterBlocksLieInIt) {
   const Area grown = heapArea();
   std::free(block);
   EXPECT_TRUE(start >= grown.from && start + kBlock <= grown.to);
+}
+
+TEST(Memory, WhatTheHeapGrowsByLaterIsAskedForInLargePages) {
+  std::uintptr_t marked = 0;
+  zol::platform::preferLargePagesForGrowth(marked);
+  const std::uintptr_t start = marked;
+  ASSERT_NE(start, 0u);
+  // Blocks, as a long batch's rows, until the heap has grown by a few large pages.
+  std::vector<void*> blocks;
+  const auto end = [] { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); };
+  while (end() < start + (std::uintptr_t(8) << 20) && blocks.size() < 65536) {
+    blocks.push_back(std::malloc(4096));
+    asm volatile("" : : "r"(blocks.back()) : "memory");
+  }
+  zol::platform::preferLargePagesForGrowth(marked);
+  const std::uintptr_t grownTo = end();
+  bool largePages = false;
+  for (const Area& area : areas()) {
+    if (area.from <= marked - 4096 && marked <= area.to) largePages = area.largePages;
+  }
+  for (void* block : blocks) std::free(block);
+  ASSERT_GE(grownTo, start + (std::uintptr_t(8) << 20)) << "the heap did not grow";
+  EXPECT_GT(marked, start + (std::uintptr_t(4) << 20));
+  EXPECT_LE(marked, grownTo);
+  if (kernelHasLargePages()) {
+    EXPECT_TRUE(largePages) << "the growth was asked for in large pages";
+  }
+}
+
+// The process's resident memory, in bytes.
+std::size_t residentBytes() {
+  QFile statm("/proc/self/statm");
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? std::size_t(fields[1].toULongLong()) * std::size_t(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+TEST(Memory, WhatALongBatchFreedGoesBackToTheSystem) {
+  // Many small blocks, as a batch's addresses are, freed below one that stays (its rows): the
+  // heap cannot shrink from its top, and their pages stay resident until given back.
+  constexpr std::size_t kBlock = 256;
+  constexpr std::size_t kFreed = std::size_t(96) << 20;
+  std::vector<void*> blocks;
+  blocks.reserve(kFreed / kBlock);
+  for (std::size_t i = 0; i < kFreed / kBlock; ++i) {
+    blocks.push_back(std::malloc(kBlock));
+    std::memset(blocks.back(), 1, kBlock);
+  }
+  void* kept = std::malloc(kBlock);
+  asm volatile("" : : "r"(kept) : "memory");
+  for (void* block : blocks) std::free(block);
+  const std::size_t before = residentBytes();
+  zol::platform::giveBackFreeMemory();
+  const std::size_t after = residentBytes();
+  std::free(kept);
+  EXPECT_GE(before, after + kFreed / 2) << "given back: " << ((before - after) >> 20) << " MB";
 }
 #endif
 

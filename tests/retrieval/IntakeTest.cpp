@@ -33,6 +33,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zol;
 using test::selectedRecords;
@@ -294,6 +295,45 @@ TEST_F(Intake, AListOfAnyLengthIsReadWhole) {
   EXPECT_EQ(count->idxField(1).toString(), "http://host399999.example.com/");
   EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
 }
+
+#ifndef ZOL_ADDRESS_SANITIZER
+// The process's resident memory, in bytes.
+qint64 residentBytes() {
+  QFile statm("/proc/self/statm");
+  if (!statm.open(QIODevice::ReadOnly)) return -1;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
+// What a long batch read and freed goes back to the system once the batch is over, and the
+// records are those of any batch: 2,000 long addresses, some 120 MB as the program holds them
+// while it reads them, leave it holding little more than their rows.
+TEST_F(Intake, WhatALongBatchFreedGoesBackToTheSystem) {
+  test::setAutoRetrieval(program, false);
+  constexpr int kAddresses = 2000;
+  const QString path = "/" + QString(30000, QLatin1Char('p'));
+  const qint64 before = residentBytes();
+  ASSERT_GT(before, 0);
+  Processor* batch = nullptr;
+  {
+    QStringList urls;
+    for (int i = 0; i < kAddresses; ++i) urls << QString("http://host%1.example.com").arg(i) + path;
+    batch = paste(urls.join('\n'));
+  }
+  run(batch);
+  const qint64 grown = residentBytes() - before;
+  EXPECT_LT(grown, qint64(40) << 20) << "the batch left " << (grown >> 20) << " MB resident";
+  auto records =
+      Dataflow::MaxDB->select("SELECT COUNT(*), COUNT(DISTINCT fHandle), MIN(fAddress), MAX(fAddress) FROM " +
+                              test::view().selectedTable() + " WHERE fTitle = 'Untitled'");
+  ASSERT_TRUE(records.has_value());
+  EXPECT_EQ(records->idxField(0).toInt(), kAddresses);
+  EXPECT_EQ(records->idxField(1).toInt(), kAddresses);
+  EXPECT_EQ(records->idxField(2).toString(), "http://host0.example.com/");
+  EXPECT_EQ(records->idxField(3).toString(), "http://host999.example.com/");
+  EXPECT_EQ(test::view().Bookmarks->rowCount(), kAddresses);
+}
+#endif
 
 // Only a line longer than any address is refused, and the user is told which; the lines around
 // it are taken.
