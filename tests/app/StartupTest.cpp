@@ -1,6 +1,6 @@
 #include "app/App.h"
-#include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Progress.h"
 #include "prefs/Cache.h"
@@ -79,8 +79,8 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   ASSERT_TRUE(MainView::exists());
   ASSERT_TRUE(Cache::Masterprefs);
   ASSERT_FALSE(Tabs::Active.isEmpty());
-  Box::Resize(0);
-  Box::Count = 0;
+  Manager::items().Add(0);
+  Manager::items().Count = 0;
   MakeSockets(0);
   ASSERT_EQ(Manager::NetSockets.size(), 1u);
   const QPointer<NetSocket> socket = Manager::NetSockets[0];
@@ -97,7 +97,8 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EXPECT_TRUE(Progress::Bar.isEmpty());
   EXPECT_FALSE(Cache::Masterprefs);
   EXPECT_TRUE(Tabs::Active.isEmpty());
-  EXPECT_EQ(Box::Count, -1);
+  // The items and their accounting went with the run.
+  EXPECT_FALSE(Manager::itemsExist());
 
   // The next start is a fresh run.
   ASSERT_TRUE(program.start());
