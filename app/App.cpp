@@ -2,7 +2,6 @@
 
 #include "app/ActiveView.h"
 #include "app/Additions.h"
-#include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
@@ -103,7 +102,6 @@ void App::ResetRun() {
   Dataflow::Reset();
   Manager::Reset();
   Admission::Reset();
-  Box::Reset();
   Cache::Reset();
   Objects::Reset();
   Unfinished::Reset();

@@ -2,7 +2,6 @@
 
 #include "app/Additions.h"
 #include "app/App.h"
-#include "app/Box.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/MainView.h"
@@ -484,17 +483,25 @@ void DeleteMark(int n) {
   // Every chosen item is marked before the first yield, so no admission in between starts
   // an item that is about to go.
   std::vector<int> shelves;
+  const int count = Manager::itemsExist() ? Manager::items().Count : -1;
   for (const QString& handle : chosen) {
-    if (Box::Count < 0 || !Handshelf.contains(handle)) continue;
+    if (count < 0 || !Handshelf.contains(handle)) continue;
     const int shelf = Handshelf.value(handle);
-    if (shelf < 0 || shelf > Box::Count) continue;
-    Box::Deleted[static_cast<std::size_t>(shelf)] = true;
+    if (shelf < 0 || shelf > count) continue;
+    if (Item* item = Manager::item(shelf)) {
+      item->Deleted = true;
+    } else if (QueuedAddress* queued = Manager::items().Queued(shelf)) {
+      queued->Deleted = true;
+    } else {
+      continue;
+    }
     shelves.push_back(shelf);
   }
   for (int shelf : shelves) {
     // Waiting or in flight, the item leaves its batch: the total drops by one and an admitted
     // item gives its place back; its answer, should one still come, counts no more.
-    if (Box::Status[shelf] == "2 - Queued") Manager::DropItem(shelf);
+    const Item* item = Manager::item(shelf);
+    if (!item || item->Status == "2 - Queued") Manager::DropItem(shelf);
     Fiber::yield();
   }
   // Collecting a long selection is a turn's work of its own.
@@ -597,16 +604,17 @@ void DeleteMark(int n) {
 }
 
 void AddRecord(int shelf) {
-  if (shelf < 0 || shelf > Box::Count) return;
-  const QString table = Box::Category[shelf];
+  Item* item = Manager::item(shelf);
+  if (!item) return;
+  const QString table = item->Category;
   if (records(table)) {
     if (MaxDB->execute("UPDATE " + table + " SET fTitle = ?, fHostname = ''" + byHandle(table),
-                       {Box::Filename[shelf], Box::Handle[shelf]})) {
-      fetchTitles.insert(fetchKey(table, Box::Handle[shelf]), Box::Filename[shelf]);
+                       {item->Filename, item->Handle})) {
+      fetchTitles.insert(fetchKey(table, item->Handle), item->Filename);
     }
     MaxDB->commit();
   }
-  Box::Title[shelf] = Box::Filename[shelf];
+  item->Title = item->Filename;
 }
 
 void ClearCustomIcon(const QString& table, const QString& handle) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Items.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,10 +17,10 @@ class DNSLookup;
 class DNSLookup1;
 class FaviconSocket;
 
-// What the engines keep for one run: the admission, look-up and speed timers, the look-up
-// queues and slots, the download processes and the acceleration state. Its Qt objects are its
-// children, so a run is made and ended without any window; the main window only shows what
-// the engines report.
+// What the engines keep for one run: the items and their accounting, the admission, look-up
+// and speed timers, the look-up queues and slots, the download processes and the acceleration
+// state. Its Qt objects are its children, so a run is made and ended without any window; the
+// main window only shows what the engines report.
 class EngineRun : public QObject {
   Q_OBJECT
 
@@ -40,6 +42,9 @@ class EngineRun : public QObject {
   // Ends the run: its timers, look-ups and processes are deleted with it; the next get() makes
   // a fresh one.
   static void Reset();
+
+  // Every item of the run, queued or admitted, and the counters of the connection accounting.
+  ItemRun Items;
 
   // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
   QTimer* Submitter = nullptr;

@@ -3,48 +3,136 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
-#include <vector>
+#include <memory>
+#include <unordered_map>
 
 // What an item is. Every URL taken up for retrieval or download is one item, known by its
-// shelf number: the same index into the shelf table (app/Box.h) and into the arrays below.
-// Shelves are never reused within a run.
-//   What it is:      Box::URL, Handle (its record's fHandle), Category (its record's table),
-//                    Therow (the list row it was added at: the row search's first guess).
-//   Where it stands: Box::Status (the work-item status text), Deleted (the user removed it
-//                    while it waited), Boostnot (no acceleration), Manager::Flows (its place in
-//                    the connection accounting below).
-//   What was learnt: Box::Title, Metatitle, Description, Keywords, Charset, Server, Powered,
-//                    IP, Domain, Favicon, Hostname, Filename, CustomIcon; the write-back
-//                    (Manager::UpdateEntry) copies them into the record.
-// The page engine (retrieval/) and the download engine (downloads/) both work on items through
-// this header; neither includes the other.
+// shelf number, which is never reused within a run. While it waits for admission it is a
+// QueuedAddress (what the queue needs); admitted, it becomes an Item, which holds what was
+// learnt until its end. The run (EngineRun) owns both and the counters of the connection
+// accounting; an ended item's strings go with it. The page engine (retrieval/) and the
+// download engine (downloads/) both work on items through this header; neither includes the
+// other.
 
-namespace zol::Manager {
+namespace zol {
 
-// Items admitted and not yet ended; items of the current run; ended items of the run.
-extern int Sockets;
-extern int Toprocess;
-extern int Current;
-
-// The highest shelf whose record and row exist; admission goes no further.
-extern int Distributed;
-// A batch is still handing out its shelves: its run cannot be complete yet.
-extern bool Distributing;
-// A queued download belongs to a listed file host: send the browser's cookies.
-extern bool Needcookies;
-
-// Where each shelf stands in the connection accounting. Every admitted item gives its
-// place back exactly once, whether it ends, is deleted or is dropped.
+namespace Manager {
+// Where an item stands in the connection accounting. Every admitted item gives its place
+// back exactly once, whether it ends, is deleted or is dropped.
 enum class Flow : char { Queued, Dropped, Admitted, Ended };
-extern std::vector<Flow> Flows;
-// Sizes the accounting with the shelf table.
-void ResizeFlows(int upperBound);
+
+// What the engines hand in at start-up, so that the items reach them without knowing them.
+struct Engines {
+  std::function<void()> admit;                                  // takes up waiting shelves
+  std::function<void(int shelf)> release;                       // an item is written back: its sockets go
+  std::function<void(const QString& url, int shelf)> download;  // a page turned out to be a file
+  // A batch starts taking in: the file-host links settled so far are forgotten; gives the
+  // file hosts whose downloads need the browser's cookies.
+  std::function<QStringList()> batchStart;
+};
+}  // namespace Manager
+
+// An address waiting for admission: its record's handle and table, and the list row it was
+// added at (the row search's first guess).
+struct QueuedAddress {
+  QString URL;
+  QString Handle;
+  QString Category;
+  int Therow = 0;
+  Manager::Flow Flow = Manager::Flow::Queued;
+  bool Deleted = false;  // the user removed its row while it waited
+};
+
+// An admitted item, from its admission to its end.
+struct Item {
+  // What it is.
+  QString URL, Handle, Category;
+  int Therow = 0;
+  // Where it stands: the work-item status text; the user removed its row; no acceleration.
+  QString Status;
+  bool Deleted = false;
+  bool Boostnot = false;
+  Manager::Flow Flow = Manager::Flow::Admitted;
+  bool WrittenBack = false;  // its record holds what was learnt
+  // What was learnt; the write-back (Manager::UpdateEntry) copies it into the record.
+  QString Title, Metatitle, Description, Keywords, Charset, Server, Powered, IP, Domain, Favicon, Hostname, Filename;
+  bool CustomIcon = false;
+};
+
+// The items of one run and their accounting.
+class ItemRun {
+ public:
+  // The highest shelf in use; the first shelf of the newest batch; the highest admitted shelf.
+  int Count = -1;
+  int Start = -1;
+  int Done = -1;
+  // Items admitted and not yet ended; items of the current run; ended items of the run.
+  int Sockets = 0;
+  int Toprocess = 0;
+  int Current = 0;
+  // The highest shelf whose record and row exist; admission goes no further.
+  int Distributed = -1;
+  // A batch is still handing out its shelves: its run cannot be complete yet.
+  bool Distributing = false;
+  // A queued download belongs to a listed file host: send the browser's cookies.
+  bool Needcookies = false;
+  // What the engines handed in.
+  Manager::Engines Engines;
+
+  // Queues the addresses as the shelves after Count, which becomes the last of them.
+  void Enqueue(QStringList addresses);
+  // Forgets the queued shelves after last, which becomes Count.
+  void TruncateQueue(int last);
+  // The waiting address of a shelf not yet admitted; nullptr for any other.
+  QueuedAddress* Queued(int shelf);
+  // The item of an admitted shelf until its end; nullptr for any other.
+  Item* Find(int shelf);
+  // Admits a queued shelf: its address becomes an item.
+  Item& Admit(int shelf);
+  // An item for the shelf made directly (as admission makes it), waiting in the accounting.
+  Item& Add(int shelf);
+  // The admission has passed every shelf up to last: their queue entries go, once admitted or
+  // dropped.
+  void PassedUpTo(int last);
+  // Lets the item go: its strings are freed.
+  void Release(int shelf);
+  // Releases the item on the next turn of the event loop when it has ended and nothing more
+  // will be written back for it (written back, or deleted).
+  void ReleaseWhenDone(int shelf);
+
+  // The record handles, and the addresses, of every item and waiting address of the run.
+  QStringList Handles() const;
+  QStringList Addresses() const;
+  // Items held, and waiting addresses held.
+  std::size_t ItemsHeld() const { return items_.size(); }
+  std::size_t QueueHeld() const { return queue_.size(); }
+
+ private:
+  std::deque<QueuedAddress> queue_;
+  int queueFront_ = 0;  // the shelf of queue_.front()
+  std::unordered_map<int, std::unique_ptr<Item>> items_;
+};
+
+namespace Manager {
+
+// The run's items (the run is made on first use); whether a run exists.
+ItemRun& items();
+bool itemsExist();
+// The item of an admitted shelf, nullptr when it is not admitted or has ended, or when no run
+// exists.
+Item* item(int shelf);
+
 // An admitted item has ended: gives its place back and counts it as done, once.
 void EndItem(int shelf);
 // An item leaves its batch before it could end: lowers the total (and gives its place back
 // when it was admitted), once.
 void DropItem(int shelf);
+// Where the shelf stands; Queued for a shelf the run does not hold.
+Flow FlowOf(int shelf);
+// The shelf's item was written back: it goes once it has ended.
+void WrittenBack(int shelf);
 // A place has been freed while shelves wait: admission runs on the next pass of the event
 // loop, ahead of the repaints and of the timers, which the loop serves when nothing else is
 // pending.
@@ -57,19 +145,9 @@ void Socketflow(int delta);
 // The row of the main list that shows the shelf's record, -1 when none.
 int Getrow(int shelf);
 
-// What the engines hand in at start-up, so that the items reach them without knowing them.
-struct Engines {
-  std::function<void()> admit;                                  // takes up waiting shelves
-  std::function<void(int shelf)> release;                       // an item is written back: its sockets go
-  std::function<void(const QString& url, int shelf)> download;  // a page turned out to be a file
-  // A batch starts taking in: the file-host links settled so far are forgotten; gives the
-  // file hosts whose downloads need the browser's cookies.
-  std::function<QStringList()> batchStart;
-};
 void SetEngines(Engines engines);
 const Engines& engines();
 
-// The items' state at program start, for a fresh run; the engines handed in stay.
-void ResetItems();
+}  // namespace Manager
 
-}  // namespace zol::Manager
+}  // namespace zol

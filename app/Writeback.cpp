@@ -1,7 +1,6 @@
 #include "app/Writeback.h"
 
 #include "app/Additions.h"
-#include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/Items.h"
 #include "app/MainView.h"
@@ -89,17 +88,19 @@ void scaleInto(QImage& target, const QImage& source) {
 }  // namespace
 
 void ExtractIcon(int shelf, const QByteArray& bytes) {
-  const auto s = static_cast<std::size_t>(shelf);
+  Item* item = Manager::item(shelf);
+  bool unused = false;
+  bool& custom = item ? item->CustomIcon : unused;
   ++s_decodings;
   IconSet set(bytes);
   QImage pic = set.Favicon();
-  Box::CustomIcon[s] = false;
+  custom = false;
   FaviPicture = QImage(16, 16, QImage::Format_ARGB32);
   FaviPicture.fill(Qt::white);
   FaviMask = QImage(16, 16, QImage::Format_ARGB32);
   FaviMask.fill(Qt::white);
   if (set.Count() > 0) {
-    Box::CustomIcon[s] = true;
+    custom = true;
   } else {
     pic = loadKnownPicture(bytes);
     if (pic.isNull()) return;
@@ -115,7 +116,7 @@ void ExtractIcon(int shelf, const QByteArray& bytes) {
         line[x] = qRgb(over(qRed(line[x])), over(qGreen(line[x])), over(qBlue(line[x])));
       }
     }
-    Box::CustomIcon[s] = true;
+    custom = true;
   }
   QImage colour = pic.convertToFormat(QImage::Format_RGB32);
   scaleInto(FaviPicture, colour);
@@ -125,8 +126,7 @@ void ExtractIcon(int shelf, const QByteArray& bytes) {
 namespace {
 // ExtractIcon's outcome for the answer, from the kept ones or decoded now; an answer too large
 // to keep as a key is decoded each time.
-Decoded decodedFavicon(int shelf, const QByteArray& bytes) {
-  const auto s = static_cast<std::size_t>(shelf);
+Decoded decodedFavicon(Item& item, int shelf, const QByteArray& bytes) {
   const bool keep = bytes.size() <= kDecodedKeyBytes;
   const auto it = keep ? s_decoded.constFind(bytes) : s_decoded.constEnd();
   Decoded d;
@@ -134,7 +134,7 @@ Decoded decodedFavicon(int shelf, const QByteArray& bytes) {
     d = *it;
   } else {
     ExtractIcon(shelf, bytes);
-    d.custom = Box::CustomIcon[s];
+    d.custom = item.CustomIcon;
     d.picture = FaviPicture;
     d.mask = FaviMask;
     if (d.custom) {
@@ -146,7 +146,7 @@ Decoded decodedFavicon(int shelf, const QByteArray& bytes) {
       s_decoded.insert(bytes, d);
     }
   }
-  Box::CustomIcon[s] = d.custom;
+  item.CustomIcon = d.custom;
   FaviPicture = d.picture;
   FaviMask = d.mask;
   return d;
@@ -154,40 +154,42 @@ Decoded decodedFavicon(int shelf, const QByteArray& bytes) {
 }  // namespace
 
 void UpdateEntry(int shelf, const QByteArray& favicon) {
-  if (shelf < 0 || shelf > Box::Count) return;
-  const auto s = static_cast<std::size_t>(shelf);
+  Item* item = Manager::item(shelf);
+  if (!item) return;
   std::optional<Decoded> known;
-  if (!favicon.isEmpty()) known = decodedFavicon(shelf, favicon);
+  if (!favicon.isEmpty()) known = decodedFavicon(*item, shelf, favicon);
   Dataflow::Retrieved found;
-  found.server = Box::Server[shelf];
-  found.powered = Box::Powered[shelf];
-  found.customIcon = Box::CustomIcon[s];
-  found.title = Box::Title[shelf];
-  found.hostname = Box::Hostname[shelf];
-  found.keywords = Box::Keywords[shelf];
-  found.description = Box::Description[shelf];
-  found.ip = Box::IP[shelf];
-  found.domain = Box::Domain[shelf];
+  found.server = item->Server;
+  found.powered = item->Powered;
+  found.customIcon = item->CustomIcon;
+  found.title = item->Title;
+  found.hostname = item->Hostname;
+  found.keywords = item->Keywords;
+  found.description = item->Description;
+  found.ip = item->IP;
+  found.domain = item->Domain;
   if (found.customIcon) {
     found.favicon = known ? known->favicon : PictureBytes::ToBytes(FaviPicture);
     found.favimask = known ? known->favimask : PictureBytes::ToBytes(FaviMask);
   }
   QString kept;
-  const bool written = Dataflow::WriteRetrieved(Box::Category[shelf], Box::Handle[shelf], found, &kept);
-  // The item has come to its end: what its sockets hold goes now, not with the run.
+  const bool written = Dataflow::WriteRetrieved(item->Category, item->Handle, found, &kept);
+  // The item has come to its end: what its sockets hold goes now, not with the run; the item
+  // itself goes once it has ended.
   if (engines().release) engines().release(shelf);
+  WrittenBack(shelf);
   if (!written) return;
 
   const int row = Getrow(shelf);
   // A title the user saved while the page was fetched stays, in the record and in the list.
   if (!kept.isEmpty()) {
-    Box::Title[shelf] = kept;
+    item->Title = kept;
     if (row != -1) MainView::get().Bookmarks->setCell(row, 0, kept);
   }
-  if (!Box::CustomIcon[s] || row == -1) return;
+  if (!item->CustomIcon || row == -1) return;
   RowStore* list = MainView::get().Bookmarks;
   list->setRowPicture(row, rowPicture(found.favicon, found.favimask));
-  if (list->cell(row, 0) != Box::Title[shelf]) list->setCell(row, 0, Box::Title[shelf]);
+  if (list->cell(row, 0) != item->Title) list->setCell(row, 0, item->Title);
 }
 
 namespace {

@@ -6,9 +6,10 @@
 // process of its own (this program, started with "--serve").
 //
 //   bench_download [S size in KiB] [R rate in KiB/s]
-#include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
+#include "app/MainView.h"
+#include "app/RowStore.h"
 #include "downloads/Curl.h"
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
     mine = t.elapsed() / 1000.0;
     const QByteArray copy = readAll(folder + "/file.bin");
     std::printf("  program   %7.2f s  %.2f x the rule  %s  (%s)\n", mine, mine / rule, qPrintable(verdict(copy, body)),
-                qPrintable(Box::Hostname.value(0)));
+                qPrintable(MainView::get().Bookmarks->cell(0, 1)));
     ok = ok && ended && copy == body;
     program.stop();
   }

@@ -1,7 +1,6 @@
 #include "downloads/Curl.h"
 
 #include "app/Additions.h"
-#include "app/Box.h"
 #include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Items.h"
@@ -26,12 +25,10 @@ namespace zol {
 
 namespace {
 
-// A shelf's flag in one of the shelf table's flag arrays; false for a shelf it does not hold.
-bool shelfFlag(const std::vector<bool>& flags, int shelf) {
-  return shelf >= 0 && static_cast<std::size_t>(shelf) < flags.size() && flags[static_cast<std::size_t>(shelf)];
+bool shelfDeleted(int shelf) {
+  const Item* item = Manager::item(shelf);
+  return item && item->Deleted;
 }
-
-bool shelfDeleted(int shelf) { return shelfFlag(Box::Deleted, shelf); }
 
 }  // namespace
 
@@ -63,7 +60,7 @@ Curl::~Curl() {
 void Curl::Launch(const QString& target) {
   target_ = target;
   targetId_ = Unfinished::Identity(target);
-  if (Shelf >= 0 && Shelf < Box::Handle.size()) Unfinished::Started(Box::Category[Shelf], Box::Handle[Shelf], target);
+  if (const Item* item = Manager::item(Shelf)) Unfinished::Started(item->Category, item->Handle, target);
   // curl writes to the file the launcher made, through its handle: should the folder be
   // renamed meanwhile, the bytes still go to that file, and its end can still remove it.
   QString output = target;
@@ -129,7 +126,8 @@ void Curl::Gate() {
 }
 
 bool Curl::Gatelock() {
-  const bool never = shelfFlag(Box::Boostnot, Shelf) || !Cache::GetBoolean("QVDownloadAcceleration");
+  const Item* item = Manager::item(Shelf);
+  const bool never = (item && item->Boostnot) || !Cache::GetBoolean("QVDownloadAcceleration");
   Boostgate = never ? 1 : 0;
   return never;
 }
@@ -220,7 +218,8 @@ namespace {
 // A download whose curl ended with a non-zero exit code: the log-in sheet for 67, else an alert.
 void CurlError(const Curl* curl) {
   const int status = curl->Result();
-  const QString url = Box::URL.value(curl->Shelf);
+  const Item* item = Manager::item(curl->Shelf);
+  const QString url = item ? item->URL : QString();
   const QString name = url.split('/').last();
   QString text = QString("\r") + "\r" + "There was an error downloading " + '"' + name + '"' + ".";
   if (status == 67) {
@@ -252,10 +251,12 @@ void Curl::Complete() {
     }
   }
   const int row = Manager::Getrow(Shelf);
-  Box::Hostname[Shelf] = "Download complete - " + (stats ? stats->Total : QString());
-  Box::Status[Shelf] = "6 - Finished";
-  if (code != 0) Box::Hostname[Shelf] = "Error CURL" + QString::number(code);
-  const QString text = Box::Hostname[Shelf];
+  QString text = "Download complete - " + (stats ? stats->Total : QString());
+  if (code != 0) text = "Error CURL" + QString::number(code);
+  if (Item* item = Manager::item(Shelf)) {
+    item->Hostname = text;
+    item->Status = "6 - Finished";
+  }
   if (row != -1) MainView::get().Bookmarks->setCell(row, 1, text);
   if (stats) Downloads::RemoveProgressIcon(TargetNow());
   Manager::UpdateEntry(Shelf, {});
@@ -355,8 +356,10 @@ void Curl::Cleanup() {
   if (Boosting && run) run->BoostInUse = false;
   Performed = true;
   Stats.reset();
-  if (Shelf >= 0 && Shelf < Box::Handle.size()) Unfinished::Ended(Box::Handle[Shelf]);
-  if (Shelf >= 0 && Shelf < Box::Handle.size()) Progress::Bar.remove(Box::Handle[Shelf]);
+  if (const Item* item = Manager::item(Shelf)) {
+    Unfinished::Ended(item->Handle);
+    Progress::Bar.remove(item->Handle);
+  }
   if (Boosting && run) run->Boostrow.clear();
   MainView* main = MainView::exists() ? &MainView::get() : nullptr;
   if (!main) return;
@@ -394,11 +397,12 @@ void Curl::EndWithProgram() {
   Dropfile();
   held_.Close();
   Performed = true;
-  if (Shelf < 0 || Shelf >= Box::Hostname.size()) return;
-  Box::Hostname[Shelf] = QString::fromLatin1(Unfinished::kEnded);
-  Box::Status[Shelf] = "6 - Finished";
+  Item* item = Manager::item(Shelf);
+  if (!item) return;
+  item->Hostname = QString::fromLatin1(Unfinished::kEnded);
+  item->Status = "6 - Finished";
   const int row = Manager::Getrow(Shelf);
-  if (row != -1) MainView::get().Bookmarks->setCell(row, 1, Box::Hostname[Shelf]);
+  if (row != -1) MainView::get().Bookmarks->setCell(row, 1, item->Hostname);
 }
 
 // ---- A segment ----

@@ -3,7 +3,6 @@
 #include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/App.h"
-#include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
@@ -63,9 +62,11 @@ void Download(const QString& url, int shelf) {
   Curls.push_back(curl);
   curl->Shelf = shelf;
   // The name comes from the address: only a plain name inside the download folder is used.
-  const QString name = Downloads::PlainName(Box::Filename[shelf]);
-  if (name != Box::Filename[shelf]) {
-    Box::Filename[shelf] = name;
+  Item* item = Manager::item(shelf);
+  QString filename = item ? item->Filename : QString();
+  const QString name = Downloads::PlainName(filename);
+  if (name != filename) {
+    if (item) item->Filename = name;
     const int row = Manager::Getrow(shelf);
     if (row != -1) main.Bookmarks->setCell(row, 0, name);
   }
@@ -74,7 +75,7 @@ void Download(const QString& url, int shelf) {
   const bool limitRedirects = Cache::GetBoolean("QVLimitHTTPRedirects");
   const bool sendAgent = Cache::GetBoolean("QVSendUserAgentString");
   const bool thresholdState = Cache::GetBoolean("QVAccelerationTresholdState");
-  const QString cookies = Manager::Needcookies ? Manager::CookiesFor(url) : QString();
+  const QString cookies = Manager::items().Needcookies ? Manager::CookiesFor(url) : QString();
   const QString agent = sendAgent ? Cache::GetText("QVUserAgentString") : QString();
   const int redirects = limitRedirects ? Cache::GetInteger("QVMaximumRedirects") : 100;
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -103,7 +104,7 @@ void Download(const QString& url, int shelf) {
     curl->Config += Downloads::ConfigLine("user", login->user + ":" + login->password);
   }
   curl->Launch(target);
-  Box::Status[shelf] = "4 - Connecting";
+  if (Item* launched = Manager::item(shelf)) launched->Status = "4 - Connecting";
   Dataflow::AddRecord(shelf);
 }
 
@@ -155,7 +156,8 @@ void Downranges(Curl* download) {
   stats.ALLSpeed = QStringList(QList<QString>(segments));
   stats.ALLReceived = QStringList(QList<QString>(segments));
   const int shelf = download->Shelf;
-  EngineRun::get().Boostrow = Box::Handle[shelf];
+  const Item* item = Manager::item(shelf);
+  EngineRun::get().Boostrow = item ? item->Handle : QString();
   const int row = Manager::Getrow(shelf);
   if (row != -1) main.Bookmarks->redraw(row);
   // Offsets and sizes stay 64-bit, and the split is made on the exact length.
@@ -230,8 +232,10 @@ void PauseAll() {
     const Curl* curl = Curls[i];
     if (!curl || curl->Performed || !curl->Stats) continue;
     const int shelf = curl->Shelf;
-    text += Box::URL.value(shelf).toUtf8() + '\r' + QByteArray::number(curl->Stats->Totalreceived) + '\r' +
-            Box::Handle.value(shelf).toUtf8() + '\r';
+    const Item* item = Manager::item(shelf);
+    if (!item) continue;
+    text += item->URL.toUtf8() + '\r' + QByteArray::number(curl->Stats->Totalreceived) + '\r' + item->Handle.toUtf8() +
+            '\r';
   }
   // Only the user reads what was being downloaded; a list that cannot be written whole leaves
   // the one before it as it was.
@@ -251,7 +255,8 @@ void Cleanup() {
   if (!found) return;
   RecordSet records = *found;
   const bool downloads = Tabs::isDownloads(Tabs::Active);
-  const QSet<QString> inRun(Box::Handle.cbegin(), Box::Handle.cend());
+  const QStringList handles = Manager::items().Handles();
+  const QSet<QString> inRun(handles.cbegin(), handles.cend());
   Dataflow::MaxDB->begin();
   while (!records.eof()) {
     const QVariant processed = records.field("fProcessed");

@@ -1,6 +1,5 @@
 #include "downloads/Sharing.h"
 
-#include "app/Box.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/Logins.h"
@@ -62,8 +61,8 @@ bool Listed(const QString& host) {
 namespace {
 
 bool gone(int shelf) {
-  return shelf < 0 || shelf > Box::Count || static_cast<std::size_t>(shelf) >= Box::Deleted.size() ||
-         Box::Deleted[static_cast<std::size_t>(shelf)] || !MainView::exists();
+  const Item* item = Manager::item(shelf);
+  return !item || item->Deleted || !MainView::exists();
 }
 
 void showInRow(int shelf, const QString& text) {
@@ -165,9 +164,10 @@ void Hypertext::Viewer_DocumentComplete(const QString& address) {
   }
   // A log-in written into the link goes to curl on its standard input alone.
   Downloads::TakeLogin(link, shelf);
-  Box::URL[shelf] = link;
-  Box::Filename[shelf] = Downloads::PlainName(FileHostPage::LinkName(link, true));
-  showInRow(shelf, Box::Filename[shelf]);
+  Item& item = *Manager::item(shelf);
+  item.URL = link;
+  item.Filename = Downloads::PlainName(FileHostPage::LinkName(link, true));
+  showInRow(shelf, item.Filename);
   Launcher::Download(link, shelf);
 }
 
@@ -217,7 +217,7 @@ void Checkback::Event_Action() {
     return;
   }
   Downloads::TakeLogin(link, shelf);
-  Box::Filename[shelf] = Downloads::PlainName(FileHostPage::LinkName(link, false));
+  Manager::item(shelf)->Filename = Downloads::PlainName(FileHostPage::LinkName(link, false));
   Launcher::Download(link, shelf);
   MainView::get().DebriefList();
 }
@@ -244,7 +244,8 @@ bool Special(const QString& url, int shelf) {
 void Megaupload(int shelf) {
   auto* viewer = new Hypertext();
   HTMLViewers.push_back(viewer);
-  QString& url = Box::URL[shelf];
+  Item& item = *Manager::item(shelf);
+  QString& url = item.URL;
   // Loaded as a web page: an address without its scheme gets "http://"; one with a secure
   // scheme keeps it.
   if (!url.startsWith("http://", Qt::CaseInsensitive) && !url.startsWith("https://", Qt::CaseInsensitive)) {
@@ -257,7 +258,7 @@ void Megaupload(int shelf) {
   viewer->Load(url);
   const int row = Manager::Getrow(shelf);
   if (row != -1) MainView::get().Bookmarks->setCell(row, 0, url);
-  Box::Boostnot[static_cast<std::size_t>(shelf)] = true;
+  item.Boostnot = true;
   Linksgot.insert(shelf, true);
 }
 
@@ -266,7 +267,7 @@ void Depositfiles(int shelf) {
   auto* checker = new Checkback();
   Checker.push_back(checker);
   auto* fetch = new QProcess(checker);
-  const QString url = Box::URL[shelf];
+  const QString url = Manager::item(shelf)->URL;
   showInRow(shelf, url);
   Linksgot.insert(shelf, true);
   checker->Caller = "Depositfiles";
@@ -297,7 +298,7 @@ void Fail(int shelf) {
     Manager::EndItem(shelf);
     return;
   }
-  Box::Title[shelf] = "✖ " + Manager::HTTPCodes(1201);
+  Manager::item(shelf)->Title = "✖ " + Manager::HTTPCodes(1201);
   Manager::UpdateEntry(shelf, {});
   MainView::get().DebriefList();
   Manager::EndItem(shelf);

@@ -3,8 +3,8 @@
 #include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/App.h"
-#include "app/Box.h"
 #include "app/EngineRun.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
 #include "downloads/CurlSetup.h"
@@ -65,7 +65,7 @@ void Statistics::Proliferate(const QStringList& fields, int row, bool final, int
                                    : whole(static_cast<double>(Progress::kBarWidth) / static_cast<double>(Bytes) *
                                            static_cast<double>(Totalreceived));
   const int width = static_cast<int>(std::clamp<qint64>(filled, 0, Progress::kBarWidth));
-  if (shelf >= 0 && shelf < Box::Handle.size()) Progress::Bar.insert(Box::Handle[shelf], DrawProgress(width));
+  if (const Item* item = Manager::item(shelf)) Progress::Bar.insert(item->Handle, DrawProgress(width));
   MainView::get().Bookmarks->redraw(row, 1);
 }
 
@@ -77,7 +77,7 @@ void Statistics::Initialize(const QString& size, int row, int shelf) {
   if (!Totalspeed->isActive()) Totalspeed->start();
   if (MainView::exists() && row >= 0) MainView::get().Bookmarks->setCell(row, 1, QString());
   Stringsize = size;
-  if (shelf >= 0 && shelf < Box::Status.size()) Box::Status[shelf] = "5 - Downloading";
+  if (Item* item = Manager::item(shelf)) item->Status = "5 - Downloading";
 }
 
 Progress::Shown Statistics::DrawProgress(int width) const {

@@ -1,7 +1,6 @@
 #include "retrieval/Admission.h"
 
 #include "app/Additions.h"
-#include "app/Box.h"
 #include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Items.h"
@@ -35,12 +34,12 @@ bool admitting = false;
 bool ended = false;
 
 // The last shelf admission may reach: one whose record and row exist.
-int admissionEnd() { return qMin(Box::Count, Manager::Distributed); }
+int admissionEnd() { return qMin(Manager::items().Count, Manager::items().Distributed); }
 
 // A shelf waits for a place; one deleted while it waited has left its batch and takes none.
 bool waiting(int shelf) {
-  const auto s = static_cast<std::size_t>(shelf);
-  return Manager::Flows[s] == Manager::Flow::Queued && !Box::Deleted[s];
+  const QueuedAddress* queued = Manager::items().Queued(shelf);
+  return queued && queued->Flow == Manager::Flow::Queued && !queued->Deleted;
 }
 
 DNSLookup1* NewPageLookup(int shelf) {
@@ -109,48 +108,54 @@ void Submitter_Action() {
   } done{admitting};
 
   URLParser parser;
-  const int free = connectionLimit() - Manager::Sockets;
+  ItemRun& run = Manager::items();
+  const int free = connectionLimit() - run.Sockets;
   // Only shelves whose record and row exist are admitted; their sockets are made here.
   const int end = admissionEnd();
   std::vector<int> starting;
-  int last = Box::Done;
-  for (int i = Box::Done + 1; i <= end && static_cast<int>(starting.size()) < free; ++i) {
+  int last = run.Done;
+  for (int i = run.Done + 1; i <= end && static_cast<int>(starting.size()) < free; ++i) {
     last = i;
     if (waiting(i)) starting.push_back(i);
   }
-  if (last <= Box::Done) {
+  if (last <= run.Done) {
     // Shelves wait for a place or for the intake; with none queued the timer rests until the
     // next batch or the next freed place arms it.
-    if (Box::Done < Box::Count) Restart(Submitter);
+    if (run.Done < run.Count) Restart(Submitter);
     return;
   }
-  for (int i : starting) Manager::Flows[static_cast<std::size_t>(i)] = Manager::Flow::Admitted;
+  for (int i : starting) {
+    Item& item = run.Admit(i);
+    if (PlannedDownload(i)) item.Filename = Processor::FileNameOf(item.URL);
+  }
   Manager::Socketflow(static_cast<int>(starting.size()));
   for (int i : starting) {
     MakeSockets(i);
     NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(i)];
     if (socket && socket->Downloader) {
       socket->Aquire();
-      Box::Status[i] = "3 - Action";
+      if (Item* item = Manager::item(i)) item->Status = "3 - Action";
     } else {
       LookupPage(i, parser);
     }
     // Other threads get their turn before the next shelf; after the last one the pass ends.
     if (i != starting.back()) Fiber::yield();
     // A quit asked meanwhile ends the pass here, so that nothing of it stays on the stack.
-    if (ended) return;
+    if (ended || !Manager::itemsExist()) return;
   }
-  Box::Done = last;
-  if (last >= Box::Count) return;
+  ItemRun& items = Manager::items();
+  items.Done = last;
+  items.PassedUpTo(last);
+  if (last >= items.Count) return;
   // Places freed while this pass yielded are filled at once: their own call to admit came
   // while the pass was still running.
-  if (last < end && Manager::Sockets < connectionLimit()) Manager::Refill();
+  if (last < end && items.Sockets < connectionLimit()) Manager::Refill();
   else Restart(Submitter);
 }
 
 void AdmitNext() {
-  if (admitting || ended || connectionLimit() - Manager::Sockets != 1) return;
-  for (int i = Box::Done + 1; i <= admissionEnd(); ++i) {
+  if (admitting || ended || connectionLimit() - Manager::items().Sockets != 1) return;
+  for (int i = Manager::items().Done + 1; i <= admissionEnd(); ++i) {
     if (!waiting(i)) continue;
     if (!PlannedDownload(i)) Submitter_Action();
     return;
@@ -158,8 +163,10 @@ void AdmitNext() {
 }
 
 void LookupPage(int shelf, URLParser& parser) {
-  const QString host = parser.Parse(Box::URL[shelf]);
-  Box::Hostname[shelf] = host;
+  Item* item = Manager::item(shelf);
+  if (!item) return;
+  const QString host = parser.Parse(item->URL);
+  item->Hostname = host;
   NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
   socket->Location = parser.Location;
   socket->Hostname = host;
@@ -210,9 +217,10 @@ void DropPageLookup(DNSLookup1* lookup) {
 
 void GotIPError(int shelf) {
   NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
-  if (!socket) return;
-  Box::Title[shelf] = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(1130);
-  Box::Hostname[shelf] = socket->Hostname;
+  Item* item = Manager::item(shelf);
+  if (!socket || !item) return;
+  item->Title = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(1130);
+  item->Hostname = socket->Hostname;
   socket->UpdateVisible();
   Manager::UpdateEntry(shelf, {});
   Manager::EndItem(shelf);

@@ -12,7 +12,6 @@ std::vector<FaviconSocket*> FaviconSockets;
 QString RunWhat;
 
 void Reset() {
-  ResetItems();
   NetSockets.clear();
   FaviconSockets.clear();
   FaviPicture = QImage();

@@ -1,6 +1,5 @@
 #include "retrieval/NetSocket.h"
 
-#include "app/Box.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/MainView.h"
@@ -15,7 +14,7 @@ namespace zol {
 
 namespace {
 
-bool hasShelf(int shelf) { return shelf >= 0 && shelf < Box::Title.size(); }
+bool hasShelf(int shelf) { return Manager::item(shelf) != nullptr; }
 
 bool genericFavicons() { return Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons"); }
 
@@ -50,30 +49,31 @@ void NetSocket::Later(int turns, std::function<void()> work) {
 }
 
 void NetSocket::Analyse(const QByteArray& source, int headEnd, int errorCode) {
-  const int s = Shelf;
-  Fields = PageFields{Box::Title[s], Box::Metatitle[s], Box::Description[s], Box::Keywords[s],
-                      Box::Charset[s], Box::Server[s], Box::Powered[s], Box::Favicon[s]};
+  Item& item = *Manager::item(Shelf);
+  Fields = PageFields{item.Title,   item.Metatitle, item.Description, item.Keywords,
+                      item.Charset, item.Server,    item.Powered,     item.Favicon};
   ReadHeaders(source);
   if (errorCode == 0) ReadPage(source, headEnd, Got404);
   else Fields.Title = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(errorCode);
-  Box::Title[s] = Fields.Title;
-  Box::Metatitle[s] = Fields.Metatitle;
-  Box::Description[s] = Fields.Description;
-  Box::Keywords[s] = Fields.Keywords;
-  Box::Charset[s] = Fields.Charset;
-  Box::Server[s] = Fields.Server;
-  Box::Powered[s] = Fields.Powered;
-  Box::Favicon[s] = Fields.Favicon;
-  Box::IP[s] = Address;
-  Box::Domain[s] = Domain(Hostname);
+  item.Title = Fields.Title;
+  item.Metatitle = Fields.Metatitle;
+  item.Description = Fields.Description;
+  item.Keywords = Fields.Keywords;
+  item.Charset = Fields.Charset;
+  item.Server = Fields.Server;
+  item.Powered = Fields.Powered;
+  item.Favicon = Fields.Favicon;
+  item.IP = Address;
+  item.Domain = Domain(Hostname);
 }
 
 void NetSocket::UpdateVisible() {
   const int row = Manager::Getrow(Shelf);
-  if (row == -1 || !hasShelf(Shelf)) return;
+  const Item* item = Manager::item(Shelf);
+  if (row == -1 || !item) return;
   RowStore* list = MainView::get().Bookmarks;
-  list->setCell(row, 0, Box::Title[Shelf]);
-  list->setCell(row, 1, Box::Hostname[Shelf]);
+  list->setCell(row, 0, item->Title);
+  list->setCell(row, 1, item->Hostname);
 }
 
 void NetSocket::GetFavicon() {
@@ -86,7 +86,7 @@ void NetSocket::GetFavicon() {
     return;
   }
 
-  const QString fav = Box::Favicon[Shelf];
+  const QString fav = Manager::item(Shelf)->Favicon;
   QString host = Hostname;
   int port = Port;
   if (fav.isEmpty()) {

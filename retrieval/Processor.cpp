@@ -3,7 +3,6 @@
 #include "app/ActiveView.h"
 #include "app/Addresses.h"
 #include "app/App.h"
-#include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Errors.h"
@@ -123,11 +122,11 @@ void Processor::Event_Run() {
     }
   } release{this};
 
-  Box::Start = Box::Count + 1;
+  ItemRun& run = Manager::items();
+  run.Start = run.Count + 1;
   if (!Assertions()) return;
   MainView& main = MainView::get();
   const bool manual = Tabs::isBookmarks(Tabs::Active) && !main.AutoRetrieval();
-  const qsizetype before = Box::URL.size();
   try {
     if (GetAllURLs()) {
       if (manual) {
@@ -139,7 +138,7 @@ void Processor::Event_Run() {
       }
     }
   } catch (const std::bad_alloc&) {
-    StopForMemory(Box::URL.size() - before);
+    StopForMemory(read_);
   }
   TellRefused();
 }
@@ -153,19 +152,18 @@ void Processor::CheckMemory() {
 void Processor::StopForMemory(qsizetype addresses) {
   // A shelf that was being set up goes with its row: the table ends with the last one whole,
   // and none of the shelves past it is ever admitted.
-  const int last = std::max(rowsUpTo_, Box::Start - 1);
-  if (distributing_ || Box::Count > last) {
+  ItemRun& run = Manager::items();
+  const int last = std::max(rowsUpTo_, run.Start - 1);
+  if (distributing_ || run.Count > last) {
     if (rows_.size() > rowsKept_) rows_.erase(rows_.begin() + std::ptrdiff_t(rowsKept_), rows_.end());
     Dataflow::Handshelf.removeIf([last](QHash<QString, int>::iterator entry) { return entry.value() > last; });
     const auto size = static_cast<std::size_t>(last + 1);
     if (Manager::NetSockets.size() > size) Manager::NetSockets.resize(size);
     if (Manager::FaviconSockets.size() > size) Manager::FaviconSockets.resize(size);
-    Manager::ResizeFlows(last);
-    Box::Resize(last);
-    Box::Count = last;
+    run.TruncateQueue(last);
   }
   // The addresses read and not stored go first: their room is the message's.
-  if (Box::URL.size() > Box::Count + 1) Box::URL.erase(Box::URL.begin() + (Box::Count + 1), Box::URL.end());
+  addresses_ = QStringList();
   FlushRows();
   Prompts::CloseProcessing();
   const QString text =
@@ -188,14 +186,15 @@ void Processor::Finish() {
   FlushRows(true);
   // Addresses read but never made into shelves (a manual batch, a batch cut short) leave the
   // table, so that the next batch starts after the last shelf.
-  if (Box::URL.size() > Box::Count + 1) Box::URL.erase(Box::URL.begin() + (Box::Count + 1), Box::URL.end());
+  addresses_ = QStringList();
   if (distributing_) {
     distributing_ = false;
-    Manager::Distributing = false;
+    ItemRun& run = Manager::items();
+    run.Distributing = false;
     if (MainView::exists()) {
       ArmAdmission();
       // Every item may have ended, or been deleted, while the batch was still being taken in.
-      if (Manager::Current == Manager::Toprocess) Manager::Socketflow(0);
+      if (run.Current == run.Toprocess) Manager::Socketflow(0);
     }
   }
   // The sheet belongs to the batch: it goes when the batch is done, whichever window is in
@@ -285,7 +284,8 @@ bool Processor::GetAllURLs() {
   const qsizetype before = urls.size();
   urls.removeIf([](const QString& url) { return Downloads::MalformedLogin(url); });
   if (urls.size() != before) refused_ << "A URL you entered has caused an error, you do not have to quit.";
-  Box::URL.append(std::move(urls));
+  addresses_.append(std::move(urls));
+  read_ = addresses_.size();
   return true;
 }
 
@@ -393,13 +393,12 @@ void Processor::LoadKukis() {
 }
 
 void Processor::Redimmer() {
-  const int n = static_cast<int>(Box::URL.size()) - 1;
+  ItemRun& run = Manager::items();
+  const int n = run.Count + static_cast<int>(addresses_.size());
   Manager::NetSockets.resize(static_cast<std::size_t>(n + 1), nullptr);
   Manager::FaviconSockets.resize(static_cast<std::size_t>(n + 1), nullptr);
-  Manager::ResizeFlows(n);
-  Box::Count = n;
-  Box::Resize(n);
-  if (n >= Box::Start) Box::Status[n] = "1 - Initialized";
+  // Until admitted, a shelf holds only its address, its record's handle and table.
+  run.Enqueue(std::exchange(addresses_, QStringList()));
 }
 
 QString Processor::Randomize() {
@@ -464,8 +463,8 @@ void Processor::FlushRows(bool batchDone) {
   }
   // Downloads wait for the whole batch: the browser's cookies, which a listed file host in it
   // asks for, are loaded at its end, before any of them starts.
-  if (distributing_ && rowsUpTo_ > Manager::Distributed && (batchDone || !Tabs::isDownloads(Tabs::Active))) {
-    Manager::Distributed = rowsUpTo_;
+  if (distributing_ && rowsUpTo_ > Manager::items().Distributed && (batchDone || !Tabs::isDownloads(Tabs::Active))) {
+    Manager::items().Distributed = rowsUpTo_;
     ArmAdmission();
   }
 }
@@ -515,12 +514,14 @@ void Processor::Distributor() {
   const qint64 cutoffValue = Cache::GetInteger("QVAutoretDataCutoffValue");
   const int maxRedirects = Cache::GetInteger("QVMaximumRedirects");
   MainView& main = MainView::get();
-  for (int s = Box::Start; s <= Box::Count; ++s) {
+  ItemRun& run = Manager::items();
+  for (int s = run.Start; s <= run.Count; ++s) {
     Shelf = s;
     Handle = UniqueHandle(s);
-    Box::Handle[s] = Handle;
-    Box::Category[s] = Category;
-    Box::Status[s] = "2 - Queued";
+    QueuedAddress* queued = run.Queued(s);
+    if (!queued) continue;
+    queued->Handle = Handle;
+    queued->Category = Category;
     Dataflow::Handshelf.insert(Handle, s);
     const bool download = Tabs::isDownloads(Tabs::Active);
     if (download) {
@@ -539,28 +540,27 @@ void Processor::Distributor() {
       // The first shelf opens the batch's part of the run: retrieval starts while the rest
       // of a long list is still being taken in.
       distributing_ = true;
-      Manager::Distributing = true;
+      run.Distributing = true;
       main.SetStatusText(QString());
       main.SetStatusShown(true);
     }
-    Manager::Toprocess += 1;
+    run.Toprocess += 1;
     Breathe();
   }
   FlushRows();
-  if (Tabs::isDownloads(Tabs::Active) && Manager::Needcookies) LoadKukis();
+  if (Tabs::isDownloads(Tabs::Active) && run.Needcookies) LoadKukis();
   main.RBScroller(-1);
 }
 
 void Processor::Addmark() {
-  const int s = Shelf;
+  QueuedAddress& queued = *Manager::items().Queued(Shelf);
   // A log-in written into a bookmark's address goes nowhere: not to the server, not into the
   // record, not onto the screen.
-  Downloads::SplitLogin(Box::URL[s]);
-  ShowOnSheet(Box::URL[s]);
-  Box::Therow[static_cast<std::size_t>(s)] =
-      AddRow(Objects::Icon4Links, {"Retrieving data...", QString()}, {Handle});
+  Downloads::SplitLogin(queued.URL);
+  ShowOnSheet(queued.URL);
+  queued.Therow = AddRow(Objects::Icon4Links, {"Retrieving data...", QString()}, {Handle});
   OpenRecords();
-  if (!Dataflow::InsertMark(Box::Category[s], Handle, Box::URL[s])) {
+  if (!Dataflow::InsertMark(queued.Category, Handle, queued.URL)) {
     StoreFailed();
   } else {
     ++stored_;
@@ -576,16 +576,17 @@ QString Processor::FileNameOf(const QString& url) {
 
 void Processor::Addfile() {
   const int s = Shelf;
+  ItemRun& run = Manager::items();
+  QueuedAddress& queued = *run.Queued(s);
   // A log-in written into the address goes to curl on its standard input alone.
-  Downloads::TakeLogin(Box::URL[s], s);
-  const QString name = FileNameOf(Box::URL[s]);
-  ShowOnSheet(Box::URL[s]);
-  if (!Manager::Needcookies) Manager::Needcookies = CheckURL(Box::URL[s]);
-  Box::Filename[s] = name;
-  Box::Therow[static_cast<std::size_t>(s)] =
-      AddRow(Objects::Icon4Files, {name, "Waiting in queue..."}, {Handle, Box::URL[s]});
+  Downloads::TakeLogin(queued.URL, s);
+  // The item takes its file name from the address again when it is admitted.
+  const QString name = FileNameOf(queued.URL);
+  ShowOnSheet(queued.URL);
+  if (!run.Needcookies) run.Needcookies = CheckURL(queued.URL);
+  queued.Therow = AddRow(Objects::Icon4Files, {name, "Waiting in queue..."}, {Handle, queued.URL});
   OpenRecords();
-  if (!Dataflow::InsertFile(Box::Category[s], Handle, Box::URL[s], name)) {
+  if (!Dataflow::InsertFile(queued.Category, Handle, queued.URL, name)) {
     StoreFailed();
   } else {
     ++stored_;
@@ -593,7 +594,8 @@ void Processor::Addfile() {
 }
 
 void Processor::Addmanual() {
-  const int n = static_cast<int>(Box::URL.size()) - 1;
+  const int start = Manager::items().Start;
+  const int n = start + static_cast<int>(addresses_.size()) - 1;
   if (EnteredTitle.isEmpty()) EnteredTitle = "Untitled";
   // Its first rows, too, wait a tenth of a second: a batch shorter than that costs the list one
   // layout and one repaint, at its end. Nothing waits for these rows to start work meanwhile.
@@ -605,14 +607,15 @@ void Processor::Addmanual() {
   std::vector<std::pair<QString, QString>> run;  // handle and base address
   run.reserve(kRun);
   // The rows wait for the list in one block, which an empty list takes whole.
-  rows_.reserve(static_cast<std::size_t>(std::max(0, n - Box::Start + 1)));
-  for (int i = Box::Start; i <= n; i += kRun) {
+  rows_.reserve(static_cast<std::size_t>(std::max(0, n - start + 1)));
+  for (int i = start; i <= n; i += kRun) {
     const int last = std::min(n, i + kRun - 1);
     run.clear();
     for (int k = i; k <= last; ++k) {
-      Downloads::SplitLogin(Box::URL[k]);
+      QString& address = addresses_[k - start];
+      Downloads::SplitLogin(address);
       QString handle = UniqueHandle(k);
-      run.emplace_back(std::move(handle), Manager::Basepath(Box::URL[k]));
+      run.emplace_back(std::move(handle), Manager::Basepath(address));
     }
     std::size_t rowsMade = 0;
     const auto makeRows = [&](std::size_t upTo) {

@@ -107,6 +107,8 @@ class Processor : public Fiber {
   bool handlesRead_ = false;
   QSet<QString> taken_;        // handles the receiving table holds, and those given out since under a stem not free
   std::vector<ListRow> rows_;  // rows made and not yet in the list
+  QStringList addresses_;      // the batch's addresses as read, until they are queued
+  qsizetype read_ = 0;         // addresses the batch read
   int rowsUpTo_ = -1;       // the shelf of the last of those rows
   std::size_t rowsKept_ = 0;  // those of them whose shelves are set up whole
   qsizetype stored_ = 0;      // records this batch stored

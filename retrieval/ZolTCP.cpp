@@ -1,6 +1,5 @@
 #include "retrieval/ZolTCP.h"
 
-#include "app/Box.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/MainView.h"
@@ -16,7 +15,8 @@ namespace zol {
 namespace {
 
 bool deleted(int shelf) {
-  return shelf >= 0 && std::size_t(shelf) < Box::Deleted.size() && Box::Deleted[std::size_t(shelf)];
+  const Item* item = Manager::item(shelf);
+  return item && item->Deleted;
 }
 
 }  // namespace
@@ -165,7 +165,8 @@ void ZolTCP::TimeUp() {
 void ZolTCP::Aquire() {
   if (deleted(Shelf)) return;
   if (Downloader) {
-    const QString url = Shelf >= 0 && Shelf < Box::URL.size() ? Box::URL[Shelf] : QString();
+    const Item* item = Manager::item(Shelf);
+    const QString url = item ? item->URL : QString();
     if (Manager::engines().download) Manager::engines().download(url, Shelf);
     return;
   }

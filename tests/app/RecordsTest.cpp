@@ -1,5 +1,4 @@
 #include "app/Additions.h"
-#include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/Items.h"
 #include "app/PictureBytes.h"
@@ -65,21 +64,20 @@ class Records : public ::testing::Test {
 
   // A shelf with its record and row, as the intake leaves them.
   int shelf(const QString& handle) {
-    Box::URL.append("http://127.0.0.1/" + handle);
-    const int s = static_cast<int>(Box::URL.size()) - 1;
-    Box::Count = s;
-    Box::Resize(s);
-    Manager::ResizeFlows(s);
-    Box::Handle[s] = handle;
-    Box::Category[s] = table;
-    Box::Status[s] = "2 - Queued";
+    const int s = Manager::items().Count + 1;
+    Item& item = Manager::items().Add(s);
+    Manager::items().Count = s;
+    item.URL = "http://127.0.0.1/" + handle;
+    item.Handle = handle;
+    item.Category = table;
+    item.Status = "2 - Queued";
     Dataflow::Handshelf.insert(handle, s);
     EXPECT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle, fProcessed) VALUES (?, ?, 0)",
                                          {handle, "Data not retrieved..."}))
         << Dataflow::MaxDB->errorMessage().toStdString() << " in " << table.toStdString();
     ListBox* list = Main::get().BookmarkList;
     list->addRow("Retrieving data...");
-    Box::Therow[static_cast<std::size_t>(s)] = list->lastIndex();
+    item.Therow = list->lastIndex();
     list->setCellTag(list->lastIndex(), 0, handle);
     return s;
   }
@@ -97,14 +95,14 @@ class Records : public ::testing::Test {
 
 TEST_F(Records, TheWriteBackStoresTheShelfAndAnIcoFavicon) {
   const int s = shelf("1001");
-  Box::Title[s] = "A page";
-  Box::Hostname[s] = "127.0.0.1";
-  Box::Server[s] = "TestServer/1.0";
-  Box::Powered[s] = "Hands";
-  Box::Keywords[s] = "a, b";
-  Box::Description[s] = "About it";
-  Box::IP[s] = "127.0.0.1";
-  Box::Domain[s] = "0.1";
+  Manager::item(s)->Title = "A page";
+  Manager::item(s)->Hostname = "127.0.0.1";
+  Manager::item(s)->Server = "TestServer/1.0";
+  Manager::item(s)->Powered = "Hands";
+  Manager::item(s)->Keywords = "a, b";
+  Manager::item(s)->Description = "About it";
+  Manager::item(s)->IP = "127.0.0.1";
+  Manager::item(s)->Domain = "0.1";
   Manager::UpdateEntry(s, icoBytes());
   for (const auto& [name, value] : std::initializer_list<std::pair<const char*, QVariant>>{
            {"fTitle", "A page"},    {"fHostname", "127.0.0.1"}, {"fServer", "TestServer/1.0"}, {"fPowered", "Hands"},
@@ -150,7 +148,7 @@ TEST_F(Records, FaviconsOfOtherKindsAreSniffedFromTheirBytes) {
   for (const Case& c : cases) {
     const QString handle = QString::number(2000 + n++);
     const int s = shelf(handle);
-    Box::Title[s] = c.name;
+    Manager::item(s)->Title = c.name;
     Manager::UpdateEntry(s, c.bytes);
     EXPECT_EQ(column(handle, "fCustomIcon").toInt(), c.decoded ? 1 : 0) << c.name;
     EXPECT_EQ(column(handle, "fFavicon").isNull(), !c.decoded) << c.name;
@@ -169,7 +167,7 @@ TEST_F(Records, TheRowIsFoundByItsHandleWhenRowsMoved) {
   // Another category on show: no row.
   ASSERT_TRUE(Dataflow::AddTable("Other", "Bookmarks"));
   EXPECT_EQ(Manager::Getrow(b), -1);
-  Box::Title[b] = "written anyway";
+  Manager::item(b)->Title = "written anyway";
   Manager::UpdateEntry(b, {});
   EXPECT_EQ(column("32", "fTitle").toString(), "written anyway");
 }
@@ -177,7 +175,7 @@ TEST_F(Records, TheRowIsFoundByItsHandleWhenRowsMoved) {
 TEST_F(Records, AWriteBackForADeletedRecordChangesNothing) {
   const int s = shelf("41");
   ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
-  Box::Title[s] = "late answer";
+  Manager::item(s)->Title = "late answer";
   Manager::UpdateEntry(s, icoBytes());
   auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
   EXPECT_EQ(rs->idxField(0).toInt(), 0);
@@ -185,7 +183,7 @@ TEST_F(Records, AWriteBackForADeletedRecordChangesNothing) {
 
 TEST_F(Records, DeletingSelectedRowsRemovesTheirRecordsAndMovesTheSelection) {
   for (int i = 0; i < 8; ++i) shelf(QString::number(500 + i));
-  Box::Count = -1;  // an earlier batch: nothing to mark
+  Manager::items().Count = -1;  // an earlier batch: nothing to mark
   ListBox* list = Main::get().BookmarkList;
   for (int r : {2, 5, 6}) list->setRowSelected(r, true);
   Dataflow::DeleteMark(-1);
@@ -210,31 +208,31 @@ TEST_F(Records, DeletingSelectedRowsRemovesTheirRecordsAndMovesTheSelection) {
 TEST_F(Records, DeletingAQueuedItemTakesItOutOfTheRun) {
   const int a = shelf("61");
   const int b = shelf("62");
-  Manager::Toprocess = 2;
+  Manager::items().Toprocess = 2;
   Main::get().Statusbkg->setVisible(true);
   ListBox* list = Main::get().BookmarkList;
   list->setRowSelected(0, true);
   Dataflow::DeleteMark(-1);
-  EXPECT_TRUE(Box::Deleted[static_cast<std::size_t>(a)]);
-  EXPECT_EQ(Manager::Toprocess, 1);
+  EXPECT_TRUE(Manager::item(a)->Deleted);
+  EXPECT_EQ(Manager::items().Toprocess, 1);
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 0 of 1");
   // The last one going ends the run and hides the status line.
   list->setRowSelected(0, true);
   Dataflow::DeleteMark(-1);
-  EXPECT_TRUE(Box::Deleted[static_cast<std::size_t>(b)]);
-  EXPECT_EQ(Manager::Toprocess, 0);
-  EXPECT_EQ(Manager::Current, 0);
+  EXPECT_TRUE(Manager::item(b)->Deleted);
+  EXPECT_EQ(Manager::items().Toprocess, 0);
+  EXPECT_EQ(Manager::items().Current, 0);
   EXPECT_FALSE(Main::get().Statusbkg->isVisible());
 }
 
 TEST_F(Records, AStartingDownloadGetsItsFileNameAsTitle) {
   const int s = shelf("71");
-  Box::Filename[s] = "file.zip";
+  Manager::item(s)->Filename = "file.zip";
   ASSERT_TRUE(Dataflow::MaxDB->execute("UPDATE " + table + " SET fHostname = 'Waiting in queue...'"));
   Dataflow::AddRecord(s);
   EXPECT_EQ(column("71", "fTitle").toString(), "file.zip");
   EXPECT_EQ(column("71", "fHostname").toString(), "");
-  EXPECT_EQ(Box::Title[s], "file.zip");
+  EXPECT_EQ(Manager::item(s)->Title, "file.zip");
 }
 
 TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
@@ -276,8 +274,8 @@ TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
 TEST_F(Records, TheWriteBackWritesEveryTextColumnAlsoEmptyOnes) {
   // A download's shelf carries no page data: its text columns become empty, not unset.
   const int s = shelf("85");
-  Box::Title[s] = "file.zip";
-  Box::Hostname[s] = "Download complete - 1 K";
+  Manager::item(s)->Title = "file.zip";
+  Manager::item(s)->Hostname = "Download complete - 1 K";
   Manager::UpdateEntry(s, {});
   for (const char* name : {"fServer", "fPowered", "fKeywords", "fDescription", "fIPAddress", "fDomain"}) {
     EXPECT_EQ(column("85", QString("typeof(%1)").arg(name)).toString(), "text") << name;
@@ -409,13 +407,13 @@ TEST_F(Records, AFaviconSharedByPagesIsDecodedOnceAndStoredAlikeForEach) {
     Manager::UpdateEntry(s, c.bytes);
     EXPECT_EQ(Manager::FaviconDecodings() - before, c.decoded) << c.name;
     EXPECT_EQ(column(handle, "fCustomIcon").toInt(), c.custom ? 1 : 0) << c.name;
-    EXPECT_EQ(bool(Box::CustomIcon[static_cast<std::size_t>(s)]), c.custom) << c.name;
+    EXPECT_EQ(Manager::item(s)->CustomIcon, c.custom) << c.name;
     const QByteArray favicon =
         column(handle, "fFavicon").toByteArray() + "|" + column(handle, "fFavimask").toByteArray();
     if (!stored.contains(c.bytes)) stored.insert(c.bytes, favicon);
     EXPECT_EQ(favicon, stored.value(c.bytes)) << c.name;
     if (c.custom) {
-      EXPECT_FALSE(Main::get().BookmarkList->rowPicture(Box::Therow[static_cast<std::size_t>(s)]).isNull()) << c.name;
+      EXPECT_FALSE(Main::get().BookmarkList->rowPicture(Manager::item(s)->Therow).isNull()) << c.name;
     }
   }
   const QImage picture = PictureBytes::FromBytes(column("4003", "fFavicon").toByteArray());

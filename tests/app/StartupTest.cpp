@@ -1,6 +1,6 @@
 #include "app/App.h"
-#include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Progress.h"
 #include "prefs/Cache.h"
@@ -79,8 +79,12 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   ASSERT_TRUE(MainView::exists());
   ASSERT_TRUE(Cache::Masterprefs);
   ASSERT_FALSE(Tabs::Active.isEmpty());
-  Box::Resize(0);
-  Box::Count = 0;
+  Manager::items().Add(0).Title = "learnt";
+  Manager::items().Count = 0;
+  Manager::items().Sockets = 1;
+  Manager::items().Toprocess = 3;
+  Manager::items().Distributing = true;
+  Manager::items().Needcookies = true;
   MakeSockets(0);
   ASSERT_EQ(Manager::NetSockets.size(), 1u);
   const QPointer<NetSocket> socket = Manager::NetSockets[0];
@@ -97,11 +101,21 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EXPECT_TRUE(Progress::Bar.isEmpty());
   EXPECT_FALSE(Cache::Masterprefs);
   EXPECT_TRUE(Tabs::Active.isEmpty());
-  EXPECT_EQ(Box::Count, -1);
+  // The items and their accounting went with the run.
+  EXPECT_FALSE(Manager::itemsExist());
 
-  // The next start is a fresh run.
+  // The next start is a fresh run, with no item and no count of the one before.
   ASSERT_TRUE(program.start());
   EXPECT_TRUE(MainView::exists());
+  ItemRun& items = Manager::items();
+  EXPECT_EQ(Manager::item(0), nullptr);
+  EXPECT_EQ(items.ItemsHeld(), 0u);
+  EXPECT_EQ(items.Count, -1);
+  EXPECT_EQ(items.Sockets, 0);
+  EXPECT_EQ(items.Toprocess, 0);
+  EXPECT_FALSE(items.Distributing);
+  EXPECT_FALSE(items.Needcookies);
+  EXPECT_TRUE(Manager::engines().admit);  // handed in again by the start
   EXPECT_EQ(&MainView::get(), static_cast<MainView*>(&Main::get()));
 }
 

@@ -125,7 +125,7 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   Curl* curl = curlOf(0);
   ASSERT_NE(curl, nullptr);
   EXPECT_TRUE(curl->Boosting);
-  EXPECT_EQ(EngineRun::get().Boostrow, Box::Handle[0]);
+  EXPECT_EQ(EngineRun::get().Boostrow, Manager::item(0)->Handle);
   EXPECT_EQ(curl->Boosters.size(), 5u);
   EXPECT_EQ(curl->Size, static_cast<quint64>(kSize));
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
@@ -177,7 +176,9 @@ class DownloadIn : public ::testing::Test {
 
   // Every item taken in has ended and given its place back.
   static bool allEnded() {
-    if (Box::Count < 0 || Box::Done != Box::Count || Manager::Sockets != 0 || Manager::Toprocess != 0) return false;
+    if (Manager::items().Count < 0 || Manager::items().Done != Manager::items().Count ||
+        Manager::items().Sockets != 0 || Manager::items().Toprocess != 0)
+      return false;
     for (const Curl* c : EngineRun::get().Curls) {
       if (!c->Performed) return false;
     }
@@ -191,7 +192,11 @@ class DownloadIn : public ::testing::Test {
     return nullptr;
   }
 
-  static int rowOf(int shelf) { return Manager::Getrow(shelf); }
+  // An ended item no longer names its row; the rows of a fresh category stand in shelf order.
+  static int rowOf(int shelf) {
+    if (Manager::item(shelf)) return Manager::Getrow(shelf);
+    return shelf < MainView::get().Bookmarks->rowCount() ? shelf : -1;
+  }
   static QString statusCell(int shelf) {
     const int row = rowOf(shelf);
     return row < 0 ? QString() : MainView::get().Bookmarks->cell(row, 1);

@@ -21,6 +21,12 @@ using namespace zol::test;
 
 namespace {
 
+// The work-item status of a shelf's item while it is held.
+QString statusOf(int shelf) {
+  const Item* item = Manager::item(shelf);
+  return item ? item->Status : QString();
+}
+
 class Downloading : public DownloadTest {};
 
 TEST_F(Downloading, PastedLinkLandsByteForByte) {
@@ -38,7 +44,8 @@ TEST_F(Downloading, PastedLinkLandsByteForByte) {
   EXPECT_EQ(r["fHostname"].toString(), done);
   EXPECT_EQ(r["fTitle"].toString(), "data.bin");
   EXPECT_EQ(r["fProcessed"].toInt(), 1);
-  EXPECT_EQ(Box::Status[0], "6 - Finished");
+  // Ended and written back, the item has let its storage go.
+  EXPECT_TRUE(spinUntil([] { return Manager::item(0) == nullptr; }));
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
   EXPECT_TRUE(Progress::Bar.isEmpty());
   EXPECT_EQ(view().StatusText, "Retrieved 1 of 1");
@@ -61,7 +68,7 @@ TEST_F(Downloading, WithoutTheDownloadsHandedInAFileAddressWaitsUnfetched) {
   engines.download = nullptr;
   Manager::SetEngines(engines);
   paste({QString::fromLatin1(server.url("/files/data.bin"))});
-  ASSERT_TRUE(spinUntil([] { return Box::Status.size() > 0 && Box::Status[0] == "3 - Action"; }));
+  ASSERT_TRUE(spinUntil([] { return statusOf(0) == "3 - Action"; }));
   EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -71,11 +78,10 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   paste({QString::fromLatin1(server.url("/slow.bin"))});
   const QString target = folder + "/slow.bin";
   HeadlessView& main = view();
-  ASSERT_TRUE(
-      spinUntil([&] { return Box::Status.value(0) == "5 - Downloading" && Progress::Bar.size() == 1; }, kTransferMs));
+  ASSERT_TRUE(spinUntil([&] { return statusOf(0) == "5 - Downloading" && Progress::Bar.size() == 1; }, kTransferMs));
   // The bar stands alone in the status cell.
   EXPECT_TRUE(statusCell(0).isEmpty());
-  EXPECT_TRUE(Progress::Bar.contains(Box::Handle[0]));
+  EXPECT_TRUE(Progress::Bar.contains(Manager::item(0)->Handle));
   // A quarter in, the file names the progress icon of the percentage received.
   ASSERT_TRUE(spinUntil([&] {
     const Curl* c = curlOf(0);
@@ -91,7 +97,7 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   ASSERT_TRUE(spinUntil([&] { return main.SpeedShown && main.SpeedText.startsWith("Downloading "); }, kTransferMs));
   EXPECT_TRUE(main.SpeedText.endsWith("/sec"));
   ASSERT_NE(curlOf(0)->Stats, nullptr);
-  EXPECT_EQ(Progress::Bar.value(Box::Handle[0]).Total, "200K");
+  EXPECT_EQ(Progress::Bar.value(Manager::item(0)->Handle).Total, "200K");
   EXPECT_GT(EngineRun::get().GrandTotal, 0);
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
@@ -134,7 +140,7 @@ TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
   EXPECT_TRUE(answers.texts().contains(
       "Error CURL22\n\nThere was an error downloading \"missing.bin\".\nFile might be corrupted.\n\n"))
       << answers.texts().join(" | ").toStdString();
-  EXPECT_EQ(Manager::Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets, 0);
 }
 
 TEST_F(Downloading, ARedirectedDownloadShowsTheSizeOfTheFileItStored) {
@@ -213,7 +219,7 @@ TEST_F(Downloading, FailedDownloadRemovesOnlyTheFileItMade) {
   server.route("/mine.bin", reply);
   paste({QString::fromLatin1(server.url("/mine.bin"))});
   const QString target = folder + "/mine.bin";
-  ASSERT_TRUE(spinUntil([] { return Box::Status.value(0) == "5 - Downloading"; }, kTransferMs));
+  ASSERT_TRUE(spinUntil([] { return statusOf(0) == "5 - Downloading"; }, kTransferMs));
   ASSERT_TRUE(QFile::remove(target));
   QFile mine(target);
   ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
@@ -316,7 +322,6 @@ TEST_F(Downloading, NamesFromTheAddressStayInsideTheFolder) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(cases[i].path.toStdString());
     EXPECT_TRUE(statusCell(i).startsWith("Download complete")) << statusCell(i).toStdString();
-    EXPECT_EQ(Box::Filename[i], cases[i].name);
     EXPECT_EQ(MainView::get().Bookmarks->cell(rowOf(i), 0), cases[i].name);
     EXPECT_EQ(record(urls[i])["fTitle"].toString(), cases[i].name);
     expected << folder + "/" + cases[i].name;
@@ -330,7 +335,7 @@ TEST_F(Downloading, MissingFolderDropsEachDownloadWithAnAlert) {
   pref("QVDownloadShellPath", program.home().path() + "/nowhere");
   server.route("/a.bin", HttpReply::Text(200, "a"));
   paste({QString::fromLatin1(server.url("/a.bin")), QString::fromLatin1(server.url("/b.bin"))});
-  ASSERT_TRUE(spinUntil([] { return Box::Done == 1 && Manager::Toprocess == 0; }, kTransferMs));
+  ASSERT_TRUE(spinUntil([] { return Manager::items().Done == 1 && Manager::items().Toprocess == 0; }, kTransferMs));
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(answers.texts(), QStringList({"Your selected download folder does not exist.",
                                           "Your selected download folder does not exist."}));
@@ -363,7 +368,7 @@ TEST_F(Downloading, DeletedRowEndsItsRunningDownload) {
   server.route("/long.bin", throttled(randomBytes(400 * 1024, 5), 32 * 1024));
   const QString url = QString::fromLatin1(server.url("/long.bin"));
   paste({url});
-  ASSERT_TRUE(spinUntil([] { return Box::Status.value(0) == "5 - Downloading"; }, kTransferMs));
+  ASSERT_TRUE(spinUntil([] { return statusOf(0) == "5 - Downloading"; }, kTransferMs));
   RowStore* list = MainView::get().Bookmarks;
   list->setListIndex(rowOf(0));
   Dataflow::DeleteMark(-1);
@@ -373,7 +378,7 @@ TEST_F(Downloading, DeletedRowEndsItsRunningDownload) {
   EXPECT_TRUE(record(url).isEmpty());
   EXPECT_EQ(files(), QStringList());
   EXPECT_EQ(answers.count(), 0);
-  EXPECT_EQ(Manager::Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets, 0);
 }
 
 // Two links with one file name: the second asks before it overwrites the first one's file.
@@ -406,7 +411,7 @@ TEST_P(SameName, SecondDownloadAsksAndNeverMixesTheFiles) {
     EXPECT_EQ(replies.count(), 2);
   }
   EXPECT_EQ(files(), QStringList{folder + "/same.bin"});
-  EXPECT_EQ(Manager::Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SameName, ::testing::Values(std::string("Cancel"), std::string("Overwrite")),

@@ -109,6 +109,11 @@ TEST_F(FileHosts, AViewerPageLeadsToTheRealFileUnderItsRealName) {
   // Without its scheme, as a user may type it.
   const QString address = local(service) + "/?d=ABC123";
   paste({address});
+  // Never accelerated.
+  ASSERT_TRUE(spinUntil([] {
+    const Item* item = Manager::item(0);
+    return item && item->Boostnot;
+  }));
 
   ASSERT_TRUE(service.waitForRequests(1, kTransferMs));
   EXPECT_EQ(service.requests()[0].target, "/?d=ABC123");
@@ -120,8 +125,7 @@ TEST_F(FileHosts, AViewerPageLeadsToTheRealFileUnderItsRealName) {
   EXPECT_EQ(readAll(folder + "/real.zip"), file);
   ASSERT_EQ(service.requests().size(), 2);
   EXPECT_EQ(service.requests()[1].header("Cookie"), "user=premium");
-  EXPECT_EQ(Box::URL[0], QString::fromLatin1(service.url("/files/9/real.zip?key=1")));
-  EXPECT_TRUE(Box::Boostnot[0]);  // never accelerated
+  EXPECT_EQ(service.requests()[1].target, "/files/9/real.zip?key=1");
   EXPECT_EQ(statusCell(0), "Download complete - 64K");
   EXPECT_EQ(MainView::get().Bookmarks->cell(rowOf(0), 0), "real.zip");
   EXPECT_EQ(files(), QStringList{folder + "/real.zip"});  // the page leaves no file behind
@@ -142,7 +146,7 @@ TEST_F(FileHosts, AFetchedPageLeadsToTheRealFileUnderItsRealName) {
   ASSERT_EQ(service.requests().size(), 2);
   EXPECT_EQ(service.requests()[0].target, "/files/k1");
   EXPECT_FALSE(service.requests()[0].hasHeader("Cookie"));  // no cookies stored for it
-  EXPECT_EQ(Box::URL[0], address);  // the page's address stays
+  EXPECT_FALSE(record(address).isEmpty());                  // the record keeps the page's address
   EXPECT_EQ(statusCell(0), "Download complete - 48K");
   EXPECT_EQ(MainView::get().Bookmarks->cell(rowOf(0), 0), "real.bin");
   EXPECT_EQ(files(), QStringList{folder + "/real.bin"});
@@ -178,7 +182,7 @@ TEST_F(FileHosts, APageWithoutAUsableLinkEndsWithTheErrorTitle) {
   for (qsizetype i = 0; i < addresses.size(); ++i) EXPECT_EQ(titleOf(addresses[i]), kCannotRetrieve) << cases[i].what;
   EXPECT_EQ(files(), QStringList());
   EXPECT_EQ(answers.count(), 0);
-  EXPECT_EQ(Manager::Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets, 0);
   EXPECT_EQ(MainView::get().Bookmarks->rowCount(), static_cast<int>(addresses.size()));
   for (int row = 0; row < MainView::get().Bookmarks->rowCount(); ++row) {
     EXPECT_EQ(MainView::get().Bookmarks->cell(row, 0), kCannotRetrieve);
@@ -233,7 +237,7 @@ TEST_F(FileHosts, ALinkStillResolvingSurvivesAnotherPaste) {
   paste({QString::fromLatin1(service.url("/?d=LATE"))});
   ASSERT_TRUE(service.waitForRequests(1, kTransferMs));
   paste({QString::fromLatin1(server.url("/other.bin"))});
-  ASSERT_TRUE(spinUntil([] { return Box::Count >= 1; }, kTransferMs));
+  ASSERT_TRUE(spinUntil([] { return Manager::items().Count >= 1; }, kTransferMs));
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(readAll(folder + "/real.zip"), file);

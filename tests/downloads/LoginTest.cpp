@@ -23,7 +23,7 @@ class Secrets : public DownloadTest {
     app.CookieJar = QStringList{"<string>sid</string>\r<string>" + QString::fromLatin1(cookie) + "</string>"};
     app.Diction.insert("<string>127.0.0.1:" + QString::number(server.port()) + "</string>", 0);
     app.AllCookieCount = 1;
-    Manager::Needcookies = true;
+    Manager::items().Needcookies = true;
   }
 };
 
@@ -33,7 +33,7 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   server.route("/secret.bin", throttled(randomBytes(120 * 1024, 21), 40 * 1024));
   const QString url = QString::fromLatin1(server.url("/secret.bin"));
   jarCookie(cookie);
-  Downloads::HoldLogin(url, {"alice", QString::fromLatin1(password)}, Box::Count);
+  Downloads::HoldLogin(url, {"alice", QString::fromLatin1(password)}, Manager::items().Count);
   paste({url});
 
   ASSERT_TRUE(server.waitForRequests(1));
@@ -56,7 +56,7 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(statusCell(0), "Download complete - 120K");
   for (const QVariant& value : record(url)) EXPECT_FALSE(value.toString().contains("pa55"));
-  EXPECT_FALSE(Box::URL[0].contains("alice"));
+  EXPECT_FALSE(MainView::get().Bookmarks->cellTag(rowOf(0), 1).toString().contains("alice"));
 }
 
 TEST_F(Secrets, LogInWrittenIntoTheAddressIsNeitherOnACommandLineNorKept) {
@@ -72,7 +72,7 @@ TEST_F(Secrets, LogInWrittenIntoTheAddressIsNeitherOnACommandLineNorKept) {
   EXPECT_EQ(commandLinesWith("alice"), QStringList());
   EXPECT_EQ(server.requests()[0].header("Authorization"), "Basic " + QByteArray("alice:pa@ss:w0rd").toBase64());
   // What the user sees and what is stored is the address without its log-in.
-  EXPECT_EQ(Box::URL[0], plain);
+  EXPECT_EQ(Manager::item(0)->URL, plain);
   const int row = rowOf(0);
   EXPECT_EQ(MainView::get().Bookmarks->cell(row, 0), "cred.bin");
   EXPECT_EQ(MainView::get().Bookmarks->cellTag(row, 1).toString(), plain);

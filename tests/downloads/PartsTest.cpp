@@ -156,8 +156,7 @@ class Cleanup : public DownloadTest {
   }
   void fill() {
     // A shelf of this run carries the running download's handle.
-    Box::Resize(0);
-    Box::Handle[0] = "running";
+    Manager::items().Add(0).Handle = "running";
     insert("done", 1);
     insert("running", QVariant());
     insert("failed", 1);
@@ -230,7 +229,7 @@ TEST_F(PauseList, ListsTheRunningDownloadsForTheUserAlone) {
   ASSERT_EQ(lines.size(), 4) << text.toStdString();
   EXPECT_EQ(lines[0], slow.toUtf8());
   EXPECT_GT(lines[1].toULongLong(), 0u);
-  EXPECT_EQ(lines[2], Box::Handle[1].toUtf8());
+  EXPECT_EQ(lines[2], Manager::item(1)->Handle.toUtf8());
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(mode(file()), 0600);
   EXPECT_FALSE(curlOf(1)->Performed);  // the list stops nothing

@@ -2,8 +2,8 @@
 // going away, a quit asked at a start-up alert, a quit while pages are fetched in bulk. Each
 // case runs the program's own start-up, event loop and end in a child process.
 #include "app/App.h"
-#include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Processor.h"
@@ -309,10 +309,10 @@ TEST(QuitDuringRetrieval, SigtermStopsAdmissionAndEndsWithZero) {
                     batch->Nondrop = urls.join('\r');
                     batch->Category = Main::get().selectedTable();
                     batch->Run();
-                    QObject::connect(&App::get(), &App::quitBegun, [] { s_admittedAtQuit = Box::Done; });
+                    QObject::connect(&App::get(), &App::quitBegun, [] { s_admittedAtQuit = Manager::items().Done; });
                     auto* poll = new QTimer(qApp);
                     QObject::connect(poll, &QTimer::timeout, [poll] {
-                      if (Box::Done < 200) return;
+                      if (Manager::items().Done < 200) return;
                       poll->stop();
                       // The close routine saves the switch's state.
                       Main::get().Dryswitch->setValue(false);
@@ -322,7 +322,7 @@ TEST(QuitDuringRetrieval, SigtermStopsAdmissionAndEndsWithZero) {
                   },
                   [](int code) {
                     if (code != 0) return code;
-                    if (s_admittedAtQuit < 200 || Box::Done != s_admittedAtQuit) return 5;
+                    if (s_admittedAtQuit < 200 || Manager::items().Done != s_admittedAtQuit) return 5;
                     return 0;
                   }),
               testing::ExitedWithCode(0), "");

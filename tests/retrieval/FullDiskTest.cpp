@@ -2,7 +2,6 @@
 // reach the database once there is room again, and the user is told once meanwhile. The disk
 // is a small tmpfs mounted in a mount namespace of the test's own, made by running this test
 // program again under `unshare --mount`; without the rights for it the test is skipped.
-#include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/Items.h"
 #include "app/PictureBytes.h"
@@ -139,10 +138,11 @@ TEST(FullDisk, InItsOwnMountNamespace) {
       for (int row = 0; row < list->rowCount(); ++row) n += list->cell(row, 0).startsWith("Page ") ? 1 : 0;
       return n;
     };
-    ASSERT_TRUE(spinUntil([&] { return shownAsRetrieved() == kPages && Manager::Toprocess == 0; }, 60000))
+    ASSERT_TRUE(spinUntil([&] { return shownAsRetrieved() == kPages && Manager::items().Toprocess == 0; }, 60000))
         << shownAsRetrieved();
     // The favicons still come after their pages.
-    ASSERT_TRUE(spinUntil([&] { return server.requests().size() >= 2 * kPages && Manager::Sockets == 0; }, 30000));
+    ASSERT_TRUE(
+        spinUntil([&] { return server.requests().size() >= 2 * kPages && Manager::items().Sockets == 0; }, 30000));
     QTest::qWait(300);
 
     // Nothing fits: the data is kept, and the user has been told once.

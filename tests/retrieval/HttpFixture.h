@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Box.h"
 #include "app/EngineRun.h"
+#include "app/Items.h"
 #include "prefs/Cache.h"
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/Manager.h"
@@ -57,7 +57,6 @@ class FetchingIn : public ::testing::Test {
     EngineRun::get().Resub->blockSignals(true);
     EngineRun::get().Favsub->blockSignals(true);
     useGenericFavicons(true);
-    Box::Reset();
     Manager::NetSockets.clear();
     Manager::FaviconSockets.clear();
   }
@@ -70,7 +69,6 @@ class FetchingIn : public ::testing::Test {
     Manager::NetSockets.clear();
     Manager::FaviconSockets.clear();
     sockets_.clear();
-    Box::Reset();
   }
 
   static void useGenericFavicons(bool on) { Cache::Usegen->Value = on; }
@@ -78,11 +76,9 @@ class FetchingIn : public ::testing::Test {
   // A new shelf with its page socket set to fetch path from the server, and its favicon socket.
   NetSocket* shelf(const QByteArray& path = "/", HttpServer* from = nullptr) {
     HttpServer& s = from ? *from : server;
-    const int n = Box::Count + 1;
-    Box::Resize(n);
-    Box::Count = n;
-    while (Box::URL.size() <= n) Box::URL.append(QString());
-    Box::URL[n] = QString::fromUtf8(s.url(path));
+    const int n = Manager::items().Count + 1;
+    Manager::items().Add(n).URL = QString::fromUtf8(s.url(path));
+    Manager::items().Count = n;
     auto page = std::make_unique<NetSocket>();
     page->Shelf = n;
     page->Address = "127.0.0.1";

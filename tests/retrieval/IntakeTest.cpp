@@ -1,5 +1,4 @@
 #include "app/Addresses.h"
-#include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
@@ -233,8 +232,8 @@ TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
                          "Untitled|http://x.com/|http://x.com/|1|0"}));
   EXPECT_EQ(rows(), (QStringList{"Untitled|http://a.com/", "Untitled|b.org", "Untitled|http://x.com/"}));
   // No shelf is made, and the handles end in three consecutive positions.
-  EXPECT_TRUE(Box::URL.isEmpty());
-  EXPECT_EQ(Box::Count, -1);
+  EXPECT_TRUE(Manager::items().Addresses().isEmpty());
+  EXPECT_EQ(Manager::items().Count, -1);
   const QStringList handles = selectedRecords("fHandle");
   ASSERT_EQ(handles.size(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(handles[i].endsWith(QString::number(i))) << handles[i].toStdString();
@@ -409,13 +408,13 @@ TEST_F(Intake, AnAddressWithAnUnescapedLogInIsRefusedWhole) {
   };
   for (const Case& c : cases) {
     const qsizetype told = answers.count();
-    const int shelf = Box::Count + 1;
+    const int shelf = Manager::items().Count + 1;
     run(paste(QString::fromLatin1(c.address)));
     const QStringList stored = selectedRecords("fAddress");
     if (*c.stored == '\0') {
       EXPECT_TRUE(stored.isEmpty()) << c.address << " -> " << stored.join(" ").toStdString();
       EXPECT_EQ(answers.texts().mid(told), QStringList{refused}) << c.address;
-      EXPECT_EQ(Box::Count, shelf - 1) << c.address;
+      EXPECT_EQ(Manager::items().Count, shelf - 1) << c.address;
     } else {
       EXPECT_EQ(stored, QStringList{c.stored}) << c.address;
       EXPECT_EQ(answers.count(), told) << c.address;
@@ -512,7 +511,7 @@ TEST_F(Intake, ABatchThatRunsOutOfMemoryStopsWithWhatItStored) {
   ASSERT_TRUE(check.has_value());
   EXPECT_EQ(check->idxField(0).toString(), "ok");
   // Nothing of the batch is left behind in the shelf table.
-  EXPECT_TRUE(Box::URL.isEmpty());
+  EXPECT_TRUE(Manager::items().Addresses().isEmpty());
   // The program goes on: the next batch is taken in.
   run(paste("http://after.example.com/x"));
   EXPECT_TRUE(selectedRecords("fAddress").contains("http://after.example.com/"));
@@ -559,7 +558,7 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
     EXPECT_EQ(abort.count(), 1);
   }
   EXPECT_TRUE(selectedRecords("fTitle").isEmpty());
-  EXPECT_EQ(Box::Count, -1);
+  EXPECT_EQ(Manager::items().Count, -1);
   // Retry while still offline asks again; Ignore then takes the batch in.
   holdAdmission();
   {
@@ -590,42 +589,45 @@ TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {
   EXPECT_EQ(selectedRecords("fTitle, fHostname, fAddress"),
             (QStringList{"a.zip|Waiting in queue...|http://127.0.0.1:1/files/a.zip?x=1",
                          "dir|Waiting in queue...|http://127.0.0.1:1/files/dir/"}));
-  EXPECT_EQ(Box::Filename, (QStringList{"a.zip", "dir"}));
-  EXPECT_EQ(Box::Status, (QStringList{"2 - Queued", "2 - Queued"}));
-  EXPECT_EQ(Manager::Toprocess, 2);
+  // Both wait as addresses alone; no item is made before admission.
+  EXPECT_EQ(Manager::items().Addresses(),
+            (QStringList{"http://127.0.0.1:1/files/a.zip?x=1", "http://127.0.0.1:1/files/dir/"}));
+  EXPECT_EQ(Manager::items().ItemsHeld(), 0u);
+  EXPECT_EQ(Manager::items().Toprocess, 2);
   EXPECT_TRUE(test::statusShown(program));
 }
 
 TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
   holdAdmission();
   run(paste("http://127.0.0.1:1/a\rhttp://127.0.0.1:1/b\rhttp://127.0.0.1:1/c"));
-  EXPECT_EQ(Box::Start, 0);
-  EXPECT_EQ(Box::Count, 2);
+  EXPECT_EQ(Manager::items().Start, 0);
+  EXPECT_EQ(Manager::items().Count, 2);
   EXPECT_EQ(rows(), (QStringList{"Retrieving data...|", "Retrieving data...|", "Retrieving data...|"}));
   EXPECT_EQ(selectedRecords("fTitle, fProcessed"),
             (QStringList{"Data not retrieved...|0", "Data not retrieved...|0", "Data not retrieved...|0"}));
+  const auto handleOf = [](int shelf) { return Manager::items().Queued(shelf)->Handle; };
   for (int s = 0; s <= 2; ++s) {
-    EXPECT_TRUE(Box::Handle[s].endsWith(QString::number(s)));
-    EXPECT_EQ(Box::Handle[s].chopped(1), Box::Handle[0].chopped(1));
-    EXPECT_EQ(Dataflow::Handshelf.value(Box::Handle[s], -1), s);
-    EXPECT_EQ(test::view().Bookmarks->cellTag(s, 0).toString(), Box::Handle[s]);
+    EXPECT_TRUE(handleOf(s).endsWith(QString::number(s)));
+    EXPECT_EQ(handleOf(s).chopped(1), handleOf(0).chopped(1));
+    EXPECT_EQ(Dataflow::Handshelf.value(handleOf(s), -1), s);
+    EXPECT_EQ(test::view().Bookmarks->cellTag(s, 0).toString(), handleOf(s));
   }
   // A second batch continues the shelf numbers and keeps the first one's shelves.
   run(paste("http://127.0.0.1:1/d"));
-  EXPECT_EQ(Box::Start, 3);
-  EXPECT_EQ(Box::Count, 3);
-  EXPECT_EQ(Box::URL.first(), "http://127.0.0.1:1/a");
-  EXPECT_EQ(Manager::Toprocess, 4);
+  EXPECT_EQ(Manager::items().Start, 3);
+  EXPECT_EQ(Manager::items().Count, 3);
+  EXPECT_EQ(Manager::items().Queued(0)->URL, "http://127.0.0.1:1/a");
+  EXPECT_EQ(Manager::items().Toprocess, 4);
   // Only this batch's handles stand in the handle map.
-  EXPECT_FALSE(Dataflow::Handshelf.contains(Box::Handle[0]));
+  EXPECT_FALSE(Dataflow::Handshelf.contains(handleOf(0)));
 }
 
 TEST_F(Intake, ABatchOfBlankLinesLeavesNoTrace) {
   HeadlessView& main = test::view();
   ASSERT_FALSE(main.StatusShown);
   run(paste(" \n\r\n\t\r"));
-  EXPECT_EQ(Box::Count, -1);
-  EXPECT_EQ(Manager::Toprocess, 0);
+  EXPECT_EQ(Manager::items().Count, -1);
+  EXPECT_EQ(Manager::items().Toprocess, 0);
   EXPECT_FALSE(main.StatusShown);
   // Nothing waits, so nothing keeps the admission timer going.
   QCoreApplication::processEvents();

@@ -1,6 +1,5 @@
 // Pages retrieved end to end: a batch taken in, admitted under the connection limit, looked
 // up, fetched from a local server and written back into the records.
-#include "app/Box.h"
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
@@ -64,7 +63,7 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   ASSERT_EQ(list->rowCount(), 3);
   EXPECT_EQ(list->cell(1, 0), "Page 1");
   EXPECT_EQ(test::view().StatusText, "Retrieved 3 of 3");
-  EXPECT_EQ(Manager::Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets, 0);
   // With nothing left to admit, the admission timer rests, also after a pass that finds the
   // queue empty (one armed by a batch whose shelves were all admitted while it was taken in).
   QTest::qWait(50);
@@ -109,7 +108,7 @@ TEST_F(Retrieval, TitlesAndDescriptionsAreStoredAsThePageHasThem) {
   }
 }
 
-TEST_F(Retrieval, FinishedItemsLeaveNoSocketsOrLookUpsBehind) {
+TEST_F(Retrieval, FinishedItemsLeaveNoSocketsLookUpsOrItemsBehind) {
   server.setHandler(numberedPage);
   QStringList urls = numberedUrls(12);
   urls << "http://no-such-host..invalid/";
@@ -123,6 +122,9 @@ TEST_F(Retrieval, FinishedItemsLeaveNoSocketsOrLookUpsBehind) {
   EXPECT_TRUE(EngineRun::get().Lookups.empty());
   ASSERT_TRUE(spinUntil([&] { return EngineRun::get().findChildren<DNSLookup1*>().size() == lookUps; }));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(record(urls[i])["fTitle"], QString("Page %1").arg(i));
+  // Each item, the one whose host did not resolve too, let its texts go when it ended.
+  ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; }));
+  EXPECT_EQ(Manager::items().QueueHeld(), 0u);
 }
 
 TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
@@ -138,12 +140,12 @@ TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
   for (int i = 0; i < 9; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
   int most = 0;
   QTimer sample;
-  QObject::connect(&sample, &QTimer::timeout, [&] { most = std::max(most, Manager::Sockets); });
+  QObject::connect(&sample, &QTimer::timeout, [&] { most = std::max(most, Manager::items().Sockets); });
   sample.start(1);
   paste(urls);
   ASSERT_TRUE(spinUntil(runEnded));
   EXPECT_EQ(most, 2);
-  EXPECT_EQ(Manager::Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets, 0);
   for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
 }
 
@@ -180,7 +182,7 @@ TEST_F(Retrieval, ALogInInABookmarksAddressGoesNowhere) {
   EXPECT_EQ(r["fTitle"], "Page 7");
   EXPECT_EQ(r["fHostname"], "127.0.0.1");
   EXPECT_EQ(test::selectedRecords("fAddress"), QStringList{plain});
-  EXPECT_FALSE(Box::URL.contains(withLogin));
+  EXPECT_FALSE(Manager::items().Addresses().contains(withLogin));
   ASSERT_EQ(test::view().Bookmarks->rowCount(), 1);
   EXPECT_FALSE(test::view().Bookmarks->cell(0, 1).contains("bob"));
   for (const test::HttpRequest& request : server.requests()) {
@@ -201,7 +203,7 @@ TEST_F(Retrieval, FailuresEndTheirItemsWithTheirTitles) {
   EXPECT_EQ(record(forbidden)["fTitle"], QString::fromUtf8("\u2716 Error 403 - Forbidden"));
   EXPECT_EQ(record(loop)["fTitle"], QString::fromUtf8("\u2716 Error - Too Many Redirects"));
   for (const QString& url : {dns, forbidden, loop}) EXPECT_EQ(record(url)["fProcessed"], "1");
-  EXPECT_EQ(Manager::Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets, 0);
 }
 
 namespace {
@@ -298,8 +300,10 @@ TEST_F(Retrieval, DeletingRowsMidBatchStillEndsTheRun) {
   for (int r = 0; r < list->rowCount(); ++r) list->setRowSelected(r, true);
   Dataflow::DeleteMark(-1);
   EXPECT_EQ(list->rowCount(), 0);
-  ASSERT_TRUE(spinUntil([] { return Manager::Toprocess == 0 && !test::view().StatusShown; }));
-  EXPECT_EQ(Manager::Sockets, 0);
+  ASSERT_TRUE(spinUntil([] { return Manager::items().Toprocess == 0 && !test::view().StatusShown; }));
+  EXPECT_EQ(Manager::items().Sockets, 0);
+  // Deleted in flight or while queued, none of them is held any more.
+  ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0 && Manager::items().QueueHeld() == 0; }));
   // The queued ones were never started.
   QCoreApplication::processEvents();
   EXPECT_LE(server.connections(), 2);
@@ -320,7 +324,7 @@ TEST_F(Retrieval, AConnectionLimitBelowOneCountsAsOne) {
     paste({QString::fromLatin1(server.url("/a")), QString::fromLatin1(server.url("/b"))});
     ASSERT_TRUE(server.waitForRequests(before + 1)) << "limit " << limit;
     QTest::qWait(300);
-    EXPECT_EQ(Manager::Sockets, 1) << "limit " << limit;
+    EXPECT_EQ(Manager::items().Sockets, 1) << "limit " << limit;
     EXPECT_EQ(int(server.requests().size()), before + 1) << "limit " << limit;
     // The stalled fetch is tried again and answered; the second item follows it.
     stalling = false;
@@ -342,11 +346,11 @@ TEST_F(Retrieval, DeletingAnItemInFlightTakesItOutOfTheCount) {
   list->setListIndex(0);  // the item in flight
   Dataflow::DeleteMark(-1);
   EXPECT_EQ(test::view().StatusText, "Retrieved 0 of 2");
-  EXPECT_EQ(Manager::Toprocess, 2);
-  EXPECT_EQ(Manager::Current, 0);
+  EXPECT_EQ(Manager::items().Toprocess, 2);
+  EXPECT_EQ(Manager::items().Current, 0);
   // Its place went back: the next item starts.
   ASSERT_TRUE(server.waitForRequests(2));
-  EXPECT_EQ(Manager::Sockets, 1);
+  EXPECT_EQ(Manager::items().Sockets, 1);
 }
 
 TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
@@ -360,15 +364,15 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   // look-up is under way).
   bool admittedEarly = false;
   QObject::connect(EngineRun::get().Submitter, &QTimer::timeout, [&] {
-    if (Manager::Sockets > 0 && Manager::Distributing) admittedEarly = true;
+    if (Manager::items().Sockets > 0 && Manager::items().Distributing) admittedEarly = true;
   });
   paste(urls);
-  ASSERT_TRUE(spinUntil([&] { return !Manager::Distributing && Box::Count == 19999; }, 60000));
+  ASSERT_TRUE(spinUntil([&] { return !Manager::items().Distributing && Manager::items().Count == 19999; }, 60000));
   EXPECT_TRUE(admittedEarly) << "nothing was fetched before the whole list was in";
   ASSERT_TRUE(server.waitForRequests(1));
   // Only admitted shelves have sockets; the queue holds none.
   int made = 0;
   for (auto* socket : Manager::NetSockets) made += socket ? 1 : 0;
-  EXPECT_EQ(made, Box::Done + 1);
+  EXPECT_EQ(made, Manager::items().Done + 1);
   EXPECT_LE(made, 10);
 }

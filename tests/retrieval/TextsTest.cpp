@@ -1,4 +1,3 @@
-#include "app/Box.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/RowView.h"
@@ -45,29 +44,27 @@ TEST(Texts, EveryItemEndsOnceAndTheRunClosesItsStatusLine) {
   test::PromptAnswerer answers;
   test::EngineProgram program;
   ASSERT_TRUE(program.start());
-  Box::URL = {"a", "b", "c"};
-  Box::Count = 2;
-  Box::Done = 2;
-  Box::Resize(2);
-  Manager::ResizeFlows(2);
-  Manager::Toprocess = 3;
-  for (auto& f : Manager::Flows) f = Manager::Flow::Admitted;
-  Manager::Sockets = 3;
+  ItemRun& run = Manager::items();
+  for (int shelf = 0; shelf < 3; ++shelf) run.Add(shelf).Flow = Manager::Flow::Admitted;
+  Manager::items().Count = 2;
+  Manager::items().Done = 2;
+  Manager::items().Toprocess = 3;
+  Manager::items().Sockets = 3;
   HeadlessView& main = test::view();
   main.StatusShown = true;
   Manager::EndItem(0);
   Manager::EndItem(0);  // a second end of the same item counts for nothing
   EXPECT_EQ(main.StatusText, "Retrieved 1 of 3");
-  EXPECT_EQ(Manager::Sockets, 2);
+  EXPECT_EQ(Manager::items().Sockets, 2);
   Manager::DropItem(1);  // dropped at its start: the total goes down, its place comes back
   Manager::DropItem(1);
   EXPECT_EQ(main.StatusText, "Retrieved 1 of 2");
-  EXPECT_EQ(Manager::Sockets, 1);
+  EXPECT_EQ(Manager::items().Sockets, 1);
   EXPECT_TRUE(main.StatusShown);
   Manager::EndItem(2);
   EXPECT_EQ(main.StatusText, "Retrieved 2 of 2");
   EXPECT_FALSE(main.StatusShown);
-  EXPECT_EQ(Manager::Toprocess, 0);
-  EXPECT_EQ(Manager::Current, 0);
-  EXPECT_EQ(Manager::Sockets, 0);
+  EXPECT_EQ(Manager::items().Toprocess, 0);
+  EXPECT_EQ(Manager::items().Current, 0);
+  EXPECT_EQ(Manager::items().Sockets, 0);
 }

@@ -1,7 +1,7 @@
 // The details window's edits against a retrieval that runs meanwhile: each side keeps what it
 // wrote, and a save that fails says so and keeps the window.
-#include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "retrieval/Manager.h"
 #include "retrieval/Processor.h"

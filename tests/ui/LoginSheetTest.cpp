@@ -51,7 +51,7 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   test::input::typeText("alice");
   test::input::click(sheet.OKCaption);  // no password: refused, the sheet stays
   EXPECT_TRUE(Permission::exists());
-  EXPECT_EQ(Box::Count, 0);
+  EXPECT_EQ(Manager::items().Count, 0);
 
   ftp.hold = true;
   test::input::click(sheet.EditField2);
@@ -62,8 +62,8 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   EXPECT_EQ(ftp.users.last(), "alice");
   EXPECT_EQ(ftp.passwords.last(), "s3cret-pw");
   EXPECT_EQ(commandLinesWith("s3cret-pw"), QStringList());
-  EXPECT_EQ(Box::URL[1], url);
-  EXPECT_EQ(Box::Count, 1);
+  EXPECT_EQ(Manager::item(1)->URL, url);
+  EXPECT_EQ(Manager::items().Count, 1);
   ftp.release();
 
   ASSERT_TRUE(spinUntil([] { return allEnded() && Permission::exists(); }, kTransferMs));
@@ -165,7 +165,8 @@ TEST_F(LoginSheet, AfterUserAndPasswordTheFileArrivesAndThePasswordIsKeptNowhere
       EXPECT_FALSE(list->cellTag(r, c).toString().contains("s3cr"));
     }
   }
-  for (const QString& address : Box::URL) EXPECT_FALSE(address.contains("s3cr")) << address.toStdString();
+  for (const QString& address : Manager::items().Addresses())
+    EXPECT_FALSE(address.contains("s3cr")) << address.toStdString();
   Cache::Save();
   const QByteArray prefs = readAll(platform::preferencesFolder() + "/com.zolvane.tarnquill04.plist");
   EXPECT_FALSE(prefs.isEmpty());

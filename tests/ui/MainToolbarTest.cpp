@@ -1,5 +1,5 @@
-#include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -112,8 +112,7 @@ TEST_F(MainWindowChrome, CleanupRemovesTheEndedDownloadsOfTheSelectedCategory) {
     Dataflow::MaxDB->execute("INSERT INTO " + Main::get().selectedTable() + " (fHandle, fTitle, fProcessed) VALUES (?, ?, ?)",
                              {handle, handle, processed});
   };
-  Box::Resize(0);
-  Box::Handle[0] = "running";
+  Manager::items().Add(0).Handle = "running";
   insert("done", 1);
   insert("running", QVariant());
   insert("failed", 1);

@@ -1,8 +1,8 @@
 // The new-entry sheet as a user meets it: opened with Ctrl+N, laid out for the view and the
 // "Auto retrieval" switch, refusing an empty address, and handing the entry to the intake,
 // which retrieves a bookmark or downloads a file from a local server.
-#include "app/Box.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"

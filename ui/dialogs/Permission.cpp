@@ -1,7 +1,7 @@
 #include "ui/dialogs/Permission.h"
 
 #include "app/Additions.h"
-#include "app/Box.h"
+#include "app/Items.h"
 #include "app/Logins.h"
 #include "platform/WindowSystem.h"
 #include "retrieval/Processor.h"
@@ -77,7 +77,7 @@ void Permission::Submit() {
   OKRound->setFillColor(Additions::Gray(128));
   if (!Address.startsWith("ftp://", Qt::CaseInsensitive)) Address = "ftp://" + Address;
   // The log-in waits beside the batch for the download it makes of this address.
-  Downloads::HoldLogin(Address, {user, password}, Box::Count);
+  Downloads::HoldLogin(Address, {user, password}, Manager::items().Count);
   auto* processor = new Processor();
   processor->Nondrop = Address;
   processor->Category = category;
