@@ -7,6 +7,7 @@
 //   bench_delete [N records ...]     (default 1000 10000 100000 1000000)
 #include "app/Dataflow.h"
 #include "app/RowStore.h"
+#include "bench/PerfControl.h"
 #include "bench/Start.h"
 #include "platform/Fiber.h"
 #include "tests/support/Modal.h"
@@ -37,17 +38,6 @@
 using namespace zol;
 
 namespace {
-
-// Under `perf record -D -1 --control fd:C,A` with ZOL_PERF_CONTROL=C,A in the environment, perf
-// samples only while the program deletes.
-void perfControl(const char* command) {
-  const char* fds = std::getenv("ZOL_PERF_CONTROL");
-  int control = -1, ack = -1;
-  if (!fds || std::sscanf(fds, "%d,%d", &control, &ack) != 2) return;
-  if (write(control, command, std::strlen(command)) < 0) return;
-  char answer[16];
-  if (read(ack, answer, sizeof answer) < 0) return;
-}
 
 QString handleOf(int n, int i) { return QString::number(1700000000LL + n * 7LL + i) + "42" + QString::number(i % 10); }
 
@@ -159,11 +149,11 @@ bool deleteCategory(int n, Run& run) {
     ++run.turns;
   });
   turns.start(0);
-  perfControl("enable\n");
+  bench::perfControl("enable\n");
   clock.start();
   Dataflow::DeleteMark(-1);
   const qint64 end = clock.nsecsElapsed();
-  perfControl("disable\n");
+  bench::perfControl("disable\n");
   turns.stop();
   run.longestGap = std::max(longest, end - lastTurn) / 1e6;
   run.program = end / 1e6;

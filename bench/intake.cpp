@@ -9,6 +9,7 @@
 // Each figure comes from a process of its own: the time from the paste to the end of the
 // batch, and the resident memory the batch added.
 #include "app/Dataflow.h"
+#include "bench/PerfControl.h"
 #include "bench/Start.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
@@ -38,9 +39,6 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#endif
 
 using namespace zol;
 
@@ -80,27 +78,11 @@ struct Run {
   int stored = 0;
 };
 
-// Under `perf record -D -1 --control fd:C,A` with ZOL_PERF_CONTROL=C,A in the environment, perf
-// samples only while the batch runs: the fibers' stacks hide it from a profiler that follows
-// calls, such as callgrind's toggle.
-void perfControl(const char* command) {
-#if __has_include(<valgrind/callgrind.h>)
-  // Likewise callgrind with --collect-atstart=no.
-  CALLGRIND_TOGGLE_COLLECT;
-#endif
-  const char* fds = std::getenv("ZOL_PERF_CONTROL");
-  int control = -1, ack = -1;
-  if (!fds || std::sscanf(fds, "%d,%d", &control, &ack) != 2) return;
-  if (write(control, command, std::strlen(command)) < 0) return;
-  char answer[16];
-  if (read(ack, answer, sizeof answer) < 0) return;
-}
-
 // The paste taken in, until its batch has ended: its milliseconds. A function of its own, so
 // that a profiler can count it alone (valgrind --tool=callgrind --collect-atstart=no
 // --toggle-collect='*takeIn*').
 [[gnu::noinline]] double takeIn(const QString& text, const QString& table) {
-  perfControl("enable\n");
+  bench::perfControl("enable\n");
   QElapsedTimer clock;
   clock.start();
   QPointer<Processor> batch = new Processor();
@@ -109,7 +91,7 @@ void perfControl(const char* command) {
   batch->Run();
   while (batch && clock.elapsed() < 3600000) QApplication::processEvents(QEventLoop::AllEvents, 5);
   const double ms = double(clock.nsecsElapsed()) / 1e6;
-  perfControl("disable\n");
+  bench::perfControl("disable\n");
   return ms;
 }
 
