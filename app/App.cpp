@@ -101,7 +101,6 @@ void App::ResetRun() {
   EngineRun::Reset();
   Dataflow::Reset();
   Manager::Reset();
-  Admission::Reset();
   Cache::Reset();
   Objects::Reset();
   Unfinished::Reset();

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "app/Items.h"
+#include "retrieval/Sockets.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
+#include <unordered_set>
 #include <vector>
 
 class QTimer;
@@ -15,7 +20,12 @@ namespace zol {
 class Curl;
 class DNSLookup;
 class DNSLookup1;
+class Checkback;
 class FaviconSocket;
+class Hypertext;
+class NetSocket;
+class Processor;
+class ZolTCP;
 
 // What the engines keep for one run: the items and their accounting, the admission, look-up
 // and speed timers, the look-up queues and slots, the download processes and the acceleration
@@ -65,6 +75,30 @@ class EngineRun : public QObject {
   bool BoostInUse = false;
   qint32 GrandTotal = 0;
   QTimer* Totalspeed = nullptr;  // switched off until a download reports its size
+
+  // Retrieval: one page socket and one favicon socket per shelf, sized with the shelves; what
+  // a batch leaves for the sockets of shelves not admitted yet; every socket made for a shelf
+  // and not released yet (ResetSockets deletes them before the run ends); the background job
+  // started last.
+  std::vector<NetSocket*> NetSockets;
+  std::vector<FaviconSocket*> FaviconSockets;
+  std::vector<SocketSettings> SocketPlans;
+  std::unordered_set<ZolTCP*> MadeSockets;
+  QString RunWhat;
+  // Admission: a pass runs (one that waits holds the others off); the program quits and
+  // nothing is admitted any more.
+  bool Admitting = false;
+  bool AdmissionEnded = false;
+  // Intake: the batch taking in its list now (one at a time), and every batch started.
+  Processor* Intake = nullptr;
+  QList<QPointer<Processor>> Batches;
+  // File-host pages: how long one may take to come, in seconds; the shelves whose link the
+  // resolution has taken over; the page viewers and page pollers made (StopResolving deletes
+  // them before the run ends).
+  int PageSeconds = 60;
+  QHash<int, bool> Linksgot;
+  std::vector<QPointer<Hypertext>> HTMLViewers;
+  std::vector<QPointer<Checkback>> Checker;
 
  private:
   EngineRun();

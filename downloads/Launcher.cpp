@@ -54,7 +54,7 @@ bool truthy(const QVariant& value) {
 
 void Download(const QString& url, int shelf) {
   // A file-host page goes to the resolution first, which comes back here with the real link.
-  if (!Sharing::Linksgot.contains(shelf) && Sharing::Special(url, shelf)) return;
+  if (!Sharing::Linksgot().contains(shelf) && Sharing::Special(url, shelf)) return;
   MainView& main = MainView::get();
   EngineRun& run = EngineRun::get();
   std::vector<Curl*>& Curls = run.Curls;

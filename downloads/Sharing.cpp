@@ -1,5 +1,6 @@
 #include "downloads/Sharing.h"
 
+#include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/Logins.h"
@@ -20,10 +21,8 @@ namespace zol {
 
 namespace Sharing {
 
-int PageSeconds = 60;
-QHash<int, bool> Linksgot;
-std::vector<QPointer<Hypertext>> HTMLViewers;
-std::vector<QPointer<Checkback>> Checker;
+int& PageSeconds() { return EngineRun::get().PageSeconds; }
+QHash<int, bool>& Linksgot() { return EngineRun::get().Linksgot; }
 
 namespace {
 QList<FileHost> builtTable() {
@@ -102,9 +101,9 @@ class PageSink : public QObject {
 // page comes on standard output, the address it was found at on standard error.
 void fetchPage(QProcess& process, const QString& url, const QString& file) {
   Downloads::PrepareCurl(process);
-  Downloads::SetCurlArguments(
-      process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time", QString::number(Sharing::PageSeconds),
-                "-s", "-b", "", "-o", "-", "-w", "%{stderr}%{url_effective}", "-K", "-"});
+  Downloads::SetCurlArguments(process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time",
+                                        QString::number(Sharing::PageSeconds()), "-s", "-b", "", "-o", "-", "-w",
+                                        "%{stderr}%{url_effective}", "-K", "-"});
   new PageSink(process, file);
   QByteArray config;
   const QString cookies = Manager::CookiesFor(url);
@@ -243,7 +242,7 @@ bool Special(const QString& url, int shelf) {
 
 void Megaupload(int shelf) {
   auto* viewer = new Hypertext();
-  HTMLViewers.push_back(viewer);
+  EngineRun::get().HTMLViewers.push_back(viewer);
   Item& item = *Manager::item(shelf);
   QString& url = item.URL;
   // Loaded as a web page: an address without its scheme gets "http://"; one with a secure
@@ -259,17 +258,17 @@ void Megaupload(int shelf) {
   const int row = Manager::Getrow(shelf);
   if (row != -1) MainView::get().Bookmarks->setCell(row, 0, url);
   item.Boostnot = true;
-  Linksgot.insert(shelf, true);
+  Linksgot().insert(shelf, true);
 }
 
 void Depositfiles(int shelf) {
   const QString file = newPageFile();
   auto* checker = new Checkback();
-  Checker.push_back(checker);
+  EngineRun::get().Checker.push_back(checker);
   auto* fetch = new QProcess(checker);
   const QString url = Manager::item(shelf)->URL;
   showInRow(shelf, url);
-  Linksgot.insert(shelf, true);
+  Linksgot().insert(shelf, true);
   checker->Caller = "Depositfiles";
   checker->Data = {shelf, file};
   // The first look comes a second after the page has come.
@@ -281,16 +280,17 @@ void Depositfiles(int shelf) {
 }
 
 void ForgetSettled() {
+  EngineRun& run = EngineRun::get();
   QHash<int, bool> resolving;
-  for (const QPointer<Hypertext>& viewer : HTMLViewers) {
-    if (viewer && viewer->Resolving() && Linksgot.contains(viewer->Shelf)) resolving.insert(viewer->Shelf, true);
+  for (const QPointer<Hypertext>& viewer : run.HTMLViewers) {
+    if (viewer && viewer->Resolving() && run.Linksgot.contains(viewer->Shelf)) resolving.insert(viewer->Shelf, true);
   }
   // A poller keeps its page file until it has found the link or given up.
-  for (const QPointer<Checkback>& checker : Checker) {
+  for (const QPointer<Checkback>& checker : run.Checker) {
     const int shelf = checker ? checker->Data.value(0).toInt() : -1;
-    if (checker && checker->Data.size() > 1 && Linksgot.contains(shelf)) resolving.insert(shelf, true);
+    if (checker && checker->Data.size() > 1 && run.Linksgot.contains(shelf)) resolving.insert(shelf, true);
   }
-  Linksgot = resolving;
+  run.Linksgot = resolving;
 }
 
 void Fail(int shelf) {
@@ -305,16 +305,18 @@ void Fail(int shelf) {
 }
 
 void StopResolving() {
-  for (const QPointer<Hypertext>& viewer : HTMLViewers) delete viewer.data();
-  for (const QPointer<Checkback>& checker : Checker) delete checker.data();
-  HTMLViewers.clear();
-  Checker.clear();
+  // No run, no resolution.
+  if (!EngineRun::exists()) return;
+  EngineRun& run = EngineRun::get();
+  for (const QPointer<Hypertext>& viewer : run.HTMLViewers) delete viewer.data();
+  for (const QPointer<Checkback>& checker : run.Checker) delete checker.data();
+  run.HTMLViewers.clear();
+  run.Checker.clear();
 }
 
+// The page time limit and the links taken over go with the run.
 void Reset() {
   FileHosts() = builtTable();
-  PageSeconds = 60;
-  Linksgot.clear();
   StopResolving();
 }
 

@@ -75,15 +75,12 @@ QStringList Membership();
 // Whether a host (as an address gives it, a port included) is a listed domain or lies below one.
 bool Listed(const QString& host);
 
-// How long a file-host page may take to come, in seconds.
-extern int PageSeconds;
+// How long a file-host page may take to come, in seconds; the run keeps it.
+int& PageSeconds();
 
-// Shelves whose file-host link the resolution has taken over; each new batch starts afresh,
-// except for the links still being resolved (ForgetSettled).
-extern QHash<int, bool> Linksgot;
-// The page viewers and the page pollers made in the run.
-extern std::vector<QPointer<Hypertext>> HTMLViewers;
-extern std::vector<QPointer<Checkback>> Checker;
+// Shelves whose file-host link the run's resolution has taken over; each new batch starts
+// afresh, except for the links still being resolved (ForgetSettled).
+QHash<int, bool>& Linksgot();
 
 // Starts the resolution when url is a page of one of the two services; true when it did.
 bool Special(const QString& url, int shelf);

@@ -28,11 +28,6 @@ namespace {
 // as the preferences window's Save makes it.
 int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks, "QVMaxBookmarkConnections")); }
 
-// A pass runs; one that waits (in a hand-over to the download launcher) holds the others off.
-bool admitting = false;
-// The program quits: nothing is admitted any more.
-bool ended = false;
-
 // The last shelf admission may reach: one whose record and row exist.
 int admissionEnd() { return qMin(Manager::items().Count, Manager::items().Distributed); }
 
@@ -56,15 +51,10 @@ DNSLookup1* NewPageLookup(int shelf) {
 }
 }  // namespace
 
-void Reset() {
-  admitting = false;
-  ended = false;
-}
-
 void EndForQuit() {
-  ended = true;
   if (EngineRun::exists()) {
     EngineRun& run = EngineRun::get();
+    run.AdmissionEnded = true;
     for (QTimer* timer : {run.Submitter, run.Resub, run.Favsub}) {
       if (timer) timer->stop();
     }
@@ -92,20 +82,24 @@ bool Restart(QTimer* timer) {
 }
 
 void Submitter_Action() {
-  QTimer* const Submitter = EngineRun::get().Submitter;
+  EngineRun& engineRun = EngineRun::get();
+  QTimer* const Submitter = engineRun.Submitter;
   Submitter->stop();
   // Once a quit is asked no page starts, whatever passes are still queued.
-  if (ended) return;
+  if (engineRun.AdmissionEnded) return;
   // A pass that waits (in a hand-over to the download launcher) holds the others off.
-  if (admitting) {
+  if (engineRun.Admitting) {
     Restart(Submitter);
     return;
   }
-  admitting = true;
+  engineRun.Admitting = true;
+  // The run may end while the pass waits; a fresh one starts with no pass.
   struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{admitting};
+    QPointer<EngineRun> run;
+    ~Done() {
+      if (run) run->Admitting = false;
+    }
+  } done{&engineRun};
 
   URLParser parser;
   ItemRun& run = Manager::items();
@@ -131,7 +125,7 @@ void Submitter_Action() {
   Manager::Socketflow(static_cast<int>(starting.size()));
   for (int i : starting) {
     MakeSockets(i);
-    NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(i)];
+    NetSocket* socket = Manager::NetSockets()[static_cast<std::size_t>(i)];
     if (socket && socket->Downloader) {
       socket->Aquire();
       if (Item* item = Manager::item(i)) item->Status = "3 - Action";
@@ -141,7 +135,7 @@ void Submitter_Action() {
     // Other threads get their turn before the next shelf; after the last one the pass ends.
     if (i != starting.back()) Fiber::yield();
     // A quit asked meanwhile ends the pass here, so that nothing of it stays on the stack.
-    if (ended || !Manager::itemsExist()) return;
+    if (!done.run || done.run->AdmissionEnded) return;
   }
   ItemRun& items = Manager::items();
   items.Done = last;
@@ -154,7 +148,8 @@ void Submitter_Action() {
 }
 
 void AdmitNext() {
-  if (admitting || ended || connectionLimit() - Manager::items().Sockets != 1) return;
+  const EngineRun& engineRun = EngineRun::get();
+  if (engineRun.Admitting || engineRun.AdmissionEnded || connectionLimit() - Manager::items().Sockets != 1) return;
   for (int i = Manager::items().Done + 1; i <= admissionEnd(); ++i) {
     if (!waiting(i)) continue;
     if (!PlannedDownload(i)) Submitter_Action();
@@ -167,7 +162,7 @@ void LookupPage(int shelf, URLParser& parser) {
   if (!item) return;
   const QString host = parser.Parse(item->URL);
   item->Hostname = host;
-  NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
+  NetSocket* socket = Manager::NetSockets()[static_cast<std::size_t>(shelf)];
   socket->Location = parser.Location;
   socket->Hostname = host;
   socket->Port = parser.Port;
@@ -184,7 +179,7 @@ void LookupPage(int shelf, URLParser& parser) {
 }
 
 void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count) {
-  NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(lookup->Shelf)];
+  NetSocket* socket = Manager::NetSockets()[static_cast<std::size_t>(lookup->Shelf)];
   // The socket connects to the first address; the others come before any connection could
   // fail, and are tried in turn when it does.
   if (index == count - 1) {
@@ -216,7 +211,7 @@ void DropPageLookup(DNSLookup1* lookup) {
 }
 
 void GotIPError(int shelf) {
-  NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
+  NetSocket* socket = Manager::NetSockets()[static_cast<std::size_t>(shelf)];
   Item* item = Manager::item(shelf);
   if (!socket || !item) return;
   item->Title = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(1130);
@@ -237,7 +232,7 @@ void Resub_Action() {
   if (Relookups.size() == 1) Resub->stop();
   const int shelf = Relookups.back();
   Relookups.pop_back();
-  NetSocket* socket = Manager::NetSockets[static_cast<std::size_t>(shelf)];
+  NetSocket* socket = Manager::NetSockets()[static_cast<std::size_t>(shelf)];
   if (!socket) return;
   const QString host = socket->Hostname;
   if (host.isEmpty()) {
@@ -279,7 +274,7 @@ bool LookupFavi(const QString& host, int shelf) {
 void FavLookup_GotAddress(int slot, const QString& address, int index, int count) {
   DNSLookup* lookup = EngineRun::get().FavLookups[static_cast<std::size_t>(slot)];
   if (index == 0) GotIP4Favi(address, lookup->Shelf);
-  else if (FaviconSocket* socket = Manager::FaviconSockets[static_cast<std::size_t>(lookup->Shelf)])
+  else if (FaviconSocket* socket = Manager::FaviconSockets()[static_cast<std::size_t>(lookup->Shelf)])
     socket->Alternates.append(address);
   if (index == count - 1) lookup->Ready = true;
 }
@@ -292,7 +287,7 @@ void FavLookup_Error(int slot) {
 }
 
 void GotIP4Favi(const QString& address, int shelf) {
-  FaviconSocket* socket = Manager::FaviconSockets[static_cast<std::size_t>(shelf)];
+  FaviconSocket* socket = Manager::FaviconSockets()[static_cast<std::size_t>(shelf)];
   if (!socket) return;
   socket->Address = address;
   socket->Alternates.clear();

@@ -42,8 +42,6 @@ void GotIP4Favi(const QString& address, int shelf);
 // The program quits: no shelf is admitted from now on, the timers stop and the fetches under
 // way end.
 void EndForQuit();
-// Program start state: no pass running.
-void Reset();
 
 }  // namespace Admission
 

@@ -1,29 +1,26 @@
 #include "retrieval/Manager.h"
 
+#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/Writeback.h"
 #include "retrieval/General.h"
-#include "retrieval/Sockets.h"
 
 namespace zol::Manager {
 
-std::vector<NetSocket*> NetSockets;
-std::vector<FaviconSocket*> FaviconSockets;
-QString RunWhat;
+std::vector<NetSocket*>& NetSockets() { return EngineRun::get().NetSockets; }
+std::vector<FaviconSocket*>& FaviconSockets() { return EngineRun::get().FaviconSockets; }
+QString& RunWhat() { return EngineRun::get().RunWhat; }
 
+// The sockets and the job went with the run (its sockets were deleted before it ended).
 void Reset() {
-  NetSockets.clear();
-  FaviconSockets.clear();
   FaviPicture = QImage();
   FaviMask = QImage();
-  RunWhat.clear();
-  ResetSockets();
   ForgetRowPictures();
   DropWaitingEntries();
 }
 
 void RunGeneral(const QString& job) {
-  RunWhat = job;
+  RunWhat() = job;
   (new General(job))->run();
 }
 

@@ -11,12 +11,13 @@ class FaviconSocket;
 
 namespace zol::Manager {
 
-// One page socket and one favicon socket per shelf, sized with the shelf table.
-extern std::vector<NetSocket*> NetSockets;
-extern std::vector<FaviconSocket*> FaviconSockets;
+// The run's page socket and favicon socket of each shelf, sized with the shelf table (the run
+// is made on first use).
+std::vector<NetSocket*>& NetSockets();
+std::vector<FaviconSocket*>& FaviconSockets();
 
-// The job of the background job thread started last.
-extern QString RunWhat;
+// The job of the background job thread the run started last.
+QString& RunWhat();
 
 // Starts a background job thread for one job, "Cookies" or "Repairmarks".
 void RunGeneral(const QString& job);

@@ -79,7 +79,7 @@ void NetSocket::UpdateVisible() {
 void NetSocket::GetFavicon() {
   URLParser parser;
   const auto s = std::size_t(Shelf);
-  FaviconSocket* fs = s < Manager::FaviconSockets.size() ? Manager::FaviconSockets[s] : nullptr;
+  FaviconSocket* fs = s < Manager::FaviconSockets().size() ? Manager::FaviconSockets()[s] : nullptr;
   if (fs) fs->Shelf = Shelf;
   if (!fs || !Responded || genericFavicons()) {
     Manager::UpdateEntry(Shelf, {});

@@ -37,9 +37,8 @@ namespace zol {
 namespace {
 
 // Batches are taken one at a time: from reading the input to the last shelf distributed,
-// a batch owns the shelf table's counters.
-Processor* s_intake = nullptr;
-QList<QPointer<Processor>> s_live;
+// a batch owns the shelf table's counters. The run keeps which one does.
+Processor*& intake() { return EngineRun::get().Intake; }
 
 // The bytes of a dropped or opened file; a FIFO, a device or a folder gives none, and what
 // lies past the bound of its kind is not read.
@@ -93,8 +92,9 @@ QString unescapeXml(QString s) {
 Processor::Processor() : d(QDateTime::currentDateTime()), r(QRandomGenerator::securelySeeded()) {
   Dataflow::Handshelf.clear();
   if (Manager::engines().batchStart) Membership = Manager::engines().batchStart();
-  s_live.removeIf([](const QPointer<Processor>& p) { return p.isNull(); });
-  s_live.append(this);
+  QList<QPointer<Processor>>& batches = EngineRun::get().Batches;
+  batches.removeIf([](const QPointer<Processor>& p) { return p.isNull(); });
+  batches.append(this);
   setBody([this] { Event_Run(); });
   // Each batch owns its thread object; it goes once the batch is taken in.
   connect(this, &Fiber::finished, this, &QObject::deleteLater);
@@ -105,20 +105,23 @@ Processor::~Processor() { killNow(); }
 void Processor::Run() { run(); }
 
 void Processor::KillAll() {
-  const auto live = s_live;
-  s_live.clear();
+  // No run, no batch.
+  if (!EngineRun::exists()) return;
+  EngineRun& run = EngineRun::get();
+  const auto live = run.Batches;
+  run.Batches.clear();
   for (const QPointer<Processor>& p : live) delete p.data();
-  s_intake = nullptr;
+  run.Intake = nullptr;
 }
 
 void Processor::Event_Run() {
-  while (s_intake && s_intake != this) Fiber::sleep(5);
-  s_intake = this;
+  while (intake() && intake() != this) Fiber::sleep(5);
+  intake() = this;
   struct Release {
     Processor* self;
     ~Release() {
       self->Finish();
-      if (s_intake == self) s_intake = nullptr;
+      if (EngineRun::exists() && intake() == self) intake() = nullptr;
     }
   } release{this};
 
@@ -158,8 +161,8 @@ void Processor::StopForMemory(qsizetype addresses) {
     if (rows_.size() > rowsKept_) rows_.erase(rows_.begin() + std::ptrdiff_t(rowsKept_), rows_.end());
     Dataflow::Handshelf.removeIf([last](QHash<QString, int>::iterator entry) { return entry.value() > last; });
     const auto size = static_cast<std::size_t>(last + 1);
-    if (Manager::NetSockets.size() > size) Manager::NetSockets.resize(size);
-    if (Manager::FaviconSockets.size() > size) Manager::FaviconSockets.resize(size);
+    if (Manager::NetSockets().size() > size) Manager::NetSockets().resize(size);
+    if (Manager::FaviconSockets().size() > size) Manager::FaviconSockets().resize(size);
     run.TruncateQueue(last);
   }
   // The addresses read and not stored go first: their room is the message's.
@@ -395,8 +398,8 @@ void Processor::LoadKukis() {
 void Processor::Redimmer() {
   ItemRun& run = Manager::items();
   const int n = run.Count + static_cast<int>(addresses_.size());
-  Manager::NetSockets.resize(static_cast<std::size_t>(n + 1), nullptr);
-  Manager::FaviconSockets.resize(static_cast<std::size_t>(n + 1), nullptr);
+  Manager::NetSockets().resize(static_cast<std::size_t>(n + 1), nullptr);
+  Manager::FaviconSockets().resize(static_cast<std::size_t>(n + 1), nullptr);
   // Until admitted, a shelf holds only its address, its record's handle and table.
   run.Enqueue(std::exchange(addresses_, QStringList()));
 }

@@ -1,7 +1,7 @@
 #include "retrieval/Sockets.h"
 
+#include "app/EngineRun.h"
 #include "retrieval/FaviconSocket.h"
-#include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
 
 #include <unordered_set>
@@ -9,33 +9,30 @@
 
 namespace zol {
 
-namespace {
-std::vector<SocketSettings> s_plans;
-// Every socket MakeSockets made and has not released yet: this module owns them.
-std::unordered_set<ZolTCP*> s_made;
-}  // namespace
-
 void PlanSockets(int shelf, const SocketSettings& settings) {
   if (shelf < 0) return;
   const auto s = static_cast<std::size_t>(shelf);
-  if (s_plans.size() <= s) s_plans.resize(s + 1);
-  s_plans[s] = settings;
+  std::vector<SocketSettings>& plans = EngineRun::get().SocketPlans;
+  if (plans.size() <= s) plans.resize(s + 1);
+  plans[s] = settings;
 }
 
 bool PlannedDownload(int shelf) {
   if (shelf < 0) return false;
   const auto s = static_cast<std::size_t>(shelf);
-  if (s < Manager::NetSockets.size() && Manager::NetSockets[s]) return Manager::NetSockets[s]->Downloader;
-  return s < s_plans.size() && s_plans[s].downloader;
+  const EngineRun& run = EngineRun::get();
+  if (s < run.NetSockets.size() && run.NetSockets[s]) return run.NetSockets[s]->Downloader;
+  return s < run.SocketPlans.size() && run.SocketPlans[s].downloader;
 }
 
 void MakeSockets(int shelf) {
   if (shelf < 0) return;
   const auto s = static_cast<std::size_t>(shelf);
-  if (Manager::NetSockets.size() <= s) Manager::NetSockets.resize(s + 1, nullptr);
-  if (Manager::FaviconSockets.size() <= s) Manager::FaviconSockets.resize(s + 1, nullptr);
-  if (Manager::NetSockets[s]) return;
-  const SocketSettings settings = s < s_plans.size() ? s_plans[s] : SocketSettings();
+  EngineRun& run = EngineRun::get();
+  if (run.NetSockets.size() <= s) run.NetSockets.resize(s + 1, nullptr);
+  if (run.FaviconSockets.size() <= s) run.FaviconSockets.resize(s + 1, nullptr);
+  if (run.NetSockets[s]) return;
+  const SocketSettings settings = s < run.SocketPlans.size() ? run.SocketPlans[s] : SocketSettings();
   auto* page = new NetSocket();
   page->Port = 80;
   page->Downloader = settings.downloader;
@@ -45,37 +42,41 @@ void MakeSockets(int shelf) {
   auto* favicon = new FaviconSocket();
   favicon->Port = 80;
   favicon->Mode = 2;
-  s_made.insert(page);
-  s_made.insert(favicon);
-  Manager::NetSockets[s] = page;
-  Manager::FaviconSockets[s] = favicon;
+  run.MadeSockets.insert(page);
+  run.MadeSockets.insert(favicon);
+  run.NetSockets[s] = page;
+  run.FaviconSockets[s] = favicon;
 }
 
 void ReleaseSockets(int shelf) {
-  if (shelf < 0) return;
+  // No run holds no socket.
+  if (shelf < 0 || !EngineRun::exists()) return;
   const auto s = static_cast<std::size_t>(shelf);
+  EngineRun& run = EngineRun::get();
   // Each may still be inside its own handler: it goes once the event loop is back.
-  if (s < Manager::NetSockets.size() && s_made.erase(Manager::NetSockets[s])) {
-    Manager::NetSockets[s]->deleteLater();
-    Manager::NetSockets[s] = nullptr;
+  if (s < run.NetSockets.size() && run.MadeSockets.erase(run.NetSockets[s])) {
+    run.NetSockets[s]->deleteLater();
+    run.NetSockets[s] = nullptr;
   }
-  if (s < Manager::FaviconSockets.size() && s_made.erase(Manager::FaviconSockets[s])) {
-    Manager::FaviconSockets[s]->deleteLater();
-    Manager::FaviconSockets[s] = nullptr;
+  if (s < run.FaviconSockets.size() && run.MadeSockets.erase(run.FaviconSockets[s])) {
+    run.FaviconSockets[s]->deleteLater();
+    run.FaviconSockets[s] = nullptr;
   }
 }
 
 void EndConnections() {
-  for (ZolTCP* socket : s_made) socket->EndNow();
+  if (!EngineRun::exists()) return;
+  for (ZolTCP* socket : EngineRun::get().MadeSockets) socket->EndNow();
 }
 
 void ResetSockets() {
-  std::vector<SocketSettings>().swap(s_plans);
-  if (s_made.empty()) return;
-  Manager::NetSockets.clear();
-  Manager::FaviconSockets.clear();
+  if (!EngineRun::exists()) return;
+  EngineRun& run = EngineRun::get();
+  if (run.MadeSockets.empty()) return;
+  run.NetSockets.clear();
+  run.FaviconSockets.clear();
   std::unordered_set<ZolTCP*> made;
-  made.swap(s_made);
+  made.swap(run.MadeSockets);
   for (ZolTCP* socket : made) delete socket;
 }
 

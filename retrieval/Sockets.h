@@ -25,8 +25,8 @@ void MakeSockets(int shelf);
 void ReleaseSockets(int shelf);
 // The program quits: every connection of the sockets made here ends, and none is made again.
 void EndConnections();
-// Deletes every socket made here, takes them off their shelves and forgets every plan, for a
-// fresh run.
+// Deletes every socket made here and takes them off their shelves, before the run ends (the
+// plans go with the run).
 void ResetSockets();
 
 }  // namespace zol

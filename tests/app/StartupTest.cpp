@@ -1,9 +1,12 @@
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Progress.h"
+#include "downloads/Sharing.h"
 #include "prefs/Cache.h"
+#include "retrieval/Admission.h"
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
 #include "retrieval/Sockets.h"
@@ -86,15 +89,19 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   Manager::items().Distributing = true;
   Manager::items().Needcookies = true;
   MakeSockets(0);
-  ASSERT_EQ(Manager::NetSockets.size(), 1u);
-  const QPointer<NetSocket> socket = Manager::NetSockets[0];
+  ASSERT_EQ(Manager::NetSockets().size(), 1u);
+  const QPointer<NetSocket> socket = Manager::NetSockets()[0];
   ASSERT_TRUE(socket);
+  PlanSockets(1, {.downloader = true});
+  Manager::RunWhat() = "Cookies";
+  Sharing::PageSeconds() = 2;
+  Sharing::Linksgot().insert(0, true);
+  Admission::EndForQuit();
   Dataflow::Handshelf.insert("h", 0);
   Progress::Bar.insert("h", {});  // a download's bar the run ended under
 
   App::ResetRun();
   EXPECT_TRUE(socket.isNull());  // the sockets' owner deleted them
-  EXPECT_TRUE(Manager::NetSockets.empty());
   EXPECT_FALSE(MainView::exists());
   EXPECT_FALSE(Dataflow::MaxDB);
   EXPECT_TRUE(Dataflow::Handshelf.isEmpty());
@@ -116,6 +123,13 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EXPECT_FALSE(items.Distributing);
   EXPECT_FALSE(items.Needcookies);
   EXPECT_TRUE(Manager::engines().admit);  // handed in again by the start
+  // What retrieval, admission and the file-host pages kept went with the run.
+  EXPECT_TRUE(Manager::NetSockets().empty());
+  EXPECT_FALSE(PlannedDownload(1));
+  EXPECT_TRUE(Manager::RunWhat().isEmpty());
+  EXPECT_EQ(Sharing::PageSeconds(), 60);
+  EXPECT_TRUE(Sharing::Linksgot().isEmpty());
+  EXPECT_FALSE(EngineRun::get().AdmissionEnded);
   EXPECT_EQ(&MainView::get(), static_cast<MainView*>(&Main::get()));
 }
 

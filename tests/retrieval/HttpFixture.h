@@ -57,8 +57,8 @@ class FetchingIn : public ::testing::Test {
     EngineRun::get().Resub->blockSignals(true);
     EngineRun::get().Favsub->blockSignals(true);
     useGenericFavicons(true);
-    Manager::NetSockets.clear();
-    Manager::FaviconSockets.clear();
+    Manager::NetSockets().clear();
+    Manager::FaviconSockets().clear();
   }
 
   void TearDown() override {
@@ -66,8 +66,8 @@ class FetchingIn : public ::testing::Test {
       EngineRun::get().Relookups.clear();
       EngineRun::get().Favlookups.clear();
     }
-    Manager::NetSockets.clear();
-    Manager::FaviconSockets.clear();
+    Manager::NetSockets().clear();
+    Manager::FaviconSockets().clear();
     sockets_.clear();
   }
 
@@ -92,14 +92,14 @@ class FetchingIn : public ::testing::Test {
     auto favicon = std::make_unique<FaviconSocket>();
     favicon->Mode = 2;
     favicon->Maxtime = 60;
-    Manager::NetSockets.push_back(page.get());
-    Manager::FaviconSockets.push_back(favicon.get());
+    Manager::NetSockets().push_back(page.get());
+    Manager::FaviconSockets().push_back(favicon.get());
     NetSocket* result = page.get();
     sockets_.push_back(std::move(page));
     sockets_.push_back(std::move(favicon));
     return result;
   }
-  static FaviconSocket* favicon(int shelf) { return Manager::FaviconSockets[std::size_t(shelf)]; }
+  static FaviconSocket* favicon(int shelf) { return Manager::FaviconSockets()[std::size_t(shelf)]; }
 
   // A page whose head holds the title and extra head text.
   static HttpReply page(const QByteArray& title, const QByteArray& head = "", const QByteArray& body = "x") {

@@ -43,7 +43,7 @@ TEST_F(Jobs, TheCookieLoadFillsTheJarAndTellsTheWindowThatShowsIt) {
   EXPECT_EQ(App::get().AllCookieCount, 0);
   EXPECT_EQ(Manager::Kukis2Req("http://www.a.com/"), "");  // nothing before the load
   Manager::RunGeneral("Cookies");
-  EXPECT_EQ(Manager::RunWhat, "Cookies");
+  EXPECT_EQ(Manager::RunWhat(), "Cookies");
   EXPECT_EQ(App::get().AllCookieCount, 0);  // the job runs once the caller gives way
   ASSERT_TRUE(spinUntil(loaded));
   EXPECT_EQ(App::get().AllCookieCount, 5);

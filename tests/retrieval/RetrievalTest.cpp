@@ -115,10 +115,11 @@ TEST_F(Retrieval, FinishedItemsLeaveNoSocketsLookUpsOrItemsBehind) {
   const auto lookUps = EngineRun::get().findChildren<DNSLookup1*>().size();
   paste(urls);
   ASSERT_TRUE(spinUntil(runEnded, 30000));
-  QPointer<QObject> first = Manager::NetSockets.front();
+  QPointer<QObject> first = Manager::NetSockets().front();
   ASSERT_TRUE(spinUntil([&] { return first.isNull(); }));
-  EXPECT_TRUE(std::all_of(Manager::NetSockets.begin(), Manager::NetSockets.end(), [](auto* s) { return !s; }));
-  EXPECT_TRUE(std::all_of(Manager::FaviconSockets.begin(), Manager::FaviconSockets.end(), [](auto* s) { return !s; }));
+  EXPECT_TRUE(std::all_of(Manager::NetSockets().begin(), Manager::NetSockets().end(), [](auto* s) { return !s; }));
+  EXPECT_TRUE(
+      std::all_of(Manager::FaviconSockets().begin(), Manager::FaviconSockets().end(), [](auto* s) { return !s; }));
   EXPECT_TRUE(EngineRun::get().Lookups.empty());
   ASSERT_TRUE(spinUntil([&] { return EngineRun::get().findChildren<DNSLookup1*>().size() == lookUps; }));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(record(urls[i])["fTitle"], QString("Page %1").arg(i));
@@ -372,7 +373,7 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   ASSERT_TRUE(server.waitForRequests(1));
   // Only admitted shelves have sockets; the queue holds none.
   int made = 0;
-  for (auto* socket : Manager::NetSockets) made += socket ? 1 : 0;
+  for (auto* socket : Manager::NetSockets()) made += socket ? 1 : 0;
   EXPECT_EQ(made, Manager::items().Done + 1);
   EXPECT_LE(made, 10);
 }
