@@ -116,6 +116,17 @@ QProcessEnvironment onDisplay(const TempHome& home, const QString& display) {
   return env;
 }
 
+// Ends the X server under the program: the program ends by itself, without a signal, and its
+// preferences are whole.
+void endWithTheDisplay(QProcess& server, QProcess& program, const TempHome& home) {
+  server.terminate();
+  ASSERT_TRUE(server.waitForFinished(kHangMs));
+  ASSERT_TRUE(program.waitForFinished(kHangMs));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+  EXPECT_LT(program.exitCode(), 128);
+  EXPECT_TRUE(prefsWhole(home));
+}
+
 }  // namespace
 
 // The X server ends under the running program (a log-out, a lost remote session): the program
@@ -144,12 +155,7 @@ TEST(LostDisplay, EndsWithoutACrashAndKeepsItsFilesWhole) {
     return QFileInfo::exists(prefsFile(home)) && databasesWhole(home, &stored) && stored.size() == 2;
   })) << stored.join(' ').toStdString();
 
-  server.terminate();
-  ASSERT_TRUE(server.waitForFinished(kHangMs));
-  ASSERT_TRUE(program.waitForFinished(kHangMs));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
-  EXPECT_LT(program.exitCode(), 128);
-  EXPECT_TRUE(prefsWhole(home));
+  endWithTheDisplay(server, program, home);
   stored.clear();
   EXPECT_TRUE(databasesWhole(home, &stored));
   EXPECT_EQ(stored.size(), 2);
@@ -204,12 +210,7 @@ TEST(LostDisplay, DuringADownloadEndsWithoutACrashAndLeavesNoPart) {
     return !files.isEmpty() && files.first().size() > 0;
   }));
 
-  server.terminate();
-  ASSERT_TRUE(server.waitForFinished(kHangMs));
-  ASSERT_TRUE(program.waitForFinished(kHangMs));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
-  EXPECT_LT(program.exitCode(), 128);
-  EXPECT_TRUE(prefsWhole(home));
+  endWithTheDisplay(server, program, home);
   EXPECT_TRUE(databasesWhole(home));
 
   EXPECT_EXIT(runProgramHere([] { Main::get().CloseRoutine(); }), testing::ExitedWithCode(0), "");
