@@ -99,8 +99,6 @@ void App::ResetRun() {
   if (windowsReset()) windowsReset()();
   MainView::destroy();
   EngineRun::Reset();
-  Dataflow::Reset();
-  Manager::Reset();
   Cache::Reset();
   Objects::Reset();
   Unfinished::Reset();
@@ -121,8 +119,7 @@ bool App::Event_Open() {
                        .MakeLookupSlots = Admission::CreateLookupSlots});
   wireEngines();
   Diction.clear();
-  Dataflow::MaxDB = std::make_unique<Database>("MaxDB");
-  Dataflow::MAXDBTables = std::make_unique<Database>("MAXDBTables");
+  Dataflow::MakeDatabases();
   return Dependencies();
 }
 
@@ -187,10 +184,10 @@ void App::NewStructure(const QString& kind) {
   if (data) QDir(MMSupportFolder).mkdir("data");
   if (bookmarks) {
     const QString folder = platform::childIgnoringCase(MMSupportFolder, "data");
-    Dataflow::MaxDB->setFile(folder + "/bookmarks.data");
-    Dataflow::MAXDBTables->setFile(folder + "/bookmarks_hierarchy.data");
-    if (!Dataflow::MaxDB->createFile()) Additions::Alert("Error creating data file.");
-    if (!Dataflow::MAXDBTables->createFile()) Additions::Alert("Error creating structure file.");
+    Dataflow::MaxDB()->setFile(folder + "/bookmarks.data");
+    Dataflow::MAXDBTables()->setFile(folder + "/bookmarks_hierarchy.data");
+    if (!Dataflow::MaxDB()->createFile()) Additions::Alert("Error creating data file.");
+    if (!Dataflow::MAXDBTables()->createFile()) Additions::Alert("Error creating structure file.");
   }
   if (generic) {
     QFile::copy(platform::childIgnoringCase(images, "Default Bookmark.png"), MMSupportFolder + "/Bookmark Icon.png");

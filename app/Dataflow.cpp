@@ -2,6 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/App.h"
+#include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/MainView.h"
@@ -24,284 +25,20 @@
 #include <bit>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string_view>
 
 namespace zol::Dataflow {
-
-RunOwned<Database> MaxDB;
-RunOwned<Database> MAXDBTables;
-RecordSet DBRecord;
-QString NewCategory;
-std::vector<std::array<QString, 3>> BrokenHandle;
-bool Modifyflag = false;
-QHash<QString, int> Handshelf;
 
 namespace {
 // Data kept for want of room is tried again now and then, besides at every next write.
 constexpr int kRetryMs = 2000;
 // Write-backs that come close together are stored in one transaction.
 constexpr int kWriteBackMs = 50;
-QPointer<QTimer> s_retry;
-QPointer<QTimer> s_writeBacks;
+// Handles one delete statement takes.
+constexpr qsizetype kDeletePerStatement = 500;
 
-QTimer* timer(QPointer<QTimer>& slot, int ms, void (*action)()) {
-  if (!slot) {
-    slot = new QTimer(QCoreApplication::instance());
-    slot->setSingleShot(true);
-    QObject::connect(slot, &QTimer::timeout, action);
-  }
-  slot->setInterval(ms);
-  return slot;
-}
-
-void retryUnsaved() {
-  bool again = false;
-  for (Database* db : {MaxDB.get(), MAXDBTables.get()}) {
-    if (!db || !db->isConnected()) continue;
-    // An open transaction holds what was kept; if its commit finds no room either, it is kept
-    // again, told to nobody: the retries go on until nothing is left.
-    if (db->inTransaction()) {
-      again = true;
-      continue;
-    }
-    db->flushUnsaved();
-    again = again || db->hasUnsaved();
-  }
-  if (again) timer(s_retry, kRetryMs, retryUnsaved)->start();
-}
-
-// Told once, after the write that failed has returned: the alert waits for the user.
-void storeFailed() {
-  QTimer::singleShot(0, QCoreApplication::instance(), [] { Manager::MaxError(2023, false); });
-  timer(s_retry, kRetryMs, retryUnsaved)->start();
-}
-
-void commitWriteBacks() {
-  if (MaxDB && MaxDB->isConnected()) MaxDB->commit();
-}
-
-// The one guard of the table names that reach a statement of the bookmarks database: the
-// database, when the table is a category table ("Table_" + digits) and the database is open.
-Database* records(const QString& table) { return isCategoryTable(table) ? MaxDB.get() : nullptr; }
-
-const QString kNotRetrieved = QStringLiteral("Data not retrieved...");
-// The title the program itself stored for a record whose fetch runs, by table and handle: the
-// write-back replaces the title only while the record still holds it.
-QHash<QString, QString> fetchTitles;
-// Titles the user saved for such a record: the list shows them again once the write-back
-// has kept them.
-QHash<QString, QString> savedTitles;
-QString fetchKey(const QString& table, const QString& handle) { return table + '\n' + handle; }
-}  // namespace
-
-int UnsavedRecords() {
-  // A record is its table and handle: its insert, write-back and end count once.
-  static const QRegularExpression table(QStringLiteral("\\bTable_[0-9]+\\b"));
-  const auto recordOf = [](const QString& sql, const QVariantList& values) -> QString {
-    const QRegularExpressionMatch found = table.match(sql);
-    if (!found.hasMatch() || values.isEmpty()) return {};
-    if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
-      return found.captured() + '\n' + values.first().toString();
-    }
-    // A change by handle names it last.
-    if (sql.contains(QLatin1String("fHandle = ?"))) {
-      return found.captured() + '\n' + values.last().toString();
-    }
-    return {};
-  };
-  int count = 0;
-  for (Database* db : {MaxDB.get(), MAXDBTables.get()}) {
-    if (db && db->isConnected()) count += db->unsavedCount(recordOf);
-  }
-  return count;
-}
-
-void StoreBeforeQuit() {
-  for (;;) {
-    bool left = false;
-    for (Database* db : {MaxDB.get(), MAXDBTables.get()}) {
-      if (!db || !db->isConnected()) continue;
-      if (db->inTransaction()) db->commit();
-      db->flushUnsaved();
-      left = left || db->hasUnsaved();
-    }
-    if (!left || !Prompts::NotSaved(std::max(UnsavedRecords(), 1))) return;
-  }
-}
-
-void Reset() {
-  delete s_retry.data();
-  delete s_writeBacks.data();
-  MaxDB.reset();
-  MAXDBTables.reset();
-  DBRecord = RecordSet();
-  NewCategory.clear();
-  BrokenHandle.clear();
-  Modifyflag = false;
-  Handshelf.clear();
-  fetchTitles.clear();
-  savedTitles.clear();
-}
-
-QString TableName(qint64 n) { return "Table_" + QString::number(n); }
-
-QString FieldString() {
-  return QStringLiteral(
-      "fTitle VarChar,fAddress VarChar,fHostname VarChar,fDomain VarChar,fNote VarChar,"
-      "fUsername VarChar,fPassword VarChar,fFavicon Blob,fFavimask Blob,fCustomIcon Boolean,"
-      "fLocked Boolean,fUpdate Boolen,fProcessed Boolean,fVisists Integer,fColor Integer,"
-      "fAccessed Timestamp,fModified Timestamp,fCreated Timestamp,fIPAddress VarChar,"
-      "fHandle VarChar,fKeywords VarChar,fDescription VarChar,fCountry VarChar,"
-      "fSubCategory VarChar,fPowered VarChar,fServer VarChar");
-}
-
-QString CategoriesStatement() {
-  return QStringLiteral("Create Table Categories") + "(Connector integer UNIQUE ON CONFLICT FAIL," +
-         "Display text, Icon binary, Special text)";
-}
-
-QString TableStatement(const QString& table) { return "Create Table " + table + " (" + FieldString() + ")"; }
-
-QString ManualStatement(const QString& table) {
-  return "INSERT INTO " + table +
-         " (fHandle, fAddress, fTitle, fHostname, fProcessed, fCustomIcon, fCreated, fModified)"
-         " VALUES (?, ?, ?, ?, 1, 0, ?, ?)";
-}
-
-void ConnectDatabases(const QString& dataFolder) {
-  MaxDB->setStoreFailed(storeFailed);
-  MAXDBTables->setStoreFailed(storeFailed);
-  MaxDB->setFile(dataFolder + "/bookmarks.data");
-  MAXDBTables->setFile(dataFolder + "/bookmarks_hierarchy.data");
-  if (!MaxDB->connect()) Additions::Alert("Error: Cannot retreive bookmark data.");
-  if (!MAXDBTables->connect()) {
-    Additions::Alert("Error: Cannot retreive structure data.");
-    return;
-  }
-  if (MAXDBTables->tables().isEmpty()) MAXDBTables->execute(CategoriesStatement());
-}
-
-bool AddTable(const QString& name, const QString& tab) {
-  auto found = MAXDBTables->select("SELECT * FROM Categories ORDER BY Connector DESC LIMIT 1");
-  DBRecord = found ? *found : RecordSet();
-  NewCategory = DBRecord.eof() ? QString() : DBRecord.idxField(0).toString();
-  const qint64 n = static_cast<qint64>(NewCategory.toDouble()) + 1;
-  const QString table = TableName(n);
-
-  // A new category is stored at once or not at all: one the user was told had failed must not
-  // turn up later, when kept writes reach the disk, beside the one he adds again.
-  const bool created = MaxDB->executeNow(TableStatement(table));
-  const QString createError = MaxDB->errorMessage();
-  // Without its table a category row would name nothing.
-  const bool tableless = !created && MaxDB->foundNoRoom();
-  bool inserted = false;
-  QString insertError;
-  if (!tableless) {
-    inserted = MAXDBTables->executeNow("INSERT INTO Categories (Connector, Display, Special) VALUES (?, ?, ?)",
-                                       {QString::number(n), name, tab});
-    insertError = MAXDBTables->errorMessage();
-    // The table made for a row that found no room goes again, or the next category would meet it.
-    if (!inserted && created && MAXDBTables->foundNoRoom()) MaxDB->executeNow("Drop Table " + table);
-  }
-  if (!created) DBAlerts(createError, table);
-  if (!inserted && !tableless) DBAlerts(insertError, table);
-  MAXDBTables->commit();
-
-  MainView& main = MainView::get();
-  main.DisplayTables(main.Categories->rowCount());
-  return created && inserted;
-}
-
-void DBAlerts(const QString& message, const QString& table) {
-  if (message == "table " + table + " already exists") {
-    Additions::Alert("This category name already exists.");
-    Prompts::CategorySheet();
-  } else {
-    Additions::Alert(message + "\r" + "Restart or Reinstall Application.");
-  }
-}
-
-void DeleteTable(const QString& table) {
-  if (!records(table)) return;
-  const QString n = table.mid(6);
-  MainView& main = MainView::get();
-  int row = main.Categories->listIndex();
-  const int count = main.Categories->rowCount();
-  MaxDB->execute("Drop Table " + table);
-  // The first row of that number goes, as the cursor's current record would.
-  MAXDBTables->execute(
-      "DELETE FROM Categories WHERE rowid IN (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)", {n});
-  MaxDB->commit();
-  MAXDBTables->commit();
-  if (row + 1 == count) row -= 1;
-  main.DisplayTables(row);
-  main.DebriefList();
-}
-
-void RenameTable(const QString& table, const QString& name) {
-  if (!isCategoryTable(table)) return;
-  const QString n = table.mid(6);
-  MAXDBTables->execute(
-      "UPDATE Categories SET Display = ? WHERE rowid IN (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)",
-      {name, n});
-  MAXDBTables->commit();
-  MainView& main = MainView::get();
-  main.DisplayTables(main.Nowcatz);
-}
-
-namespace {
-// The first record of the table with that handle: the one every change by handle means.
-QString byHandle(const QString& table) {
-  return " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
-}
-// The local time as stored. Made afresh only when the second changes: the local time costs a
-// look at the time zone, which a long list of records would pay once per record.
-QString now() {
-  static qint64 second = -1;
-  static QString text;
-  const qint64 current = QDateTime::currentSecsSinceEpoch();
-  if (current != second) {
-    second = current;
-    text = QDateTime::fromSecsSinceEpoch(current).toString("yyyy-MM-dd HH:mm:ss");
-  }
-  return text;
-}
-}  // namespace
-
-bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
-  if (!records(table)) return false;
-  QStringList columns;
-  QVariantList values;
-  const auto set = [&](const char* column, const QVariant& value) {
-    columns << QLatin1String(column) + QLatin1String(" = ?");
-    values << value;
-  };
-  if (edits.title) set("fTitle", *edits.title);
-  if (edits.address) set("fAddress", *edits.address);
-  if (edits.note) set("fNote", *edits.note);
-  if (edits.useFavicon) set("fCustomIcon", *edits.useFavicon ? 1 : 0);
-  if (Modifyflag) {
-    set("fFavicon", PictureBytes::ToBytes(Cache::ChosenIcon[0]));
-    set("fFavimask", PictureBytes::ToBytes(Cache::ChosenIcon[1]));
-  }
-  if (!columns.isEmpty()) {
-    set("fModified", now());
-    if (!MaxDB->execute("UPDATE " + table + " SET " + columns.join(", ") + byHandle(table), values << handle)) {
-      return false;
-    }
-    if (!MaxDB->commit()) return false;
-    const QString key = fetchKey(table, handle);
-    if (edits.title && fetchTitles.contains(key) && *edits.title != fetchTitles.value(key)) {
-      savedTitles.insert(key, *edits.title);
-    }
-  }
-  if (MainView::exists()) MainView::get().DebriefList();
-  Modifyflag = false;
-  return true;
-}
-
-namespace {
 // A statement's text made once per table and kept: a long batch stores one record after
 // another in the same table, and the database takes the very text it ran last without a
 // look-up.
@@ -358,38 +95,387 @@ class DistinctHandles {
   std::size_t count_ = 0;
 };
 
+QString insertMarkText(const QString& t) {
+  return "INSERT INTO " + t + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)";
+}
+QString insertFileText(const QString& t) {
+  return "INSERT INTO " + t + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)";
+}
+// Many records to a statement, each the first record of its handle as byHandle finds it (the
+// index by handle lists a handle's records by rowid). The places a statement's last share
+// leaves are NULL, which is no handle, so that every share runs the same prepared text.
+QString deleteManyText(const QString& t) {
+  QString marks = "?";
+  for (qsizetype i = 1; i < kDeletePerStatement; ++i) marks += ", ?";
+  return "DELETE FROM " + t + " WHERE rowid IN (SELECT min(rowid) FROM " + t + " WHERE fHandle IN (" + marks +
+         ") GROUP BY fHandle)";
+}
+// A handle named again deletes one more record each time, by itself after the others.
+QString deleteOneText(const QString& t) {
+  return "DELETE FROM " + t + " WHERE rowid = (SELECT rowid FROM " + t + " WHERE fHandle = ? LIMIT 1)";
+}
+
+void retryUnsaved();
+void commitWriteBacks();
+}  // namespace
+
+// What this module keeps for one run.
+struct DataRun {
+  explicit DataRun(EngineRun& run);
+  ~DataRun();
+  DataRun(const DataRun&) = delete;
+  DataRun& operator=(const DataRun&) = delete;
+
+  std::unique_ptr<Database> MaxDB;
+  std::unique_ptr<Database> MAXDBTables;
+  RecordSet DBRecord;
+  QString NewCategory;
+  std::vector<std::array<QString, 3>> BrokenHandle;
+  bool Modifyflag = false;
+  QHash<QString, int> Handshelf;
+  // The retry of what was kept for want of room; the commit of the write-backs' transaction.
+  QTimer* Retry = nullptr;
+  QTimer* WriteBacks = nullptr;
+  // The title the program itself stored for a record whose fetch runs, by table and handle:
+  // the write-back replaces the title only while the record still holds it.
+  QHash<QString, QString> FetchTitles;
+  // Titles the user saved for such a record: the list shows them again once the write-back
+  // has kept them.
+  QHash<QString, QString> SavedTitles;
+  // The favicon columns of each table listed, as its last fill found them.
+  QHash<QString, QString> FaviconColumns;
+  // The local time as stored, and the second it was made for.
+  qint64 StampSecond = -1;
+  QString Stamp;
+  // The statements a batch runs again and again, their texts made for the table used last.
+  PerTableText InsertMark{insertMarkText};
+  PerTableText InsertFile{insertFileText};
+  PerTableText InsertManual{ManualStatement};
+  PerTableText DeleteMany{deleteManyText};
+  PerTableText DeleteOne{deleteOneText};
+  // The handles of the delete statement being filled; kept between calls, emptied by each.
+  DistinctHandles<kDeletePerStatement> DeleteNamed;
+};
+
+namespace {
+QTimer* singleShotTimer(EngineRun& run, int ms, void (*action)()) {
+  auto* timer = new QTimer(&run);
+  timer->setSingleShot(true);
+  timer->setInterval(ms);
+  QObject::connect(timer, &QTimer::timeout, action);
+  return timer;
+}
+}  // namespace
+
+DataRun::DataRun(EngineRun& run)
+    : Retry(singleShotTimer(run, kRetryMs, retryUnsaved)), WriteBacks(singleShotTimer(run, kWriteBackMs, commitWriteBacks)) {}
+
+// The databases close in the order the program always closed them; what is still kept gets a
+// last chance to reach the files.
+DataRun::~DataRun() {
+  MaxDB.reset();
+  MAXDBTables.reset();
+}
+
+void EndDataRun::operator()(DataRun* data) const { delete data; }
+
+namespace {
+// This run's part, made on first use.
+DataRun& data() {
+  EngineRun& run = EngineRun::get();
+  if (!run.Data) run.Data.reset(new DataRun(run));
+  return *run.Data;
+}
+// This run's part when it has one; none while the run ends.
+DataRun* dataIfAny() { return EngineRun::exists() ? EngineRun::get().Data.get() : nullptr; }
+}  // namespace
+
+Database* MaxDB() {
+  const DataRun* d = dataIfAny();
+  return d ? d->MaxDB.get() : nullptr;
+}
+Database* MAXDBTables() {
+  const DataRun* d = dataIfAny();
+  return d ? d->MAXDBTables.get() : nullptr;
+}
+
+void MakeDatabases() {
+  DataRun& d = data();
+  d.MaxDB = std::make_unique<Database>("MaxDB");
+  d.MAXDBTables = std::make_unique<Database>("MAXDBTables");
+}
+
+void CloseDatabases() {
+  if (DataRun* d = dataIfAny()) {
+    d->MaxDB.reset();
+    d->MAXDBTables.reset();
+  }
+}
+
+RecordSet& DBRecord() { return data().DBRecord; }
+QString& NewCategory() { return data().NewCategory; }
+std::vector<std::array<QString, 3>>& BrokenHandle() { return data().BrokenHandle; }
+bool& Modifyflag() { return data().Modifyflag; }
+QHash<QString, int>& Handshelf() { return data().Handshelf; }
+
+namespace {
+void retryUnsaved() {
+  bool again = false;
+  for (Database* db : {MaxDB(), MAXDBTables()}) {
+    if (!db || !db->isConnected()) continue;
+    // An open transaction holds what was kept; if its commit finds no room either, it is kept
+    // again, told to nobody: the retries go on until nothing is left.
+    if (db->inTransaction()) {
+      again = true;
+      continue;
+    }
+    db->flushUnsaved();
+    again = again || db->hasUnsaved();
+  }
+  if (again) data().Retry->start();
+}
+
+// Told once, after the write that failed has returned: the alert waits for the user.
+void storeFailed() {
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { Manager::MaxError(2023, false); });
+  // A run that ends keeps nothing to retry.
+  if (DataRun* d = dataIfAny()) d->Retry->start();
+}
+
+void commitWriteBacks() {
+  if (MaxDB() && MaxDB()->isConnected()) MaxDB()->commit();
+}
+
+// The one guard of the table names that reach a statement of the bookmarks database: the
+// database, when the table is a category table ("Table_" + digits) and the database is open.
+Database* records(const QString& table) { return isCategoryTable(table) ? MaxDB() : nullptr; }
+
+QString notRetrieved() { return QStringLiteral("Data not retrieved..."); }
+QString fetchKey(const QString& table, const QString& handle) { return table + '\n' + handle; }
+}  // namespace
+
+int UnsavedRecords() {
+  // A record is its table and handle: its insert, write-back and end count once.
+  const QRegularExpression table(QStringLiteral("\\bTable_[0-9]+\\b"));
+  const auto recordOf = [&table](const QString& sql, const QVariantList& values) -> QString {
+    const QRegularExpressionMatch found = table.match(sql);
+    if (!found.hasMatch() || values.isEmpty()) return {};
+    if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
+      return found.captured() + '\n' + values.first().toString();
+    }
+    // A change by handle names it last.
+    if (sql.contains(QLatin1String("fHandle = ?"))) {
+      return found.captured() + '\n' + values.last().toString();
+    }
+    return {};
+  };
+  int count = 0;
+  for (Database* db : {MaxDB(), MAXDBTables()}) {
+    if (db && db->isConnected()) count += db->unsavedCount(recordOf);
+  }
+  return count;
+}
+
+void StoreBeforeQuit() {
+  for (;;) {
+    bool left = false;
+    for (Database* db : {MaxDB(), MAXDBTables()}) {
+      if (!db || !db->isConnected()) continue;
+      if (db->inTransaction()) db->commit();
+      db->flushUnsaved();
+      left = left || db->hasUnsaved();
+    }
+    if (!left || !Prompts::NotSaved(std::max(UnsavedRecords(), 1))) return;
+  }
+}
+
+QString TableName(qint64 n) { return "Table_" + QString::number(n); }
+
+QString FieldString() {
+  return QStringLiteral(
+      "fTitle VarChar,fAddress VarChar,fHostname VarChar,fDomain VarChar,fNote VarChar,"
+      "fUsername VarChar,fPassword VarChar,fFavicon Blob,fFavimask Blob,fCustomIcon Boolean,"
+      "fLocked Boolean,fUpdate Boolen,fProcessed Boolean,fVisists Integer,fColor Integer,"
+      "fAccessed Timestamp,fModified Timestamp,fCreated Timestamp,fIPAddress VarChar,"
+      "fHandle VarChar,fKeywords VarChar,fDescription VarChar,fCountry VarChar,"
+      "fSubCategory VarChar,fPowered VarChar,fServer VarChar");
+}
+
+QString CategoriesStatement() {
+  return QStringLiteral("Create Table Categories") + "(Connector integer UNIQUE ON CONFLICT FAIL," +
+         "Display text, Icon binary, Special text)";
+}
+
+QString TableStatement(const QString& table) { return "Create Table " + table + " (" + FieldString() + ")"; }
+
+QString ManualStatement(const QString& table) {
+  return "INSERT INTO " + table +
+         " (fHandle, fAddress, fTitle, fHostname, fProcessed, fCustomIcon, fCreated, fModified)"
+         " VALUES (?, ?, ?, ?, 1, 0, ?, ?)";
+}
+
+void ConnectDatabases(const QString& dataFolder) {
+  MaxDB()->setStoreFailed(storeFailed);
+  MAXDBTables()->setStoreFailed(storeFailed);
+  MaxDB()->setFile(dataFolder + "/bookmarks.data");
+  MAXDBTables()->setFile(dataFolder + "/bookmarks_hierarchy.data");
+  if (!MaxDB()->connect()) Additions::Alert("Error: Cannot retreive bookmark data.");
+  if (!MAXDBTables()->connect()) {
+    Additions::Alert("Error: Cannot retreive structure data.");
+    return;
+  }
+  if (MAXDBTables()->tables().isEmpty()) MAXDBTables()->execute(CategoriesStatement());
+}
+
+bool AddTable(const QString& name, const QString& tab) {
+  auto found = MAXDBTables()->select("SELECT * FROM Categories ORDER BY Connector DESC LIMIT 1");
+  DataRun& d = data();
+  d.DBRecord = found ? *found : RecordSet();
+  d.NewCategory = d.DBRecord.eof() ? QString() : d.DBRecord.idxField(0).toString();
+  const qint64 n = static_cast<qint64>(d.NewCategory.toDouble()) + 1;
+  const QString table = TableName(n);
+
+  // A new category is stored at once or not at all: one the user was told had failed must not
+  // turn up later, when kept writes reach the disk, beside the one he adds again.
+  const bool created = MaxDB()->executeNow(TableStatement(table));
+  const QString createError = MaxDB()->errorMessage();
+  // Without its table a category row would name nothing.
+  const bool tableless = !created && MaxDB()->foundNoRoom();
+  bool inserted = false;
+  QString insertError;
+  if (!tableless) {
+    inserted = MAXDBTables()->executeNow("INSERT INTO Categories (Connector, Display, Special) VALUES (?, ?, ?)",
+                                       {QString::number(n), name, tab});
+    insertError = MAXDBTables()->errorMessage();
+    // The table made for a row that found no room goes again, or the next category would meet it.
+    if (!inserted && created && MAXDBTables()->foundNoRoom()) MaxDB()->executeNow("Drop Table " + table);
+  }
+  if (!created) DBAlerts(createError, table);
+  if (!inserted && !tableless) DBAlerts(insertError, table);
+  MAXDBTables()->commit();
+
+  MainView& main = MainView::get();
+  main.DisplayTables(main.Categories->rowCount());
+  return created && inserted;
+}
+
+void DBAlerts(const QString& message, const QString& table) {
+  if (message == "table " + table + " already exists") {
+    Additions::Alert("This category name already exists.");
+    Prompts::CategorySheet();
+  } else {
+    Additions::Alert(message + "\r" + "Restart or Reinstall Application.");
+  }
+}
+
+void DeleteTable(const QString& table) {
+  if (!records(table)) return;
+  const QString n = table.mid(6);
+  MainView& main = MainView::get();
+  int row = main.Categories->listIndex();
+  const int count = main.Categories->rowCount();
+  MaxDB()->execute("Drop Table " + table);
+  // The first row of that number goes, as the cursor's current record would.
+  MAXDBTables()->execute(
+      "DELETE FROM Categories WHERE rowid IN (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)", {n});
+  MaxDB()->commit();
+  MAXDBTables()->commit();
+  if (row + 1 == count) row -= 1;
+  main.DisplayTables(row);
+  main.DebriefList();
+}
+
+void RenameTable(const QString& table, const QString& name) {
+  if (!isCategoryTable(table)) return;
+  const QString n = table.mid(6);
+  MAXDBTables()->execute(
+      "UPDATE Categories SET Display = ? WHERE rowid IN (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)",
+      {name, n});
+  MAXDBTables()->commit();
+  MainView& main = MainView::get();
+  main.DisplayTables(main.Nowcatz);
+}
+
+namespace {
+// The first record of the table with that handle: the one every change by handle means.
+QString byHandle(const QString& table) {
+  return " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
+}
+// The local time as stored. Made afresh only when the second changes: the local time costs a
+// look at the time zone, which a long list of records would pay once per record.
+QString now() {
+  DataRun& d = data();
+  const qint64 current = QDateTime::currentSecsSinceEpoch();
+  if (current != d.StampSecond) {
+    d.StampSecond = current;
+    d.Stamp = QDateTime::fromSecsSinceEpoch(current).toString("yyyy-MM-dd HH:mm:ss");
+  }
+  return d.Stamp;
+}
+}  // namespace
+
+bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
+  if (!records(table)) return false;
+  QStringList columns;
+  QVariantList values;
+  const auto set = [&](const char* column, const QVariant& value) {
+    columns << QLatin1String(column) + QLatin1String(" = ?");
+    values << value;
+  };
+  if (edits.title) set("fTitle", *edits.title);
+  if (edits.address) set("fAddress", *edits.address);
+  if (edits.note) set("fNote", *edits.note);
+  if (edits.useFavicon) set("fCustomIcon", *edits.useFavicon ? 1 : 0);
+  DataRun& d = data();
+  if (d.Modifyflag) {
+    set("fFavicon", PictureBytes::ToBytes(Cache::ChosenIcon[0]));
+    set("fFavimask", PictureBytes::ToBytes(Cache::ChosenIcon[1]));
+  }
+  if (!columns.isEmpty()) {
+    set("fModified", now());
+    if (!MaxDB()->execute("UPDATE " + table + " SET " + columns.join(", ") + byHandle(table), values << handle)) {
+      return false;
+    }
+    if (!MaxDB()->commit()) return false;
+    const QString key = fetchKey(table, handle);
+    if (edits.title && d.FetchTitles.contains(key) && *edits.title != d.FetchTitles.value(key)) {
+      d.SavedTitles.insert(key, *edits.title);
+    }
+  }
+  if (MainView::exists()) MainView::get().DebriefList();
+  // The refill may pause, and the run end meanwhile.
+  if (DataRun* after = dataIfAny()) after->Modifyflag = false;
+  return true;
+}
+
+namespace {
 // The index by handle, which every look-up of one record uses: without it each reads the
 // whole table.
 void indexHandles(const QString& table) {
-  MaxDB->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
+  MaxDB()->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
 }
 }  // namespace
 
 bool InsertMark(const QString& table, const QString& handle, const QString& url) {
   if (!records(table)) return false;
-  static PerTableText insert([](const QString& t) {
-    return "INSERT INTO " + t + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)";
-  });
-  const bool stored = MaxDB->execute(insert.of(table), {handle, url, kNotRetrieved});
-  if (stored) fetchTitles.insert(fetchKey(table, handle), kNotRetrieved);
+  DataRun& d = data();
+  const bool stored = MaxDB()->execute(d.InsertMark.of(table), {handle, url, notRetrieved()});
+  if (stored) d.FetchTitles.insert(fetchKey(table, handle), notRetrieved());
   return stored;
 }
 
 bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name) {
   if (!records(table)) return false;
-  static PerTableText insert([](const QString& t) {
-    return "INSERT INTO " + t + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)";
-  });
-  const bool stored = MaxDB->execute(insert.of(table), {handle, url, name, "Waiting in queue..."});
-  if (stored) fetchTitles.insert(fetchKey(table, handle), name);
+  DataRun& d = data();
+  const bool stored = MaxDB()->execute(d.InsertFile.of(table), {handle, url, name, "Waiting in queue..."});
+  if (stored) d.FetchTitles.insert(fetchKey(table, handle), name);
   return stored;
 }
 
 bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title) {
   if (!records(table)) return false;
   const QString time = now();
-  static PerTableText insert(ManualStatement);
-  const bool stored = MaxDB->execute(insert.of(table), {handle, base, title, base, time, time});
+  const bool stored = MaxDB()->execute(data().InsertManual.of(table), {handle, base, title, base, time, time});
   return stored;
 }
 
@@ -400,7 +486,7 @@ QSet<QString> Handles(const QString& table) {
   // through the whole table per change would hold the window each time. The index is made
   // once per table, by the first batch that goes into it.
   indexHandles(table);
-  const auto column = MaxDB->selectColumn("SELECT fHandle FROM " + table);
+  const auto column = MaxDB()->selectColumn("SELECT fHandle FROM " + table);
   if (!column) return handles;
   handles.reserve(column->size());
   for (const QVariant& handle : *column) handles.insert(handle.toString());
@@ -409,41 +495,28 @@ QSet<QString> Handles(const QString& table) {
 
 void DeleteRecord(const QString& table, const QString& handle) {
   if (!records(table)) return;
-  MaxDB->execute("DELETE FROM " + table + byHandle(table), {handle});
-  MaxDB->commit();
-  fetchTitles.remove(fetchKey(table, handle));
-  savedTitles.remove(fetchKey(table, handle));
+  MaxDB()->execute("DELETE FROM " + table + byHandle(table), {handle});
+  MaxDB()->commit();
+  DataRun& d = data();
+  d.FetchTitles.remove(fetchKey(table, handle));
+  d.SavedTitles.remove(fetchKey(table, handle));
 }
 
 void DeleteRecords(const QString& table, const QStringList& handles) {
   if (!records(table) || handles.isEmpty()) return;
   // One transaction for the slice; one already open (write-backs) takes the slice in.
-  MaxDB->begin();
-  // Many records to a statement, each the first record of its handle as byHandle finds it (the
-  // index by handle lists a handle's records by rowid). The places a statement's last share
-  // leaves are NULL, which is no handle, so that every share runs the same prepared text.
-  constexpr qsizetype kPerStatement = 500;
-  static PerTableText many([](const QString& t) {
-    QString marks = "?";
-    for (qsizetype i = 1; i < kPerStatement; ++i) marks += ", ?";
-    return "DELETE FROM " + t + " WHERE rowid IN (SELECT min(rowid) FROM " + t + " WHERE fHandle IN (" + marks +
-           ") GROUP BY fHandle)";
-  });
-  // A handle named again deletes one more record each time, by itself after the others.
-  static PerTableText one([](const QString& t) {
-    return "DELETE FROM " + t + " WHERE rowid = (SELECT rowid FROM " + t + " WHERE fHandle = ? LIMIT 1)";
-  });
+  MaxDB()->begin();
   // A statement takes each handle once; a handle named again within it waits for the rest.
   // Named again in a later statement, it finds its next record there by itself.
-  // Kept between calls: nothing yields while a slice is deleted.
-  static DistinctHandles<kPerStatement> named;
+  DataRun& d = data();
+  DistinctHandles<kDeletePerStatement>& named = d.DeleteNamed;
   named.clear();
   QStringList again;
   QVariantList values;
-  values.reserve(kPerStatement);
+  values.reserve(kDeletePerStatement);
   const auto run = [&] {
-    values.resize(kPerStatement);
-    MaxDB->execute(many.of(table), values);
+    values.resize(kDeletePerStatement);
+    MaxDB()->execute(d.DeleteMany.of(table), values);
     values.clear();
     named.clear();
   };
@@ -453,17 +526,17 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
       continue;
     }
     values << handle;
-    if (values.size() == kPerStatement) run();
+    if (values.size() == kDeletePerStatement) run();
   }
   if (!values.isEmpty()) run();
-  for (const QString& handle : std::as_const(again)) MaxDB->execute(one.of(table), {handle});
-  if (!fetchTitles.isEmpty() || !savedTitles.isEmpty()) {
+  for (const QString& handle : std::as_const(again)) MaxDB()->execute(d.DeleteOne.of(table), {handle});
+  if (!d.FetchTitles.isEmpty() || !d.SavedTitles.isEmpty()) {
     for (const QString& handle : handles) {
-      fetchTitles.remove(fetchKey(table, handle));
-      savedTitles.remove(fetchKey(table, handle));
+      d.FetchTitles.remove(fetchKey(table, handle));
+      d.SavedTitles.remove(fetchKey(table, handle));
     }
   }
-  MaxDB->commit();
+  MaxDB()->commit();
 }
 
 void DeleteMark(int n) {
@@ -485,8 +558,8 @@ void DeleteMark(int n) {
   std::vector<int> shelves;
   const int count = Manager::itemsExist() ? Manager::items().Count : -1;
   for (const QString& handle : chosen) {
-    if (count < 0 || !Handshelf.contains(handle)) continue;
-    const int shelf = Handshelf.value(handle);
+    if (count < 0 || !Handshelf().contains(handle)) continue;
+    const int shelf = Handshelf().value(handle);
     if (shelf < 0 || shelf > count) continue;
     if (Item* item = Manager::item(shelf)) {
       item->Deleted = true;
@@ -530,13 +603,13 @@ void DeleteMark(int n) {
   constexpr qsizetype kFileEvery = 20000;
   qsizetype unfiled = 0;
   int autoFiling = -1;
-  if (MaxDB) {
-    MaxDB->forEach("PRAGMA wal_autocheckpoint", {}, [&](const StatementRow& q) { autoFiling = q.value(0).toInt(); });
-    if (autoFiling > 0) MaxDB->forEach("PRAGMA wal_autocheckpoint = 0", {}, [](const StatementRow&) {});
+  if (MaxDB()) {
+    MaxDB()->forEach("PRAGMA wal_autocheckpoint", {}, [&](const StatementRow& q) { autoFiling = q.value(0).toInt(); });
+    if (autoFiling > 0) MaxDB()->forEach("PRAGMA wal_autocheckpoint = 0", {}, [](const StatementRow&) {});
   }
   const auto restoreFiling = qScopeGuard([&] {
-    if (autoFiling > 0 && MaxDB) {
-      MaxDB->forEach("PRAGMA wal_autocheckpoint = " + QString::number(autoFiling), {}, [](const StatementRow&) {});
+    if (autoFiling > 0 && MaxDB()) {
+      MaxDB()->forEach("PRAGMA wal_autocheckpoint = " + QString::number(autoFiling), {}, [](const StatementRow&) {});
     }
   });
   // A long list loses the rows of deleted records an eighth of its length at a time: each loss
@@ -580,8 +653,8 @@ void DeleteMark(int n) {
       Fiber::yield();
       continue;
     }
-    if (unfiled >= kFileEvery && MaxDB && !MaxDB->inTransaction()) {
-      MaxDB->forEach("PRAGMA wal_checkpoint(PASSIVE)", {}, [](const StatementRow&) {});
+    if (unfiled >= kFileEvery && MaxDB() && !MaxDB()->inTransaction()) {
+      MaxDB()->forEach("PRAGMA wal_checkpoint(PASSIVE)", {}, [](const StatementRow&) {});
       unfiled = 0;
       Fiber::yield();
       continue;
@@ -608,11 +681,11 @@ void AddRecord(int shelf) {
   if (!item) return;
   const QString table = item->Category;
   if (records(table)) {
-    if (MaxDB->execute("UPDATE " + table + " SET fTitle = ?, fHostname = ''" + byHandle(table),
+    if (MaxDB()->execute("UPDATE " + table + " SET fTitle = ?, fHostname = ''" + byHandle(table),
                        {item->Filename, item->Handle})) {
-      fetchTitles.insert(fetchKey(table, item->Handle), item->Filename);
+      data().FetchTitles.insert(fetchKey(table, item->Handle), item->Filename);
     }
-    MaxDB->commit();
+    MaxDB()->commit();
   }
   item->Title = item->Filename;
 }
@@ -620,39 +693,34 @@ void AddRecord(int shelf) {
 void ClearCustomIcon(const QString& table, const QString& handle) {
   // A category deleted since the record was noted leaves nothing to repair.
   if (!records(table)) return;
-  if (MaxDB->execute("UPDATE " + table + " SET fCustomIcon = 0" + byHandle(table), {handle})) MaxDB->commit();
+  if (MaxDB()->execute("UPDATE " + table + " SET fCustomIcon = 0" + byHandle(table), {handle})) MaxDB()->commit();
 }
 
 std::optional<RecordSet> Categories() {
-  if (!MAXDBTables) return std::nullopt;
-  return MAXDBTables->select("SELECT * FROM Categories");
+  if (!MAXDBTables()) return std::nullopt;
+  return MAXDBTables()->select("SELECT * FROM Categories");
 }
-
-namespace {
-// The favicon columns of each table listed, as its last fill found them.
-QHash<QString, QString> faviconColumns;
-}  // namespace
 
 bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&)>& record,
                    const std::function<bool()>& between) {
   if (!records(table)) return false;
   // Slices by row number keep no statement open while other threads run, and the last row
   // at the start bounds what is read.
-  const auto last = MaxDB->selectColumn("SELECT max(rowid) FROM " + table);
+  const auto last = MaxDB()->selectColumn("SELECT max(rowid) FROM " + table);
   if (!last) return false;
   if (last->isEmpty() || last->front().isNull()) return true;
   const qint64 end = last->front().toLongLong();
   // A table made by an older version may lack a column: its cells stay empty.
-  const QStringList present = MaxDB->columns(table);
+  const QStringList present = MaxDB()->columns(table);
   const auto column = [&](const char* name) { return present.contains(name) ? QString(name) : QString("NULL"); };
   const QString listed = "SELECT rowid, " + column("fTitle") + ", " + column("fHostname") + ", " + column("fHandle") +
                          " FROM " + table;
-  faviconColumns[table] = column("fCustomIcon") + ", " + column("fFavicon") + ", " + column("fFavimask");
+  data().FaviconColumns[table] = column("fCustomIcon") + ", " + column("fFavicon") + ", " + column("fFavimask");
   constexpr int kSlice = 4096;
   qint64 after = std::numeric_limits<qint64>::min();
   for (;;) {
     int read = 0;
-    const bool ok = MaxDB->forEach(listed + " WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT " +
+    const bool ok = MaxDB()->forEach(listed + " WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT " +
                                        QString::number(kSlice),
                                    {after, end}, [&](const StatementRow& q) {
                                      after = q.value(0).toLongLong();
@@ -666,40 +734,41 @@ bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&
 
 std::optional<StoredFavicon> ListedFavicon(const QString& table, qint64 row, const QString& handle) {
   if (!records(table)) return std::nullopt;
-  const auto columns = faviconColumns.constFind(table);
-  if (columns == faviconColumns.constEnd()) return std::nullopt;
+  const QHash<QString, QString>& listed = data().FaviconColumns;
+  const auto columns = listed.constFind(table);
+  if (columns == listed.constEnd()) return std::nullopt;
   std::optional<StoredFavicon> found;
   const auto take = [&](const StatementRow& q) {
     if (!found) found = StoredFavicon{q.value(0).toBool(), q.value(1).toByteArray(), q.value(2).toByteArray()};
   };
-  MaxDB->forEach("SELECT " + *columns + " FROM " + table + " WHERE rowid = ? AND fHandle IS ?", {row, handle},
+  MaxDB()->forEach("SELECT " + *columns + " FROM " + table + " WHERE rowid = ? AND fHandle IS ?", {row, handle},
                  take);
   // A record that moved to another row is found by its handle.
   if (!found) {
-    MaxDB->forEach("SELECT " + *columns + " FROM " + table + byHandle(table), {handle}, take);
+    MaxDB()->forEach("SELECT " + *columns + " FROM " + table + byHandle(table), {handle}, take);
   }
   return found;
 }
 
 std::optional<RecordSet> RecordsByHandle(const QString& table, const QString& handle) {
   if (!records(table)) return std::nullopt;
-  return MaxDB->select("SELECT * FROM " + table + " WHERE fHandle = ?", {handle});
+  return MaxDB()->select("SELECT * FROM " + table + " WHERE fHandle = ?", {handle});
 }
 
 std::optional<RecordSet> ProcessedStates(const QString& table) {
   if (!records(table)) return std::nullopt;
-  return MaxDB->select("SELECT rowid AS zolRow, fHandle, fProcessed FROM " + table);
+  return MaxDB()->select("SELECT rowid AS zolRow, fHandle, fProcessed FROM " + table);
 }
 
 void DeleteRow(const QString& table, const QVariant& row) {
   if (!records(table)) return;
-  MaxDB->execute("DELETE FROM " + table + " WHERE rowid = ?", {row});
+  MaxDB()->execute("DELETE FROM " + table + " WHERE rowid = ?", {row});
 }
 
 int CountRecords(const QString& table, bool processedOnly) {
   if (!records(table)) return -1;
   const auto found =
-      MaxDB->select("SELECT count(*) FROM " + table + (processedOnly ? " WHERE fProcessed = 1" : ""));
+      MaxDB()->select("SELECT count(*) FROM " + table + (processedOnly ? " WHERE fProcessed = 1" : ""));
   return found && !found->eof() ? found->idxField(0).toInt() : -1;
 }
 
@@ -720,7 +789,7 @@ bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved
   QVariantList values{text(found.server),
                       text(found.powered),
                       found.customIcon ? 1 : 0,
-                      fetchTitles.value(key, kNotRetrieved),
+                      data().FetchTitles.value(key, notRetrieved()),
                       text(found.title),
                       text(found.hostname),
                       text(found.keywords),
@@ -736,21 +805,22 @@ bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved
     values << found.favicon << found.favimask;
   }
   OpenWriteBacks();
-  if (!MaxDB->execute(sql + byHandle(table), values << handle)) return false;
-  fetchTitles.remove(key);
-  const QString kept = savedTitles.take(key);
+  if (!MaxDB()->execute(sql + byHandle(table), values << handle)) return false;
+  DataRun& d = data();
+  d.FetchTitles.remove(key);
+  const QString kept = d.SavedTitles.take(key);
   if (keptTitle) *keptTitle = kept;
   return true;
 }
 
 void OpenWriteBacks() {
-  if (!MaxDB || MaxDB->inTransaction() || !MaxDB->begin()) return;
-  timer(s_writeBacks, kWriteBackMs, commitWriteBacks)->start();
+  if (!MaxDB() || MaxDB()->inTransaction() || !MaxDB()->begin()) return;
+  data().WriteBacks->start();
 }
 
 bool MarkEnded(const QString& table, const QString& handle, const QString& text) {
   if (!records(table)) return false;
-  MaxDB->execute("UPDATE " + table + " SET fHostname = ?, fProcessed = 1 WHERE fHandle = ?"
+  MaxDB()->execute("UPDATE " + table + " SET fHostname = ?, fProcessed = 1 WHERE fHandle = ?"
                  " AND (fProcessed IS NULL OR fProcessed = 0 OR fProcessed = '')",
                  {text, handle});
   return true;
@@ -758,7 +828,7 @@ bool MarkEnded(const QString& table, const QString& handle, const QString& text)
 
 std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle) {
   if (!records(table)) return std::nullopt;
-  auto found = MaxDB->select("SELECT * FROM " + table + byHandle(table), {handle});
+  auto found = MaxDB()->select("SELECT * FROM " + table + byHandle(table), {handle});
   if (!found || found->eof()) return std::nullopt;
   return found->record();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/Database.h"
-#include "app/RunOwned.h"
 
 #include <QHash>
 #include <QSet>
@@ -10,25 +9,32 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace zol::Dataflow {
 
+// What the run keeps here lives in the engine run and goes with it.
+
 // The bookmarks database ("bookmarks.data") and the structure database
-// ("bookmarks_hierarchy.data"); made by the application's open handler, kept for the run and
-// closed by its end.
-extern RunOwned<Database> MaxDB;
-extern RunOwned<Database> MAXDBTables;
+// ("bookmarks_hierarchy.data") of the run: made by the application's open handler
+// (MakeDatabases), closed by the run's end; null without a run or before they are made.
+Database* MaxDB();
+Database* MAXDBTables();
+// Makes both, not connected yet.
+void MakeDatabases();
+// Closes both now, should the run still have them: the program's end closes them before it
+// lets a later start take the files.
+void CloseDatabases();
 // The one shared record cursor: each select through it replaces what it holds.
-extern RecordSet DBRecord;
-extern QString NewCategory;
+RecordSet& DBRecord();
+QString& NewCategory();
 // Records whose favicon cannot be decoded: handle, category table, column name.
-extern std::vector<std::array<QString, 3>> BrokenHandle;
-extern bool Modifyflag;
+std::vector<std::array<QString, 3>>& BrokenHandle();
+// An icon was chosen in the details window, for the next save to store.
+bool& Modifyflag();
 // Record handle to shelf of the newest batch.
-extern QHash<QString, int> Handshelf;
+QHash<QString, int>& Handshelf();
 
 // Every statement of the program is made here, in this module: values travel as bound
 // parameters, and a table name reaches a statement only through the one guard of the
@@ -44,9 +50,6 @@ QString CategoriesStatement();
 // without retrieval (values: handle, address, title, host, created, modified).
 QString TableStatement(const QString& table);
 QString ManualStatement(const QString& table);
-
-// Program start state: both databases closed, the cursor and the lists empty.
-void Reset();
 
 // Second half of the start-up: connects both files and makes table "Categories".
 void ConnectDatabases(const QString& dataFolder);

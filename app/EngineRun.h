@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +27,21 @@ class Hypertext;
 class NetSocket;
 class Processor;
 class ZolTCP;
+
+// What the records module and the write-back keep for a run; each is defined, made and ended in
+// its own module (app/Dataflow.cpp, app/Writeback.cpp).
+namespace Dataflow {
+struct DataRun;
+struct EndDataRun {
+  void operator()(DataRun* data) const;
+};
+}  // namespace Dataflow
+namespace Manager {
+struct WritebackRun;
+struct EndWritebackRun {
+  void operator()(WritebackRun* writeback) const;
+};
+}  // namespace Manager
 
 // What the engines keep for one run: the items and their accounting, the admission, look-up
 // and speed timers, the look-up queues and slots, the download processes and the acceleration
@@ -52,6 +68,12 @@ class EngineRun : public QObject {
   // Ends the run: its timers, look-ups and processes are deleted with it; the next get() makes
   // a fresh one.
   static void Reset();
+
+  // The databases, their statements and what the records module keeps beside them; the
+  // write-backs waiting and the favicons decoded. Made on first use, and ended after every
+  // other member of the run, when no statement of theirs can be in use any more.
+  std::unique_ptr<Dataflow::DataRun, Dataflow::EndDataRun> Data;
+  std::unique_ptr<Manager::WritebackRun, Manager::EndWritebackRun> Writeback;
 
   // Every item of the run, queued or admitted, and the counters of the connection accounting.
   ItemRun Items;

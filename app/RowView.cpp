@@ -27,13 +27,13 @@ QImage FolderIcon(const QString& view) {
 
 bool FillCategories(RowStore& categories) {
   auto found = Dataflow::Categories();
-  Dataflow::DBRecord = found ? *found : RecordSet();
+  Dataflow::DBRecord() = found ? *found : RecordSet();
   categories.deleteAllRows();
   if (!found) {
     Manager::MaxError(1001, true);
     return false;
   }
-  RecordSet& rs = Dataflow::DBRecord;
+  RecordSet& rs = Dataflow::DBRecord();
   while (!rs.eof()) {
     const QString special = rs.idxField(3).toString();
     if (special.compare(Tabs::Active, Qt::CaseInsensitive) == 0) {
@@ -145,7 +145,7 @@ void HeadlessView::categoryChanged() {
 
 void HeadlessView::DebriefList() {
   const int current = Bookmarks->listIndex();
-  if (Categories->rowCount() > 0 && Dataflow::MaxDB) {
+  if (Categories->rowCount() > 0 && Dataflow::MaxDB()) {
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
     RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [] {
       if (App::get().Quitting) return false;

@@ -2,6 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
@@ -22,9 +23,6 @@
 #include <optional>
 
 namespace zol::Manager {
-
-QImage FaviPicture;
-QImage FaviMask;
 
 namespace {
 
@@ -51,33 +49,80 @@ QImage loadKnownPicture(const QByteArray& bytes) {
   return reader.read();
 }
 
-// Row pictures of the favicons written back lately, by their stored bytes: the rows of one
-// site share one picture instead of holding a copy each.
-QHash<QByteArray, QImage> s_rowPictures;
 constexpr qsizetype kRowPictures = 64;
+constexpr qsizetype kDecoded = 64;
+// Larger answers are decoded each time rather than kept as keys.
+constexpr qsizetype kDecodedKeyBytes = 32 * 1024;
+// Those waiting go together, so that the list is repainted once for them, but for a few
+// milliseconds at most before the loop gets its turn again.
+constexpr int kIdleSliceMs = 3;
 
-QImage rowPicture(const QByteArray& favicon, const QByteArray& favimask) {
-  const QByteArray key = favicon + favimask;
-  const auto it = s_rowPictures.constFind(key);
-  if (it != s_rowPictures.constEnd()) return *it;
-  if (s_rowPictures.size() >= kRowPictures) s_rowPictures.clear();
-  const QImage picture = Additions::WithMask(FaviPicture, FaviMask);
-  s_rowPictures.insert(key, picture);
-  return picture;
-}
-
-// What favicon answers decoded to lately, by the answer's bytes: the pages of one site bring
-// the same favicon, which is decoded and encoded once instead of once a page.
+// What a favicon answer decoded to.
 struct Decoded {
   bool custom = false;
   QImage picture, mask;
   QByteArray favicon, favimask;  // the stored forms, when custom
 };
-QHash<QByteArray, Decoded> s_decoded;
-constexpr qsizetype kDecoded = 64;
-// Larger answers are decoded each time rather than kept as keys.
-constexpr qsizetype kDecodedKeyBytes = 32 * 1024;
-int s_decodings = 0;
+
+// A write-back that waits for the event loop to have nothing more urgent to do.
+struct Waiting {
+  int shelf;
+  QByteArray favicon;
+};
+
+void writeWaiting(bool bounded);
+}  // namespace
+
+// What the write-back keeps for one run.
+struct WritebackRun {
+  explicit WritebackRun(EngineRun& run);
+
+  // The favicon decoded last, picture and mask.
+  QImage FaviPicture;
+  QImage FaviMask;
+  // Row pictures of the favicons written back lately, by their stored bytes: the rows of one
+  // site share one picture instead of holding a copy each.
+  QHash<QByteArray, QImage> RowPictures;
+  // What favicon answers decoded to lately, by the answer's bytes: the pages of one site bring
+  // the same favicon, which is decoded and encoded once instead of once a page.
+  QHash<QByteArray, Decoded> DecodedAnswers;
+  // How many favicon answers were decoded.
+  int Decodings = 0;
+  // The write-backs waiting, in the order they came, and the timer of no time that writes them
+  // once the events already waiting have been handled.
+  std::deque<Waiting> WaitingEntries;
+  QTimer* Idle = nullptr;
+};
+
+WritebackRun::WritebackRun(EngineRun& run) : Idle(new QTimer(&run)) {
+  Idle->setSingleShot(true);
+  Idle->setInterval(0);
+  QObject::connect(Idle, &QTimer::timeout, [] { writeWaiting(true); });
+  // Quitting leaves none unwritten.
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, Idle, [] { writeWaiting(false); });
+}
+
+void EndWritebackRun::operator()(WritebackRun* writeback) const { delete writeback; }
+
+namespace {
+
+// This run's part, made on first use.
+WritebackRun& writeback() {
+  EngineRun& run = EngineRun::get();
+  if (!run.Writeback) run.Writeback.reset(new WritebackRun(run));
+  return *run.Writeback;
+}
+
+QImage rowPicture(const QByteArray& favicon, const QByteArray& favimask) {
+  WritebackRun& w = writeback();
+  const QByteArray key = favicon + favimask;
+  const auto it = w.RowPictures.constFind(key);
+  if (it != w.RowPictures.constEnd()) return *it;
+  if (w.RowPictures.size() >= kRowPictures) w.RowPictures.clear();
+  const QImage picture = Additions::WithMask(w.FaviPicture, w.FaviMask);
+  w.RowPictures.insert(key, picture);
+  return picture;
+}
 
 void scaleInto(QImage& target, const QImage& source) {
   QPainter p(&target);
@@ -91,14 +136,17 @@ void ExtractIcon(int shelf, const QByteArray& bytes) {
   Item* item = Manager::item(shelf);
   bool unused = false;
   bool& custom = item ? item->CustomIcon : unused;
-  ++s_decodings;
+  WritebackRun& w = writeback();
+  ++w.Decodings;
   IconSet set(bytes);
   QImage pic = set.Favicon();
   custom = false;
-  FaviPicture = QImage(16, 16, QImage::Format_ARGB32);
-  FaviPicture.fill(Qt::white);
-  FaviMask = QImage(16, 16, QImage::Format_ARGB32);
-  FaviMask.fill(Qt::white);
+  QImage& picture = w.FaviPicture;
+  QImage& mask = w.FaviMask;
+  picture = QImage(16, 16, QImage::Format_ARGB32);
+  picture.fill(Qt::white);
+  mask = QImage(16, 16, QImage::Format_ARGB32);
+  mask.fill(Qt::white);
   if (set.Count() > 0) {
     custom = true;
   } else {
@@ -119,36 +167,37 @@ void ExtractIcon(int shelf, const QByteArray& bytes) {
     custom = true;
   }
   QImage colour = pic.convertToFormat(QImage::Format_RGB32);
-  scaleInto(FaviPicture, colour);
-  scaleInto(FaviMask, Additions::Mask(pic));
+  scaleInto(picture, colour);
+  scaleInto(mask, Additions::Mask(pic));
 }
 
 namespace {
 // ExtractIcon's outcome for the answer, from the kept ones or decoded now; an answer too large
 // to keep as a key is decoded each time.
 Decoded decodedFavicon(Item& item, int shelf, const QByteArray& bytes) {
+  WritebackRun& w = writeback();
   const bool keep = bytes.size() <= kDecodedKeyBytes;
-  const auto it = keep ? s_decoded.constFind(bytes) : s_decoded.constEnd();
+  const auto it = keep ? w.DecodedAnswers.constFind(bytes) : w.DecodedAnswers.constEnd();
   Decoded d;
-  if (it != s_decoded.constEnd()) {
+  if (it != w.DecodedAnswers.constEnd()) {
     d = *it;
   } else {
     ExtractIcon(shelf, bytes);
     d.custom = item.CustomIcon;
-    d.picture = FaviPicture;
-    d.mask = FaviMask;
+    d.picture = w.FaviPicture;
+    d.mask = w.FaviMask;
     if (d.custom) {
-      d.favicon = PictureBytes::ToBytes(FaviPicture);
-      d.favimask = PictureBytes::ToBytes(FaviMask);
+      d.favicon = PictureBytes::ToBytes(w.FaviPicture);
+      d.favimask = PictureBytes::ToBytes(w.FaviMask);
     }
     if (keep) {
-      if (s_decoded.size() >= kDecoded) s_decoded.clear();
-      s_decoded.insert(bytes, d);
+      if (w.DecodedAnswers.size() >= kDecoded) w.DecodedAnswers.clear();
+      w.DecodedAnswers.insert(bytes, d);
     }
   }
   item.CustomIcon = d.custom;
-  FaviPicture = d.picture;
-  FaviMask = d.mask;
+  w.FaviPicture = d.picture;
+  w.FaviMask = d.mask;
   return d;
 }
 }  // namespace
@@ -169,8 +218,9 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
   found.ip = item->IP;
   found.domain = item->Domain;
   if (found.customIcon) {
-    found.favicon = known ? known->favicon : PictureBytes::ToBytes(FaviPicture);
-    found.favimask = known ? known->favimask : PictureBytes::ToBytes(FaviMask);
+    const WritebackRun& w = writeback();
+    found.favicon = known ? known->favicon : PictureBytes::ToBytes(w.FaviPicture);
+    found.favimask = known ? known->favimask : PictureBytes::ToBytes(w.FaviMask);
   }
   QString kept;
   const bool written = Dataflow::WriteRetrieved(item->Category, item->Handle, found, &kept);
@@ -193,58 +243,32 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
 }
 
 namespace {
-struct Waiting {
-  int shelf;
-  QByteArray favicon;
-};
-std::deque<Waiting> s_waiting;
-QPointer<QTimer> s_idle;
-
-// Those waiting go together, so that the list is repainted once for them, but for a few
-// milliseconds at most before the loop gets its turn again.
-constexpr int kIdleSliceMs = 3;
-
 void writeWaiting(bool bounded) {
+  WritebackRun& w = writeback();
   QElapsedTimer slice;
   slice.start();
-  while (!s_waiting.empty()) {
+  while (!w.WaitingEntries.empty()) {
     if (bounded && slice.elapsed() >= kIdleSliceMs) {
-      s_idle->start();
+      w.Idle->start();
       return;
     }
-    const Waiting next = std::move(s_waiting.front());
-    s_waiting.pop_front();
+    const Waiting next = std::move(w.WaitingEntries.front());
+    w.WaitingEntries.pop_front();
     UpdateEntry(next.shelf, next.favicon);
   }
 }
 }  // namespace
 
 void UpdateEntryWhenIdle(int shelf, const QByteArray& favicon) {
-  if (!s_idle) {
-    // A timer of no time fires once the events already waiting have been handled.
-    s_idle = new QTimer(QCoreApplication::instance());
-    s_idle->setSingleShot(true);
-    s_idle->setInterval(0);
-    QObject::connect(s_idle, &QTimer::timeout, [] { writeWaiting(true); });
-    // Quitting leaves none unwritten.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, s_idle, [] { writeWaiting(false); });
-  }
-  s_waiting.push_back({shelf, favicon});
-  if (!s_idle->isActive()) s_idle->start();
+  WritebackRun& w = writeback();
+  w.WaitingEntries.push_back({shelf, favicon});
+  if (!w.Idle->isActive()) w.Idle->start();
 }
 
-void WriteWaitingEntries() { writeWaiting(false); }
-
-void DropWaitingEntries() {
-  s_waiting.clear();
-  if (s_idle) s_idle->stop();
+void WriteWaitingEntries() {
+  if (EngineRun::exists() && EngineRun::get().Writeback) writeWaiting(false);
 }
 
-void ForgetRowPictures() {
-  s_rowPictures.clear();
-  s_decoded.clear();
-}
-
-int FaviconDecodings() { return s_decodings; }
+int FaviconDecodings() { return writeback().Decodings; }
 
 }  // namespace zol::Manager

@@ -42,9 +42,9 @@ namespace {
 QString handleOf(int n, int i) { return QString::number(1700000000LL + n * 7LL + i) + "42" + QString::number(i % 10); }
 
 bool fillCategory(const QString& table, int n) {
-  Dataflow::MaxDB->begin();
+  Dataflow::MaxDB()->begin();
   for (int i = 0; i < n; ++i) {
-    if (!Dataflow::MaxDB->execute("INSERT INTO " + table +
+    if (!Dataflow::MaxDB()->execute("INSERT INTO " + table +
                                       " (fTitle, fHostname, fAddress, fHandle, fProcessed, fCustomIcon)"
                                       " VALUES (?, ?, ?, ?, 1, 0)",
                                   {QString("Page number %1 of the bench").arg(i), QString("host%1.example.com").arg(i),
@@ -52,7 +52,7 @@ bool fillCategory(const QString& table, int n) {
       return false;
     }
   }
-  if (!Dataflow::MaxDB->commit()) return false;
+  if (!Dataflow::MaxDB()->commit()) return false;
   // The index by handle that intake makes with a category's first batch.
   return Dataflow::Handles(table).size() == n;
 }
@@ -128,9 +128,9 @@ bool deleteCategory(int n, Run& run) {
   for (int row = 0; row < n; ++row) handles << rows.cellTag(row, 0).toString();
   // Both deletes start from a file that holds everything: the copying of the fill's pages out
   // of the log is no part of either.
-  Dataflow::MaxDB->forEach("PRAGMA wal_checkpoint(TRUNCATE)", {}, [](const StatementRow&) {});
-  const QString copy = Dataflow::MaxDB->file() + ".reference";
-  if (!copyFile(Dataflow::MaxDB->file(), copy)) {
+  Dataflow::MaxDB()->forEach("PRAGMA wal_checkpoint(TRUNCATE)", {}, [](const StatementRow&) {});
+  const QString copy = Dataflow::MaxDB()->file() + ".reference";
+  if (!copyFile(Dataflow::MaxDB()->file(), copy)) {
     std::fprintf(stderr, "could not copy the file\n");
     return false;
   }

@@ -49,11 +49,11 @@ std::pair<QByteArray, QByteArray> favicon(int i) {
 }
 
 bool fillCategory(const QString& table, int n) {
-  Dataflow::MaxDB->begin();
+  Dataflow::MaxDB()->begin();
   for (int i = 0; i < n; ++i) {
     const auto [icon, mask] = favicon(i);
     const QString handle = QString::number(1700000000 + i) + "42" + "0";
-    if (!Dataflow::MaxDB->execute("INSERT INTO " + table +
+    if (!Dataflow::MaxDB()->execute("INSERT INTO " + table +
                                       " (fTitle, fHostname, fAddress, fHandle, fCustomIcon, fFavicon, fFavimask)"
                                       " VALUES (?, ?, ?, ?, 1, ?, ?)",
                                   {QString("Page number %1 of the bench").arg(i), QString("host%1.example.com").arg(i),
@@ -61,7 +61,7 @@ bool fillCategory(const QString& table, int n) {
       return false;
     }
   }
-  return Dataflow::MaxDB->commit();
+  return Dataflow::MaxDB()->commit();
 }
 
 // SQLite's own read of the same rows, through a connection of its own.
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not store the records\n");
     return 1;
   }
-  const QString file = Dataflow::MaxDB->file();
+  const QString file = Dataflow::MaxDB()->file();
 
   std::vector<double> fills;
   std::vector<double> reads;

@@ -248,7 +248,7 @@ void Cleanup() {
   MainView& main = MainView::get();
   RowStore* const Categories = main.Categories;
   const int Nowcatz = main.Nowcatz;
-  if (Categories->rowCount() == 0 || Nowcatz < 0 || Nowcatz >= Categories->rowCount() || !Dataflow::MaxDB) return;
+  if (Categories->rowCount() == 0 || Nowcatz < 0 || Nowcatz >= Categories->rowCount() || !Dataflow::MaxDB()) return;
   const QString table = Categories->cellTag(Nowcatz, 1).toString();
   // A record set of its own, and deletions by row: nothing that runs meanwhile moves the walk.
   auto found = Dataflow::ProcessedStates(table);
@@ -257,7 +257,7 @@ void Cleanup() {
   const bool downloads = Tabs::isDownloads(Tabs::Active);
   const QStringList handles = Manager::items().Handles();
   const QSet<QString> inRun(handles.cbegin(), handles.cend());
-  Dataflow::MaxDB->begin();
+  Dataflow::MaxDB()->begin();
   while (!records.eof()) {
     const QVariant processed = records.field("fProcessed");
     bool remove = false;
@@ -274,7 +274,7 @@ void Cleanup() {
     if (remove) Dataflow::DeleteRow(table, records.field("zolRow"));
     records.moveNext();
   }
-  Dataflow::MaxDB->commit();
+  Dataflow::MaxDB()->commit();
   main.DebriefList();
 }
 

@@ -98,7 +98,7 @@ void removeListed(const QList<QStringList>& listed) {
       if (!e[3].isEmpty() && Identity(e[4]) == e[3]) QFile::remove(e[4]);
     }
   }
-  if (wrote) Dataflow::MaxDB->commit();
+  if (wrote) Dataflow::MaxDB()->commit();
 }
 }  // namespace
 
@@ -114,7 +114,7 @@ void EndRun() {
   removeListed(entries());
   entries().clear();
   // While the records' ends wait for room, the list stays for the next start to mark them.
-  if (Dataflow::MaxDB && Dataflow::MaxDB->hasUnsaved()) return;
+  if (Dataflow::MaxDB() && Dataflow::MaxDB()->hasUnsaved()) return;
   if (!listFile().isEmpty()) QFile::remove(listFile());
 }
 

@@ -97,10 +97,7 @@ int RunProgram(QApplication&, const QStringList& documents) {
                    });
   // The databases close before the channel does, so that a later start never finds them open.
   struct CloseDatabases {
-    ~CloseDatabases() {
-      Dataflow::MaxDB.reset();
-      Dataflow::MAXDBTables.reset();
-    }
+    ~CloseDatabases() { Dataflow::CloseDatabases(); }
   } closeDatabases;
   if (!StartRun()) return 0;
   ready = true;

@@ -70,12 +70,12 @@ void General::Event_Run() {
 
 void General::Repairmarks() {
   // Rows added while the repair runs are repaired by it too: the size is read before each row.
-  for (std::size_t i = 0; i < Dataflow::BrokenHandle.size(); ++i) {
-    const std::array<QString, 3> row = Dataflow::BrokenHandle[i];
+  for (std::size_t i = 0; i < Dataflow::BrokenHandle().size(); ++i) {
+    const std::array<QString, 3> row = Dataflow::BrokenHandle()[i];
     if (row[2] == QLatin1String("fCustomIcon")) Dataflow::ClearCustomIcon(row[1], row[0]);
     Fiber::yield();
   }
-  Dataflow::BrokenHandle.clear();
+  Dataflow::BrokenHandle().clear();
 }
 
 void General::Cookies() {

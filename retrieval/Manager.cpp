@@ -2,7 +2,6 @@
 
 #include "app/EngineRun.h"
 #include "app/Items.h"
-#include "app/Writeback.h"
 #include "retrieval/General.h"
 
 namespace zol::Manager {
@@ -10,14 +9,6 @@ namespace zol::Manager {
 std::vector<NetSocket*>& NetSockets() { return EngineRun::get().NetSockets; }
 std::vector<FaviconSocket*>& FaviconSockets() { return EngineRun::get().FaviconSockets; }
 QString& RunWhat() { return EngineRun::get().RunWhat; }
-
-// The sockets and the job went with the run (its sockets were deleted before it ended).
-void Reset() {
-  FaviPicture = QImage();
-  FaviMask = QImage();
-  ForgetRowPictures();
-  DropWaitingEntries();
-}
 
 void RunGeneral(const QString& job) {
   RunWhat() = job;

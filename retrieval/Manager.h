@@ -22,7 +22,4 @@ QString& RunWhat();
 // Starts a background job thread for one job, "Cookies" or "Repairmarks".
 void RunGeneral(const QString& job);
 
-// Program start state, for a fresh run in tests.
-void Reset();
-
 }  // namespace zol::Manager

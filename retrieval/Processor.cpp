@@ -90,7 +90,7 @@ QString unescapeXml(QString s) {
 }  // namespace
 
 Processor::Processor() : d(QDateTime::currentDateTime()), r(QRandomGenerator::securelySeeded()) {
-  Dataflow::Handshelf.clear();
+  Dataflow::Handshelf().clear();
   if (Manager::engines().batchStart) Membership = Manager::engines().batchStart();
   QList<QPointer<Processor>>& batches = EngineRun::get().Batches;
   batches.removeIf([](const QPointer<Processor>& p) { return p.isNull(); });
@@ -159,7 +159,7 @@ void Processor::StopForMemory(qsizetype addresses) {
   const int last = std::max(rowsUpTo_, run.Start - 1);
   if (distributing_ || run.Count > last) {
     if (rows_.size() > rowsKept_) rows_.erase(rows_.begin() + std::ptrdiff_t(rowsKept_), rows_.end());
-    Dataflow::Handshelf.removeIf([last](QHash<QString, int>::iterator entry) { return entry.value() > last; });
+    Dataflow::Handshelf().removeIf([last](QHash<QString, int>::iterator entry) { return entry.value() > last; });
     const auto size = static_cast<std::size_t>(last + 1);
     if (Manager::NetSockets().size() > size) Manager::NetSockets().resize(size);
     if (Manager::FaviconSockets().size() > size) Manager::FaviconSockets().resize(size);
@@ -444,11 +444,11 @@ int Processor::AddRow(const QImage& picture, const QStringList& cells, const QVa
 }
 
 void Processor::OpenRecords() {
-  if (Dataflow::MaxDB) Dataflow::MaxDB->begin();
+  if (Dataflow::MaxDB()) Dataflow::MaxDB()->begin();
 }
 
 void Processor::CommitRecords() {
-  if (Dataflow::MaxDB) Dataflow::MaxDB->commit();
+  if (Dataflow::MaxDB()) Dataflow::MaxDB()->commit();
 }
 
 void Processor::FlushRows(bool batchDone) {
@@ -525,7 +525,7 @@ void Processor::Distributor() {
     if (!queued) continue;
     queued->Handle = Handle;
     queued->Category = Category;
-    Dataflow::Handshelf.insert(Handle, s);
+    Dataflow::Handshelf().insert(Handle, s);
     const bool download = Tabs::isDownloads(Tabs::Active);
     if (download) {
       Addfile();

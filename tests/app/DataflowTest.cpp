@@ -30,7 +30,7 @@ class Categories : public ::testing::Test {
   // (Connector, Display, Special) of every row, in stored order.
   static QStringList rows() {
     QStringList out;
-    auto rs = Dataflow::MAXDBTables->select("SELECT * FROM Categories");
+    auto rs = Dataflow::MAXDBTables()->select("SELECT * FROM Categories");
     for (; rs && !rs->eof(); rs->moveNext()) {
       out << rs->idxField(0).toString() + "|" + rs->idxField(1).toString() + "|" + rs->idxField(3).toString();
     }
@@ -42,7 +42,7 @@ class Categories : public ::testing::Test {
     for (int r = 0; r < list->rowCount(); ++r) out << list->cell(r, 1) + "|" + list->cellTag(r, 1).toString();
     return out;
   }
-  static bool tableExists(const QString& name) { return Dataflow::MaxDB->tables().contains(name); }
+  static bool tableExists(const QString& name) { return Dataflow::MaxDB()->tables().contains(name); }
 
   test::ModalAnswerer answers;
   test::Program program;
@@ -54,7 +54,7 @@ TEST_F(Categories, TheFirstCategoryIsNumberOneWithItsTable) {
   ASSERT_TRUE(Dataflow::AddTable("News", "Bookmarks"));
   EXPECT_EQ(rows(), QStringList{"1|News|Bookmarks"});
   EXPECT_TRUE(tableExists("Table_1"));
-  auto cols = Dataflow::MaxDB->select("SELECT * FROM Table_1");
+  auto cols = Dataflow::MaxDB()->select("SELECT * FROM Table_1");
   ASSERT_TRUE(cols.has_value());
   QSqlDatabase db = QSqlDatabase::database("MaxDB");
   const QSqlRecord record = db.record("Table_1");
@@ -116,7 +116,7 @@ TEST_F(Categories, DeletingMovesTheSelectionAsTheListExpects) {
 TEST_F(Categories, EachViewListsOnlyItsOwnCategoriesIgnoringCase) {
   ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
   ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
-  ASSERT_TRUE(Dataflow::MAXDBTables->execute("INSERT INTO Categories (Connector, Display, Special) VALUES (9, 'Loud', "
+  ASSERT_TRUE(Dataflow::MAXDBTables()->execute("INSERT INTO Categories (Connector, Display, Special) VALUES (9, 'Loud', "
                                              "'BOOKMARKS')"));
   Tabs::Swap("Downloads");
   EXPECT_EQ(shown(), QStringList{"Files|Table_2"});
@@ -125,8 +125,8 @@ TEST_F(Categories, EachViewListsOnlyItsOwnCategoriesIgnoringCase) {
 }
 
 TEST_F(Categories, ALeftOverTableIsReportedAndTheCategoryIsStillMade) {
-  ASSERT_TRUE(Dataflow::MaxDB->execute("Create Table Table_1 (" + Dataflow::FieldString() + ")"));
-  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_1 (fTitle, fHandle) VALUES ('old record', '7')"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("Create Table Table_1 (" + Dataflow::FieldString() + ")"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_1 (fTitle, fHandle) VALUES ('old record', '7')"));
   EXPECT_FALSE(Dataflow::AddTable("New", "Bookmarks"));
   EXPECT_EQ(answers.texts(), QStringList{"This category name already exists."});
   EXPECT_EQ(rows(), QStringList{"1|New|Bookmarks"});
@@ -178,7 +178,7 @@ TEST_F(Categories, TheCategorySheetAddsAndRenames) {
 // A full disk is stood in for by the database's own page limit.
 TEST_F(Categories, KeptDataIsStoredOnceThereIsRoomWithoutAnotherWrite) {
   ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-  Database& db = *Dataflow::MaxDB;
+  Database& db = *Dataflow::MaxDB();
   ASSERT_TRUE(db.execute("CREATE TABLE Kept (v BLOB)"));
   auto pages = db.select("PRAGMA page_count");
   ASSERT_TRUE(pages);

@@ -155,7 +155,7 @@ TEST_F(AppMenus, AnOpenedDocumentGoesToTheFirstBookmarkCategory) {
   const QString untitled = Main::get().selectedTable();
   const auto addresses = [](const QString& table) {
     QStringList out;
-    auto rs = Dataflow::MaxDB->select("SELECT fAddress FROM " + table);
+    auto rs = Dataflow::MaxDB()->select("SELECT fAddress FROM " + table);
     for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
     return out;
   };

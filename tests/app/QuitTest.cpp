@@ -516,7 +516,7 @@ TEST_P(QuitWithRecordsKept, CommandQTellsHowManyRecordsAreNotSaved) {
                       return settled && Main::get().BookmarkList->rowCount() == kKeptRecords ? &Main::get() : nullptr;
                     },
                     [&disk, &a, told, alerts](QWidget& main) {
-                      if (!Dataflow::MaxDB->hasUnsaved()) std::_Exit(3);
+                      if (!Dataflow::MaxDB()->hasUnsaved()) std::_Exit(3);
                       delete alerts;
                       // Each message shown is written down, then answered through its window.
                       auto* poll = new QTimer(qApp);

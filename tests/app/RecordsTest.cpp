@@ -71,10 +71,10 @@ class Records : public ::testing::Test {
     item.Handle = handle;
     item.Category = table;
     item.Status = "2 - Queued";
-    Dataflow::Handshelf.insert(handle, s);
-    EXPECT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle, fProcessed) VALUES (?, ?, 0)",
+    Dataflow::Handshelf().insert(handle, s);
+    EXPECT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle, fProcessed) VALUES (?, ?, 0)",
                                          {handle, "Data not retrieved..."}))
-        << Dataflow::MaxDB->errorMessage().toStdString() << " in " << table.toStdString();
+        << Dataflow::MaxDB()->errorMessage().toStdString() << " in " << table.toStdString();
     ListBox* list = Main::get().BookmarkList;
     list->addRow("Retrieving data...");
     item.Therow = list->lastIndex();
@@ -82,7 +82,7 @@ class Records : public ::testing::Test {
     return s;
   }
   QVariant column(const QString& handle, const QString& name) {
-    auto rs = Dataflow::MaxDB->select("SELECT " + name + " FROM " + table + " WHERE fHandle = ?", {handle});
+    auto rs = Dataflow::MaxDB()->select("SELECT " + name + " FROM " + table + " WHERE fHandle = ?", {handle});
     return rs && !rs->eof() ? rs->idxField(0) : QVariant();
   }
 
@@ -174,10 +174,10 @@ TEST_F(Records, TheRowIsFoundByItsHandleWhenRowsMoved) {
 
 TEST_F(Records, AWriteBackForADeletedRecordChangesNothing) {
   const int s = shelf("41");
-  ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + table));
   Manager::item(s)->Title = "late answer";
   Manager::UpdateEntry(s, icoBytes());
-  auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
+  auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + table);
   EXPECT_EQ(rs->idxField(0).toInt(), 0);
 }
 
@@ -191,7 +191,7 @@ TEST_F(Records, DeletingSelectedRowsRemovesTheirRecordsAndMovesTheSelection) {
   for (int r = 0; r < list->rowCount(); ++r) left << list->cellTag(r, 0).toString();
   EXPECT_EQ(left, (QStringList{"500", "501", "503", "504", "507"}));
   EXPECT_EQ(list->listIndex(), 2);
-  auto rs = Dataflow::MaxDB->select("SELECT fHandle FROM " + table);
+  auto rs = Dataflow::MaxDB()->select("SELECT fHandle FROM " + table);
   QStringList stored;
   for (; rs && !rs->eof(); rs->moveNext()) stored << rs->idxField(0).toString();
   EXPECT_EQ(stored, left);
@@ -228,7 +228,7 @@ TEST_F(Records, DeletingAQueuedItemTakesItOutOfTheRun) {
 TEST_F(Records, AStartingDownloadGetsItsFileNameAsTitle) {
   const int s = shelf("71");
   Manager::item(s)->Filename = "file.zip";
-  ASSERT_TRUE(Dataflow::MaxDB->execute("UPDATE " + table + " SET fHostname = 'Waiting in queue...'"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("UPDATE " + table + " SET fHostname = 'Waiting in queue...'"));
   Dataflow::AddRecord(s);
   EXPECT_EQ(column("71", "fTitle").toString(), "file.zip");
   EXPECT_EQ(column("71", "fHostname").toString(), "");
@@ -238,14 +238,14 @@ TEST_F(Records, AStartingDownloadGetsItsFileNameAsTitle) {
 TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
   shelf("81");
   const QByteArray oldPicture = encoded(QImage(16, 16, QImage::Format_RGB32), "PNG");
-  ASSERT_TRUE(Dataflow::MaxDB->execute("UPDATE " + table + " SET fFavicon = ?, fFavimask = ? WHERE fHandle = '81'",
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("UPDATE " + table + " SET fFavicon = ?, fFavimask = ? WHERE fHandle = '81'",
                                        {oldPicture, oldPicture}));
   const auto recent = [&](const QString& handle) {
     const QDateTime stored = QDateTime::fromString(column(handle, "fModified").toString(), "yyyy-MM-dd HH:mm:ss");
     return stored.isValid() && qAbs(stored.secsTo(QDateTime::currentDateTime())) <= 2;
   };
   // No icon chosen: the edits go in, the favicon columns stay as they were.
-  Dataflow::Modifyflag = false;
+  Dataflow::Modifyflag() = false;
   Dataflow::SaveMark(table, "81", {"New title", "http://127.0.0.1/new", "a note", true});
   EXPECT_EQ(column("81", "fTitle").toString(), "New title");
   EXPECT_EQ(column("81", "fAddress").toString(), "http://127.0.0.1/new");
@@ -262,13 +262,13 @@ TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
   QImage mask(16, 16, QImage::Format_ARGB32);
   mask.fill(Qt::black);
   Cache::ChosenIcon = {picture, mask};
-  Dataflow::Modifyflag = true;
+  Dataflow::Modifyflag() = true;
   Dataflow::SaveMark(table, "81", {"Again", "http://127.0.0.1/again", "", false});
   EXPECT_EQ(column("81", "fFavicon").toByteArray(), PictureBytes::ToBytes(picture));
   EXPECT_EQ(column("81", "fFavimask").toByteArray(), PictureBytes::ToBytes(mask));
   EXPECT_EQ(column("81", "fCustomIcon").toInt(), 0);
   EXPECT_EQ(column("81", "fAddress").toString(), "http://127.0.0.1/again");
-  EXPECT_FALSE(Dataflow::Modifyflag);
+  EXPECT_FALSE(Dataflow::Modifyflag());
 }
 
 TEST_F(Records, TheWriteBackWritesEveryTextColumnAlsoEmptyOnes) {
@@ -300,21 +300,21 @@ TEST_F(Records, ATransparentPngFaviconIsMadeOpaqueOnWhite) {
 // meanwhile is not read twice or out of order, and a change to a record not yet read shows.
 TEST_F(Records, TheListReadsEachRecordOnceWhileOthersWriteBetweenItsSlices) {
   constexpr int kRecords = 9000;  // more than two slices
-  ASSERT_TRUE(Dataflow::MaxDB->begin());
+  ASSERT_TRUE(Dataflow::MaxDB()->begin());
   for (int i = 0; i < kRecords; ++i) {
-    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle, fHostname) VALUES (?, ?, ?)",
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle, fHostname) VALUES (?, ?, ?)",
                                          {QString::number(i), QString("Page %1").arg(i), "host.test"}));
   }
-  ASSERT_TRUE(Dataflow::MaxDB->commit());
+  ASSERT_TRUE(Dataflow::MaxDB()->commit());
   std::vector<Dataflow::ListedRecord> read;
   int slices = 0;
   const bool done = Dataflow::ListedRecords(
       table, [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); },
       [&] {
         ++slices;
-        Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle) VALUES (?, 'Stored later')",
+        Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle) VALUES (?, 'Stored later')",
                                  {QString("new%1").arg(slices)});
-        Dataflow::MaxDB->execute("UPDATE " + table + " SET fTitle = 'Renamed' WHERE fHandle = ?",
+        Dataflow::MaxDB()->execute("UPDATE " + table + " SET fTitle = 'Renamed' WHERE fHandle = ?",
                                  {QString::number(kRecords - 1)});
         return true;
       });
@@ -336,10 +336,10 @@ TEST_F(Records, ARowFindsTheFaviconOfItsOwnRecord) {
   QImage solid(16, 16, QImage::Format_RGB32);
   solid.fill(Qt::red);
   const QByteArray red = PictureBytes::ToBytes(solid);
-  ASSERT_TRUE(Dataflow::MaxDB->execute(
+  ASSERT_TRUE(Dataflow::MaxDB()->execute(
       "INSERT INTO " + table + " (fHandle, fTitle, fCustomIcon, fFavicon, fFavimask) VALUES ('a', 'A', 1, ?, ?)",
       {red, red}));
-  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle, fCustomIcon) VALUES ('b', 'B', 0)"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle, fCustomIcon) VALUES ('b', 'B', 0)"));
   std::vector<Dataflow::ListedRecord> read;
   ASSERT_TRUE(Dataflow::ListedRecords(
       table, [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); }, [] { return true; }));
@@ -359,8 +359,8 @@ TEST_F(Records, ARowFindsTheFaviconOfItsOwnRecord) {
   EXPECT_FALSE(found->custom);
   EXPECT_FALSE(Dataflow::ListedFavicon(table, rowA, "gone"));
 
-  ASSERT_TRUE(Dataflow::MaxDB->execute("CREATE TABLE Table_77 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
-  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_77 VALUES ('Bare', 'c', 1)"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("CREATE TABLE Table_77 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_77 VALUES ('Bare', 'c', 1)"));
   read.clear();
   ASSERT_TRUE(Dataflow::ListedRecords(
       "Table_77", [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); }, [] { return true; }));

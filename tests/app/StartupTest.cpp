@@ -4,6 +4,7 @@
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Progress.h"
+#include "app/Writeback.h"
 #include "downloads/Sharing.h"
 #include "prefs/Cache.h"
 #include "retrieval/Admission.h"
@@ -12,17 +13,21 @@
 #include "retrieval/Sockets.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -97,14 +102,15 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   Sharing::PageSeconds() = 2;
   Sharing::Linksgot().insert(0, true);
   Admission::EndForQuit();
-  Dataflow::Handshelf.insert("h", 0);
+  Dataflow::Handshelf().insert("h", 0);
+  Dataflow::BrokenHandle().push_back({"h", "Table_1", "fCustomIcon"});
+  Dataflow::Modifyflag() = true;  // an icon chosen and not saved
   Progress::Bar.insert("h", {});  // a download's bar the run ended under
 
   App::ResetRun();
   EXPECT_TRUE(socket.isNull());  // the sockets' owner deleted them
   EXPECT_FALSE(MainView::exists());
-  EXPECT_FALSE(Dataflow::MaxDB);
-  EXPECT_TRUE(Dataflow::Handshelf.isEmpty());
+  EXPECT_FALSE(Dataflow::MaxDB());
   EXPECT_TRUE(Progress::Bar.isEmpty());
   EXPECT_FALSE(Cache::Masterprefs);
   EXPECT_TRUE(Tabs::Active.isEmpty());
@@ -130,7 +136,89 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EXPECT_EQ(Sharing::PageSeconds(), 60);
   EXPECT_TRUE(Sharing::Linksgot().isEmpty());
   EXPECT_FALSE(EngineRun::get().AdmissionEnded);
+  EXPECT_TRUE(Dataflow::Handshelf().isEmpty());
+  EXPECT_TRUE(Dataflow::BrokenHandle().empty());
+  EXPECT_FALSE(Dataflow::Modifyflag());
   EXPECT_EQ(&MainView::get(), static_cast<MainView*>(&Main::get()));
+}
+
+// What the records and the write-back kept for a fetch belongs to its run: a write-back still
+// waiting, the titles noted while pages were fetched, the favicons decoded and the favicon
+// columns of a table listed are not found by the next run, which knows nothing of them.
+TEST(Startup, ARunAfterTheResetFindsNoneOfTheWriteBacksAndTitlesKeptBefore) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  ASSERT_TRUE(Dataflow::AddTable("Fetched", "Bookmarks"));
+  const QString table = MainView::get().selectedTable();
+  QImage red(16, 16, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray favicon;
+  QBuffer buffer(&favicon);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(red.save(&buffer, "PNG"));
+  // An item of the run, as the intake leaves it.
+  const auto queue = [&](int shelf, const QString& handle) {
+    Item& item = Manager::items().Add(shelf);
+    Manager::items().Count = std::max(Manager::items().Count, shelf);
+    item.Handle = handle;
+    item.Category = table;
+    item.Status = "2 - Queued";
+  };
+  const auto stored = [&](const QString& handle, const char* column) {
+    auto rs = Dataflow::MaxDB()->select("SELECT " + QString(column) + " FROM " + table + " WHERE fHandle = ?", {handle});
+    return rs && !rs->eof() ? rs->idxField(0) : QVariant();
+  };
+
+  ASSERT_TRUE(Dataflow::InsertMark(table, "51", "http://127.0.0.1/a"));
+  Dataflow::MarkEdits edits;
+  edits.title = "Mine";
+  ASSERT_TRUE(Dataflow::SaveMark(table, "51", edits));  // saved while it is fetched
+  ASSERT_TRUE(Dataflow::InsertFile(table, "52", "http://127.0.0.1/b.zip", "b.zip"));
+  ASSERT_TRUE(Dataflow::InsertMark(table, "53", "http://127.0.0.1/c"));
+  ASSERT_TRUE(Dataflow::InsertMark(table, "54", "http://127.0.0.1/d"));
+  queue(0, "53");
+  Manager::UpdateEntry(0, favicon);
+  ASSERT_EQ(Manager::FaviconDecodings(), 1);
+  queue(1, "54");
+  Manager::UpdateEntryWhenIdle(1, favicon);  // the loop never turns before the reset
+  ASSERT_EQ(stored("54", "fProcessed").toInt(), 0);
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("CREATE TABLE Table_77 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_77 VALUES ('Listed', 'e', 1)"));
+  qint64 listedRow = -1;
+  ASSERT_TRUE(Dataflow::ListedRecords(
+      "Table_77", [&](Dataflow::ListedRecord&& record) { listedRow = record.row; }, [] { return true; }));
+  ASSERT_TRUE(Dataflow::ListedFavicon("Table_77", listedRow, "e"));
+
+  App::ResetRun();
+  ASSERT_TRUE(program.start());
+  EXPECT_EQ(Manager::FaviconDecodings(), 0);
+  // The next write-back waiting writes its own item alone, though an item of this run now
+  // stands at the shelf of the one that waited.
+  queue(1, "54");
+  ASSERT_TRUE(Dataflow::InsertMark(table, "56", "http://127.0.0.1/f"));
+  queue(2, "56");
+  Manager::UpdateEntryWhenIdle(2, {});
+  ASSERT_TRUE(test::spinUntil([&] { return stored("56", "fProcessed").toInt() == 1; }));
+  EXPECT_EQ(stored("54", "fProcessed").toInt(), 0) << "the write-back that waited went with its run";
+  EXPECT_EQ(Manager::FaviconDecodings(), 0);
+  // The same favicon is decoded afresh.
+  queue(3, "53");
+  Manager::UpdateEntry(3, favicon);
+  EXPECT_EQ(Manager::FaviconDecodings(), 1);
+  // A title saved or stored during the fetch of the run before is not known: the write-back
+  // keeps the record's title and reports none kept.
+  Dataflow::Retrieved found;
+  found.title = "From the page";
+  QString kept = "unset";
+  ASSERT_TRUE(Dataflow::WriteRetrieved(table, "51", found, &kept));
+  EXPECT_EQ(kept, "");
+  EXPECT_EQ(stored("51", "fTitle").toString(), "Mine");
+  ASSERT_TRUE(Dataflow::WriteRetrieved(table, "52", found, &kept));
+  EXPECT_EQ(stored("52", "fTitle").toString(), "b.zip");
+  // A table not listed in this run has no favicon columns known.
+  EXPECT_FALSE(Dataflow::ListedFavicon("Table_77", listedRow, "e"));
 }
 
 TEST(Startup, RepairsOnlyWhatIsMissing) {
@@ -163,7 +251,7 @@ TEST(Startup, RepairsOnlyWhatIsMissing) {
     test::Program program;
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
-    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_1 (fTitle, fHandle) VALUES (?, ?)", {"a page", "1"}));
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_1 (fTitle, fHandle) VALUES (?, ?)", {"a page", "1"}));
     program.stop();
     const QString support = program.home().supportFolder();
     c.damage(support);
@@ -172,7 +260,7 @@ TEST(Startup, RepairsOnlyWhatIsMissing) {
     for (const QString& p : c.absent) EXPECT_FALSE(QFileInfo::exists(support + "/" + p)) << p.toStdString();
     if (QString(c.name) == "structure file deleted") {
       // The records of the other file survive the repair.
-      auto rows = Dataflow::MaxDB->select("SELECT fTitle FROM Table_1");
+      auto rows = Dataflow::MaxDB()->select("SELECT fTitle FROM Table_1");
       ASSERT_TRUE(rows.has_value());
       EXPECT_EQ(rows->field("fTitle").toString(), "a page");
     }
@@ -233,12 +321,12 @@ TEST(Startup, ALongCategoryShowsTheWindowBeforeItsListIsFull) {
   Tabs::Swap("Bookmarks");
   ASSERT_TRUE(Dataflow::AddTable("Long", "Bookmarks"));
   const QString table = Main::get().selectedTable();
-  ASSERT_TRUE(Dataflow::MaxDB->begin());
+  ASSERT_TRUE(Dataflow::MaxDB()->begin());
   for (int i = 0; i < kRecords; ++i) {
-    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fHandle, fTitle) VALUES (?, ?)",
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle) VALUES (?, ?)",
                                          {QString::number(i), QString("Page %1").arg(i)}));
   }
-  ASSERT_TRUE(Dataflow::MaxDB->commit());
+  ASSERT_TRUE(Dataflow::MaxDB()->commit());
   program.stop();
 
   struct ShowSeen : QObject {

@@ -205,7 +205,7 @@ class DownloadIn : public ::testing::Test {
   static QMap<QString, QVariant> record(const QString& url) {
     QMap<QString, QVariant> out;
     auto rs =
-        Dataflow::MaxDB->select("SELECT * FROM " + MainView::get().selectedTable() + " WHERE fAddress = ?", {url});
+        Dataflow::MaxDB()->select("SELECT * FROM " + MainView::get().selectedTable() + " WHERE fAddress = ?", {url});
     if (!rs || rs->eof()) return out;
     for (int i = 0; i < rs->record().count(); ++i) out[rs->record().fieldName(i)] = rs->idxField(i);
     return out;

@@ -80,7 +80,7 @@ TEST_F(Secrets, LogInWrittenIntoTheAddressIsNeitherOnACommandLineNorKept) {
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(statusCell(0), "Download complete - 120K");
   EXPECT_EQ(readAll(folder + "/cred.bin").size(), 120 * 1024);
-  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + MainView::get().selectedTable());
+  auto rs = Dataflow::MaxDB()->select("SELECT * FROM " + MainView::get().selectedTable());
   int records = 0;
   for (; rs && !rs->eof(); rs->moveNext(), ++records) {
     EXPECT_EQ(rs->field("fAddress").toString(), plain);

@@ -144,13 +144,13 @@ TEST(Statistics, LinesWithoutASpeedChangeNothing) {
 class Cleanup : public DownloadTest {
  protected:
   void insert(const QString& handle, const QVariant& processed) {
-    Dataflow::MaxDB->execute(
+    Dataflow::MaxDB()->execute(
         "INSERT INTO " + MainView::get().selectedTable() + " (fHandle, fTitle, fProcessed) VALUES (?, ?, ?)",
         {handle, handle, processed});
   }
   QStringList handlesLeft() {
     QStringList out;
-    auto rs = Dataflow::MaxDB->select("SELECT fHandle FROM " + MainView::get().selectedTable() + " ORDER BY rowid");
+    auto rs = Dataflow::MaxDB()->select("SELECT fHandle FROM " + MainView::get().selectedTable() + " ORDER BY rowid");
     for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
     return out;
   }

@@ -146,12 +146,12 @@ TEST(FullDisk, InItsOwnMountNamespace) {
     QTest::qWait(300);
 
     // Nothing fits: the data is kept, and the user has been told once.
-    EXPECT_TRUE(Dataflow::MaxDB->hasUnsaved());
+    EXPECT_TRUE(Dataflow::MaxDB()->hasUnsaved());
     EXPECT_EQ(answers.texts().filter("Error MX2023").size(), 1) << answers.texts().join(" / ").toStdString();
 
     // Room again: what was kept is written without another word.
     ASSERT_TRUE(QFile::remove(data + "/filler"));
-    ASSERT_TRUE(spinUntil([] { return !Dataflow::MaxDB->hasUnsaved(); }));
+    ASSERT_TRUE(spinUntil([] { return !Dataflow::MaxDB()->hasUnsaved(); }));
     EXPECT_EQ(answers.texts().filter("Error MX2023").size(), 1);
     program.stop();
 

@@ -239,7 +239,7 @@ TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(handles[i].endsWith(QString::number(i))) << handles[i].toStdString();
   EXPECT_EQ(handles[0].chopped(1), handles[1].chopped(1));
   // Changes by handle find the record through an index, not a walk through the table.
-  auto plan = Dataflow::MaxDB->select(
+  auto plan = Dataflow::MaxDB()->select(
       "EXPLAIN QUERY PLAN SELECT rowid FROM " + test::view().selectedTable() + " WHERE fHandle = ?", {handles[0]});
   ASSERT_TRUE(plan.has_value());
   EXPECT_TRUE(plan->field("detail").toString().contains("Table_1_fHandle")) << plan->field("detail").toString().toStdString();
@@ -288,7 +288,7 @@ TEST_F(Intake, AListOfAnyLengthIsReadWhole) {
   batch->Run();
   ASSERT_TRUE(test::spinUntil([&] { return batch.isNull(); }, 4 * test::kHangMs)) << "the batch did not end";
   EXPECT_EQ(test::view().Bookmarks->rowCount(), kAddresses);
-  auto count = Dataflow::MaxDB->select("SELECT COUNT(*), MAX(fAddress) FROM " + test::view().selectedTable());
+  auto count = Dataflow::MaxDB()->select("SELECT COUNT(*), MAX(fAddress) FROM " + test::view().selectedTable());
   ASSERT_TRUE(count.has_value());
   EXPECT_EQ(count->idxField(0).toInt(), kAddresses);
   EXPECT_EQ(count->idxField(1).toString(), "http://host399999.example.com/");
@@ -323,7 +323,7 @@ TEST_F(Intake, WhatALongBatchFreedGoesBackToTheSystem) {
   const qint64 grown = residentBytes() - before;
   EXPECT_LT(grown, qint64(40) << 20) << "the batch left " << (grown >> 20) << " MB resident";
   auto records =
-      Dataflow::MaxDB->select("SELECT COUNT(*), COUNT(DISTINCT fHandle), MIN(fAddress), MAX(fAddress) FROM " +
+      Dataflow::MaxDB()->select("SELECT COUNT(*), COUNT(DISTINCT fHandle), MIN(fAddress), MAX(fAddress) FROM " +
                               test::view().selectedTable() + " WHERE fTitle = 'Untitled'");
   ASSERT_TRUE(records.has_value());
   EXPECT_EQ(records->idxField(0).toInt(), kAddresses);
@@ -369,7 +369,7 @@ TEST_F(Intake, AListIsReadInTheEncodingItsByteOrderMarkNames) {
     EXPECT_EQ(selectedRecords("fAddress"),
               (QStringList{"http://one.com/", QString::fromUtf8("http://t\xc3\xa9l\xc3\xa9.fr/")}))
         << c.name;
-    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + test::view().selectedTable()));
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + test::view().selectedTable()));
   }
 }
 
@@ -423,7 +423,7 @@ TEST_F(Intake, AnAddressWithAnUnescapedLogInIsRefusedWhole) {
           << c.address;
     }
     for (const QString& address : stored) EXPECT_FALSE(address.contains("ss")) << c.address;
-    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + test::view().selectedTable()));
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + test::view().selectedTable()));
   }
   // Among other addresses, only the malformed one is refused, with one message.
   const qsizetype told = answers.count();
@@ -501,13 +501,13 @@ TEST_F(Intake, ABatchThatRunsOutOfMemoryStopsWithWhatItStored) {
   EXPECT_EQ(counts.captured(2).toInt(), kAddresses);
   EXPECT_LT(stored, kAddresses);
   auto records =
-      Dataflow::MaxDB->select("SELECT COUNT(*), COUNT(DISTINCT fHandle) FROM " + test::view().selectedTable() +
+      Dataflow::MaxDB()->select("SELECT COUNT(*), COUNT(DISTINCT fHandle) FROM " + test::view().selectedTable() +
                               " WHERE fAddress LIKE 'http://host%.example.com/' AND fTitle = 'Untitled'");
   ASSERT_TRUE(records.has_value());
   EXPECT_EQ(records->idxField(0).toInt(), stored);
   EXPECT_EQ(records->idxField(1).toInt(), stored);
   EXPECT_EQ(test::view().Bookmarks->rowCount(), stored);
-  auto check = Dataflow::MaxDB->select("PRAGMA integrity_check");
+  auto check = Dataflow::MaxDB()->select("PRAGMA integrity_check");
   ASSERT_TRUE(check.has_value());
   EXPECT_EQ(check->idxField(0).toString(), "ok");
   // Nothing of the batch is left behind in the shelf table.
@@ -569,7 +569,7 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
     EXPECT_TRUE(retry.texts().first().startsWith("No Internet Connection.\n\nYour computer is not currently connected"));
   }
   EXPECT_EQ(selectedRecords("fAddress"), QStringList{"http://127.0.0.1:1/queued"});
-  Dataflow::MaxDB->execute("DELETE FROM " + test::view().selectedTable());
+  Dataflow::MaxDB()->execute("DELETE FROM " + test::view().selectedTable());
   // With the switch off no question is asked at all.
   test::setAutoRetrieval(program, false);
   {
@@ -609,7 +609,7 @@ TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
   for (int s = 0; s <= 2; ++s) {
     EXPECT_TRUE(handleOf(s).endsWith(QString::number(s)));
     EXPECT_EQ(handleOf(s).chopped(1), handleOf(0).chopped(1));
-    EXPECT_EQ(Dataflow::Handshelf.value(handleOf(s), -1), s);
+    EXPECT_EQ(Dataflow::Handshelf().value(handleOf(s), -1), s);
     EXPECT_EQ(test::view().Bookmarks->cellTag(s, 0).toString(), handleOf(s));
   }
   // A second batch continues the shelf numbers and keeps the first one's shelves.
@@ -619,7 +619,7 @@ TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
   EXPECT_EQ(Manager::items().Queued(0)->URL, "http://127.0.0.1:1/a");
   EXPECT_EQ(Manager::items().Toprocess, 4);
   // Only this batch's handles stand in the handle map.
-  EXPECT_FALSE(Dataflow::Handshelf.contains(handleOf(0)));
+  EXPECT_FALSE(Dataflow::Handshelf().contains(handleOf(0)));
 }
 
 TEST_F(Intake, ABatchOfBlankLinesLeavesNoTrace) {
@@ -646,8 +646,8 @@ TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {
     test::setAutoRetrieval(program, c.autoRetrieval);
     // A table left by some other program, without the columns a new record needs.
     const QString table = test::view().selectedTable();
-    ASSERT_TRUE(Dataflow::MaxDB->execute("DROP TABLE " + table));
-    ASSERT_TRUE(Dataflow::MaxDB->execute("CREATE TABLE " + table + " (fTitle VarChar, fAddress VarChar)"));
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("DROP TABLE " + table));
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("CREATE TABLE " + table + " (fTitle VarChar, fAddress VarChar)"));
     test::PromptAnswerer alerts;
     run(paste("http://127.0.0.1:1/a\nhttp://127.0.0.1:1/b\nhttp://127.0.0.1:1/c"));
     EXPECT_EQ(alerts.texts(), QStringList{"Error MX2023\n\nCan't write file."}) << c.view << c.autoRetrieval;
@@ -662,10 +662,10 @@ TEST_F(Intake, ARecordRefusedMidBatchIsReportedWithTheRowsBeforeIt) {
   test::setAutoRetrieval(program, false);
   const QString table = test::view().selectedTable();
   ASSERT_EQ(test::view().Bookmarks->rowCount(), 0);
-  ASSERT_TRUE(Dataflow::MaxDB->execute("DROP TABLE " + table));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("DROP TABLE " + table));
   QString create = Dataflow::TableStatement(table);
   create.chop(1);
-  ASSERT_TRUE(Dataflow::MaxDB->execute(create + ", CHECK (fAddress NOT LIKE '%refused%'))"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute(create + ", CHECK (fAddress NOT LIKE '%refused%'))"));
   struct RowsAtAlert : test::PromptAnswerer {
     int rows = -1;
     void Alert(const QString& text) override {

@@ -47,12 +47,12 @@ class RepairIn : public JobsIn<StartUp, Answerer> {
     table = MainView::get().selectedTable();
   }
   void record(const QString& handle, bool customIcon, const QByteArray& favicon) {
-    ASSERT_TRUE(Dataflow::MaxDB->execute(
+    ASSERT_TRUE(Dataflow::MaxDB()->execute(
         "INSERT INTO " + table + " (fHandle, fTitle, fProcessed, fCustomIcon, fFavicon) VALUES (?, ?, 1, ?, ?)",
         {handle, "Title " + handle, customIcon ? 1 : 0, favicon}));
   }
   int customIcon(const QString& handle) {
-    auto rs = Dataflow::MaxDB->select("SELECT fCustomIcon FROM " + table + " WHERE fHandle = ?", {handle});
+    auto rs = Dataflow::MaxDB()->select("SELECT fCustomIcon FROM " + table + " WHERE fHandle = ?", {handle});
     return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
   }
   static QByteArray png() {

@@ -51,14 +51,14 @@ class RetrievalIn : public ::testing::Test {
         Manager::items().Done != Manager::items().Count || statusShown(program)) {
       return false;
     }
-    auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + MainView::get().selectedTable() +
+    auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + MainView::get().selectedTable() +
                                       " WHERE fProcessed IS NOT 1");
     return rs && rs->idxField(0).toInt() == 0;
   };
   static QMap<QString, QString> record(const QString& url) {
     QMap<QString, QString> out;
     auto rs =
-        Dataflow::MaxDB->select("SELECT * FROM " + MainView::get().selectedTable() + " WHERE fAddress = ?", {url});
+        Dataflow::MaxDB()->select("SELECT * FROM " + MainView::get().selectedTable() + " WHERE fAddress = ?", {url});
     if (!rs || rs->eof()) return out;
     for (int i = 0; i < rs->record().count(); ++i) out[rs->record().fieldName(i)] = rs->idxField(i).toString();
     return out;

@@ -80,7 +80,7 @@ bool statusShown(EngineProgram&) { return view().StatusShown; }
 
 QStringList selectedRecords(const QString& columns) {
   QStringList out;
-  auto rs = Dataflow::MaxDB->select("SELECT " + columns + " FROM " + MainView::get().selectedTable());
+  auto rs = Dataflow::MaxDB()->select("SELECT " + columns + " FROM " + MainView::get().selectedTable());
   for (; rs && !rs->eof(); rs->moveNext()) {
     QStringList fields;
     for (int i = 0; i < rs->record().count(); ++i) fields << rs->idxField(i).toString();

@@ -240,7 +240,7 @@ QImage cookiezOnSettings() {
 QImage detailsOn(int tab) {
   Tabs::Swap("Bookmarks");
   const QString handle = QString::number(qHash(QStringLiteral("http://example.com/")));
-  Dataflow::MaxDB->execute(
+  Dataflow::MaxDB()->execute(
       "UPDATE Table_1 SET fKeywords = ?, fDescription = ?, fServer = ?, fPowered = ?, fDomain = ?, fIPAddress = ?,"
       " fProcessed = 1, fCustomIcon = 0, fCreated = ?, fModified = ?, fNote = ? WHERE fHandle = ?",
       {"example, domain, illustration, documents", "This domain is for use in illustrative examples in documents.",
@@ -415,7 +415,7 @@ std::span<const WindowStop> windowStops() { return kWindows; }
 // A few categories with bookmarks and downloads in them.
 bool addWindowFixture() {
   const auto add = [](const QString& table, const QString& title, const QString& host, const QString& address) {
-    return Dataflow::MaxDB->execute("INSERT INTO " + table + " (fTitle, fHostname, fAddress, fHandle) VALUES (?, ?, ?, ?)",
+    return Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fTitle, fHostname, fAddress, fHandle) VALUES (?, ?, ?, ?)",
                                     {title, host, address, QString::number(qHash(address))});
   };
   Tabs::Swap("Bookmarks");

@@ -32,7 +32,7 @@ QString handleOf(int i) { return QString("h%1").arg(i, 6, 10, QChar('0')); }
 // The table's handles in the order of its rows.
 QStringList stored(const QString& table) {
   QStringList found;
-  Dataflow::MaxDB->forEach("SELECT fHandle FROM " + table + " ORDER BY rowid", {},
+  Dataflow::MaxDB()->forEach("SELECT fHandle FROM " + table + " ORDER BY rowid", {},
                            [&](const StatementRow& q) { found << q.value(0).toString(); });
   return found;
 }
@@ -93,20 +93,20 @@ class BulkDelete : public test::TwoCategories {
   }
 
   static void fill(const QString& into, int count, const QString& prefix = "h") {
-    ASSERT_TRUE(Dataflow::MaxDB->begin());
+    ASSERT_TRUE(Dataflow::MaxDB()->begin());
     for (int i = 0; i < count; ++i) {
       const QString handle = prefix == "h" ? handleOf(i) : prefix + QString::number(i);
-      ASSERT_TRUE(Dataflow::MaxDB->execute(
+      ASSERT_TRUE(Dataflow::MaxDB()->execute(
           "INSERT INTO " + into + " (fTitle, fHostname, fHandle, fProcessed) VALUES (?, ?, ?, 1)",
           {"Page " + handle, "host.example", handle}));
     }
-    ASSERT_TRUE(Dataflow::MaxDB->commit());
+    ASSERT_TRUE(Dataflow::MaxDB()->commit());
   }
 
   // The category "Two" with `count` records shown, the rows chosen selected, the list in focus.
   void prepare(int count, const std::function<bool(int)>& chosen) {
     Main& main = Main::get();
-    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + table));
     fill(table, count);
     main.CategoryList->setListIndex(1);
     main.DebriefList();
@@ -214,14 +214,14 @@ TEST_F(BulkDelete, EachChosenRowOfAHandleShownSeveralTimesDeletesOneRecordOfIt) 
   Main& main = Main::get();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
-    ASSERT_TRUE(Dataflow::MaxDB->begin());
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + table));
+    ASSERT_TRUE(Dataflow::MaxDB()->begin());
     for (const QString& handle : c.handles) {
-      ASSERT_TRUE(Dataflow::MaxDB->execute(
+      ASSERT_TRUE(Dataflow::MaxDB()->execute(
           "INSERT INTO " + table + " (fTitle, fHostname, fHandle, fProcessed) VALUES (?, ?, ?, 1)",
           {"Page " + handle, "host.example", handle}));
     }
-    ASSERT_TRUE(Dataflow::MaxDB->commit());
+    ASSERT_TRUE(Dataflow::MaxDB()->commit());
     main.CategoryList->setListIndex(1);
     main.DebriefList();
     ListBox* list = main.BookmarkList;
@@ -243,7 +243,7 @@ TEST_F(BulkDelete, EachChosenRowOfAHandleShownSeveralTimesDeletesOneRecordOfIt) 
 TEST_F(BulkDelete, TheDeleteMakesTheIndexByHandleOfATableThatLacksIt) {
   const auto indexed = [&] {
     int found = 0;
-    Dataflow::MaxDB->forEach("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
+    Dataflow::MaxDB()->forEach("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
                              {table + "_fHandle"}, [&](const StatementRow& q) { found = q.value(0).toInt(); });
     return found == 1;
   };
@@ -259,7 +259,7 @@ TEST_F(BulkDelete, TheDeleteMakesTheIndexByHandleOfATableThatLacksIt) {
 TEST_F(BulkDelete, TheDeleteLeavesTheLogCopiedAtCommitsAfterwards) {
   const auto copyingAfter = [] {
     int pages = -1;
-    Dataflow::MaxDB->forEach("PRAGMA wal_autocheckpoint", {},
+    Dataflow::MaxDB()->forEach("PRAGMA wal_autocheckpoint", {},
                              [&](const StatementRow& q) { pages = q.value(0).toInt(); });
     return pages;
   };

@@ -61,7 +61,7 @@ class DetailsEdits : public ::testing::Test {
   }
   bool processed(const QString& handle) { return stored(handle, "fProcessed").toInt() == 1; }
   QVariant stored(const QString& handle, const QString& column) {
-    auto rs = Dataflow::MaxDB->select("SELECT " + column + " FROM " + table + " WHERE fHandle = ?", {handle});
+    auto rs = Dataflow::MaxDB()->select("SELECT " + column + " FROM " + table + " WHERE fHandle = ?", {handle});
     return rs && !rs->eof() ? rs->idxField(0) : QVariant();
   }
   // Opens row r of the main list in the details window, as the list's loader does.
@@ -155,10 +155,10 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
 
 TEST_F(DetailsEdits, ASaveThatFailsKeepsTheWindowAndSaysSo) {
   // A category table that lacks the note column: the record loads, its save cannot be written.
-  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table +
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table +
                                        " (fHandle, fTitle, fAddress, fProcessed)"
                                        " VALUES ('h1', 'One', 'http://127.0.0.1/', 1)"));
-  ASSERT_TRUE(Dataflow::MaxDB->execute("ALTER TABLE " + table + " DROP COLUMN fNote"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("ALTER TABLE " + table + " DROP COLUMN fNote"));
   Main::get().DebriefList();
   Details& w = open(0);
   ASSERT_TRUE(w.isVisible());

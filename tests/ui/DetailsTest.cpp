@@ -82,13 +82,13 @@ class DetailsWindow : public ::testing::Test {
     ASSERT_TRUE(test::loaderDone());
     Tabs::Swap("Bookmarks");
     ASSERT_TRUE(Dataflow::AddTable("Reading", "Bookmarks"));
-    Dataflow::Modifyflag = false;
+    Dataflow::Modifyflag() = false;
     Cache::ChosenIcon = {};
   }
   void TearDown() override { platform::urlOpener() = saved; }
 
   static bool add(const Mark& m) {
-    return Dataflow::MaxDB->execute(
+    return Dataflow::MaxDB()->execute(
         "INSERT INTO " + kTable +
             " (fHandle, fTitle, fAddress, fKeywords, fIPAddress, fProcessed, fCustomIcon, fFavicon, fFavimask,"
             " fNote, fDomain, fDescription, fServer, fPowered, fCreated, fModified, fHostname)"
@@ -106,7 +106,7 @@ class DetailsWindow : public ::testing::Test {
     Main::get().BookmarkList->setListIndex(selected);
   }
   static QVariant stored(const QString& handle, const QString& column) {
-    auto found = Dataflow::MaxDB->select("SELECT " + column + " FROM " + kTable + " WHERE fHandle = ?", {handle});
+    auto found = Dataflow::MaxDB()->select("SELECT " + column + " FROM " + kTable + " WHERE fHandle = ?", {handle});
     return found && !found->eof() ? found->idxField(0) : QVariant();
   }
   static QStringList keywords() {
@@ -207,7 +207,7 @@ TEST_F(DetailsWindow, TheLoaderFillsEveryTabFromTheRecord) {
                    .processed = false, .note = ""}));
   ASSERT_TRUE(add({.handle = "h3", .title = "Third", .keywords = "  red   green blue ", .ip = "",
                    .processed = true}));
-  Dataflow::MaxDB->execute("UPDATE Table_1 SET fCreated = NULL, fModified = '' WHERE fHandle = 'h3'");
+  Dataflow::MaxDB()->execute("UPDATE Table_1 SET fCreated = NULL, fModified = '' WHERE fHandle = 'h3'");
   EXPECT_FALSE(Details::LoadMark(kTable, "nothing"));
   EXPECT_FALSE(Details::exists()) << "no record, no window";
   EXPECT_FALSE(Details::LoadMark("Categories", "h1")) << "only category tables";

@@ -276,7 +276,7 @@ TEST_F(DialogWindows, TheCategorySheetAddsRenamesAndRefusesAnEmptyName) {
 
 TEST_F(DialogWindows, ATableThatExistsIsReportedAndTheSheetThatAskedCloses) {
   Tabs::Swap("Bookmarks");
-  ASSERT_TRUE(Dataflow::MaxDB->execute("Create Table Table_1 (" + Dataflow::FieldString() + ")"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("Create Table Table_1 (" + Dataflow::FieldString() + ")"));
   whileUp<Catwindow>([] { Catwindow::get().ShowAnd("Enter new category name:", "Add", "Blank", "Old", QImage()); },
                      [](Catwindow& sheet) { test::input::click(sheet.PushButton1); });
   EXPECT_EQ(answers.texts(), QStringList{"This category name already exists."});
@@ -404,7 +404,7 @@ TEST_F(DialogWindows, TheCollectionPickerTogglesBeepsAndImportsIntoSafari) {
   QStringList stored;
   ASSERT_TRUE(spinUntil([&] {
     stored.clear();
-    auto rs = Dataflow::MaxDB->select("SELECT fAddress FROM Table_1");
+    auto rs = Dataflow::MaxDB()->select("SELECT fAddress FROM Table_1");
     for (; rs && !rs->eof(); rs->moveNext()) stored << rs->idxField(0).toString();
     return stored.size() == 2;
   })) << stored.join(", ").toStdString();

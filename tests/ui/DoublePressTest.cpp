@@ -169,14 +169,14 @@ TEST_F(DoublePress, SaveAndCancelRunOnceAndLeaveNoPlaceholderInThePreferences) {
 namespace {
 
 int categoryCount() {
-  auto rs = Dataflow::MAXDBTables->select("SELECT COUNT(*) FROM Categories");
+  auto rs = Dataflow::MAXDBTables()->select("SELECT COUNT(*) FROM Categories");
   return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
 }
 
 int recordCount() {
   const QString table = Main::get().selectedTable();
   if (table.isEmpty()) return 0;
-  auto rs = Dataflow::MaxDB->select("SELECT COUNT(*) FROM " + table);
+  auto rs = Dataflow::MaxDB()->select("SELECT COUNT(*) FROM " + table);
   return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
 }
 
@@ -279,7 +279,7 @@ TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
   const QString table = main.selectedTable();
   const int rows = 8;
   for (int i = 0; i < rows; ++i) {
-    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table +
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table +
                                              " (fHandle, fTitle, fAddress, fKeywords, fProcessed)"
                                              " VALUES (?, ?, ?, ?, 1)",
                                          {"h" + QString::number(i), "Title " + QString::number(i),
@@ -305,7 +305,7 @@ TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
     // Every record keeps its own title.
     for (int i = 0; i < rows; ++i) {
       auto found =
-          Dataflow::MaxDB->select("SELECT fTitle FROM " + table + " WHERE fHandle = ?", {"h" + QString::number(i)});
+          Dataflow::MaxDB()->select("SELECT fTitle FROM " + table + " WHERE fHandle = ?", {"h" + QString::number(i)});
       ASSERT_TRUE(found && !found->eof());
       EXPECT_EQ(found->idxField(0).toString(), "Title " + QString::number(i));
     }

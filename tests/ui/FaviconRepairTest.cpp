@@ -34,10 +34,10 @@ TEST_F(Repair, RecordsWhoseFaviconDoesNotDecodeLoseTheirCustomIcon) {
   // Drawn, the rows show the default bookmark icon for them and note them for the repair,
   // which runs once the drawing is done.
   main.BookmarkList->viewport()->grab();
-  ASSERT_EQ(Dataflow::BrokenHandle.size(), 2u);
-  EXPECT_EQ(Dataflow::BrokenHandle[0], (std::array<QString, 3>{"11", table, "fCustomIcon"}));
-  EXPECT_EQ(Dataflow::BrokenHandle[1], (std::array<QString, 3>{"14", table, "fCustomIcon"}));
-  ASSERT_TRUE(spinUntil([] { return Dataflow::BrokenHandle.empty(); }));
+  ASSERT_EQ(Dataflow::BrokenHandle().size(), 2u);
+  EXPECT_EQ(Dataflow::BrokenHandle()[0], (std::array<QString, 3>{"11", table, "fCustomIcon"}));
+  EXPECT_EQ(Dataflow::BrokenHandle()[1], (std::array<QString, 3>{"14", table, "fCustomIcon"}));
+  ASSERT_TRUE(spinUntil([] { return Dataflow::BrokenHandle().empty(); }));
   EXPECT_EQ(Manager::RunWhat(), "Repairmarks");
   EXPECT_EQ(customIcon("11"), 0);
   EXPECT_EQ(customIcon("12"), 1);
@@ -48,7 +48,7 @@ TEST_F(Repair, RecordsWhoseFaviconDoesNotDecodeLoseTheirCustomIcon) {
   Manager::RunWhat().clear();
   main.DebriefList();
   main.BookmarkList->viewport()->grab();
-  EXPECT_TRUE(Dataflow::BrokenHandle.empty());
+  EXPECT_TRUE(Dataflow::BrokenHandle().empty());
   QCoreApplication::processEvents();
   EXPECT_TRUE(Manager::RunWhat().isEmpty());
   ASSERT_EQ(main.BookmarkList->rowCount(), 4);

@@ -41,7 +41,7 @@ void addCategory(const QString& name) {
 
 // The categories of that name in the file's table.
 int storedCategories(const QString& name) {
-  auto rs = Dataflow::MAXDBTables->select("SELECT count(*) FROM Categories WHERE Display = ?", {name});
+  auto rs = Dataflow::MAXDBTables()->select("SELECT count(*) FROM Categories WHERE Display = ?", {name});
   return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
 }
 
@@ -71,7 +71,7 @@ TEST(FullDisk, ACategoryReportedAsNotAddedStaysOutWhenThereIsRoomAgain) {
   batch->Category = links;
   batch->Run();
   ASSERT_TRUE(spinUntil([] { return Main::get().BookmarkList->rowCount() == 1; }, 10000));
-  EXPECT_TRUE(Dataflow::MaxDB->hasUnsaved());
+  EXPECT_TRUE(Dataflow::MaxDB()->hasUnsaved());
   ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; }, 10000)) << "told once of what is kept";
 
   const int shown = Main::get().CategoryList->rowCount();
@@ -82,9 +82,9 @@ TEST(FullDisk, ACategoryReportedAsNotAddedStaysOutWhenThereIsRoomAgain) {
   EXPECT_TRUE(answers.texts().last().contains("full")) << answers.texts().join(" / ").toStdString();
 
   disk.makeRoom();
-  ASSERT_TRUE(spinUntil([] { return !Dataflow::MaxDB->hasUnsaved() && !Dataflow::MAXDBTables->hasUnsaved(); }, 30000));
+  ASSERT_TRUE(spinUntil([] { return !Dataflow::MaxDB()->hasUnsaved() && !Dataflow::MAXDBTables()->hasUnsaved(); }, 30000));
   auto kept =
-      Dataflow::MaxDB->select("SELECT count(*) FROM " + links + " WHERE fAddress = ?", {"http://kept.example.com/"});
+      Dataflow::MaxDB()->select("SELECT count(*) FROM " + links + " WHERE fAddress = ?", {"http://kept.example.com/"});
   ASSERT_TRUE(kept && !kept->eof());
   EXPECT_EQ(kept->idxField(0).toInt(), 1) << "the kept bookmark is written";
   EXPECT_EQ(storedCategories("Work"), 0);
@@ -93,6 +93,6 @@ TEST(FullDisk, ACategoryReportedAsNotAddedStaysOutWhenThereIsRoomAgain) {
   EXPECT_EQ(storedCategories("Work"), 1);
   EXPECT_EQ(Main::get().CategoryList->rowCount(), shown + 1);
   const QString table = "Table_" + QString::number(Main::get().CategoryList->rowCount());
-  EXPECT_TRUE(Dataflow::MaxDB->tables().contains(table)) << table.toStdString();
+  EXPECT_TRUE(Dataflow::MaxDB()->tables().contains(table)) << table.toStdString();
   program.stop();
 }

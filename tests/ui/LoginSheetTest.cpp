@@ -73,7 +73,7 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   // A failed attempt leaves no file behind, so the second one starts without asking.
   EXPECT_EQ(answers.count(), 0);
   EXPECT_EQ(files(), QStringList());
-  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
+  auto rs = Dataflow::MaxDB()->select("SELECT * FROM " + Main::get().selectedTable());
   for (; rs && !rs->eof(); rs->moveNext()) {
     for (int i = 0; i < rs->record().count(); ++i) EXPECT_FALSE(rs->idxField(i).toString().contains("s3cret"));
   }
@@ -150,7 +150,7 @@ TEST_F(LoginSheet, AfterUserAndPasswordTheFileArrivesAndThePasswordIsKeptNowhere
 
   // Nothing kept or shown holds the password: records, rows, the shelf's address, the
   // preferences file.
-  auto rs = Dataflow::MaxDB->select("SELECT * FROM " + Main::get().selectedTable());
+  auto rs = Dataflow::MaxDB()->select("SELECT * FROM " + Main::get().selectedTable());
   int records = 0;
   for (; rs && !rs->eof(); rs->moveNext(), ++records) {
     for (int i = 0; i < rs->record().count(); ++i) {

@@ -54,7 +54,7 @@ class MainBars : public ::testing::Test {
     ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
     ASSERT_TRUE(Dataflow::AddTable("Sites", "Bookmarks"));
     for (const char* handle : {"11", "12", "13"}) {
-      ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_2 (fTitle, fHandle, fAddress) VALUES (?, ?, ?)",
+      ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_2 (fTitle, fHandle, fAddress) VALUES (?, ?, ?)",
                                            {QString("Page ") + handle, handle, "http://example.test/"}));
     }
     Tabs::Swap("Bookmarks");
@@ -84,7 +84,7 @@ class MainBars : public ::testing::Test {
     for (int r : rows) main().BookmarkList->setRowSelected(r, true);
   }
   static int records() {
-    auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM Table_2");
+    auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM Table_2");
     return rs ? rs->idxField(0).toInt() : -1;
   }
 

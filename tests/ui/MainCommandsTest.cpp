@@ -60,7 +60,7 @@ std::ostream& operator<<(std::ostream& out, const Stored& s) {
 
 std::vector<Stored> structure() {
   std::vector<Stored> out;
-  auto rs = Dataflow::MAXDBTables->select("SELECT Connector, Display, Special FROM Categories ORDER BY rowid");
+  auto rs = Dataflow::MAXDBTables()->select("SELECT Connector, Display, Special FROM Categories ORDER BY rowid");
   for (; rs && !rs->eof(); rs->moveNext()) {
     out.push_back({rs->idxField(0).toLongLong(), rs->idxField(1).toString(), rs->idxField(2).toString()});
   }
@@ -70,7 +70,7 @@ std::vector<Stored> structure() {
 // The category tables of the bookmarks file, in name order.
 QStringList tables() {
   QStringList out;
-  for (const QString& t : Dataflow::MaxDB->tables()) {
+  for (const QString& t : Dataflow::MaxDB()->tables()) {
     if (t.startsWith("Table_")) out << t;
   }
   out.sort();
@@ -85,7 +85,7 @@ QStringList shownCategories() {
 
 QStringList columnOf(const QString& table, const char* column) {
   QStringList out;
-  auto rs = Dataflow::MaxDB->select(QString("SELECT %1 FROM %2 ORDER BY rowid").arg(column, table));
+  auto rs = Dataflow::MaxDB()->select(QString("SELECT %1 FROM %2 ORDER BY rowid").arg(column, table));
   for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
   return out;
 }
@@ -276,7 +276,7 @@ TEST_F(CategoryCommands, AddRenameAndDeleteChangeBothDatabases) {
 TEST_F(CategoryCommands, ARenameStoresTheNameAsTyped) {
   ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
   ASSERT_TRUE(Dataflow::AddTable("Renamed", "Bookmarks"));
-  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_2 (fTitle, fHandle) VALUES ('Page', '7')"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_2 (fTitle, fHandle) VALUES ('Page', '7')"));
   struct Case {
     const char* what;
     std::optional<QString> typed;
@@ -307,7 +307,7 @@ TEST_F(CategoryCommands, ARenameStoresTheNameAsTyped) {
 TEST_F(CategoryCommands, DeletingKeepsARowSelectedUntilTheLastCategoryGoes) {
   for (const char* name : {"A", "B", "C", "D"}) ASSERT_TRUE(Dataflow::AddTable(name, "Bookmarks"));
   ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
-  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_3 (fTitle, fHandle) VALUES ('In C', '31')"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_3 (fTitle, fHandle) VALUES ('In C', '31')"));
   ListBox* list = Main::get().CategoryList;
   struct Case {
     int selected;
@@ -509,11 +509,11 @@ class WindowCommands : public CategoryCommands {
     CategoryCommands::SetUp();
     Tabs::Swap("Downloads");
     ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
-    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_1 (fTitle, fHandle, fProcessed) VALUES ('f', '31', 1)"));
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_1 (fTitle, fHandle, fProcessed) VALUES ('f', '31', 1)"));
     Tabs::Swap("Bookmarks");
     ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
     for (const char* handle : {"21", "22", "23"}) {
-      ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_2 (fTitle, fHandle, fProcessed) VALUES (?, ?, ?)",
+      ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_2 (fTitle, fHandle, fProcessed) VALUES (?, ?, ?)",
                                            {QString("Page ") + handle, handle, QString(handle) == "22" ? 0 : 1}));
     }
     Main::get().DebriefList();

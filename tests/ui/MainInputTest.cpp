@@ -33,7 +33,7 @@ class MainInput : public test::TwoCategories {
     TwoCategories::SetUp();
     if (HasFatalFailure()) return;
     for (const char* handle : {"11", "12", "13"}) {
-      ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fTitle, fHandle) VALUES (?, ?)",
+      ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fTitle, fHandle) VALUES (?, ?)",
                                            {QString("Page ") + handle, handle}));
     }
     Main::get().DebriefList();
@@ -49,7 +49,7 @@ TEST_F(MainInput, TheEraseKeyDeletesTheSelectedRowsWithTheirRecords) {
   test::input::key(list, Qt::Key_Backspace);
   ASSERT_EQ(list->rowCount(), 2);
   EXPECT_EQ(list->cell(1, 0), "Page 13");
-  auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
+  auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + table);
   EXPECT_EQ(rs->idxField(0).toInt(), 2);
   // Another key leaves the rows alone.
   test::input::key(list, Qt::Key_A);
@@ -72,7 +72,7 @@ TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
   EXPECT_EQ(categories->cell(0, 1), "One");
   EXPECT_EQ(categories->cell(1, 1), "Three");
   EXPECT_EQ(categories->listIndex(), 1) << "the row that takes the deleted one's place";
-  EXPECT_FALSE(Dataflow::MaxDB->tables().contains(table));
+  EXPECT_FALSE(Dataflow::MaxDB()->tables().contains(table));
   EXPECT_EQ(answers.count(), 0) << "no question is asked";
   // The key named Delete does the same.
   test::input::key(categories, Qt::Key_Delete, Qt::ControlModifier);
@@ -124,7 +124,7 @@ TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable)
   main.ProcessMe({{"http://dropped.example.com/", QString()}});
   EXPECT_FALSE(test::spinUntil([&] { return answers.count() > 0 || main.BookmarkList->rowCount() != 4; }, 500))
       << answers.texts().join("; ").toStdString();
-  auto rs = Dataflow::MaxDB->select("SELECT count(*) FROM " + table);
+  auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + table);
   EXPECT_EQ(rs->idxField(0).toInt(), 4);
 }
 
@@ -220,7 +220,7 @@ class EmptyView : public ::testing::Test {
   }
   static QStringList addresses(const QString& table) {
     QStringList out;
-    auto rs = Dataflow::MaxDB->select("SELECT fAddress FROM " + table);
+    auto rs = Dataflow::MaxDB()->select("SELECT fAddress FROM " + table);
     for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
     return out;
   }
@@ -232,7 +232,7 @@ class EmptyView : public ::testing::Test {
 
 TEST_F(EmptyView, APasteMeetingALeftOverTableStillGoesIntoTheNewCategory) {
   // The bookmarks file still holds Table_1 while no category names it.
-  ASSERT_TRUE(Dataflow::MaxDB->execute("Create Table Table_1 (" + Dataflow::FieldString() + ")"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("Create Table Table_1 (" + Dataflow::FieldString() + ")"));
   QApplication::clipboard()->setText("http://a.example.com/x\nhttp://b.example.com/y");
   test::pasteIntoMain();
   ASSERT_EQ(Main::get().CategoryList->rowCount(), 1);
@@ -243,7 +243,7 @@ TEST_F(EmptyView, APasteMeetingALeftOverTableStillGoesIntoTheNewCategory) {
 }
 
 TEST_F(EmptyView, APasteWhoseCategoryCannotBeMadeShowsError1021) {
-  ASSERT_TRUE(Dataflow::MAXDBTables->execute(
+  ASSERT_TRUE(Dataflow::MAXDBTables()->execute(
       "CREATE TRIGGER refuse BEFORE INSERT ON Categories BEGIN SELECT RAISE(FAIL, 'refused'); END"));
   QApplication::clipboard()->setText("http://a.example.com/x");
   test::pasteIntoMain();

@@ -83,7 +83,7 @@ class MainList : public test::TwoCategories {
   }
 
   static void insert(const QString& into, const Mark& m) {
-    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + into + " (fTitle, fHandle, fAddress) VALUES (?, ?, ?)",
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + into + " (fTitle, fHandle, fAddress) VALUES (?, ?, ?)",
                                          {QString(m.title), QString(m.handle), QString(m.address)}));
   }
   static Main& main() { return Main::get(); }
@@ -106,7 +106,7 @@ class MainList : public test::TwoCategories {
   }
   static QStringList handles(const QString& of) {
     QStringList out;
-    auto rs = Dataflow::MaxDB->select("SELECT fHandle FROM " + of + " ORDER BY fHandle");
+    auto rs = Dataflow::MaxDB()->select("SELECT fHandle FROM " + of + " ORDER BY fHandle");
     for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
     return out;
   }
@@ -272,7 +272,7 @@ TEST_F(MainList, CopyAddressPutsTheStoredAddressOnTheClipboardUnchanged) {
 }
 
 TEST_F(MainList, LaunchAndCopyOnARecordThatIsGoneDoNothing) {
-  ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table + " WHERE fHandle = ?", {QString("13")}));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + table + " WHERE fHandle = ?", {QString("13")}));
   QApplication::clipboard()->setText("before");
   contextualClick(2, "Copy Address");
   EXPECT_EQ(QApplication::clipboard()->text(), "before");
@@ -301,7 +301,7 @@ TEST_F(MainList, LaunchAndDoubleClickHandOnlyWebAddressesToTheBrowser) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    ASSERT_TRUE(Dataflow::MaxDB->execute("UPDATE " + table + " SET fAddress = ? WHERE fHandle = ?",
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("UPDATE " + table + " SET fAddress = ? WHERE fHandle = ?",
                                          {QString(c.stored), QString("11")}));
     const QStringList expected = c.handed ? QStringList{*c.handed} : QStringList{};
     // From the menu.
@@ -342,7 +342,7 @@ TEST_F(MainList, TheEraseKeysAndDeleteItemRemoveEverySelectedRowWithItsRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.how) + " of " + std::to_string(c.selected.front()));
-    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + table));
     const Mark marks[] = {{"11", "a", "http://a.example/"}, {"12", "b", "http://b.example/"},
                           {"13", "c", "http://c.example/"}, {"14", "d", "http://d.example/"},
                           {"15", "e", "http://e.example/"}};
@@ -515,9 +515,9 @@ TEST_F(MainList, PasteFromTheMenuAddsTheClipboardsAddresses) {
 // the list laid out with only its first rows must not pull the position back.
 TEST_F(MainList, ALongRefillThatYieldsKeepsTheScrollPositionAndTheRow) {
   main().show();
-  ASSERT_TRUE(Dataflow::MaxDB->begin());
+  ASSERT_TRUE(Dataflow::MaxDB()->begin());
   for (int i = 0; i < 9000; ++i) insert(table, {"", "Long row", "http://long.example.com/"});
-  ASSERT_TRUE(Dataflow::MaxDB->commit());
+  ASSERT_TRUE(Dataflow::MaxDB()->commit());
   main().DebriefList();
   ASSERT_EQ(list()->rowCount(), 9005);
   list()->verticalScrollBar()->setValue(8000);

@@ -83,7 +83,7 @@ class MainWindowChrome : public ::testing::Test {
 
 QStringList handlesLeft() {
   QStringList out;
-  auto rs = Dataflow::MaxDB->select("SELECT fHandle FROM " + Main::get().selectedTable() + " ORDER BY rowid");
+  auto rs = Dataflow::MaxDB()->select("SELECT fHandle FROM " + Main::get().selectedTable() + " ORDER BY rowid");
   for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
   return out;
 }
@@ -109,7 +109,7 @@ TEST_F(MainWindowChrome, CleanupRemovesTheEndedDownloadsOfTheSelectedCategory) {
   Tabs::Swap("Downloads");
   ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
   const auto insert = [](const QString& handle, const QVariant& processed) {
-    Dataflow::MaxDB->execute("INSERT INTO " + Main::get().selectedTable() + " (fHandle, fTitle, fProcessed) VALUES (?, ?, ?)",
+    Dataflow::MaxDB()->execute("INSERT INTO " + Main::get().selectedTable() + " (fHandle, fTitle, fProcessed) VALUES (?, ?, ?)",
                              {handle, handle, processed});
   };
   Manager::items().Add(0).Handle = "running";

@@ -406,14 +406,14 @@ class MainLists : public MainWindow {
     ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
     ASSERT_TRUE(Dataflow::AddTable("Two", "Bookmarks"));
     // A category stored with its view in capitals, with a table of its own.
-    ASSERT_TRUE(Dataflow::MAXDBTables->execute(
+    ASSERT_TRUE(Dataflow::MAXDBTables()->execute(
         "INSERT INTO Categories (Connector, Display, Special) VALUES (12, 'Caps', 'BOOKMARKS')"));
-    ASSERT_TRUE(Dataflow::MaxDB->execute("Create Table Table_12 (" + Dataflow::FieldString() + ")"));
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("Create Table Table_12 (" + Dataflow::FieldString() + ")"));
   }
 
   static void addRecord(const QString& table, const QString& handle, const QVariant& custom,
                         const QByteArray& favicon = {}, const QByteArray& mask = {}) {
-    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table +
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table +
                                              " (fTitle, fHostname, fHandle, fCustomIcon, fFavicon, fFavimask)"
                                              " VALUES (?, ?, ?, ?, ?, ?)",
                                          {"Page " + handle, "host" + handle + ".test", handle, custom, favicon, mask}));
@@ -476,7 +476,7 @@ TEST_F(MainLists, SelectingACategoryFillsTheListWithItsRecordsAndFavicons) {
   EXPECT_EQ(QColor(m.BookmarkList->rowPicture(0).pixel(8, 8)), QColor(Qt::red));
   EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(1), Objects::Icon4Links));
   EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(2), Objects::Icon4Links));
-  EXPECT_TRUE(Dataflow::BrokenHandle.empty());
+  EXPECT_TRUE(Dataflow::BrokenHandle().empty());
 }
 
 // A long category costs one picture per favicon, not one per row; an undecodable favicon is
@@ -501,9 +501,9 @@ TEST_F(MainLists, RowsWithTheSameFaviconShareOnePicture) {
   EXPECT_NE(key(0), key(1));
   EXPECT_EQ(QColor(m.BookmarkList->rowPicture(3).pixel(8, 8)), QColor(Qt::red));
   EXPECT_EQ(QColor(m.BookmarkList->rowPicture(1).pixel(8, 8)), QColor(Qt::green));
-  ASSERT_EQ(Dataflow::BrokenHandle.size(), 2u);
-  EXPECT_EQ(Dataflow::BrokenHandle[0][0], "35");
-  EXPECT_EQ(Dataflow::BrokenHandle[1][0], "36");
+  ASSERT_EQ(Dataflow::BrokenHandle().size(), 2u);
+  EXPECT_EQ(Dataflow::BrokenHandle()[0][0], "35");
+  EXPECT_EQ(Dataflow::BrokenHandle()[1][0], "36");
 }
 
 TEST_F(MainLists, AFaviconThatDoesNotDecodeShowsTheLinkIconAndIsRepaired) {
@@ -516,11 +516,11 @@ TEST_F(MainLists, AFaviconThatDoesNotDecodeShowsTheLinkIconAndIsRepaired) {
   EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Links));
   EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(1), Objects::Icon4Links));
   const auto custom = [](const char* handle) {
-    auto rs = Dataflow::MaxDB->select("SELECT fCustomIcon FROM Table_2 WHERE fHandle = ?", {handle});
+    auto rs = Dataflow::MaxDB()->select("SELECT fCustomIcon FROM Table_2 WHERE fHandle = ?", {handle});
     return rs->idxField(0);
   };
   ASSERT_TRUE(Fiber::waitFor([&] { return custom("21").toInt() == 0 && custom("22").toInt() == 0; }, test::kHangMs));
-  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle.empty(); }, test::kHangMs));
+  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle().empty(); }, test::kHangMs));
   m.DebriefList();
   EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Files));
   EXPECT_EQ(m.BookmarkList->rowCount(), 2) << "nothing is deleted";
@@ -812,10 +812,10 @@ TEST(MainColorize, ShowsTheColourWhereTheSourceIsBlack) {
 
 TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
   // A category table without the favicon columns: its rows show, with the link icon.
-  ASSERT_TRUE(Dataflow::MAXDBTables->execute(
+  ASSERT_TRUE(Dataflow::MAXDBTables()->execute(
       "INSERT INTO Categories (Connector, Display, Special) VALUES (20, 'Narrow', 'Bookmarks')"));
-  ASSERT_TRUE(Dataflow::MaxDB->execute("Create Table Table_20 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
-  ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO Table_20 VALUES ('Bare', '2001', 1)"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("Create Table Table_20 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_20 VALUES ('Bare', '2001', 1)"));
   Tabs::Swap("Bookmarks");
   Main& m = main();
   ASSERT_EQ(m.CategoryList->cell(3, 1), "Narrow");
@@ -824,18 +824,18 @@ TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
   EXPECT_EQ(m.BookmarkList->cell(0, 0), "Bare");
   EXPECT_EQ(m.BookmarkList->cell(0, 1), "");
   EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Links));
-  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle.empty(); }, test::kHangMs));
-  auto rows = Dataflow::MaxDB->select("SELECT count(*) FROM Table_20");
+  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle().empty(); }, test::kHangMs));
+  auto rows = Dataflow::MaxDB()->select("SELECT count(*) FROM Table_20");
   EXPECT_EQ(rows->idxField(0).toInt(), 1);
 
   // A category table without its view column lists no category at all.
-  ASSERT_TRUE(Dataflow::MAXDBTables->execute("ALTER TABLE Categories RENAME TO Kept"));
-  ASSERT_TRUE(Dataflow::MAXDBTables->execute("CREATE TABLE Categories (Connector Integer, Display VarChar, Icon Blob)"));
-  ASSERT_TRUE(Dataflow::MAXDBTables->execute("INSERT INTO Categories SELECT Connector, Display, Icon FROM Kept"));
+  ASSERT_TRUE(Dataflow::MAXDBTables()->execute("ALTER TABLE Categories RENAME TO Kept"));
+  ASSERT_TRUE(Dataflow::MAXDBTables()->execute("CREATE TABLE Categories (Connector Integer, Display VarChar, Icon Blob)"));
+  ASSERT_TRUE(Dataflow::MAXDBTables()->execute("INSERT INTO Categories SELECT Connector, Display, Icon FROM Kept"));
   Tabs::Swap("Bookmarks");
   EXPECT_EQ(m.CategoryList->rowCount(), 0);
   EXPECT_EQ(m.BookmarkList->rowCount(), 0);
-  EXPECT_TRUE(Dataflow::MaxDB->tables().contains("Table_20"));
+  EXPECT_TRUE(Dataflow::MaxDB()->tables().contains("Table_20"));
 }
 
 // The stored frame is put on the window while it is still hidden; the view switch of the open

@@ -35,7 +35,7 @@ constexpr int kSelected = 30;  // the rows selected before the first input: a de
 
 QStringList handles(const QString& table) {
   QStringList found;
-  Dataflow::MaxDB->forEach("SELECT fHandle FROM " + table, {},
+  Dataflow::MaxDB()->forEach("SELECT fHandle FROM " + table, {},
                            [&](const StatementRow& q) { found << q.value(0).toString(); });
   found.sort();
   return found;
@@ -86,7 +86,7 @@ class OneInput : public test::TwoCategories {
   }
 
   static void insert(const QString& table, const QString& handle) {
-    ASSERT_TRUE(Dataflow::MaxDB->execute("INSERT INTO " + table + " (fTitle, fHandle, fProcessed) VALUES (?, ?, 1)",
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fTitle, fHandle, fProcessed) VALUES (?, ?, 1)",
                                          {"Page " + handle, handle}));
   }
 
@@ -94,7 +94,7 @@ class OneInput : public test::TwoCategories {
   void prepare() {
     Main& main = Main::get();
     if (!Tabs::isBookmarks(Tabs::Active)) Tabs::Swap("Bookmarks");
-    ASSERT_TRUE(Dataflow::MaxDB->execute("DELETE FROM " + table));
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + table));
     for (int i = 0; i < kRows; ++i) insert(table, QString("h%1").arg(i, 2, 10, QChar('0')));
     main.CategoryList->setListIndex(1);
     main.DebriefList();

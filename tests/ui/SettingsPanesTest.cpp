@@ -159,13 +159,13 @@ class Panes : public ::testing::Test {
     Tabs::Swap("Bookmarks");
     ASSERT_TRUE(Dataflow::AddTable("Reading", "Bookmarks"));
     for (const char* values : {"('h1', 'One', 'http://one.example/', 0, 1)", "('h2', 'Two', 'http://two.example/', 0, 1)"}) {
-      ASSERT_TRUE(Dataflow::MaxDB->execute(
+      ASSERT_TRUE(Dataflow::MaxDB()->execute(
           QString("INSERT INTO Table_1 (fHandle, fTitle, fAddress, fCustomIcon, fProcessed) VALUES ") + values));
     }
     Main::get().DebriefList();
     ASSERT_EQ(Main::get().BookmarkList->rowCount(), 2);
     Settings::destroy();
-    Dataflow::Modifyflag = false;
+    Dataflow::Modifyflag() = false;
     Cache::ChosenIcon = {};
   }
   void TearDown() override {
@@ -725,7 +725,7 @@ TEST_F(Panes, BrowseTakesTheChosenFolderAsAPlainPath) {
 
 TEST_F(Panes, FaviconSourceRedrawsTheListAndCancelRestoresIt) {
   const QImage own = solid(QColor(200, 30, 30));
-  ASSERT_TRUE(Dataflow::MaxDB->execute("UPDATE Table_1 SET fCustomIcon = 1, fFavicon = ? WHERE fHandle = 'h1'",
+  ASSERT_TRUE(Dataflow::MaxDB()->execute("UPDATE Table_1 SET fCustomIcon = 1, fFavicon = ? WHERE fHandle = 'h1'",
                                        {PictureBytes::ToBytes(own)}));
   Main& main = Main::get();
   main.DebriefList();
@@ -792,7 +792,7 @@ TEST_F(Panes, AChosenLinkIconActsAtOnceIsKeptOnCancelAndWrittenAtSave) {
   EXPECT_EQ(preview.pixelColor(5, 5), QColor(20, 160, 60));
   EXPECT_EQ(preview.pixelColor(0, 5).alpha(), 0);
   EXPECT_EQ(Objects::Icon4Links, preview);
-  EXPECT_FALSE(Dataflow::Modifyflag);  // no bookmark's favicon
+  EXPECT_FALSE(Dataflow::Modifyflag());  // no bookmark's favicon
   Main& main = Main::get();
   EXPECT_TRUE(same(main.BookmarkList->rowPicture(0), preview));
 

@@ -118,7 +118,7 @@ QByteArray binary(const QByteArray& xml) {
 // The categories as display name and table, in their order.
 QStringList categories() {
   QStringList out;
-  auto rs = Dataflow::MAXDBTables->select("SELECT Display, Connector, Special FROM Categories ORDER BY Connector");
+  auto rs = Dataflow::MAXDBTables()->select("SELECT Display, Connector, Special FROM Categories ORDER BY Connector");
   for (; rs && !rs->eof(); rs->moveNext()) {
     out << rs->idxField(0).toString() + "|Table_" + rs->idxField(1).toString() + "|" + rs->idxField(2).toString();
   }
@@ -127,13 +127,13 @@ QStringList categories() {
 
 QStringList addresses(const QString& table) {
   QStringList out;
-  auto rs = Dataflow::MaxDB->select("SELECT fAddress FROM " + table + " ORDER BY rowid");
+  auto rs = Dataflow::MaxDB()->select("SELECT fAddress FROM " + table + " ORDER BY rowid");
   for (; rs && !rs->eof(); rs->moveNext()) out << rs->idxField(0).toString();
   return out;
 }
 
 int recordCount(const QString& table) {
-  auto rs = Dataflow::MaxDB->select("SELECT COUNT(*) FROM " + table);
+  auto rs = Dataflow::MaxDB()->select("SELECT COUNT(*) FROM " + table);
   return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
 }
 
@@ -472,7 +472,7 @@ TEST_F(SetupPages, CancelOnEitherQuestionChangesNothing) {
     EXPECT_EQ(ctrl<QPushButton>(button)->text(), caption);
     EXPECT_TRUE(QFileInfo::exists(test::prefsPath()));
     EXPECT_TRUE(QFileInfo::exists(program_.home().supportFolder() + "/data/bookmarks.data"));
-    EXPECT_TRUE(Dataflow::MaxDB->isConnected());
+    EXPECT_TRUE(Dataflow::MaxDB()->isConnected());
     EXPECT_TRUE(launches_.isEmpty());
     EXPECT_EQ(ends_, 0);
   }
@@ -561,8 +561,8 @@ TEST_F(SetupPages, MasterResetRemovesThePreferencesAndTheSupportFolderAndNothing
       answers.texts()[0].contains("Resseting Zol Tarnquill, will destroy all information entered, "
                                   "and reset all your preferences."));
   EXPECT_EQ(ctrl<QPushButton>("BevelButton19")->text(), "Restarting...");
-  EXPECT_FALSE(Dataflow::MaxDB->isConnected());
-  EXPECT_FALSE(Dataflow::MAXDBTables->isConnected());
+  EXPECT_FALSE(Dataflow::MaxDB()->isConnected());
+  EXPECT_FALSE(Dataflow::MAXDBTables()->isConnected());
   EXPECT_FALSE(QFileInfo::exists(test::prefsPath()));
   EXPECT_FALSE(QFileInfo::exists(support));
   EXPECT_EQ(launches_, QList<bool>{false});

@@ -61,12 +61,12 @@ class IconChooser : public ::testing::Test {
     ASSERT_TRUE(test::loaderDone());
     Tabs::Swap("Bookmarks");
     ASSERT_TRUE(Dataflow::AddTable("Reading", "Bookmarks"));
-    ASSERT_TRUE(Dataflow::MaxDB->execute(
+    ASSERT_TRUE(Dataflow::MaxDB()->execute(
         "INSERT INTO Table_1 (fHandle, fTitle, fAddress, fCustomIcon, fProcessed) VALUES ('h1', 'One', "
         "'http://example.com/', 0, 1)"));
     Main::get().DebriefList();
     Main::get().BookmarkList->setListIndex(0);
-    Dataflow::Modifyflag = false;
+    Dataflow::Modifyflag() = false;
     Cache::ChosenIcon = {};
     App::get().Icons.clear();
     App::get().Quitting = false;
@@ -225,7 +225,7 @@ TEST_F(IconChooser, SelectHandsTheIconToTheDetailsWindowAndSaveStoresIt) {
   pressOn(sheet, 2);
   test::input::click(sheet.PushButton1);
   EXPECT_FALSE(Showcase::exists());
-  EXPECT_TRUE(Dataflow::Modifyflag);
+  EXPECT_TRUE(Dataflow::Modifyflag());
   EXPECT_EQ(Cache::ChosenIcon[0].size(), QSize(16, 16));
   EXPECT_EQ(Cache::ChosenIcon[0].pixelColor(0, 0), QColor(10, 200, 30));
   EXPECT_EQ(Cache::ChosenIcon[0].pixelColor(15, 15), QColor(250, 5, 5));
@@ -236,12 +236,12 @@ TEST_F(IconChooser, SelectHandsTheIconToTheDetailsWindowAndSaveStoresIt) {
   EXPECT_FALSE(w.Iconbox1->Strike()->isVisibleTo(w.Iconbox1));
   EXPECT_TRUE(w.UseFavicon->isChecked());
   auto stored = [](const char* column) {
-    auto found = Dataflow::MaxDB->select(QString("SELECT ") + column + " FROM Table_1 WHERE fHandle = 'h1'");
+    auto found = Dataflow::MaxDB()->select(QString("SELECT ") + column + " FROM Table_1 WHERE fHandle = 'h1'");
     return found->idxField(0);
   };
   EXPECT_TRUE(stored("fFavicon").toByteArray().isEmpty());
   test::input::click(w.PushButton1);
-  EXPECT_FALSE(Dataflow::Modifyflag);
+  EXPECT_FALSE(Dataflow::Modifyflag());
   const QImage saved = PictureBytes::FromBytes(stored("fFavicon").toByteArray());
   EXPECT_EQ(saved.pixelColor(0, 0), QColor(10, 200, 30));
   EXPECT_EQ(stored("fCustomIcon").toInt(), 1);
@@ -255,7 +255,7 @@ TEST_F(IconChooser, CancelAndEscapeLeaveTheChoiceAlone) {
   pressOn(*sheet, 1);
   test::input::key(sheet, Qt::Key_Escape);
   EXPECT_FALSE(Showcase::exists());
-  EXPECT_FALSE(Dataflow::Modifyflag);
+  EXPECT_FALSE(Dataflow::Modifyflag());
   EXPECT_TRUE(Cache::ChosenIcon[0].isNull());
   EXPECT_FALSE(App::get().Quitting) << "no copy ran: the program is not quitting";
 
@@ -271,9 +271,9 @@ TEST_F(IconChooser, CancelAndEscapeLeaveTheChoiceAlone) {
   sheet = &open();
   pressOn(*sheet, 1);
   test::input::click(sheet->PushButton1);
-  EXPECT_TRUE(Dataflow::Modifyflag);
+  EXPECT_TRUE(Dataflow::Modifyflag());
   test::input::click(Details::get().PushButton2);
-  EXPECT_FALSE(Dataflow::Modifyflag);
+  EXPECT_FALSE(Dataflow::Modifyflag());
 }
 
 TEST_F(IconChooser, WithoutIconsThePanelSlidesInAndReloadTakesItAway) {
@@ -302,7 +302,7 @@ TEST_F(IconChooser, WithoutIconsThePanelSlidesInAndReloadTakesItAway) {
   EXPECT_EQ(sheet.CellCount(), 0);
   EXPECT_FALSE(sheet.PushButton1->isEnabled());
   test::input::click(sheet.PushButton1);  // nothing to hand over: nothing happens
-  EXPECT_FALSE(Dataflow::Modifyflag);
+  EXPECT_FALSE(Dataflow::Modifyflag());
   sheet.close();
 }
 

@@ -323,7 +323,7 @@ void Main::DebriefList() {
   const int scrolled = BookmarkList->verticalScrollBar()->value();
   pictures_.clear();  // read afresh after every refill
   listedTable_.clear();
-  if (CategoryList->rowCount() > 0 && Dataflow::MaxDB) {
+  if (CategoryList->rowCount() > 0 && Dataflow::MaxDB()) {
     const QString table = CategoryList->cellTag(Nowcatz, 1).toString();
     listedTable_ = table;  // a newer refill puts its own
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
@@ -372,10 +372,10 @@ QImage Main::ListedFavicon(int row) {
 
 QImage Main::FixRecord(const QString& handle) {
   // Found while a row is drawn: the repair runs after the drawing, once for all found by then.
-  if (Dataflow::BrokenHandle.empty()) QTimer::singleShot(0, this, [] {
-    if (!Dataflow::BrokenHandle.empty()) Manager::RunGeneral("Repairmarks");
+  if (Dataflow::BrokenHandle().empty()) QTimer::singleShot(0, this, [] {
+    if (!Dataflow::BrokenHandle().empty()) Manager::RunGeneral("Repairmarks");
   });
-  Dataflow::BrokenHandle.push_back({handle, listedTable_, "fCustomIcon"});
+  Dataflow::BrokenHandle().push_back({handle, listedTable_, "fCustomIcon"});
   return Objects::Icon4Links;
 }
 

@@ -13,12 +13,12 @@ namespace zol {
 bool Main::SelectedAddress(QString& address) {
   const int row = BookmarkList->listIndex();
   const int category = CategoryList->listIndex();
-  if (row < 0 || category < 0 || !Dataflow::MaxDB) return false;
+  if (row < 0 || category < 0 || !Dataflow::MaxDB()) return false;
   const QString table = CategoryList->cellTag(category, 1).toString();
   auto found = Dataflow::RecordsByHandle(table, BookmarkList->cellTag(row, 0).toString());
-  Dataflow::DBRecord = found ? *found : RecordSet();
-  if (Dataflow::DBRecord.eof()) return false;
-  address = Dataflow::DBRecord.field("fAddress").toString();
+  Dataflow::DBRecord() = found ? *found : RecordSet();
+  if (Dataflow::DBRecord().eof()) return false;
+  address = Dataflow::DBRecord().field("fAddress").toString();
   return true;
 }
 

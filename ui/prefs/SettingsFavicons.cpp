@@ -106,7 +106,7 @@ void Settings::Finisher_Run() {
   Objects::Icon4Links = chosen;
   // The chooser's choice is the link icon here, never the favicon of the bookmark that the
   // details window saves next.
-  Dataflow::Modifyflag = false;
+  Dataflow::Modifyflag() = false;
   Tabs::Swap("Bookmarks");
 }
 

@@ -70,8 +70,8 @@ void Settings::BevelButton19_Action() {
   if (!Messenger::Ask("Reset")) return;
   showRestarting(BevelButton19);
   removePreferencesFile();
-  if (Dataflow::MaxDB) Dataflow::MaxDB->close();
-  if (Dataflow::MAXDBTables) Dataflow::MAXDBTables->close();
+  if (Dataflow::MaxDB()) Dataflow::MaxDB()->close();
+  if (Dataflow::MAXDBTables()) Dataflow::MAXDBTables()->close();
   // The support folder alone, found by its own path: a link in its place, or one inside it,
   // is removed as a link and what it leads to stays.
   Additions::DeleteFolder(App::get().MMSupportFolder);
