@@ -168,7 +168,8 @@ QTimer* singleShotTimer(EngineRun& run, int ms, void (*action)()) {
 }  // namespace
 
 DataRun::DataRun(EngineRun& run)
-    : Retry(singleShotTimer(run, kRetryMs, retryUnsaved)), WriteBacks(singleShotTimer(run, kWriteBackMs, commitWriteBacks)) {}
+    : Retry(singleShotTimer(run, kRetryMs, retryUnsaved)),
+      WriteBacks(singleShotTimer(run, kWriteBackMs, commitWriteBacks)) {}
 
 // The databases close in the order the program always closed them; what is still kept gets a
 // last chance to reach the files.
@@ -345,7 +346,7 @@ bool AddTable(const QString& name, const QString& tab) {
   QString insertError;
   if (!tableless) {
     inserted = MAXDBTables()->executeNow("INSERT INTO Categories (Connector, Display, Special) VALUES (?, ?, ?)",
-                                       {QString::number(n), name, tab});
+                                         {QString::number(n), name, tab});
     insertError = MAXDBTables()->errorMessage();
     // The table made for a row that found no room goes again, or the next category would meet it.
     if (!inserted && created && MAXDBTables()->foundNoRoom()) MaxDB()->executeNow("Drop Table " + table);
@@ -682,7 +683,7 @@ void AddRecord(int shelf) {
   const QString table = item->Category;
   if (records(table)) {
     if (MaxDB()->execute("UPDATE " + table + " SET fTitle = ?, fHostname = ''" + byHandle(table),
-                       {item->Filename, item->Handle})) {
+                         {item->Filename, item->Handle})) {
       data().FetchTitles.insert(fetchKey(table, item->Handle), item->Filename);
     }
     MaxDB()->commit();
@@ -720,13 +721,13 @@ bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&
   qint64 after = std::numeric_limits<qint64>::min();
   for (;;) {
     int read = 0;
-    const bool ok = MaxDB()->forEach(listed + " WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT " +
-                                       QString::number(kSlice),
-                                   {after, end}, [&](const StatementRow& q) {
-                                     after = q.value(0).toLongLong();
-                                     ++read;
-                                     record({after, q.value(1).toString(), q.value(2).toString(), q.value(3)});
-                                   });
+    const bool ok =
+        MaxDB()->forEach(listed + " WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT " + QString::number(kSlice),
+                         {after, end}, [&](const StatementRow& q) {
+                           after = q.value(0).toLongLong();
+                           ++read;
+                           record({after, q.value(1).toString(), q.value(2).toString(), q.value(3)});
+                         });
     if (!ok) return false;
     if (read < kSlice || after >= end || !between()) return true;
   }
@@ -741,8 +742,7 @@ std::optional<StoredFavicon> ListedFavicon(const QString& table, qint64 row, con
   const auto take = [&](const StatementRow& q) {
     if (!found) found = StoredFavicon{q.value(0).toBool(), q.value(1).toByteArray(), q.value(2).toByteArray()};
   };
-  MaxDB()->forEach("SELECT " + *columns + " FROM " + table + " WHERE rowid = ? AND fHandle IS ?", {row, handle},
-                 take);
+  MaxDB()->forEach("SELECT " + *columns + " FROM " + table + " WHERE rowid = ? AND fHandle IS ?", {row, handle}, take);
   // A record that moved to another row is found by its handle.
   if (!found) {
     MaxDB()->forEach("SELECT " + *columns + " FROM " + table + byHandle(table), {handle}, take);
@@ -767,8 +767,7 @@ void DeleteRow(const QString& table, const QVariant& row) {
 
 int CountRecords(const QString& table, bool processedOnly) {
   if (!records(table)) return -1;
-  const auto found =
-      MaxDB()->select("SELECT count(*) FROM " + table + (processedOnly ? " WHERE fProcessed = 1" : ""));
+  const auto found = MaxDB()->select("SELECT count(*) FROM " + table + (processedOnly ? " WHERE fProcessed = 1" : ""));
   return found && !found->eof() ? found->idxField(0).toInt() : -1;
 }
 
@@ -820,9 +819,10 @@ void OpenWriteBacks() {
 
 bool MarkEnded(const QString& table, const QString& handle, const QString& text) {
   if (!records(table)) return false;
-  MaxDB()->execute("UPDATE " + table + " SET fHostname = ?, fProcessed = 1 WHERE fHandle = ?"
-                 " AND (fProcessed IS NULL OR fProcessed = 0 OR fProcessed = '')",
-                 {text, handle});
+  MaxDB()->execute("UPDATE " + table +
+                       " SET fHostname = ?, fProcessed = 1 WHERE fHandle = ?"
+                       " AND (fProcessed IS NULL OR fProcessed = 0 OR fProcessed = '')",
+                   {text, handle});
   return true;
 }
 

@@ -44,11 +44,12 @@ QString handleOf(int n, int i) { return QString::number(1700000000LL + n * 7LL +
 bool fillCategory(const QString& table, int n) {
   Dataflow::MaxDB()->begin();
   for (int i = 0; i < n; ++i) {
-    if (!Dataflow::MaxDB()->execute("INSERT INTO " + table +
-                                      " (fTitle, fHostname, fAddress, fHandle, fProcessed, fCustomIcon)"
-                                      " VALUES (?, ?, ?, ?, 1, 0)",
-                                  {QString("Page number %1 of the bench").arg(i), QString("host%1.example.com").arg(i),
-                                   QString("http://host%1.example.com/").arg(i), handleOf(n, i)})) {
+    if (!Dataflow::MaxDB()->execute(
+            "INSERT INTO " + table +
+                " (fTitle, fHostname, fAddress, fHandle, fProcessed, fCustomIcon)"
+                " VALUES (?, ?, ?, ?, 1, 0)",
+            {QString("Page number %1 of the bench").arg(i), QString("host%1.example.com").arg(i),
+             QString("http://host%1.example.com/").arg(i), handleOf(n, i)})) {
       return false;
     }
   }

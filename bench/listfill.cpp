@@ -53,11 +53,12 @@ bool fillCategory(const QString& table, int n) {
   for (int i = 0; i < n; ++i) {
     const auto [icon, mask] = favicon(i);
     const QString handle = QString::number(1700000000 + i) + "42" + "0";
-    if (!Dataflow::MaxDB()->execute("INSERT INTO " + table +
-                                      " (fTitle, fHostname, fAddress, fHandle, fCustomIcon, fFavicon, fFavimask)"
-                                      " VALUES (?, ?, ?, ?, 1, ?, ?)",
-                                  {QString("Page number %1 of the bench").arg(i), QString("host%1.example.com").arg(i),
-                                   QString("http://host%1.example.com/").arg(i), handle, icon, mask})) {
+    if (!Dataflow::MaxDB()->execute(
+            "INSERT INTO " + table +
+                " (fTitle, fHostname, fAddress, fHandle, fCustomIcon, fFavicon, fFavimask)"
+                " VALUES (?, ?, ?, ?, 1, ?, ?)",
+            {QString("Page number %1 of the bench").arg(i), QString("host%1.example.com").arg(i),
+             QString("http://host%1.example.com/").arg(i), handle, icon, mask})) {
       return false;
     }
   }

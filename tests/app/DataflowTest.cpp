@@ -116,8 +116,9 @@ TEST_F(Categories, DeletingMovesTheSelectionAsTheListExpects) {
 TEST_F(Categories, EachViewListsOnlyItsOwnCategoriesIgnoringCase) {
   ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
   ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
-  ASSERT_TRUE(Dataflow::MAXDBTables()->execute("INSERT INTO Categories (Connector, Display, Special) VALUES (9, 'Loud', "
-                                             "'BOOKMARKS')"));
+  ASSERT_TRUE(
+      Dataflow::MAXDBTables()->execute("INSERT INTO Categories (Connector, Display, Special) VALUES (9, 'Loud', "
+                                       "'BOOKMARKS')"));
   Tabs::Swap("Downloads");
   EXPECT_EQ(shown(), QStringList{"Files|Table_2"});
   Tabs::Swap("Bookmarks");

@@ -73,7 +73,7 @@ class Records : public ::testing::Test {
     item.Status = "2 - Queued";
     Dataflow::Handshelf().insert(handle, s);
     EXPECT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle, fProcessed) VALUES (?, ?, 0)",
-                                         {handle, "Data not retrieved..."}))
+                                           {handle, "Data not retrieved..."}))
         << Dataflow::MaxDB()->errorMessage().toStdString() << " in " << table.toStdString();
     ListBox* list = Main::get().BookmarkList;
     list->addRow("Retrieving data...");
@@ -239,7 +239,7 @@ TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
   shelf("81");
   const QByteArray oldPicture = encoded(QImage(16, 16, QImage::Format_RGB32), "PNG");
   ASSERT_TRUE(Dataflow::MaxDB()->execute("UPDATE " + table + " SET fFavicon = ?, fFavimask = ? WHERE fHandle = '81'",
-                                       {oldPicture, oldPicture}));
+                                         {oldPicture, oldPicture}));
   const auto recent = [&](const QString& handle) {
     const QDateTime stored = QDateTime::fromString(column(handle, "fModified").toString(), "yyyy-MM-dd HH:mm:ss");
     return stored.isValid() && qAbs(stored.secsTo(QDateTime::currentDateTime())) <= 2;
@@ -303,7 +303,7 @@ TEST_F(Records, TheListReadsEachRecordOnceWhileOthersWriteBetweenItsSlices) {
   ASSERT_TRUE(Dataflow::MaxDB()->begin());
   for (int i = 0; i < kRecords; ++i) {
     ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle, fHostname) VALUES (?, ?, ?)",
-                                         {QString::number(i), QString("Page %1").arg(i), "host.test"}));
+                                           {QString::number(i), QString("Page %1").arg(i), "host.test"}));
   }
   ASSERT_TRUE(Dataflow::MaxDB()->commit());
   std::vector<Dataflow::ListedRecord> read;
@@ -313,9 +313,9 @@ TEST_F(Records, TheListReadsEachRecordOnceWhileOthersWriteBetweenItsSlices) {
       [&] {
         ++slices;
         Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle) VALUES (?, 'Stored later')",
-                                 {QString("new%1").arg(slices)});
+                                   {QString("new%1").arg(slices)});
         Dataflow::MaxDB()->execute("UPDATE " + table + " SET fTitle = 'Renamed' WHERE fHandle = ?",
-                                 {QString::number(kRecords - 1)});
+                                   {QString::number(kRecords - 1)});
         return true;
       });
   ASSERT_TRUE(done);
@@ -339,7 +339,8 @@ TEST_F(Records, ARowFindsTheFaviconOfItsOwnRecord) {
   ASSERT_TRUE(Dataflow::MaxDB()->execute(
       "INSERT INTO " + table + " (fHandle, fTitle, fCustomIcon, fFavicon, fFavimask) VALUES ('a', 'A', 1, ?, ?)",
       {red, red}));
-  ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle, fCustomIcon) VALUES ('b', 'B', 0)"));
+  ASSERT_TRUE(
+      Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle, fCustomIcon) VALUES ('b', 'B', 0)"));
   std::vector<Dataflow::ListedRecord> read;
   ASSERT_TRUE(Dataflow::ListedRecords(
       table, [&](Dataflow::ListedRecord&& record) { read.push_back(std::move(record)); }, [] { return true; }));
@@ -359,7 +360,8 @@ TEST_F(Records, ARowFindsTheFaviconOfItsOwnRecord) {
   EXPECT_FALSE(found->custom);
   EXPECT_FALSE(Dataflow::ListedFavicon(table, rowA, "gone"));
 
-  ASSERT_TRUE(Dataflow::MaxDB()->execute("CREATE TABLE Table_77 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
+  ASSERT_TRUE(
+      Dataflow::MaxDB()->execute("CREATE TABLE Table_77 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
   ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_77 VALUES ('Bare', 'c', 1)"));
   read.clear();
   ASSERT_TRUE(Dataflow::ListedRecords(

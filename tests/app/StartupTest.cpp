@@ -27,12 +27,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 using namespace zol;
 
@@ -167,7 +167,8 @@ TEST(Startup, ARunAfterTheResetFindsNoneOfTheWriteBacksAndTitlesKeptBefore) {
     item.Status = "2 - Queued";
   };
   const auto stored = [&](const QString& handle, const char* column) {
-    auto rs = Dataflow::MaxDB()->select("SELECT " + QString(column) + " FROM " + table + " WHERE fHandle = ?", {handle});
+    auto rs =
+        Dataflow::MaxDB()->select("SELECT " + QString(column) + " FROM " + table + " WHERE fHandle = ?", {handle});
     return rs && !rs->eof() ? rs->idxField(0) : QVariant();
   };
 
@@ -184,7 +185,8 @@ TEST(Startup, ARunAfterTheResetFindsNoneOfTheWriteBacksAndTitlesKeptBefore) {
   queue(1, "54");
   Manager::UpdateEntryWhenIdle(1, favicon);  // the loop never turns before the reset
   ASSERT_EQ(stored("54", "fProcessed").toInt(), 0);
-  ASSERT_TRUE(Dataflow::MaxDB()->execute("CREATE TABLE Table_77 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
+  ASSERT_TRUE(
+      Dataflow::MaxDB()->execute("CREATE TABLE Table_77 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
   ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_77 VALUES ('Listed', 'e', 1)"));
   qint64 listedRow = -1;
   ASSERT_TRUE(Dataflow::ListedRecords(
@@ -324,7 +326,7 @@ TEST(Startup, ALongCategoryShowsTheWindowBeforeItsListIsFull) {
   ASSERT_TRUE(Dataflow::MaxDB()->begin());
   for (int i = 0; i < kRecords; ++i) {
     ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle) VALUES (?, ?)",
-                                         {QString::number(i), QString("Page %1").arg(i)}));
+                                           {QString::number(i), QString("Page %1").arg(i)}));
   }
   ASSERT_TRUE(Dataflow::MaxDB()->commit());
   program.stop();

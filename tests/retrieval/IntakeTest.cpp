@@ -324,7 +324,7 @@ TEST_F(Intake, WhatALongBatchFreedGoesBackToTheSystem) {
   EXPECT_LT(grown, qint64(40) << 20) << "the batch left " << (grown >> 20) << " MB resident";
   auto records =
       Dataflow::MaxDB()->select("SELECT COUNT(*), COUNT(DISTINCT fHandle), MIN(fAddress), MAX(fAddress) FROM " +
-                              test::view().selectedTable() + " WHERE fTitle = 'Untitled'");
+                                test::view().selectedTable() + " WHERE fTitle = 'Untitled'");
   ASSERT_TRUE(records.has_value());
   EXPECT_EQ(records->idxField(0).toInt(), kAddresses);
   EXPECT_EQ(records->idxField(1).toInt(), kAddresses);
@@ -502,7 +502,7 @@ TEST_F(Intake, ABatchThatRunsOutOfMemoryStopsWithWhatItStored) {
   EXPECT_LT(stored, kAddresses);
   auto records =
       Dataflow::MaxDB()->select("SELECT COUNT(*), COUNT(DISTINCT fHandle) FROM " + test::view().selectedTable() +
-                              " WHERE fAddress LIKE 'http://host%.example.com/' AND fTitle = 'Untitled'");
+                                " WHERE fAddress LIKE 'http://host%.example.com/' AND fTitle = 'Untitled'");
   ASSERT_TRUE(records.has_value());
   EXPECT_EQ(records->idxField(0).toInt(), stored);
   EXPECT_EQ(records->idxField(1).toInt(), stored);

@@ -52,7 +52,7 @@ class RetrievalIn : public ::testing::Test {
       return false;
     }
     auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + MainView::get().selectedTable() +
-                                      " WHERE fProcessed IS NOT 1");
+                                        " WHERE fProcessed IS NOT 1");
     return rs && rs->idxField(0).toInt() == 0;
   };
   static QMap<QString, QString> record(const QString& url) {

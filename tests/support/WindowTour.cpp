@@ -244,8 +244,8 @@ QImage detailsOn(int tab) {
       "UPDATE Table_1 SET fKeywords = ?, fDescription = ?, fServer = ?, fPowered = ?, fDomain = ?, fIPAddress = ?,"
       " fProcessed = 1, fCustomIcon = 0, fCreated = ?, fModified = ?, fNote = ? WHERE fHandle = ?",
       {"example, domain, illustration, documents", "This domain is for use in illustrative examples in documents.",
-       "ECS (nyb/1D2E)", "Express", "example.com", "93.184.216.34", "2007-09-30 14:05:00", "2008-01-02 03:04:05",
-       "", handle});
+       "ECS (nyb/1D2E)", "Express", "example.com", "93.184.216.34", "2007-09-30 14:05:00", "2008-01-02 03:04:05", "",
+       handle});
   Details::LoadMark("Table_1", handle);
   Details& w = Details::get();
   w.TabPanel1->setValue(tab);
@@ -415,8 +415,9 @@ std::span<const WindowStop> windowStops() { return kWindows; }
 // A few categories with bookmarks and downloads in them.
 bool addWindowFixture() {
   const auto add = [](const QString& table, const QString& title, const QString& host, const QString& address) {
-    return Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fTitle, fHostname, fAddress, fHandle) VALUES (?, ?, ?, ?)",
-                                    {title, host, address, QString::number(qHash(address))});
+    return Dataflow::MaxDB()->execute(
+        "INSERT INTO " + table + " (fTitle, fHostname, fAddress, fHandle) VALUES (?, ?, ?, ?)",
+        {title, host, address, QString::number(qHash(address))});
   };
   Tabs::Swap("Bookmarks");
   bool ok = Dataflow::AddTable("Reading", "Bookmarks") && Dataflow::AddTable("Tools", "Bookmarks");

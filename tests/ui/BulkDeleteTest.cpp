@@ -33,7 +33,7 @@ QString handleOf(int i) { return QString("h%1").arg(i, 6, 10, QChar('0')); }
 QStringList stored(const QString& table) {
   QStringList found;
   Dataflow::MaxDB()->forEach("SELECT fHandle FROM " + table + " ORDER BY rowid", {},
-                           [&](const StatementRow& q) { found << q.value(0).toString(); });
+                             [&](const StatementRow& q) { found << q.value(0).toString(); });
   return found;
 }
 
@@ -244,7 +244,7 @@ TEST_F(BulkDelete, TheDeleteMakesTheIndexByHandleOfATableThatLacksIt) {
   const auto indexed = [&] {
     int found = 0;
     Dataflow::MaxDB()->forEach("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
-                             {table + "_fHandle"}, [&](const StatementRow& q) { found = q.value(0).toInt(); });
+                               {table + "_fHandle"}, [&](const StatementRow& q) { found = q.value(0).toInt(); });
     return found == 1;
   };
   prepare(9, [](int r) { return r == 4; });
@@ -260,7 +260,7 @@ TEST_F(BulkDelete, TheDeleteLeavesTheLogCopiedAtCommitsAfterwards) {
   const auto copyingAfter = [] {
     int pages = -1;
     Dataflow::MaxDB()->forEach("PRAGMA wal_autocheckpoint", {},
-                             [&](const StatementRow& q) { pages = q.value(0).toInt(); });
+                               [&](const StatementRow& q) { pages = q.value(0).toInt(); });
     return pages;
   };
   const int before = copyingAfter();

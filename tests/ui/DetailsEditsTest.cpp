@@ -156,8 +156,8 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
 TEST_F(DetailsEdits, ASaveThatFailsKeepsTheWindowAndSaysSo) {
   // A category table that lacks the note column: the record loads, its save cannot be written.
   ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table +
-                                       " (fHandle, fTitle, fAddress, fProcessed)"
-                                       " VALUES ('h1', 'One', 'http://127.0.0.1/', 1)"));
+                                         " (fHandle, fTitle, fAddress, fProcessed)"
+                                         " VALUES ('h1', 'One', 'http://127.0.0.1/', 1)"));
   ASSERT_TRUE(Dataflow::MaxDB()->execute("ALTER TABLE " + table + " DROP COLUMN fNote"));
   Main::get().DebriefList();
   Details& w = open(0);

@@ -280,10 +280,10 @@ TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
   const int rows = 8;
   for (int i = 0; i < rows; ++i) {
     ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table +
-                                             " (fHandle, fTitle, fAddress, fKeywords, fProcessed)"
-                                             " VALUES (?, ?, ?, ?, 1)",
-                                         {"h" + QString::number(i), "Title " + QString::number(i),
-                                          "http://www.example.com/" + QString::number(i), "one two three four"}));
+                                               " (fHandle, fTitle, fAddress, fKeywords, fProcessed)"
+                                               " VALUES (?, ?, ?, ?, 1)",
+                                           {"h" + QString::number(i), "Title " + QString::number(i),
+                                            "http://www.example.com/" + QString::number(i), "one two three four"}));
   }
   main.DebriefList();
   int inside = 0;

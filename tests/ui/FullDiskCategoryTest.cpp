@@ -82,7 +82,8 @@ TEST(FullDisk, ACategoryReportedAsNotAddedStaysOutWhenThereIsRoomAgain) {
   EXPECT_TRUE(answers.texts().last().contains("full")) << answers.texts().join(" / ").toStdString();
 
   disk.makeRoom();
-  ASSERT_TRUE(spinUntil([] { return !Dataflow::MaxDB()->hasUnsaved() && !Dataflow::MAXDBTables()->hasUnsaved(); }, 30000));
+  ASSERT_TRUE(
+      spinUntil([] { return !Dataflow::MaxDB()->hasUnsaved() && !Dataflow::MAXDBTables()->hasUnsaved(); }, 30000));
   auto kept =
       Dataflow::MaxDB()->select("SELECT count(*) FROM " + links + " WHERE fAddress = ?", {"http://kept.example.com/"});
   ASSERT_TRUE(kept && !kept->eof());

@@ -55,7 +55,7 @@ class MainBars : public ::testing::Test {
     ASSERT_TRUE(Dataflow::AddTable("Sites", "Bookmarks"));
     for (const char* handle : {"11", "12", "13"}) {
       ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_2 (fTitle, fHandle, fAddress) VALUES (?, ?, ?)",
-                                           {QString("Page ") + handle, handle, "http://example.test/"}));
+                                             {QString("Page ") + handle, handle, "http://example.test/"}));
     }
     Tabs::Swap("Bookmarks");
   }

@@ -514,7 +514,7 @@ class WindowCommands : public CategoryCommands {
     ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
     for (const char* handle : {"21", "22", "23"}) {
       ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_2 (fTitle, fHandle, fProcessed) VALUES (?, ?, ?)",
-                                           {QString("Page ") + handle, handle, QString(handle) == "22" ? 0 : 1}));
+                                             {QString("Page ") + handle, handle, QString(handle) == "22" ? 0 : 1}));
     }
     Main::get().DebriefList();
   }

@@ -34,7 +34,7 @@ class MainInput : public test::TwoCategories {
     if (HasFatalFailure()) return;
     for (const char* handle : {"11", "12", "13"}) {
       ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fTitle, fHandle) VALUES (?, ?)",
-                                           {QString("Page ") + handle, handle}));
+                                             {QString("Page ") + handle, handle}));
     }
     Main::get().DebriefList();
   }

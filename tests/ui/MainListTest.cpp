@@ -84,7 +84,7 @@ class MainList : public test::TwoCategories {
 
   static void insert(const QString& into, const Mark& m) {
     ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + into + " (fTitle, fHandle, fAddress) VALUES (?, ?, ?)",
-                                         {QString(m.title), QString(m.handle), QString(m.address)}));
+                                           {QString(m.title), QString(m.handle), QString(m.address)}));
   }
   static Main& main() { return Main::get(); }
   // Switches the view; in "Bookmarks" the second category, with its five rows, is shown.
@@ -302,7 +302,7 @@ TEST_F(MainList, LaunchAndDoubleClickHandOnlyWebAddressesToTheBrowser) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     ASSERT_TRUE(Dataflow::MaxDB()->execute("UPDATE " + table + " SET fAddress = ? WHERE fHandle = ?",
-                                         {QString(c.stored), QString("11")}));
+                                           {QString(c.stored), QString("11")}));
     const QStringList expected = c.handed ? QStringList{*c.handed} : QStringList{};
     // From the menu.
     handed.clear();

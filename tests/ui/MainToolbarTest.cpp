@@ -109,8 +109,9 @@ TEST_F(MainWindowChrome, CleanupRemovesTheEndedDownloadsOfTheSelectedCategory) {
   Tabs::Swap("Downloads");
   ASSERT_TRUE(Dataflow::AddTable("Files", "Downloads"));
   const auto insert = [](const QString& handle, const QVariant& processed) {
-    Dataflow::MaxDB()->execute("INSERT INTO " + Main::get().selectedTable() + " (fHandle, fTitle, fProcessed) VALUES (?, ?, ?)",
-                             {handle, handle, processed});
+    Dataflow::MaxDB()->execute(
+        "INSERT INTO " + Main::get().selectedTable() + " (fHandle, fTitle, fProcessed) VALUES (?, ?, ?)",
+        {handle, handle, processed});
   };
   Manager::items().Add(0).Handle = "running";
   insert("done", 1);

@@ -413,10 +413,11 @@ class MainLists : public MainWindow {
 
   static void addRecord(const QString& table, const QString& handle, const QVariant& custom,
                         const QByteArray& favicon = {}, const QByteArray& mask = {}) {
-    ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table +
-                                             " (fTitle, fHostname, fHandle, fCustomIcon, fFavicon, fFavimask)"
-                                             " VALUES (?, ?, ?, ?, ?, ?)",
-                                         {"Page " + handle, "host" + handle + ".test", handle, custom, favicon, mask}));
+    ASSERT_TRUE(
+        Dataflow::MaxDB()->execute("INSERT INTO " + table +
+                                       " (fTitle, fHostname, fHandle, fCustomIcon, fFavicon, fFavimask)"
+                                       " VALUES (?, ?, ?, ?, ?, ?)",
+                                   {"Page " + handle, "host" + handle + ".test", handle, custom, favicon, mask}));
   }
 
   static QImage solid(QColor colour) {
@@ -814,7 +815,8 @@ TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
   // A category table without the favicon columns: its rows show, with the link icon.
   ASSERT_TRUE(Dataflow::MAXDBTables()->execute(
       "INSERT INTO Categories (Connector, Display, Special) VALUES (20, 'Narrow', 'Bookmarks')"));
-  ASSERT_TRUE(Dataflow::MaxDB()->execute("Create Table Table_20 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
+  ASSERT_TRUE(
+      Dataflow::MaxDB()->execute("Create Table Table_20 (fTitle VarChar, fHandle VarChar, fCustomIcon Boolean)"));
   ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO Table_20 VALUES ('Bare', '2001', 1)"));
   Tabs::Swap("Bookmarks");
   Main& m = main();
@@ -830,7 +832,8 @@ TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
 
   // A category table without its view column lists no category at all.
   ASSERT_TRUE(Dataflow::MAXDBTables()->execute("ALTER TABLE Categories RENAME TO Kept"));
-  ASSERT_TRUE(Dataflow::MAXDBTables()->execute("CREATE TABLE Categories (Connector Integer, Display VarChar, Icon Blob)"));
+  ASSERT_TRUE(
+      Dataflow::MAXDBTables()->execute("CREATE TABLE Categories (Connector Integer, Display VarChar, Icon Blob)"));
   ASSERT_TRUE(Dataflow::MAXDBTables()->execute("INSERT INTO Categories SELECT Connector, Display, Icon FROM Kept"));
   Tabs::Swap("Bookmarks");
   EXPECT_EQ(m.CategoryList->rowCount(), 0);

@@ -36,7 +36,7 @@ constexpr int kSelected = 30;  // the rows selected before the first input: a de
 QStringList handles(const QString& table) {
   QStringList found;
   Dataflow::MaxDB()->forEach("SELECT fHandle FROM " + table, {},
-                           [&](const StatementRow& q) { found << q.value(0).toString(); });
+                             [&](const StatementRow& q) { found << q.value(0).toString(); });
   found.sort();
   return found;
 }
@@ -87,7 +87,7 @@ class OneInput : public test::TwoCategories {
 
   static void insert(const QString& table, const QString& handle) {
     ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fTitle, fHandle, fProcessed) VALUES (?, ?, 1)",
-                                         {"Page " + handle, handle}));
+                                           {"Page " + handle, handle}));
   }
 
   // The category "Two" with its 40 records shown, the first 30 rows selected, the list in focus.

@@ -726,7 +726,7 @@ TEST_F(Panes, BrowseTakesTheChosenFolderAsAPlainPath) {
 TEST_F(Panes, FaviconSourceRedrawsTheListAndCancelRestoresIt) {
   const QImage own = solid(QColor(200, 30, 30));
   ASSERT_TRUE(Dataflow::MaxDB()->execute("UPDATE Table_1 SET fCustomIcon = 1, fFavicon = ? WHERE fHandle = 'h1'",
-                                       {PictureBytes::ToBytes(own)}));
+                                         {PictureBytes::ToBytes(own)}));
   Main& main = Main::get();
   main.DebriefList();
   ASSERT_EQ(main.BookmarkList->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));

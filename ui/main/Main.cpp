@@ -372,9 +372,10 @@ QImage Main::ListedFavicon(int row) {
 
 QImage Main::FixRecord(const QString& handle) {
   // Found while a row is drawn: the repair runs after the drawing, once for all found by then.
-  if (Dataflow::BrokenHandle().empty()) QTimer::singleShot(0, this, [] {
-    if (!Dataflow::BrokenHandle().empty()) Manager::RunGeneral("Repairmarks");
-  });
+  if (Dataflow::BrokenHandle().empty())
+    QTimer::singleShot(0, this, [] {
+      if (!Dataflow::BrokenHandle().empty()) Manager::RunGeneral("Repairmarks");
+    });
   Dataflow::BrokenHandle().push_back({handle, listedTable_, "fCustomIcon"});
   return Objects::Icon4Links;
 }
