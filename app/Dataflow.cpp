@@ -282,8 +282,8 @@ bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
   if (edits.note) set("fNote", *edits.note);
   if (edits.useFavicon) set("fCustomIcon", *edits.useFavicon ? 1 : 0);
   if (Modifyflag) {
-    set("fFavicon", PictureBytes::ToBytes(Cache::ChosenIcon[0]));
-    set("fFavimask", PictureBytes::ToBytes(Cache::ChosenIcon[1]));
+    set("fFavicon", PictureBytes::ToBytes(Cache::ChosenIcon()[0]));
+    set("fFavimask", PictureBytes::ToBytes(Cache::ChosenIcon()[1]));
   }
   if (!columns.isEmpty()) {
     set("fModified", now());
