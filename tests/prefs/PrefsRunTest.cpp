@@ -1,4 +1,4 @@
-// The preference store's run: everything the store holds is part of one object that the run's
+// The preference store's run: everything the store holds lies in one object that the run's
 // reset ends, so a new run starts with nothing of the last one and nothing outlives the run.
 
 #include "prefs/Cache.h"
@@ -18,9 +18,9 @@ using namespace zol;
 namespace {
 
 // Whether an object lies inside the store's run object.
-bool insideRun(const void* piece) {
+bool insideRun(const void* held) {
   const auto* run = reinterpret_cast<const char*>(&Cache::PrefsRun::get());
-  const auto* at = static_cast<const char*>(piece);
+  const auto* at = static_cast<const char*>(held);
   return at >= run && at < run + sizeof(Cache::PrefsRun);
 }
 
@@ -63,13 +63,13 @@ void expectNothingOfTheLastRun(const UsedRun& used) {
 
 }  // namespace
 
-TEST(PrefsRun, EveryPieceOfTheStoreIsPartOfItsRun) {
+TEST(PrefsRun, EverythingTheStoreHoldsLivesInsideItsRun) {
   Cache::Reset();
   Cache::Setup();
   const struct {
     const char* name;
-    const void* piece;
-  } pieces[] = {
+    const void* held;
+  } holdings[] = {
       {"Masterprefs", &Cache::Masterprefs()},
       {"Controls", &Cache::Controls()},
       {"Previews", &Cache::Previews()},
@@ -87,7 +87,7 @@ TEST(PrefsRun, EveryPieceOfTheStoreIsPartOfItsRun) {
       {"MainHook", &Cache::MainHook()},
       {"Store", &Cache::Store::get()},
   };
-  for (const auto& p : pieces) EXPECT_TRUE(insideRun(p.piece)) << p.name;
+  for (const auto& h : holdings) EXPECT_TRUE(insideRun(h.held)) << h.name;
   Cache::Reset();
   EXPECT_FALSE(Cache::PrefsRun::exists());
 }
