@@ -429,8 +429,8 @@ bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
   if (edits.useFavicon) set("fCustomIcon", *edits.useFavicon ? 1 : 0);
   DataRun& d = data();
   if (d.Modifyflag) {
-    set("fFavicon", PictureBytes::ToBytes(Cache::ChosenIcon[0]));
-    set("fFavimask", PictureBytes::ToBytes(Cache::ChosenIcon[1]));
+    set("fFavicon", PictureBytes::ToBytes(Cache::ChosenIcon()[0]));
+    set("fFavimask", PictureBytes::ToBytes(Cache::ChosenIcon()[1]));
   }
   if (!columns.isEmpty()) {
     set("fModified", now());

@@ -146,7 +146,7 @@ void HeadlessView::categoryChanged() {
 void HeadlessView::DebriefList() {
   const int current = Bookmarks->listIndex();
   if (Categories->rowCount() > 0 && Dataflow::MaxDB()) {
-    const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
+    const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons");
     RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [] {
       if (App::get().Quitting) return false;
       if (Fiber::current()) Fiber::pause();

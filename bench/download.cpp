@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     Dataflow::AddTable("Bench", "Downloads");
     const QString folder = work.path() + "/program";
     QDir().mkpath(folder);
-    const auto set = [](const char* key, const QVariant& v) { (*Cache::Masterprefs->Find(key))->Value = v; };
+    const auto set = [](const char* key, const QVariant& v) { (*Cache::Masterprefs()->Find(key))->Value = v; };
     set("QVDownloadShellPath", folder);
     set("QVDownloadAcceleration", true);
     set("QVBoosterSegments", 6);

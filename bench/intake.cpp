@@ -111,7 +111,7 @@ Run program(int n, bool retrieval) {
   Dataflow::AddTable("Bench", "Bookmarks");
   platform::setNetworkAvailableForTesting(true);
   Main::get().Dryswitch->setValue(retrieval);
-  Cache::Maxbookmarks->Value = 4;
+  Cache::Maxbookmarks()->Value = 4;
   const QString table = Main::get().selectedTable();
   QStringList urls = addresses(n);
   if (retrieval) {

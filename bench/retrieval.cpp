@@ -116,7 +116,7 @@ Batch runBatch(const QString& category, const QStringList& urls, int limit) {
   Batch batch;
   Dataflow::AddTable(category, "Bookmarks");
   const QString table = Main::get().selectedTable();
-  Cache::Maxbookmarks->Value = limit;
+  Cache::Maxbookmarks()->Value = limit;
   QElapsedTimer clock;
   std::optional<qint64> closed;
   // The run closes by hiding the status line's background: caught as it happens, not polled.

@@ -18,40 +18,21 @@
 
 namespace zol::Cache {
 
-std::shared_ptr<Catalog> Masterprefs;
-std::shared_ptr<Dictionary<QString>> Controls;
-std::shared_ptr<Catalog> Previews;
-QDomDocument Propertylist;
+namespace {
+// The store's run; Reset ends it.
+constinit PrefsRun* current = nullptr;
+}  // namespace
 
-Holder Background;
-Holder Alternate;
-Holder ListTextColor;
-Holder CategoriesBKG;
-Holder Showfavicons;
-Holder Showlinks;
-Holder Usegen;
-Holder Maxbookmarks;
-
-const QColor OddColor(0xF1, 0xF5, 0xFA);
-std::array<QImage, 2> ChosenIcon;
-bool Newbie = false;
-
-void Reset() {
-  Masterprefs.reset();
-  Controls.reset();
-  Previews.reset();
-  Propertylist = QDomDocument();
-  for (Holder* h : {&Background, &Alternate, &ListTextColor, &CategoriesBKG, &Showfavicons, &Showlinks, &Usegen,
-                    &Maxbookmarks})
-    h->reset();
-  ChosenIcon = {};
-  Newbie = false;
-  MainHook = {};
+PrefsRun& PrefsRun::get() {
+  if (!current) current = new PrefsRun;
+  return *current;
 }
 
-const QString kFileName = QStringLiteral("com.zolvane.tarnquill04.plist");
-const QString kCorruptName = QStringLiteral("com.zolvane.tarnquill04.plist.corrupt");
-const QString kNull = QStringLiteral("@QVNULL");
+bool PrefsRun::exists() { return current != nullptr; }
+
+void Reset() { delete std::exchange(current, nullptr); }
+
+Store& Store::get() { return PrefsRun::get().Announcer; }
 
 namespace {
 
@@ -62,12 +43,42 @@ enum class Live { None, Holder, MainWindow, MainControl };
 // after which the main window's tabs, which read it there, are rebuilt.
 enum class Road { Stored, Preview, Tabs };
 
+// A typed default as a constant: made into its value when the catalog is built.
+struct Default {
+  enum class Kind { Nothing, Colour, Integer, Boolean, Text };
+  Kind kind = Kind::Nothing;
+  int number = 0;  // the colour's rgb, the integer, the Boolean
+  const char* text = nullptr;
+};
+
+constexpr Default nothing() { return {}; }
+constexpr Default colour(int rgb) { return {Default::Kind::Colour, rgb}; }
+constexpr Default integer(int n) { return {Default::Kind::Integer, n}; }
+constexpr Default boolean(bool b) { return {Default::Kind::Boolean, b ? 1 : 0}; }
+constexpr Default text(const char* t) { return {Default::Kind::Text, 0, t}; }
+
+QVariant valueOf(const Default& d) {
+  switch (d.kind) {
+    case Default::Kind::Nothing:
+      break;
+    case Default::Kind::Colour:
+      return QVariant::fromValue(QColor::fromRgb(static_cast<QRgb>(d.number)));
+    case Default::Kind::Integer:
+      return d.number;
+    case Default::Kind::Boolean:
+      return d.number != 0;
+    case Default::Kind::Text:
+      return QString::fromUtf8(d.text);
+  }
+  return {};
+}
+
 // One entry of the catalog.
 struct Entry {
   const char* key;
-  QVariant byDefault;   // typed; empty for the download folder, which is taken when asked for
+  Default byDefault;  // empty for the download folder, which is taken when asked for
   Live live;
-  Holder* holder;       // Live::Holder
+  Holder PrefsRun::*holder;  // Live::Holder
   const char* control;  // Live::MainControl: the main window's control; else unused
   const char* modify;
   const char* widget;   // the preferences window's control, "" for none
@@ -75,55 +86,52 @@ struct Entry {
   Road road = Road::Stored;
 };
 
-QVariant colour(int rgb) { return QVariant::fromValue(QColor::fromRgb(static_cast<QRgb>(rgb))); }
-
 // The 40 entries in catalog order; QVSpeedTestSpeedBracket is entered a second time after
 // QVSendCookiesOption, and the second record replaces the first at its first place.
-const std::vector<Entry>& entries() {
-  static const std::vector<Entry> table{
-      {"QVMainListBackground", colour(0xFFFFFF), Live::Holder, &Background, "", "", "Swatch2", "Hue"},
-      {"QVMainListAlternateColor", colour(0xF1F5FA), Live::Holder, &Alternate, "", "", "Swatch1", "Hue"},
-      {"QVMainListTextColor", colour(0x000000), Live::Holder, &ListTextColor, "", "", "Swatch3", "Hue"},
-      {"QVMainListTextSize", 11, Live::MainControl, nullptr, "Bookmarks", "TextSize", "BookmarkSize", "Text"},
-      {"QVMainListTextFont", QString("Lucida Grande"), Live::MainControl, nullptr, "Bookmarks", "TextFont", "Popunder", "Caption", Road::Preview},
-      {"QVMainListDefaultRowHeight", 18, Live::MainControl, nullptr, "Bookmarks", "DefaultRowHeight", "editfield99", "Text"},
-      {"QVDownloadShellPath", {}, Live::None, nullptr, "", "", "EditField23", "Text"},
-      {"QVDownloadAcceleration", true, Live::None, nullptr, "", "", "Switchex1", "Value"},
-      {"QVMaximumRedirects", 10, Live::None, nullptr, "", "", "EditField20", "Text"},
-      {"QVLimitHTTPRedirects", true, Live::None, nullptr, "", "", "CheckBox76", "Value"},
-      {"QVAutoretDataCutoff", true, Live::None, nullptr, "", "", "CheckBox94", "Value"},
-      {"QVAutoretDataCutoffValue", 64, Live::None, nullptr, "", "", "EditField2", "Text"},
-      {"QVMainWindowTitle", QString("Zol Tarnquill"), Live::MainWindow, nullptr, "", "Title", "EditField16", "Text"},
-      {"QVUserAgentString", QString("Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)"), Live::None, nullptr, "", "", "EditField17", "Text"},
-      {"QVSendUserAgentString", true, Live::None, nullptr, "", "", "CheckBox72", "Value"},
-      {"QVAccelerationTreshold%", 70, Live::None, nullptr, "", "", "Percentage", "Text"},
-      {"QVAccelerationTresholdState", true, Live::None, nullptr, "", "", "CheckBox17", "Value"},
-      {"QVMainWindowPosition", QString("300 200 650 550"), Live::None, nullptr, "", "", "", ""},
-      {"QVRememberWindowPosition", true, Live::None, nullptr, "", "", "CtrlRemember", "Value"},
-      {"QVMainWindowLiveResize", true, Live::MainWindow, nullptr, "", "LiveResize", "CtrlLiveresize", "Value", Road::Preview},
-      {"QVActiveTabColor", colour(0x555F70), Live::MainControl, nullptr, "RoundBKG", "Kolor", "Swatch4", "Hue"},
-      {"QVInactiveTabColor", colour(0xEEEEEE), Live::None, nullptr, "", "", "Swatch5", "Hue", Road::Tabs},
-      {"QVRememberLastTab", true, Live::None, nullptr, "", "", "CheckBox82", "Value"},
-      {"QVLastSelectedTab", QString("Bookmarks"), Live::None, nullptr, "", "", "", ""},
-      {"QVShowTabLink", true, Live::MainControl, nullptr, "TabLink", "Visible", "CheckBox28", "Value"},
-      {"QVMaxDownloadConnections", 4, Live::None, nullptr, "", "Value", "BConnections", "Text"},
-      {"QVMaxBookmarkConnections", 4, Live::Holder, &Maxbookmarks, "", "Value", "BConnections", "Text"},
-      {"QVManualBookmarkEntry", false, Live::None, nullptr, "", "", "Dryrunvalue", ""},
-      {"QVDisplayFavicons", true, Live::Holder, &Showfavicons, "", "Value", "CheckBox30", "Value"},
-      {"QVShowHotzoneLinks", true, Live::Holder, &Showlinks, "", "Value", "RowDisplay", "Value"},
-      {"QVUseGenericFavicons", false, Live::Holder, &Usegen, "", "Value", "FaviGeneric", "Value"},
-      {"QVSpeedTestSpeedBracket", QString("0"), Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
-      {"QVSpeedTestCity", QString("0"), Live::None, nullptr, "", "Value", "PopupMenu29", "ListIndex"},
-      {"QVMaximumDownloadSpeed", QString("28"), Live::None, nullptr, "", "Value", "Slider1", "Value"},
-      {"QVSendCookiesOption", QString("Listed Only"), Live::None, nullptr, "", "", "Sendkukis", "Text"},
-      {"QVSpeedTestSpeedBracket", QString("0"), Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
-      {"QVTransperancyValue", 1, Live::None, nullptr, "", "", "", ""},
-      {"QVTransperancyPosition", 100, Live::MainWindow, nullptr, "", "Transparency", "Transparency", "Value", Road::Preview},
-      {"QVBoosterSegments", 6, Live::None, nullptr, "", "", "textfield", "Text"},
-      {"QVCategoriesBackroundColor", colour(0xD1D7E2), Live::Holder, &CategoriesBKG, "", "", "Swatch6", "Hue"},
-  };
-  return table;
-}
+// clang-format off
+constexpr Entry kEntries[]{
+    {"QVMainListBackground", colour(0xFFFFFF), Live::Holder, &PrefsRun::Background, "", "", "Swatch2", "Hue"},
+    {"QVMainListAlternateColor", colour(0xF1F5FA), Live::Holder, &PrefsRun::Alternate, "", "", "Swatch1", "Hue"},
+    {"QVMainListTextColor", colour(0x000000), Live::Holder, &PrefsRun::ListTextColor, "", "", "Swatch3", "Hue"},
+    {"QVMainListTextSize", integer(11), Live::MainControl, nullptr, "Bookmarks", "TextSize", "BookmarkSize", "Text"},
+    {"QVMainListTextFont", text("Lucida Grande"), Live::MainControl, nullptr, "Bookmarks", "TextFont", "Popunder", "Caption", Road::Preview},
+    {"QVMainListDefaultRowHeight", integer(18), Live::MainControl, nullptr, "Bookmarks", "DefaultRowHeight", "editfield99", "Text"},
+    {"QVDownloadShellPath", nothing(), Live::None, nullptr, "", "", "EditField23", "Text"},
+    {"QVDownloadAcceleration", boolean(true), Live::None, nullptr, "", "", "Switchex1", "Value"},
+    {"QVMaximumRedirects", integer(10), Live::None, nullptr, "", "", "EditField20", "Text"},
+    {"QVLimitHTTPRedirects", boolean(true), Live::None, nullptr, "", "", "CheckBox76", "Value"},
+    {"QVAutoretDataCutoff", boolean(true), Live::None, nullptr, "", "", "CheckBox94", "Value"},
+    {"QVAutoretDataCutoffValue", integer(64), Live::None, nullptr, "", "", "EditField2", "Text"},
+    {"QVMainWindowTitle", text("Zol Tarnquill"), Live::MainWindow, nullptr, "", "Title", "EditField16", "Text"},
+    {"QVUserAgentString", text("Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)"), Live::None, nullptr, "", "", "EditField17", "Text"},
+    {"QVSendUserAgentString", boolean(true), Live::None, nullptr, "", "", "CheckBox72", "Value"},
+    {"QVAccelerationTreshold%", integer(70), Live::None, nullptr, "", "", "Percentage", "Text"},
+    {"QVAccelerationTresholdState", boolean(true), Live::None, nullptr, "", "", "CheckBox17", "Value"},
+    {"QVMainWindowPosition", text("300 200 650 550"), Live::None, nullptr, "", "", "", ""},
+    {"QVRememberWindowPosition", boolean(true), Live::None, nullptr, "", "", "CtrlRemember", "Value"},
+    {"QVMainWindowLiveResize", boolean(true), Live::MainWindow, nullptr, "", "LiveResize", "CtrlLiveresize", "Value", Road::Preview},
+    {"QVActiveTabColor", colour(0x555F70), Live::MainControl, nullptr, "RoundBKG", "Kolor", "Swatch4", "Hue"},
+    {"QVInactiveTabColor", colour(0xEEEEEE), Live::None, nullptr, "", "", "Swatch5", "Hue", Road::Tabs},
+    {"QVRememberLastTab", boolean(true), Live::None, nullptr, "", "", "CheckBox82", "Value"},
+    {"QVLastSelectedTab", text("Bookmarks"), Live::None, nullptr, "", "", "", ""},
+    {"QVShowTabLink", boolean(true), Live::MainControl, nullptr, "TabLink", "Visible", "CheckBox28", "Value"},
+    {"QVMaxDownloadConnections", integer(4), Live::None, nullptr, "", "Value", "BConnections", "Text"},
+    {"QVMaxBookmarkConnections", integer(4), Live::Holder, &PrefsRun::Maxbookmarks, "", "Value", "BConnections", "Text"},
+    {"QVManualBookmarkEntry", boolean(false), Live::None, nullptr, "", "", "Dryrunvalue", ""},
+    {"QVDisplayFavicons", boolean(true), Live::Holder, &PrefsRun::Showfavicons, "", "Value", "CheckBox30", "Value"},
+    {"QVShowHotzoneLinks", boolean(true), Live::Holder, &PrefsRun::Showlinks, "", "Value", "RowDisplay", "Value"},
+    {"QVUseGenericFavicons", boolean(false), Live::Holder, &PrefsRun::Usegen, "", "Value", "FaviGeneric", "Value"},
+    {"QVSpeedTestSpeedBracket", text("0"), Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
+    {"QVSpeedTestCity", text("0"), Live::None, nullptr, "", "Value", "PopupMenu29", "ListIndex"},
+    {"QVMaximumDownloadSpeed", text("28"), Live::None, nullptr, "", "Value", "Slider1", "Value"},
+    {"QVSendCookiesOption", text("Listed Only"), Live::None, nullptr, "", "", "Sendkukis", "Text"},
+    {"QVSpeedTestSpeedBracket", text("0"), Live::None, nullptr, "", "Value", "PopupMenu32", "ListIndex"},
+    {"QVTransperancyValue", integer(1), Live::None, nullptr, "", "", "", ""},
+    {"QVTransperancyPosition", integer(100), Live::MainWindow, nullptr, "", "Transparency", "Transparency", "Value", Road::Preview},
+    {"QVBoosterSegments", integer(6), Live::None, nullptr, "", "", "textfield", "Text"},
+    {"QVCategoriesBackroundColor", colour(0xD1D7E2), Live::Holder, &PrefsRun::CategoriesBKG, "", "", "Swatch6", "Hue"},
+};
+// clang-format on
 
 // The ranges of the numbers the preferences window's fields edit. The connection count's
 // field edits both connection keys.
@@ -150,7 +158,7 @@ std::optional<NumberRange> rangeOf(const char* key) {
 // launcher appends "/" and the file name.
 QVariant defaultOf(const Entry& e) {
   if (qstrcmp(e.key, "QVDownloadShellPath") == 0) return QDir::cleanPath(platform::desktopFolder());
-  return e.byDefault;
+  return valueOf(e.byDefault);
 }
 
 int truncateToInt(double d) {
@@ -162,7 +170,7 @@ int truncateToInt(double d) {
 }  // namespace
 
 QVariant DefaultOf(const QString& key) {
-  for (const Entry& e : entries()) {
+  for (const Entry& e : kEntries) {
     if (key.compare(QLatin1String(e.key), Qt::CaseInsensitive) == 0) return defaultOf(e);
   }
   return {};
@@ -182,27 +190,24 @@ bool BringIntoRange(Options& record) {
 }
 
 void Instantiate() {
-  Alternate = std::make_shared<Objective>();
-  Background = std::make_shared<Objective>();
-  ListTextColor = std::make_shared<Objective>();
-  Showfavicons = std::make_shared<Objective>();
-  Showlinks = std::make_shared<Objective>();
-  Usegen = std::make_shared<Objective>();
-  Maxbookmarks = std::make_shared<Objective>();
-  CategoriesBKG = std::make_shared<Objective>();
+  PrefsRun& run = PrefsRun::get();
+  for (Holder* holder : {&run.Alternate, &run.Background, &run.ListTextColor, &run.Showfavicons, &run.Showlinks,
+                         &run.Usegen, &run.Maxbookmarks, &run.CategoriesBKG})
+    *holder = std::make_shared<Objective>();
 }
 
 void Setup() {
-  Masterprefs = std::make_shared<Catalog>();
-  Controls = std::make_shared<Dictionary<QString>>();
+  PrefsRun& run = PrefsRun::get();
+  run.Masterprefs = std::make_shared<Catalog>();
+  run.Controls = std::make_shared<Dictionary<QString>>();
   Instantiate();
-  for (const Entry& e : entries()) {
+  for (const Entry& e : kEntries) {
     auto record = std::make_shared<Options>();
     switch (e.live) {
       case Live::None:
         break;
       case Live::Holder:
-        record->Objekt = *e.holder;
+        record->Objekt = run.*e.holder;
         break;
       case Live::MainWindow:
         record->Objekt = Follower{};
@@ -217,12 +222,12 @@ void Setup() {
     record->Preview = e.road == Road::Preview;
     record->RebuildsTabs = e.road == Road::Tabs;
     record->Range = rangeOf(e.key);
-    if (*e.widget) Controls->Insert(QString::fromLatin1(e.widget), QString::fromLatin1(e.key));
-    Masterprefs->Insert(QString::fromLatin1(e.key), record);
+    if (*e.widget) run.Controls->Insert(QString::fromLatin1(e.widget), QString::fromLatin1(e.key));
+    run.Masterprefs->Insert(QString::fromLatin1(e.key), record);
   }
   // The fixed frame's fields move the main window while they are edited; the frame they give
   // is never stored.
-  Previews = std::make_shared<Catalog>();
+  run.Previews = std::make_shared<Catalog>();
   for (const auto& [field, side] : {std::pair{"WinTop", "Top"}, std::pair{"WinLeft", "Left"},
                                     std::pair{"WinWidth", "Width"}, std::pair{"WinHeight", "Height"}}) {
     auto record = std::make_shared<Options>();
@@ -230,17 +235,9 @@ void Setup() {
     record->Modify = QString::fromLatin1(side);
     record->Through = QStringLiteral("Text");
     record->Preview = true;
-    Previews->Insert(QString::fromLatin1(field), record);
+    run.Previews->Insert(QString::fromLatin1(field), record);
   }
 }
-
-Store& Store::get() {
-  // Made once and never deleted: windows of every run connect to it.
-  static Store* const store = new Store;
-  return *store;
-}
-
-MainFrame MainHook;
 
 void Deliver(const QString& key, Options& record, bool update) {
   if (const Holder* holder = std::get_if<Holder>(&record.Objekt)) {
@@ -268,24 +265,24 @@ void Prefsread(bool reload) {
       if (!Readfile()) {
         // The file can neither be read nor made again: the run goes on with the defaults.
         Setup();
-        for (int i = 0; i < Masterprefs->Count(); ++i) {
-          Options& record = *Masterprefs->At(i);
+        for (int i = 0; i < Masterprefs()->Count(); ++i) {
+          Options& record = *Masterprefs()->At(i);
           record.Value = Text(record.Default);
         }
       }
     }
   }
-  for (int i = 0; Masterprefs && i <= Masterprefs->Count() - 1; ++i) {
-    const QString key = Masterprefs->Key(i);
-    const std::shared_ptr<Options> record = Masterprefs->At(i);
+  for (int i = 0; Masterprefs() && i <= Masterprefs()->Count() - 1; ++i) {
+    const QString key = Masterprefs()->Key(i);
+    const std::shared_ptr<Options> record = Masterprefs()->At(i);
     Deliver(key, *record, false);
     Fiber::yield();
   }
 }
 
 QVariant Getprefs(const QString& key) {
-  if (!Masterprefs) return {};
-  const auto* record = Masterprefs->Find(key);
+  if (!Masterprefs()) return {};
+  const auto* record = Masterprefs()->Find(key);
   if (!record) {
     // Every caller passes a literal key: another name is a mistake in the calling code.
     qWarning("Cache::Getprefs: no preference key \"%s\"", qPrintable(key));

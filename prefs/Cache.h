@@ -108,45 +108,103 @@ namespace Cache {
 
 // ---- The catalog and the value holders ----
 
-// The catalog, key to binding record; null until the first Setup, replaced by every Setup.
-extern std::shared_ptr<Catalog> Masterprefs;
-// Control name of the preferences window to key; null until the first Setup.
-extern std::shared_ptr<Dictionary<QString>> Controls;
-// Controls of the preferences window that preview the main window without a key of their
-// own (the fixed frame's fields), control name to record; never read from or saved to the
-// file. Null until the first Setup, replaced by every Setup.
-extern std::shared_ptr<Catalog> Previews;
-// The preferences file's document as last read, with the pairs the top-up appended.
-extern QDomDocument Propertylist;
+// Announces the keys whose live target is a window; the windows connect to it.
+class Store : public QObject {
+  Q_OBJECT
 
-// The eight value holders; null until Instantiate, replaced by every Setup. Readers look
-// them up at each use.
-extern Holder Background;
-extern Holder Alternate;
-extern Holder ListTextColor;
-extern Holder CategoriesBKG;
-extern Holder Showfavicons;
-extern Holder Showlinks;
-extern Holder Usegen;
-extern Holder Maxbookmarks;
+ public:
+  // The run's store: windows of a later run connect to that run's.
+  static Store& get();
+
+ signals:
+  // The key's value was read or updated: the windows that show it take the record's Value.
+  void changed(const QString& key);
+};
+
+// What the store needs of the main window, handed in by the window when it is made: its
+// frame, the placing of a frame onto the screen, its opacity. A member left empty stands for
+// a main window that cannot give it.
+struct MainFrame {
+  std::function<QRect()> Frame;
+  std::function<void(const QRect&)> Place;
+  std::function<double()> Opacity;
+};
+
+// What the preference store holds for one run. Made on first use; Reset() ends it, and the
+// run's reset (App::ResetRun) ends it before the application does, so nothing of it is left
+// for the process's end, when the window system may be gone.
+class PrefsRun {
+ public:
+  static PrefsRun& get();
+  static bool exists();
+
+  // The catalog, key to binding record; null until the first Setup, replaced by every Setup.
+  std::shared_ptr<Catalog> Masterprefs;
+  // Control name of the preferences window to key; null until the first Setup.
+  std::shared_ptr<Dictionary<QString>> Controls;
+  // Controls of the preferences window that preview the main window without a key of their
+  // own (the fixed frame's fields), control name to record; never read from or saved to the
+  // file. Null until the first Setup, replaced by every Setup.
+  std::shared_ptr<Catalog> Previews;
+  // The preferences file's document as last read, with the pairs the top-up appended.
+  QDomDocument Propertylist;
+
+  // The eight value holders; null until Instantiate, replaced by every Setup. Readers look
+  // them up at each use.
+  Holder Background;
+  Holder Alternate;
+  Holder ListTextColor;
+  Holder CategoriesBKG;
+  Holder Showfavicons;
+  Holder Showlinks;
+  Holder Usegen;
+  Holder Maxbookmarks;
+
+  // The icon picked in the icon chooser: [0] the picture, [1] its mask.
+  std::array<QImage, 2> ChosenIcon;
+  // True when the preferences file was made in this run.
+  bool Newbie = false;
+  // The main window's frame and opacity, handed in by the window of this run.
+  MainFrame MainHook;
+  // The announcements of the keys that windows show.
+  Store Announcer;
+
+ private:
+  friend void Reset();
+  PrefsRun() = default;
+  ~PrefsRun() = default;
+};
+
+// Ends the store's run: no catalog, no holders, no file read; the next use starts afresh.
+void Reset();
+
+// The run's state under the names code reads it by.
+inline std::shared_ptr<Catalog>& Masterprefs() { return PrefsRun::get().Masterprefs; }
+inline std::shared_ptr<Dictionary<QString>>& Controls() { return PrefsRun::get().Controls; }
+inline std::shared_ptr<Catalog>& Previews() { return PrefsRun::get().Previews; }
+inline QDomDocument& Propertylist() { return PrefsRun::get().Propertylist; }
+inline Holder& Background() { return PrefsRun::get().Background; }
+inline Holder& Alternate() { return PrefsRun::get().Alternate; }
+inline Holder& ListTextColor() { return PrefsRun::get().ListTextColor; }
+inline Holder& CategoriesBKG() { return PrefsRun::get().CategoriesBKG; }
+inline Holder& Showfavicons() { return PrefsRun::get().Showfavicons; }
+inline Holder& Showlinks() { return PrefsRun::get().Showlinks; }
+inline Holder& Usegen() { return PrefsRun::get().Usegen; }
+inline Holder& Maxbookmarks() { return PrefsRun::get().Maxbookmarks; }
+inline std::array<QImage, 2>& ChosenIcon() { return PrefsRun::get().ChosenIcon; }
+inline bool& Newbie() { return PrefsRun::get().Newbie; }
+inline MainFrame& MainHook() { return PrefsRun::get().MainHook; }
 
 // The shaded rows' colour of three lists of other windows (F1F5FA); never changed.
-extern const QColor OddColor;
-// The icon picked in the icon chooser: [0] the picture, [1] its mask.
-extern std::array<QImage, 2> ChosenIcon;
-// True when the preferences file was made in this run.
-extern bool Newbie;
-
-// Program start state: no catalog, no holders, no file read.
-void Reset();
+inline constexpr QColor OddColor(0xF1, 0xF5, 0xFA);
 
 // The number of catalog keys.
 constexpr int kKeyCount = 39;
 // The file's name in the Preferences folder, and the name a corrupt file is kept under.
-extern const QString kFileName;
-extern const QString kCorruptName;
+inline constexpr QLatin1StringView kFileName("com.zolvane.tarnquill04.plist");
+inline constexpr QLatin1StringView kCorruptName("com.zolvane.tarnquill04.plist.corrupt");
 // The text that stands for an empty value in the file.
-extern const QString kNull;
+inline constexpr QLatin1StringView kNull("@QVNULL");
 
 // Builds the catalog anew and the holders.
 void Setup();
@@ -215,28 +273,6 @@ void Newbase(QDomDocument& document);
 }  // namespace Functions
 
 // ---- The live targets ----
-
-// Announces the keys whose live target is a window; the windows connect to it.
-class Store : public QObject {
-  Q_OBJECT
-
- public:
-  static Store& get();
-
- signals:
-  // The key's value was read or updated: the windows that show it take the record's Value.
-  void changed(const QString& key);
-};
-
-// What the store needs of the main window, handed in by the window when it is made: its
-// frame, the placing of a frame onto the screen, its opacity. A member left empty stands for
-// a main window that cannot give it.
-struct MainFrame {
-  std::function<QRect()> Frame;
-  std::function<void(const QRect&)> Place;
-  std::function<double()> Opacity;
-};
-extern MainFrame MainHook;
 
 // Modes "Read" and "Update" of a record: its value to its live target. A holder is set (and
 // on update the main lists redrawn); a window target is announced, but the main window's own

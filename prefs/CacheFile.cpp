@@ -232,8 +232,8 @@ QString storedDefault(const Options& record) {
 }
 
 std::shared_ptr<Options> recordOf(const QString& key) {
-  if (!Masterprefs) return {};
-  auto* found = Masterprefs->Find(key);
+  if (!Masterprefs()) return {};
+  auto* found = Masterprefs()->Find(key);
   return found ? *found : nullptr;
 }
 
@@ -244,8 +244,8 @@ QString PrefsFile() { return platform::preferencesFolder() + "/" + kFileName; }
 bool Readfile() {
   const QString file = PrefsFile();
   const auto attempt = [&]() -> bool {
-    Propertylist = QDomDocument();
-    if (!QFileInfo::exists(file)) Functions::Newbase(Propertylist);
+    Propertylist() = QDomDocument();
+    if (!QFileInfo::exists(file)) Functions::Newbase(Propertylist());
     // A file that could not be written (the folder is not writable) leaves the empty
     // document of Newbase in memory; the program goes on with the defaults.
     if (QFileInfo::exists(file)) {
@@ -254,14 +254,14 @@ bool Readfile() {
       if (!in || !in->whole) return false;
       QDomDocument loaded;
       if (!parse(in->bytes, &loaded)) return false;
-      Propertylist = loaded;
+      Propertylist() = loaded;
     }
-    QDomNode dict = dictionaryOf(Propertylist);
+    QDomNode dict = dictionaryOf(Propertylist());
     if (dict.isNull()) return false;
 
     Setup();
     std::vector<QDomNode> children = significantChildren(dict);
-    for (int i = 0; i <= (Masterprefs->Count() - 1) * 2; i += 2) {
+    for (int i = 0; i <= (Masterprefs()->Count() - 1) * 2; i += 2) {
       if (i >= static_cast<int>(children.size())) {
         AddNode();
         children = significantChildren(dict);
@@ -281,8 +281,8 @@ bool Readfile() {
     // takes its default, and the next save writes every key once.
     // A number outside its field's range is brought into it as the field would: what the
     // window shows is what is used.
-    for (int i = 0; i < Masterprefs->Count(); ++i) {
-      Options& record = *Masterprefs->At(i);
+    for (int i = 0; i < Masterprefs()->Count(); ++i) {
+      Options& record = *Masterprefs()->At(i);
       if (!record.Value.isValid()) record.Value = Text(record.Default);
       BringIntoRange(record);
     }
@@ -293,13 +293,13 @@ bool Readfile() {
 }
 
 void AddNode() {
-  if (!Masterprefs) return;
-  QDomNode dict = dictionaryOf(Propertylist);
+  if (!Masterprefs()) return;
+  QDomNode dict = dictionaryOf(Propertylist());
   if (dict.isNull()) return;
-  for (int i = 0; i < Masterprefs->Count(); ++i) {
-    const Options& record = *Masterprefs->At(i);
+  for (int i = 0; i < Masterprefs()->Count(); ++i) {
+    const Options& record = *Masterprefs()->At(i);
     if (!record.Value.isValid()) {
-      appendPair(Propertylist, dict, Masterprefs->Key(i), storedDefault(record));
+      appendPair(Propertylist(), dict, Masterprefs()->Key(i), storedDefault(record));
       return;
     }
     Fiber::yield();
@@ -307,14 +307,14 @@ void AddNode() {
 }
 
 void Save() {
-  if (!Masterprefs) return;  // nothing was read in this run
+  if (!Masterprefs()) return;  // nothing was read in this run
   const QString file = PrefsFile();
   Functions::Specialprefs();
 
-  QDomNode dict = dictionaryOf(Propertylist);
+  QDomNode dict = dictionaryOf(Propertylist());
   if (dict.isNull()) {
-    Propertylist = emptyPlist();
-    dict = dictionaryOf(Propertylist);
+    Propertylist() = emptyPlist();
+    dict = dictionaryOf(Propertylist());
   }
   // The keys go out in catalog order; the pairs after the 39th of
   // the file as read are written back unchanged after them.
@@ -324,19 +324,19 @@ void Save() {
     for (size_t i = size_t(kKeyCount) * 2; i < children.size(); ++i) extras.push_back(children[i]);
   }
   while (!dict.firstChild().isNull()) dict.removeChild(dict.firstChild());
-  const std::shared_ptr<Catalog> catalog = Masterprefs;
+  const std::shared_ptr<Catalog> catalog = Masterprefs();
   for (int i = 0; i < catalog->Count(); ++i) {
     Options& record = *catalog->At(i);
     // A number that a field still holds out of its range (one an arrow stepped past it, and
     // the program quit) is stored within it.
     BringIntoRange(record);
     if (Text(record.Value).isEmpty()) record.Value = kNull;
-    appendPair(Propertylist, dict, catalog->Key(i), Text(record.Value));
+    appendPair(Propertylist(), dict, catalog->Key(i), Text(record.Value));
     Fiber::yield();
   }
   for (QDomNode& extra : extras) dict.appendChild(extra);
 
-  if (!writeDocument(Propertylist, file)) {
+  if (!writeDocument(Propertylist(), file)) {
     qWarning("Cache::Save: the preferences file %s could not be written", qPrintable(file));
     return;
   }
@@ -350,14 +350,14 @@ QRect storedFrame(const QString& frame);
 
 QString Mainposition(const QString& frame) {
   if (frame == "None") {
-    if (!GetBoolean("QVRememberWindowPosition") || !MainView::exists() || !MainHook.Frame) {
+    if (!GetBoolean("QVRememberWindowPosition") || !MainView::exists() || !MainHook().Frame) {
       return Text(Getprefs("QVMainWindowPosition"));
     }
-    return FrameText(MainHook.Frame());
+    return FrameText(MainHook().Frame());
   }
-  if (!MainView::exists() || !MainHook.Place) return QString();
+  if (!MainView::exists() || !MainHook().Place) return QString();
   // The whole window goes onto the screen, title bar and borders included, once they are known.
-  MainHook.Place(storedFrame(frame));
+  MainHook().Place(storedFrame(frame));
   return QString();
 }
 
@@ -391,8 +391,8 @@ void Specialprefs() {
     if (auto r = recordOf("QVLastSelectedTab"); r && !Tabs::Active.isEmpty()) r->Value = Tabs::Active;
   }
   if (auto r = recordOf("QVMainWindowPosition")) r->Value = Mainposition("None");
-  if (MainView::exists() && MainHook.Opacity) {
-    if (auto r = recordOf("QVTransperancyValue")) r->Value = float(MainHook.Opacity());
+  if (MainView::exists() && MainHook().Opacity) {
+    if (auto r = recordOf("QVTransperancyValue")) r->Value = float(MainHook().Opacity());
   }
   // The link icon goes back to the support folder; the start-up loads it from there.
   const QString support = App::get().MMSupportFolder;
@@ -422,7 +422,7 @@ void Newbase(QDomDocument& document) {
   if (!writeDocument(document, PrefsFile())) {
     qWarning("Cache: the preferences file %s could not be made", qPrintable(PrefsFile()));
   }
-  Newbie = true;
+  Newbie() = true;
 }
 
 }  // namespace Functions

@@ -26,7 +26,7 @@ namespace zol::Admission {
 namespace {
 // A limit below 1 (a hand-edited preferences file) would stall every batch: it counts as 1,
 // as the preferences window's Save makes it.
-int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks, "QVMaxBookmarkConnections")); }
+int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks(), "QVMaxBookmarkConnections")); }
 
 // The last shelf admission may reach: one whose record and row exist.
 int admissionEnd() { return qMin(Manager::items().Count, Manager::items().Distributed); }

@@ -16,7 +16,7 @@ namespace {
 
 bool hasShelf(int shelf) { return Manager::item(shelf) != nullptr; }
 
-bool genericFavicons() { return Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons"); }
+bool genericFavicons() { return Cache::HeldBoolean(Cache::Usegen(), "QVUseGenericFavicons"); }
 
 }  // namespace
 

@@ -261,7 +261,7 @@ TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
   picture.fill(Qt::red);
   QImage mask(16, 16, QImage::Format_ARGB32);
   mask.fill(Qt::black);
-  Cache::ChosenIcon = {picture, mask};
+  Cache::ChosenIcon() = {picture, mask};
   Dataflow::Modifyflag() = true;
   Dataflow::SaveMark(table, "81", {"Again", "http://127.0.0.1/again", "", false});
   EXPECT_EQ(column("81", "fFavicon").toByteArray(), PictureBytes::ToBytes(picture));

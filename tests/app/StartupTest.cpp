@@ -85,7 +85,7 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   test::Program program;
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(MainView::exists());
-  ASSERT_TRUE(Cache::Masterprefs);
+  ASSERT_TRUE(Cache::Masterprefs());
   ASSERT_FALSE(Tabs::Active.isEmpty());
   Manager::items().Add(0).Title = "learnt";
   Manager::items().Count = 0;
@@ -112,7 +112,7 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EXPECT_FALSE(MainView::exists());
   EXPECT_FALSE(Dataflow::MaxDB());
   EXPECT_TRUE(Progress::Bar.isEmpty());
-  EXPECT_FALSE(Cache::Masterprefs);
+  EXPECT_FALSE(Cache::Masterprefs());
   EXPECT_TRUE(Tabs::Active.isEmpty());
   // The items and their accounting went with the run.
   EXPECT_FALSE(Manager::itemsExist());

@@ -156,7 +156,7 @@ class DownloadIn : public ::testing::Test {
     }
   }
 
-  static void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs->Find(key))->Value = value; }
+  static void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs()->Find(key))->Value = value; }
 
   // A domain of the file-host table served by a local server ("127.0.0.1:" + port), so that
   // no real name is ever looked up. The table is put back when the program stops.

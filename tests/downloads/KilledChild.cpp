@@ -20,7 +20,7 @@
 using namespace zol;
 
 namespace {
-void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs->Find(key))->Value = value; }
+void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs()->Find(key))->Value = value; }
 }  // namespace
 
 int main(int argc, char** argv) {

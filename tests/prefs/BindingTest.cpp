@@ -32,7 +32,7 @@ using test::ctrl;
 
 namespace {
 
-Options& record(const char* key) { return **Cache::Masterprefs->Find(key); }
+Options& record(const char* key) { return **Cache::Masterprefs()->Find(key); }
 
 // A started program whose preferences window has had its first activation.
 class Binding : public ::testing::Test {
@@ -80,7 +80,7 @@ TEST_F(Binding, SettingsHoldsEveryBoundControlByNameAndClass) {
     QWidget* w = s.control(c.name);
     ASSERT_NE(w, nullptr) << c.name;
     EXPECT_TRUE(w->inherits(c.cls)) << c.name << " is a " << w->metaObject()->className();
-    EXPECT_TRUE(Cache::Controls->HasKey(c.name)) << c.name;
+    EXPECT_TRUE(Cache::Controls()->HasKey(c.name)) << c.name;
   }
   EXPECT_FALSE(names.contains("Dryrunvalue"));
   EXPECT_EQ(s.Control(s.ControlCount()), nullptr);
@@ -110,16 +110,16 @@ TEST_F(Binding, ReadAppliesEveryValueToItsLiveTarget) {
   EXPECT_EQ(main.RoundBKG->FillColor(), QColor(0x11, 0x22, 0x33));
   EXPECT_EQ(changed.count(), 1);
   EXPECT_TRUE(main.TabLink->isHidden());
-  EXPECT_EQ(Cache::Background->Value, QVariant(QString("&h00ABCDEF")));
-  EXPECT_EQ(Cache::Maxbookmarks->Value, QVariant(QString("9")));
+  EXPECT_EQ(Cache::Background()->Value, QVariant(QString("&h00ABCDEF")));
+  EXPECT_EQ(Cache::Maxbookmarks()->Value, QVariant(QString("9")));
   // The file was not touched: a read with reload brings the stored values back.
   Cache::Prefsread(true);
   EXPECT_EQ(main.windowTitle(), "Zol Tarnquill");
   EXPECT_EQ(main.BookmarkList->TextSize(), 11);
   EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x55, 0x5F, 0x70));
   EXPECT_FALSE(main.TabLink->isHidden());
-  EXPECT_EQ(Cache::Background->Value, QVariant(QString("&h00FFFFFF")));
-  EXPECT_EQ(Cache::ToColor(Cache::Alternate->Value), QColor(0xF1, 0xF5, 0xFA));
+  EXPECT_EQ(Cache::Background()->Value, QVariant(QString("&h00FFFFFF")));
+  EXPECT_EQ(Cache::ToColor(Cache::Alternate()->Value), QColor(0xF1, 0xF5, 0xFA));
 }
 
 TEST_F(Binding, FirstActivationShowsTheStoredValues) {
@@ -200,12 +200,12 @@ TEST_F(Binding, UpdateReachesTheLiveTargetAtOnceExceptTheWindow) {
   ctrl<Swatch>("Swatch2")->setHue(QColor(255, 0, 0));
   Cache::Prefsupdate(ctrl<Swatch>("Swatch2"));
   EXPECT_EQ(record("QVMainListBackground").Value, QVariant(QString("&h00FFFFFF")));
-  EXPECT_EQ(Cache::Background->Value, QVariant(QString("&h00FFFFFF")));
+  EXPECT_EQ(Cache::Background()->Value, QVariant(QString("&h00FFFFFF")));
 
   activate();
   ctrl<Swatch>("Swatch2")->setHue(QColor(255, 0, 0));
   Cache::Prefsupdate(ctrl<Swatch>("Swatch2"));
-  EXPECT_EQ(Cache::Background->Value, QVariant::fromValue(QColor(255, 0, 0)));
+  EXPECT_EQ(Cache::Background()->Value, QVariant::fromValue(QColor(255, 0, 0)));
   EXPECT_EQ(record("QVMainListBackground").Value, QVariant::fromValue(QColor(255, 0, 0)));
 
   ctrl<Swatch>("Swatch4")->setHue(QColor(0, 128, 0));
@@ -224,7 +224,7 @@ TEST_F(Binding, UpdateReachesTheLiveTargetAtOnceExceptTheWindow) {
   EXPECT_TRUE(main.TabLink->isHidden());
   ctrl<QCheckBox>("RowDisplay")->setChecked(false);
   Cache::Prefsupdate(ctrl<QCheckBox>("RowDisplay"));
-  EXPECT_EQ(Cache::Showlinks->Value, QVariant(false));
+  EXPECT_EQ(Cache::Showlinks()->Value, QVariant(false));
 
   // A key without a live target: only the record changes.
   ctrl<Swatch>("Swatch5")->setHue(QColor(9, 9, 9));
@@ -271,13 +271,13 @@ TEST_F(Binding, CancelRestoresTheStoredValuesEverywhere) {
   ctrl<QLineEdit>("BookmarkSize")->setText("25");
   Cache::Prefsupdate(ctrl<QLineEdit>("BookmarkSize"));
   ctrl<QLineEdit>("EditField16")->setText("Never");
-  ASSERT_EQ(Cache::ToColor(Cache::Background->Value), QColor(255, 0, 0));
+  ASSERT_EQ(Cache::ToColor(Cache::Background()->Value), QColor(255, 0, 0));
   Settings::get().show();
   QCoreApplication::processEvents();  // the window's activation comes before the click
   Settings::get().Cancel();
   EXPECT_FALSE(Settings::get().isVisible());
   EXPECT_TRUE(Settings::get().Releasing);
-  EXPECT_EQ(Cache::ToColor(Cache::Background->Value), QColor(255, 255, 255));
+  EXPECT_EQ(Cache::ToColor(Cache::Background()->Value), QColor(255, 255, 255));
   EXPECT_EQ(ctrl<Swatch>("Swatch2")->Hue(), QColor(255, 255, 255));
   EXPECT_EQ(main.BookmarkList->TextSize(), 11);
   EXPECT_EQ(ctrl<QLineEdit>("BookmarkSize")->text(), "11");

@@ -11,7 +11,7 @@ using namespace zol;
 
 namespace {
 
-Options& record(const char* key) { return **Cache::Masterprefs->Find(key); }
+Options& record(const char* key) { return **Cache::Masterprefs()->Find(key); }
 
 class LiveTargets : public ::testing::Test {
  protected:
@@ -35,8 +35,8 @@ TEST_F(LiveTargets, ReadSetsTheHoldersAndAnnouncesEveryKeyAWindowShows) {
   EXPECT_EQ(announced(spy),
             QStringList({"QVMainListTextSize", "QVMainListTextFont", "QVMainListDefaultRowHeight", "QVMainWindowTitle",
                          "QVMainWindowLiveResize", "QVActiveTabColor", "QVShowTabLink", "QVTransperancyPosition"}));
-  EXPECT_EQ(Cache::Background->Value, QVariant(QString("&h00ABCDEF")));
-  EXPECT_EQ(Cache::Maxbookmarks->Value, QVariant(QString("9")));
+  EXPECT_EQ(Cache::Background()->Value, QVariant(QString("&h00ABCDEF")));
+  EXPECT_EQ(Cache::Maxbookmarks()->Value, QVariant(QString("9")));
 }
 
 // A live update reaches the window's controls and the previews of the window itself; the

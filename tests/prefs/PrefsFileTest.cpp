@@ -70,7 +70,7 @@ Pairs defaultsWith(const QHash<QString, QString>& changes) {
 // The pairs of the in-memory document, by position.
 Pairs documentPairs() {
   Pairs pairs;
-  const QDomElement dict = Cache::Propertylist.documentElement().firstChildElement();
+  const QDomElement dict = Cache::Propertylist().documentElement().firstChildElement();
   for (QDomElement k = dict.firstChildElement(); !k.isNull(); k = k.nextSiblingElement().nextSiblingElement()) {
     pairs.emplace_back(k.text(), k.nextSiblingElement().text());
   }
@@ -82,22 +82,22 @@ Pairs documentPairs() {
 TEST(PrefsCatalog, ThirtyNineKeysWithTheirBindings) {
   test::PrefsProgram program;
   ASSERT_TRUE(program.start());
-  ASSERT_TRUE(Cache::Masterprefs);
-  EXPECT_EQ(Cache::Masterprefs->Count(), 39);
+  ASSERT_TRUE(Cache::Masterprefs());
+  EXPECT_EQ(Cache::Masterprefs()->Count(), 39);
   // In catalog order; QVSpeedTestSpeedBracket is entered twice and kept at its first place.
   QStringList keys;
-  for (int i = 0; i < Cache::Masterprefs->Count(); ++i) keys << Cache::Masterprefs->Key(i);
+  for (int i = 0; i < Cache::Masterprefs()->Count(); ++i) keys << Cache::Masterprefs()->Key(i);
   EXPECT_EQ(keys, test::catalogKeys());
   EXPECT_EQ(keys.indexOf("QVSpeedTestSpeedBracket"), 31);
   EXPECT_EQ(keys.indexOf("QVTransperancyValue"), 35);
 
-  EXPECT_EQ(*Cache::Controls->Find("BConnections"), "QVMaxBookmarkConnections");
+  EXPECT_EQ(*Cache::Controls()->Find("BConnections"), "QVMaxBookmarkConnections");
   QStringList bound;
-  for (int i = 0; i < Cache::Controls->Count(); ++i) bound << *Cache::Controls->Find(Cache::Controls->Key(i));
+  for (int i = 0; i < Cache::Controls()->Count(); ++i) bound << *Cache::Controls()->Find(Cache::Controls()->Key(i));
   for (const char* key : {"QVMaxDownloadConnections", "QVMainWindowPosition", "QVLastSelectedTab", "QVTransperancyValue"}) {
     EXPECT_FALSE(bound.contains(key)) << key;
   }
-  EXPECT_EQ(*Cache::Controls->Find("Dryrunvalue"), "QVManualBookmarkEntry");
+  EXPECT_EQ(*Cache::Controls()->Find("Dryrunvalue"), "QVManualBookmarkEntry");
 
   // Right after reading a file of defaults the values are the stored texts.
   EXPECT_EQ(Cache::Getprefs("QVMaximumRedirects"), QVariant(QString("10")));
@@ -106,22 +106,22 @@ TEST(PrefsCatalog, ThirtyNineKeysWithTheirBindings) {
 
   // Targets: the main window, its controls, the holders.
   Main& main = Main::get();
-  const auto objectOf = [](const char* key) { return Cache::LiveTarget(**Cache::Masterprefs->Find(key)); };
+  const auto objectOf = [](const char* key) { return Cache::LiveTarget(**Cache::Masterprefs()->Find(key)); };
   EXPECT_EQ(objectOf("QVMainListTextSize"), main.BookmarkList);
   EXPECT_EQ(objectOf("QVMainWindowTitle"), &main);
   EXPECT_EQ(objectOf("QVActiveTabColor"), main.RoundBKG);
   EXPECT_EQ(objectOf("QVShowTabLink"), main.TabLink);
-  const auto* usegen = std::get_if<Holder>(&(*Cache::Masterprefs->Find("QVUseGenericFavicons"))->Objekt);
+  const auto* usegen = std::get_if<Holder>(&(*Cache::Masterprefs()->Find("QVUseGenericFavicons"))->Objekt);
   ASSERT_NE(usegen, nullptr);
-  EXPECT_EQ(*usegen, Cache::Usegen);
-  EXPECT_TRUE(std::holds_alternative<std::monostate>((*Cache::Masterprefs->Find("QVInactiveTabColor"))->Objekt));
+  EXPECT_EQ(*usegen, Cache::Usegen());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>((*Cache::Masterprefs()->Find("QVInactiveTabColor"))->Objekt));
   EXPECT_EQ(Cache::OddColor, QColor(0xF1, 0xF5, 0xFA));
 
   // Every Setup makes new holders.
-  const Holder before = Cache::Usegen;
+  const Holder before = Cache::Usegen();
   Cache::Setup();
-  EXPECT_NE(Cache::Usegen, before);
-  EXPECT_EQ(*std::get_if<Holder>(&(*Cache::Masterprefs->Find("QVUseGenericFavicons"))->Objekt), Cache::Usegen);
+  EXPECT_NE(Cache::Usegen(), before);
+  EXPECT_EQ(*std::get_if<Holder>(&(*Cache::Masterprefs()->Find("QVUseGenericFavicons"))->Objekt), Cache::Usegen());
   ASSERT_TRUE(test::loaderDone());
 }
 
@@ -153,7 +153,7 @@ TEST(PrefsFile, FirstStartWritesTheFileAndSetsNewbie) {
   test::PrefsProgram program;
   ASSERT_FALSE(QFileInfo::exists(test::prefsPath()));
   ASSERT_TRUE(program.start());
-  EXPECT_TRUE(Cache::Newbie);
+  EXPECT_TRUE(Cache::Newbie());
   ASSERT_TRUE(QFileInfo::exists(test::prefsPath()));
   EXPECT_EQ(test::prefsPath(), program.home().configFolder() + "/com.zolvane.tarnquill04.plist");
   // On disk the empty dictionary until the first save; in memory 39 pairs of defaults.
@@ -225,7 +225,7 @@ TEST(PrefsFile, SaveWritesAllKeysInCatalogOrderAndReadsBackUnchanged) {
   program.stop();
   test::PrefsProgram::resetStore();
   ASSERT_TRUE(program.start());
-  EXPECT_FALSE(Cache::Newbie);
+  EXPECT_FALSE(Cache::Newbie());
   for (const auto& [key, value] : saved) EXPECT_EQ(Cache::Getprefs(key), QVariant(value)) << key.toStdString();
   ASSERT_TRUE(test::loaderDone());
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
@@ -248,8 +248,8 @@ TEST(PrefsFile, ShutDownSavesTheLiveWindowState) {
   EXPECT_EQ(test::valueIn(saved, "QVMainWindowPosition"), frameText());
 
   // Not remembering the position keeps the stored frame.
-  (*Cache::Masterprefs->Find("QVRememberWindowPosition"))->Value = false;
-  (*Cache::Masterprefs->Find("QVMainWindowPosition"))->Value = QString("10 20 700 500");
+  (*Cache::Masterprefs()->Find("QVRememberWindowPosition"))->Value = false;
+  (*Cache::Masterprefs()->Find("QVMainWindowPosition"))->Value = QString("10 20 700 500");
   EXPECT_EQ(Cache::Mainposition("None"), "10 20 700 500");
   Cache::Save();
   EXPECT_EQ(test::valueIn(test::readPairs(test::prefsPath()), "QVMainWindowPosition"), "10 20 700 500");
@@ -273,7 +273,7 @@ TEST(PrefsFile, MissingKeysAreToppedUpWithTheirDefaults) {
   std::reverse(partial.begin(), partial.end());  // another order than the catalog's
   test::writeBytes(test::prefsPath(), test::plist(partial));
   ASSERT_TRUE(program.start());
-  EXPECT_FALSE(Cache::Newbie);
+  EXPECT_FALSE(Cache::Newbie());
   EXPECT_EQ(Cache::Getprefs("QVMaximumRedirects").toString(), "7");
   EXPECT_EQ(Cache::Getprefs("QVMainWindowTitle").toString(), "Mine & Yours");
   EXPECT_EQ(Main::get().windowTitle(), "Mine & Yours");
@@ -301,7 +301,7 @@ TEST(PrefsFile, ValuesOfTheWrongKindFallBackToTheDefaultWhereTheyAreUsed) {
                                                                 {"QVMainListDefaultRowHeight", "-"}})));
   ASSERT_TRUE(program.start());
   EXPECT_EQ(answers.count(), 0);
-  EXPECT_FALSE(Cache::Newbie);
+  EXPECT_FALSE(Cache::Newbie());
   EXPECT_EQ(Cache::Getprefs("QVMainListTextSize").toString(), "abc");  // unchanged
   EXPECT_EQ(Cache::GetInteger("QVMainListTextSize"), 11);
   EXPECT_EQ(Cache::GetSingle("QVTransperancyValue"), 1.0f);
@@ -325,7 +325,7 @@ TEST(PrefsFile, NumbersOutsideTheirFieldsRangeAreBroughtIntoItWhenRead) {
                                                                 {"QVMainListTextSize", "12.5"}})));
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(test::loaderDone());
-  EXPECT_EQ(Cache::HeldInteger(Cache::Maxbookmarks, "QVMaxBookmarkConnections"), 50);
+  EXPECT_EQ(Cache::HeldInteger(Cache::Maxbookmarks(), "QVMaxBookmarkConnections"), 50);
   EXPECT_EQ(Main::get().BookmarkList->DefaultRowHeight(), 32);
   EXPECT_EQ(Cache::GetInteger("QVBoosterSegments"), 1);
   EXPECT_EQ(Cache::GetInteger("QVAccelerationTreshold%"), 10);
@@ -439,7 +439,7 @@ TEST(PrefsFile, UnreadableFilesAreReportedKeptAsideAndRebuilt) {
     ASSERT_EQ(answers.count(), 1) << answers.texts().join(" | ").toStdString();
     EXPECT_EQ(answers.texts().first(), kCorruptText);
     EXPECT_EQ(test::readBytes(test::corruptPath()), c.bytes);
-    EXPECT_TRUE(Cache::Newbie);
+    EXPECT_TRUE(Cache::Newbie());
     // Rebuilt: a new file with the empty dictionary; the defaults in memory.
     EXPECT_TRUE(test::readPairs(test::prefsPath()).empty());
     EXPECT_TRUE(test::readBytes(test::prefsPath()).contains("<dict"));
@@ -600,7 +600,7 @@ TEST(PrefsFile, AFifoOrADeviceAtItsPathIsRefusedAsCorruptAtOnce) {
     // Read unguarded, the FIFO would wait for a writer and the device would never end.
     ASSERT_EQ(answers.count(), 1);
     EXPECT_EQ(answers.texts().first(), kCorruptText);
-    EXPECT_TRUE(Cache::Newbie);
+    EXPECT_TRUE(Cache::Newbie());
     EXPECT_TRUE(QFileInfo(test::prefsPath()).isFile());
     ASSERT_TRUE(test::loaderDone());
   }

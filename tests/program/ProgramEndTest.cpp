@@ -174,9 +174,9 @@ TEST(LostDisplay, DISABLED_DownloadRunsInThisProcess) {
     platform::setNetworkAvailableForTesting(true);
     Tabs::Swap("Downloads");
     if (!Dataflow::AddTable("Files", "Downloads")) std::_Exit(3);
-    (*Cache::Masterprefs->Find("QVDownloadShellPath"))->Value = folder;
-    (*Cache::Masterprefs->Find("QVDownloadAcceleration"))->Value = false;
-    (*Cache::Masterprefs->Find("QVMaximumDownloadSpeed"))->Value = "1000";
+    (*Cache::Masterprefs()->Find("QVDownloadShellPath"))->Value = folder;
+    (*Cache::Masterprefs()->Find("QVDownloadAcceleration"))->Value = false;
+    (*Cache::Masterprefs()->Find("QVMaximumDownloadSpeed"))->Value = "1000";
     auto* p = new Processor();
     p->Nondrop = QString::fromLatin1(server->url("/gone.bin"));
     p->Category = Main::get().selectedTable();
@@ -301,7 +301,7 @@ TEST(QuitDuringRetrieval, SigtermStopsAdmissionAndEndsWithZero) {
                       reply.delayMs = 20;
                       return reply;
                     });
-                    (*Cache::Masterprefs->Find("QVMaxBookmarkConnections"))->Value = 50;
+                    (*Cache::Masterprefs()->Find("QVMaxBookmarkConnections"))->Value = 50;
                     Dataflow::AddTable("Pages", "Bookmarks");
                     QStringList urls;
                     for (int i = 0; i < kPages; ++i)

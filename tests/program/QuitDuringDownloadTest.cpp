@@ -43,7 +43,7 @@ const EndGesture kEnds[] = {
 
 class EndDuringDownload : public ::testing::TestWithParam<EndGesture> {};
 
-void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs->Find(key))->Value = value; }
+void pref(const char* key, const QVariant& value) { (*Cache::Masterprefs()->Find(key))->Value = value; }
 
 }  // namespace
 

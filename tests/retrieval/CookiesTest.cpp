@@ -82,7 +82,9 @@ TEST_F(CookieLookup, ThePolicyDecidesWhichHostsGetTheirCookies) {
       {"http://megaupload.com:8080/", true},
       {"megaupload.com", false},
   };
-  const auto policy = [](const char* word) { (*Cache::Masterprefs->Find("QVSendCookiesOption"))->Value = QString(word); };
+  const auto policy = [](const char* word) {
+    (*Cache::Masterprefs()->Find("QVSendCookiesOption"))->Value = QString(word);
+  };
   for (const char* word : {"Listed Only", "Always", "All Except", "Nonsense"}) {
     policy(word);
     for (const Case& c : cases) {

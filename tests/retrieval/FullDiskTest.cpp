@@ -121,7 +121,7 @@ TEST(FullDisk, InItsOwnMountNamespace) {
     platform::setNetworkAvailableForTesting(true);
     ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
     test::setAutoRetrieval(program, true);
-    Cache::Maxbookmarks->Value = 8;
+    Cache::Maxbookmarks()->Value = 8;
     const QString table = test::view().selectedTable();
     ASSERT_TRUE(fillUp(data + "/filler"));
 

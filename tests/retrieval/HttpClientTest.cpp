@@ -42,7 +42,7 @@ TEST_F(Fetching, RequestIsWrittenByteForByte) {
   };
   server.setHandler([](const HttpRequest&) { return page("T"); });
   for (const Case& c : cases) {
-    (*Cache::Masterprefs->Find("QVSendUserAgentString"))->Value = c.userAgent ? "True" : "False";
+    (*Cache::Masterprefs()->Find("QVSendUserAgentString"))->Value = c.userAgent ? "True" : "False";
     NetSocket* s = shelf(c.location);  // made after the preference changed: it rebuilds the texts
     s->Hostname = "www.example.org";
     Reports r(s);

@@ -71,7 +71,7 @@ class FetchingIn : public ::testing::Test {
     sockets_.clear();
   }
 
-  static void useGenericFavicons(bool on) { Cache::Usegen->Value = on; }
+  static void useGenericFavicons(bool on) { Cache::Usegen()->Value = on; }
 
   // A new shelf with its page socket set to fetch path from the server, and its favicon socket.
   NetSocket* shelf(const QByteArray& path = "/", HttpServer* from = nullptr) {

@@ -129,7 +129,7 @@ TEST_F(Retrieval, FinishedItemsLeaveNoSocketsLookUpsOrItemsBehind) {
 }
 
 TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
-  Cache::Maxbookmarks->Value = 2;
+  Cache::Maxbookmarks()->Value = 2;
   server.setHandler([](const test::HttpRequest& r) {
     if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
     test::HttpReply reply = test::HttpReply::Text(200, page(1));
@@ -151,7 +151,7 @@ TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
 }
 
 TEST_F(Retrieval, AFreedPlaceIsFilledWithoutWaitingForTheAdmissionTimer) {
-  Cache::Maxbookmarks->Value = 1;
+  Cache::Maxbookmarks()->Value = 1;
   server.setHandler([](const test::HttpRequest& r) {
     if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
     return test::HttpReply::Text(200, page(1));
@@ -288,7 +288,7 @@ TEST_F(Retrieval, LocalhostReachesAServerThatListensOnIPv6Only) {
 }
 
 TEST_F(Retrieval, DeletingRowsMidBatchStillEndsTheRun) {
-  Cache::Maxbookmarks->Value = 2;
+  Cache::Maxbookmarks()->Value = 2;
   test::HttpReply stall;
   stall.stall = true;
   server.setHandler([&](const test::HttpRequest&) { return stall; });
@@ -319,7 +319,7 @@ TEST_F(Retrieval, AConnectionLimitBelowOneCountsAsOne) {
     return reply;
   });
   for (const char* limit : {"0", "-3"}) {
-    Cache::Maxbookmarks->Value = QString(limit);
+    Cache::Maxbookmarks()->Value = QString(limit);
     stalling = true;
     const int before = int(server.requests().size());
     paste({QString::fromLatin1(server.url("/a")), QString::fromLatin1(server.url("/b"))});
@@ -335,7 +335,7 @@ TEST_F(Retrieval, AConnectionLimitBelowOneCountsAsOne) {
 }
 
 TEST_F(Retrieval, DeletingAnItemInFlightTakesItOutOfTheCount) {
-  Cache::Maxbookmarks->Value = 1;
+  Cache::Maxbookmarks()->Value = 1;
   test::HttpReply stall;
   stall.stall = true;
   server.setHandler([&](const test::HttpRequest&) { return stall; });
@@ -355,7 +355,7 @@ TEST_F(Retrieval, DeletingAnItemInFlightTakesItOutOfTheCount) {
 }
 
 TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
-  Cache::Maxbookmarks->Value = 2;
+  Cache::Maxbookmarks()->Value = 2;
   test::HttpReply stall;
   stall.stall = true;
   server.setHandler([&](const test::HttpRequest&) { return stall; });

@@ -49,7 +49,7 @@ class Controls : public ::testing::Test {
   }
   void TearDown() override { App::reset(); }
 
-  static void setPref(const char* key, const QVariant& value) { (*Cache::Masterprefs->Find(key))->Value = value; }
+  static void setPref(const char* key, const QVariant& value) { (*Cache::Masterprefs()->Find(key))->Value = value; }
 
   QWidget window;
 };

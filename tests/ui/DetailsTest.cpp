@@ -83,7 +83,7 @@ class DetailsWindow : public ::testing::Test {
     Tabs::Swap("Bookmarks");
     ASSERT_TRUE(Dataflow::AddTable("Reading", "Bookmarks"));
     Dataflow::Modifyflag() = false;
-    Cache::ChosenIcon = {};
+    Cache::ChosenIcon() = {};
   }
   void TearDown() override { platform::urlOpener() = saved; }
 

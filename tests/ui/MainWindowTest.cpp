@@ -604,13 +604,13 @@ TEST_F(MainLists, TheBookmarkListIsPaintedAsDesigned) {
   EXPECT_EQ(m.Hotzone, -1);
 
   // A text colour of the preferences applies to the rows that are not selected.
-  Cache::ListTextColor->Value = QColor(0xFF0000);
+  Cache::ListTextColor()->Value = QColor(0xFF0000);
   list->setCell(0, 1, QString(40, QChar(0x2588)));
   const QImage image = list->viewport()->grab().toImage();
   bool red = false;
   for (int x = c0; x < c0 + c1 && !red; ++x) red = pixel(image, x, h / 2) == QColor(0xFF0000);
   EXPECT_TRUE(red);
-  Cache::ListTextColor->Value = QVariant();
+  Cache::ListTextColor()->Value = QVariant();
 }
 
 TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
@@ -794,9 +794,9 @@ TEST_F(MainLists, TheCategoryListIsPaintedAsDesigned) {
   }
   EXPECT_TRUE(white);
   // The preference's background colour, read at every paint.
-  Cache::CategoriesBKG->Value = QColor(0x123456);
+  Cache::CategoriesBKG()->Value = QColor(0x123456);
   EXPECT_EQ(pixel(grab(false), x, 25), QColor(0x123456));
-  Cache::CategoriesBKG->Value = QVariant();
+  Cache::CategoriesBKG()->Value = QVariant();
 }
 
 TEST(MainColorize, ShowsTheColourWhereTheSourceIsBlack) {

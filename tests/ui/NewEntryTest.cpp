@@ -212,8 +212,8 @@ TEST_F(NewEntry, WithRetrievalOnTheAddressBecomesARetrievedBookmark) {
 TEST_F(NewEntry, InTheDownloadsViewTheFileIsDownloaded) {
   const QString folder = program.home().path() + "/Downloads";
   QDir().mkpath(folder);
-  (*Cache::Masterprefs->Find("QVDownloadShellPath"))->Value = folder;
-  (*Cache::Masterprefs->Find("QVDownloadAcceleration"))->Value = false;
+  (*Cache::Masterprefs()->Find("QVDownloadShellPath"))->Value = folder;
+  (*Cache::Masterprefs()->Find("QVDownloadAcceleration"))->Value = false;
   test::HttpServer server;
   const QByteArray body(64 * 1024, 'z');
   server.route("/files/notes.bin", test::HttpReply::Text(200, body, "application/octet-stream"));

@@ -130,9 +130,9 @@ class PreferenceRoad : public ::testing::Test {
 
 // A misspelt name in the catalog would leave its preference without a control, silently.
 TEST_F(PreferenceRoad, EveryControlTheCatalogNamesIsAControlOfTheWindow) {
-  ASSERT_TRUE(Cache::Controls && Cache::Previews);
-  for (int i = 0; i < Cache::Controls->Count(); ++i) {
-    const QString name = Cache::Controls->Key(i);
+  ASSERT_TRUE(Cache::Controls() && Cache::Previews());
+  for (int i = 0; i < Cache::Controls()->Count(); ++i) {
+    const QString name = Cache::Controls()->Key(i);
     // The one name the catalog gives a key on purpose without any control.
     if (name == "Dryrunvalue") continue;
     QWidget* control = S().control(name);
@@ -141,20 +141,20 @@ TEST_F(PreferenceRoad, EveryControlTheCatalogNamesIsAControlOfTheWindow) {
       continue;
     }
     // The control's kind shows and gives the property its row names.
-    Options& record = **Cache::Masterprefs->Find(*Cache::Controls->Find(name));
+    Options& record = **Cache::Masterprefs()->Find(*Cache::Controls()->Find(name));
     const QVariant kept = record.Value;
     record.Value = QVariant();
     Cache::Prefsmod(control);
     EXPECT_TRUE(record.Value.isValid()) << name.toStdString();
     record.Value = kept;
   }
-  for (int i = 0; i < Cache::Previews->Count(); ++i) {
-    EXPECT_NE(S().control(Cache::Previews->Key(i)), nullptr) << Cache::Previews->Key(i).toStdString();
+  for (int i = 0; i < Cache::Previews()->Count(); ++i) {
+    EXPECT_NE(S().control(Cache::Previews()->Key(i)), nullptr) << Cache::Previews()->Key(i).toStdString();
   }
   // Every live target of the main window is one of its objects.
   for (const char* key : {"QVMainListTextSize", "QVMainListTextFont", "QVMainListDefaultRowHeight", "QVMainWindowTitle",
                           "QVMainWindowLiveResize", "QVActiveTabColor", "QVShowTabLink", "QVTransperancyPosition"}) {
-    EXPECT_NE(Cache::LiveTarget(**Cache::Masterprefs->Find(key)), nullptr) << key;
+    EXPECT_NE(Cache::LiveTarget(**Cache::Masterprefs()->Find(key)), nullptr) << key;
   }
 }
 

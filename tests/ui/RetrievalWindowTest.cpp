@@ -50,7 +50,7 @@ TEST_F(Retrieval, AMultiItemDropEndsWithItsSheetClosedWhateverIsInFront) {
 // waited for its paint, the line ends on the batch's final count. Once the run has ended, nothing of the
 // program keeps a timer firing: the wheel, the status line and the admission timer rest.
 TEST_F(Retrieval, TheStatusLineEndsOnTheFinalCountAndNoTimerFiresAfterTheRun) {
-  Cache::Maxbookmarks->Value = 8;
+  Cache::Maxbookmarks()->Value = 8;
   server.setHandler(numberedPage);
   paste(numberedUrls(40));
   ASSERT_TRUE(spinUntil(runEnded));

@@ -166,7 +166,7 @@ class Panes : public ::testing::Test {
     ASSERT_EQ(Main::get().BookmarkList->rowCount(), 2);
     Settings::destroy();
     Dataflow::Modifyflag() = false;
-    Cache::ChosenIcon = {};
+    Cache::ChosenIcon() = {};
   }
   void TearDown() override {
     Settings::folderChooser() = savedChooser_;
@@ -353,8 +353,8 @@ TEST_F(Panes, DependentOptionsFollowTheirSwitches) {
   EXPECT_TRUE(enabled("UpDownArrows9"));
   // A stored "off" is followed as soon as the store shows it.
   S().hide();
-  ASSERT_TRUE(Cache::Masterprefs);
-  (*Cache::Masterprefs->Find("QVSendUserAgentString"))->Value = "False";
+  ASSERT_TRUE(Cache::Masterprefs());
+  (*Cache::Masterprefs()->Find("QVSendUserAgentString"))->Value = "False";
   Cache::Prefshow();
   EXPECT_FALSE(enabled("EditField17"));
 }
@@ -426,7 +426,7 @@ TEST_F(Panes, ListColourTextSizeAndRowHeightChangeTheMainListAtOnceAndCancelRest
   EXPECT_EQ(list->font().pixelSize(), 20);
   EXPECT_EQ(list->DefaultRowHeight(), 31);
   EXPECT_EQ(list->rowRect(0).height(), 31);
-  EXPECT_EQ(Cache::CategoriesBKG->Value.value<QColor>(), QColor(0x303030));
+  EXPECT_EQ(Cache::CategoriesBKG()->Value.value<QColor>(), QColor(0x303030));
 
   test::clickOn("PushButton6");
   QCoreApplication::processEvents();
@@ -466,7 +466,7 @@ TEST_F(Panes, AppearanceRevertsApplyAtOnceButTheTitleWaitsForSave) {
 
   choose("Swatch1", Qt::red);
   releaseShown("Revertlet2");
-  EXPECT_EQ(Cache::Alternate->Value.value<QColor>(), QColor(0xF1F5FA));
+  EXPECT_EQ(Cache::Alternate()->Value.value<QColor>(), QColor(0xF1F5FA));
   EXPECT_EQ(listPixel(0), QColor(0xF1F5FA));
   choose("Swatch2", Qt::red);
   releaseShown("Revertlet24");
@@ -482,12 +482,12 @@ TEST_F(Panes, AppearanceRevertsApplyAtOnceButTheTitleWaitsForSave) {
   EXPECT_EQ(ctrl<Swatch>("Swatch3")->Hue(), QColor(Qt::black));
   EXPECT_EQ(list->TextSize(), 11);
   EXPECT_EQ(list->TextFont(), "Lucida Grande");
-  EXPECT_EQ(Cache::ListTextColor->Value.value<QColor>(), QColor(Qt::black));
+  EXPECT_EQ(Cache::ListTextColor()->Value.value<QColor>(), QColor(Qt::black));
   EXPECT_TRUE(ctrl("BookmarkSize")->hasFocus());
 
   choose("Swatch6", Qt::red);
   releaseShown("Revertlet23");
-  EXPECT_EQ(Cache::CategoriesBKG->Value.value<QColor>(), QColor(0xD1D7E2));
+  EXPECT_EQ(Cache::CategoriesBKG()->Value.value<QColor>(), QColor(0xD1D7E2));
   choose("Swatch4", Qt::red);
   releaseShown("Revertlet21");
   EXPECT_EQ(main.RoundBKG->Kolor(), QColor(0x555F70));
@@ -732,27 +732,27 @@ TEST_F(Panes, FaviconSourceRedrawsTheListAndCancelRestoresIt) {
   ASSERT_EQ(main.BookmarkList->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
   open();
   setShown("FaviGeneric", true);
-  EXPECT_TRUE(Cache::Usegen->Value.toBool());
+  EXPECT_TRUE(Cache::Usegen()->Value.toBool());
   EXPECT_TRUE(same(main.BookmarkList->rowPicture(0), Objects::Icon4Now));
   setShown("FaviDownload", true);
-  EXPECT_FALSE(Cache::Usegen->Value.toBool());
+  EXPECT_FALSE(Cache::Usegen()->Value.toBool());
   EXPECT_EQ(main.BookmarkList->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
   setShown("FaviGeneric", true);
   test::clickOn("PushButton6");
-  EXPECT_FALSE(Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons"));
+  EXPECT_FALSE(Cache::HeldBoolean(Cache::Usegen(), "QVUseGenericFavicons"));
   EXPECT_EQ(main.BookmarkList->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
   EXPECT_TRUE(ctrl<QRadioButton>("FaviDownload")->isChecked());
   EXPECT_FALSE(ctrl<QRadioButton>("FaviGeneric")->isChecked());
   // Raised while another window is front: nothing.
   Manager::WindowFront = "Main";
   ctrl<QRadioButton>("FaviGeneric")->setChecked(true);
-  EXPECT_FALSE(Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons"));
+  EXPECT_FALSE(Cache::HeldBoolean(Cache::Usegen(), "QVUseGenericFavicons"));
 
   // "Display Favicons" governs the four options.
   open();
   setShown("CheckBox30", false);
   for (const char* f : {"FaviDownload", "FaviGeneric", "BevelButton4", "Revertlet1"}) EXPECT_FALSE(ctrl(f)->isEnabled());
-  EXPECT_FALSE(Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons"));
+  EXPECT_FALSE(Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons"));
   EXPECT_FALSE(main.BookmarkList->rowPicture(0).isNull());  // until the list is filled again
   main.DebriefList();
   EXPECT_TRUE(main.BookmarkList->rowPicture(0).isNull());
@@ -815,9 +815,9 @@ TEST_F(Panes, RevertingTheLinkIconPutsTheShippedIconBack) {
   ASSERT_TRUE(spinUntil([] { return same(ctrl<Iconbox>("Iconbox1")->Icon()->Backdrop(), Objects::Default); }));
   ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning(); }));
   EXPECT_TRUE(same(Objects::Icon4Links, Objects::Default));
-  EXPECT_EQ(Cache::ChosenIcon[0].size(), QSize(16, 16));
-  EXPECT_EQ(Cache::ChosenIcon[1].pixelColor(0, 0), QColor(Qt::white));
-  EXPECT_EQ(Cache::ChosenIcon[1].pixelColor(5, 0), QColor(Qt::black));
+  EXPECT_EQ(Cache::ChosenIcon()[0].size(), QSize(16, 16));
+  EXPECT_EQ(Cache::ChosenIcon()[1].pixelColor(0, 0), QColor(Qt::white));
+  EXPECT_EQ(Cache::ChosenIcon()[1].pixelColor(5, 0), QColor(Qt::black));
   EXPECT_TRUE(same(Main::get().BookmarkList->rowPicture(1), Objects::Default));
   // Twice at once: the second is installed too.
   Objects::Default = solid(QColor(250, 200, 0));

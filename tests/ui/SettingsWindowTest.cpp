@@ -396,9 +396,9 @@ TEST_F(SettingsWindow, TabAndSpaceInGeneralChangeOnlyWhatGeneralShows) {
   for (const auto& [key, value] : test::readPairs(test::prefsPath())) after[key] = value;
   // A key may change only where General shows its control.
   std::set<QString> shownKeys;
-  for (int i = 0; i < Cache::Controls->Count(); ++i) {
-    QWidget* w = S().control(Cache::Controls->Key(i));
-    if (w && general->isAncestorOf(w)) shownKeys.insert(Cache::Controls->At(i).toCaseFolded());
+  for (int i = 0; i < Cache::Controls()->Count(); ++i) {
+    QWidget* w = S().control(Cache::Controls()->Key(i));
+    if (w && general->isAncestorOf(w)) shownKeys.insert(Cache::Controls()->At(i).toCaseFolded());
   }
   for (const auto& [key, value] : before) {
     if (shownKeys.count(key.toCaseFolded())) continue;
@@ -547,8 +547,8 @@ TEST_F(SettingsWindow, CrossSectionLinksLeadThereAndReturnLeadsBack) {
 }
 
 TEST_F(SettingsWindow, FirstActivationShowsStoredValuesAndBindsTheFaviconOptions) {
-  Cache::Masterprefs->Find("QVDisplayFavicons")->get()->Value = QString("False");
-  Cache::Masterprefs->Find("QVMainWindowTitle")->get()->Value = QString("Shown Title");
+  Cache::Masterprefs()->Find("QVDisplayFavicons")->get()->Value = QString("False");
+  Cache::Masterprefs()->Find("QVMainWindowTitle")->get()->Value = QString("Shown Title");
   activate();
   EXPECT_FALSE(S().Initial);
   EXPECT_FALSE(S().Releasing);
@@ -627,7 +627,7 @@ TEST_F(SettingsWindow, SaveStoresEveryBoundControlAndTheMainWindowFollows) {
   EXPECT_FALSE(ctrl<QCheckBox>("CheckBox28")->isChecked());
   EXPECT_TRUE(ctrl<QRadioButton>("CtrlForget")->isChecked());
   Manager::WindowFront = "Settings";
-  const QString framed = Cache::Masterprefs->Find("QVMainWindowPosition")->get()->Value.toString();
+  const QString framed = Cache::Masterprefs()->Find("QVMainWindowPosition")->get()->Value.toString();
   clickOn("PushButton1");
   test::showInFront();
   clickOn("PushButton1");  // twice: the same file again

@@ -67,7 +67,7 @@ class IconChooser : public ::testing::Test {
     Main::get().DebriefList();
     Main::get().BookmarkList->setListIndex(0);
     Dataflow::Modifyflag() = false;
-    Cache::ChosenIcon = {};
+    Cache::ChosenIcon() = {};
     App::get().Icons.clear();
     App::get().Quitting = false;
     icons = App::get().MMSupportFolder + "/icons";
@@ -226,10 +226,10 @@ TEST_F(IconChooser, SelectHandsTheIconToTheDetailsWindowAndSaveStoresIt) {
   test::input::click(sheet.PushButton1);
   EXPECT_FALSE(Showcase::exists());
   EXPECT_TRUE(Dataflow::Modifyflag());
-  EXPECT_EQ(Cache::ChosenIcon[0].size(), QSize(16, 16));
-  EXPECT_EQ(Cache::ChosenIcon[0].pixelColor(0, 0), QColor(10, 200, 30));
-  EXPECT_EQ(Cache::ChosenIcon[0].pixelColor(15, 15), QColor(250, 5, 5));
-  EXPECT_EQ(Cache::ChosenIcon[1].pixelColor(0, 0), QColor(Qt::black));
+  EXPECT_EQ(Cache::ChosenIcon()[0].size(), QSize(16, 16));
+  EXPECT_EQ(Cache::ChosenIcon()[0].pixelColor(0, 0), QColor(10, 200, 30));
+  EXPECT_EQ(Cache::ChosenIcon()[0].pixelColor(15, 15), QColor(250, 5, 5));
+  EXPECT_EQ(Cache::ChosenIcon()[1].pixelColor(0, 0), QColor(Qt::black));
   // The window's thread draws it into both previews; the record changes only on Save.
   ASSERT_TRUE(spinUntil([&] { return w.Iconbox2->Backdrop().pixelColor(0, 0) == QColor(10, 200, 30); }));
   EXPECT_EQ(w.Iconbox1->Icon()->Backdrop().pixelColor(0, 0), QColor(10, 200, 30));
@@ -256,7 +256,7 @@ TEST_F(IconChooser, CancelAndEscapeLeaveTheChoiceAlone) {
   test::input::key(sheet, Qt::Key_Escape);
   EXPECT_FALSE(Showcase::exists());
   EXPECT_FALSE(Dataflow::Modifyflag());
-  EXPECT_TRUE(Cache::ChosenIcon[0].isNull());
+  EXPECT_TRUE(Cache::ChosenIcon()[0].isNull());
   EXPECT_FALSE(App::get().Quitting) << "no copy ran: the program is not quitting";
 
   // A fresh sheet: no highlight, "Select" disabled, the strip at its laid-out place.

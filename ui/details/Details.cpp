@@ -958,7 +958,7 @@ void Details::BevelButton2_Action() {
 }
 
 void Details::Finisher_Run() {
-  const QImage chosen = Additions::WithMask(Cache::ChosenIcon[0], Cache::ChosenIcon[1]);
+  const QImage chosen = Additions::WithMask(Cache::ChosenIcon()[0], Cache::ChosenIcon()[1]);
   Iconbox1->Icon()->setBackdrop(chosen);
   Iconbox2->setBackdrop(chosen);
   Iconbox1->Strike()->hide();

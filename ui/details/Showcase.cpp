@@ -371,8 +371,8 @@ void Showcase::PushButton1_Action() {
   if (Focused < 1 || Focused > static_cast<int>(icons.size())) return;
   const auto& row = icons[static_cast<std::size_t>(Focused - 1)];
   Dataflow::Modifyflag() = true;
-  Cache::ChosenIcon[0] = row[0].copy(3, 3, 16, 16).convertToFormat(QImage::Format_ARGB32);
-  Cache::ChosenIcon[1] = row[1].copy(3, 3, 16, 16).convertToFormat(QImage::Format_ARGB32);
+  Cache::ChosenIcon()[0] = row[0].copy(3, 3, 16, 16).convertToFormat(QImage::Format_ARGB32);
+  Cache::ChosenIcon()[1] = row[1].copy(3, 3, 16, 16).convertToFormat(QImage::Format_ARGB32);
   if (PassedThread) PassedThread->run();
   close();
 }

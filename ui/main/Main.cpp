@@ -136,7 +136,7 @@ void Main::Loader_Run() {
   TabLink->setEnabled(true);
   MainTB1->item(0)->setEnabled(true);
   Statusbkg->setVisible(false);
-  if (Cache::Newbie) {
+  if (Cache::Newbie()) {
     Settings& settings = Settings::get();
     settings.Director("ToolInitial");
     settings.setVisible(true);
@@ -326,7 +326,7 @@ void Main::DebriefList() {
   if (CategoryList->rowCount() > 0 && Dataflow::MaxDB()) {
     const QString table = CategoryList->cellTag(Nowcatz, 1).toString();
     listedTable_ = table;  // a newer refill puts its own
-    const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons, "QVDisplayFavicons");
+    const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons");
     QElapsedTimer slice;
     slice.start();
     int listed = 0;
@@ -355,7 +355,7 @@ void Main::DebriefList() {
 }
 
 QImage Main::ListedFavicon(int row) {
-  if (Cache::HeldBoolean(Cache::Usegen, "QVUseGenericFavicons")) return Objects::Icon4Now;
+  if (Cache::HeldBoolean(Cache::Usegen(), "QVUseGenericFavicons")) return Objects::Icon4Now;
   const QString handle = BookmarkList->cellTag(row, 0).toString();
   const auto stored = Dataflow::ListedFavicon(listedTable_, BookmarkList->rowKey(row), handle);
   if (!stored || !stored->custom) return Objects::Icon4Now;

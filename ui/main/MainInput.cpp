@@ -144,7 +144,7 @@ bool Main::Bookmarks_MouseDown(const QPoint& at, bool contextual) {
   // The zone is measured in the list's own coordinates, scroll bar included.
   const int x = BookmarkList->viewport()->mapTo(BookmarkList, at).x();
   const int width = BookmarkList->width();
-  if (row >= 0 && x >= width - 32 && x < width - 18 && Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks")) {
+  if (row >= 0 && x >= width - 32 && x < width - 18 && Cache::HeldBoolean(Cache::Showlinks(), "QVShowHotzoneLinks")) {
     Hotzone = row;
     infoPressed_ = true;
     BookmarkList->viewport()->update();

@@ -90,9 +90,9 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
   const bool selected = rowSelected(BookmarkList, row);
   if (!selected) {
     if (row % 2 == 0) {
-      g.fillRect(0, 0, w, h, heldColor(Cache::Alternate, "QVMainListAlternateColor"));
+      g.fillRect(0, 0, w, h, heldColor(Cache::Alternate(), "QVMainListAlternateColor"));
     } else {
-      const QColor odd = heldColor(Cache::Background, "QVMainListBackground");
+      const QColor odd = heldColor(Cache::Background(), "QVMainListBackground");
       if (odd.rgb() != QColor(0xFFFFFF).rgb()) g.fillRect(0, 0, w, h, odd);
     }
   }
@@ -114,7 +114,7 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
       if (bar != Progress::Bar.constEnd()) ProgressBar::Draw(g, *bar, w - 8);
     }
   }
-  if (Cache::HeldBoolean(Cache::Showlinks, "QVShowHotzoneLinks") && Tabs::isBookmarks(Tabs::Active) &&
+  if (Cache::HeldBoolean(Cache::Showlinks(), "QVShowHotzoneLinks") && Tabs::isBookmarks(Tabs::Active) &&
       column == BookmarkList->columnCount() - 1) {
     const int x = BookmarkList->columnWidth(column) - 18;
     g.drawImage(x, 2, splitOnce(Pictures::List_Info()));
@@ -127,7 +127,7 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
 }
 
 bool Main::Bookmarks_CellTextPaint(QPainter&, QSize, int row, int, QColor& fore) {
-  const QColor colour = heldColor(Cache::ListTextColor, "QVMainListTextColor");
+  const QColor colour = heldColor(Cache::ListTextColor(), "QVMainListTextColor");
   if (colour.rgb() != QColor(0, 0, 0).rgb() && !rowSelected(BookmarkList, row)) fore = colour;
   return false;
 }
@@ -139,7 +139,7 @@ bool Main::Categories_CellBackgroundPaint(QPainter& g, QSize cell, int row, int)
   } else if (selected) {
     g.fillRect(0, 0, cell.width(), cell.height(), QColor(0xA2B2CA));
   } else {
-    g.fillRect(0, 0, cell.width(), cell.height(), heldColor(Cache::CategoriesBKG, "QVCategoriesBackroundColor"));
+    g.fillRect(0, 0, cell.width(), cell.height(), heldColor(Cache::CategoriesBKG(), "QVCategoriesBackroundColor"));
   }
   return true;
 }

@@ -394,10 +394,10 @@ QVariant applyControl(Options& record, QWidget* c, const QString& mode, bool* ha
 
 // The record of the key a control is bound to; null for a control that is not bound.
 std::shared_ptr<Options> boundRecord(const QWidget* control) {
-  if (!control || !Controls || !Masterprefs) return {};
-  const QString* key = Controls->Find(control->objectName());
+  if (!control || !Controls() || !Masterprefs()) return {};
+  const QString* key = Controls()->Find(control->objectName());
   if (!key) return {};
-  auto* record = Masterprefs->Find(*key);
+  auto* record = Masterprefs()->Find(*key);
   return record ? *record : nullptr;
 }
 
@@ -417,18 +417,18 @@ void FollowMainWindow(QWidget& window, std::initializer_list<QObject*> controls)
   followedWindow = &window;
   followingControls.assign(controls.begin(), controls.end());
   QObject::connect(&Store::get(), &Store::changed, &window, [](const QString& key) {
-    if (!Masterprefs) return;
-    if (const auto* record = Masterprefs->Find(key)) {
+    if (!Masterprefs()) return;
+    if (const auto* record = Masterprefs()->Find(key)) {
       const std::shared_ptr<Options> kept = *record;
       applyLive(LiveTarget(*kept), *kept, "Read");
     }
   });
   const QPointer<QWidget> main = &window;
-  MainHook.Frame = [main] { return main ? main->geometry() : QRect(); };
-  MainHook.Place = [main](const QRect& frame) {
+  MainHook().Frame = [main] { return main ? main->geometry() : QRect(); };
+  MainHook().Place = [main](const QRect& frame) {
     if (main) platform::placeOnScreen(*main, frame);
   };
-  MainHook.Opacity = [main] { return main ? main->windowOpacity() : 1.0; };
+  MainHook().Opacity = [main] { return main ? main->windowOpacity() : 1.0; };
 }
 
 void Prefshow() {
@@ -468,8 +468,8 @@ namespace {
 // The record of a control for a live update: its key's, or the record of a control that
 // previews the main window without a key.
 std::shared_ptr<Options> liveRecord(const QWidget* control) {
-  if (control && Previews) {
-    if (const auto* preview = Previews->Find(control->objectName())) return *preview;
+  if (control && Previews()) {
+    if (const auto* preview = Previews()->Find(control->objectName())) return *preview;
   }
   return boundRecord(control);
 }
@@ -494,7 +494,7 @@ void Prefsupdate(QWidget* control) {
   }
   if (Settings::exists() && Settings::get().Releasing) return;
   Prefsmod(control);
-  Deliver(*Controls->Find(control->objectName()), *record, true);
+  Deliver(*Controls()->Find(control->objectName()), *record, true);
   if (record->RebuildsTabs && MainView::exists()) MainView::get().Createtabs();
 }
 

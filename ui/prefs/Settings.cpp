@@ -634,8 +634,8 @@ void Settings::PushButton1_Action() {
   atLeast(WinTop, 0, false);
   atLeast(WinLeft, 0, false);
   atLeast(BConnections, 1, true);
-  if (CtrlRemember->isChecked() && Main::exists() && Cache::Masterprefs) {
-    if (auto* record = Cache::Masterprefs->Find("QVMainWindowPosition")) {
+  if (CtrlRemember->isChecked() && Main::exists() && Cache::Masterprefs()) {
+    if (auto* record = Cache::Masterprefs()->Find("QVMainWindowPosition")) {
       (*record)->Value = Cache::FrameText(Main::get().geometry());
     }
   }

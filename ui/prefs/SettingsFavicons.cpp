@@ -51,12 +51,12 @@ void Settings::attachFavicons() {
         QPointer<Settings> self = this;
         for (;;) {
           reinstall_ = false;
-          const std::array<QImage, 2> installed = Cache::ChosenIcon;
+          const std::array<QImage, 2> installed = Cache::ChosenIcon();
           Finisher_Run();
           if (!self) return;
           // A choice made here while the lists were rebuilt found the thread still running.
-          const bool chosenAgain = Cache::ChosenIcon != installed && Showcase::exists() &&
-                                   Showcase::get().PassedThread == Finisher;
+          const bool chosenAgain =
+              Cache::ChosenIcon() != installed && Showcase::exists() && Showcase::get().PassedThread == Finisher;
           if (!reinstall_ && !chosenAgain) return;
         }
       },
@@ -71,13 +71,13 @@ void Settings::CheckBox30_Action() { Cache::Prefsupdate(CheckBox30); }
 
 void Settings::FaviDownload_Action() {
   if (Manager::WindowFront != "Settings") return;
-  if (Cache::Usegen) Cache::Usegen->Value = false;
+  if (Cache::Usegen()) Cache::Usegen()->Value = false;
   if (Main::exists()) Main::get().DebriefList();
 }
 
 void Settings::FaviGeneric_Action() {
   if (Manager::WindowFront != "Settings") return;
-  if (Cache::Usegen) Cache::Usegen->Value = true;
+  if (Cache::Usegen()) Cache::Usegen()->Value = true;
   if (Main::exists()) Main::get().DebriefList();
 }
 
@@ -98,9 +98,9 @@ void Settings::BevelButton4_Action() {
 }
 
 void Settings::Finisher_Run() {
-  if (Cache::ChosenIcon[0].isNull()) return;
+  if (Cache::ChosenIcon()[0].isNull()) return;
   // The preview and the shared link icon are one picture: the chosen icon with its mask.
-  const QImage chosen = Additions::WithMask(Cache::ChosenIcon[0], Cache::ChosenIcon[1]);
+  const QImage chosen = Additions::WithMask(Cache::ChosenIcon()[0], Cache::ChosenIcon()[1]);
   Iconbox1->Icon()->setBackdrop(chosen);
   Iconbox1->Icon()->update();
   Objects::Icon4Links = chosen;
@@ -125,7 +125,7 @@ void Settings::Revertlet1_Clicked() {
       mask.setPixel(x, y, shippedMask.pixel(x, y));
     }
   }
-  Cache::ChosenIcon = {picture, mask};
+  Cache::ChosenIcon() = {picture, mask};
   if (Finisher->isRunning()) {
     reinstall_ = true;
   } else {
