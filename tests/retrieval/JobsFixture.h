@@ -21,10 +21,10 @@ class JobsIn : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program.start());
-    General::CookiePane = [this](int count) { pane << count; };
+    General::CookiePane() = [this](int count) { pane << count; };
     started();
   }
-  void TearDown() override { General::CookiePane = nullptr; }
+  void TearDown() override { General::CookiePane() = nullptr; }
   virtual void started() {}
 
   QString home() { return program.home().path(); }
