@@ -7,7 +7,6 @@
 #include "app/MessageTable.h"
 #include "app/Objects.h"
 #include "app/RowView.h"
-#include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -56,7 +55,6 @@ void endRun() {
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
   }
-  platform::setNetworkAvailableForTesting(std::nullopt);
   platform::setResourcesFolder(QString());
   QCoreApplication::processEvents();
 }
