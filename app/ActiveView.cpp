@@ -1,10 +1,16 @@
 #include "app/ActiveView.h"
 
+#include "platform/RunState.h"
+
 namespace zol::Tabs {
 
-QString Active;
+namespace {
+struct ActiveView {
+  QString name;
+};
+}  // namespace
 
-void Reset() { Active.clear(); }
+QString& Active() { return platform::RunState::of<ActiveView>().name; }
 
 bool isBookmarks(const QString& view) { return view.compare("Bookmarks", Qt::CaseInsensitive) == 0; }
 bool isDownloads(const QString& view) { return view.compare("Downloads", Qt::CaseInsensitive) == 0; }

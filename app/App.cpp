@@ -43,10 +43,8 @@ App*& instance() {
   return app;
 }
 
-std::function<void()>& windowsReset() {
-  static std::function<void()> reset;
-  return reset;
-}
+// The windows' part of the reset, handed in once at start.
+void (*windowsReset)() = nullptr;
 
 bool exists(const QString& path) { return QFileInfo::exists(path); }
 
@@ -88,7 +86,7 @@ void App::Identify() {
 
 void App::reset() { delete std::exchange(instance(), nullptr); }
 
-void App::SetWindowsReset(std::function<void()> reset) { windowsReset() = std::move(reset); }
+void App::SetWindowsReset(void (*reset)()) { windowsReset = reset; }
 
 void App::ResetRun() {
   Processor::KillAll();
@@ -96,15 +94,10 @@ void App::ResetRun() {
   Sharing::Reset();
   // The sockets live as long as the run; they go before the window.
   ResetSockets();
-  if (windowsReset()) windowsReset()();
+  if (windowsReset) windowsReset();
   MainView::destroy();
   EngineRun::Reset();
   Cache::Reset();
-  Objects::Reset();
-  Unfinished::Reset();
-  Progress::Reset();
-  Tabs::Reset();
-  Downloads::ForgetLogins();
   reset();
 }
 

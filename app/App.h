@@ -30,7 +30,7 @@ class App : public QObject {
   static void ResetRun();
   // The windows' part of ResetRun: they close after the sockets and before the modules'
   // state goes. The windows register it at start-up; a run without windows has none.
-  static void SetWindowsReset(std::function<void()> reset);
+  static void SetWindowsReset(void (*reset)());
 
   QString MMSupportFolder;
   std::vector<std::array<QImage, 2>> Icons;

@@ -1,5 +1,7 @@
 #include "app/EngineRun.h"
 
+#include "platform/RunState.h"
+
 #include <QTimer>
 #include <QtGlobal>
 
@@ -36,6 +38,8 @@ void EngineRun::Reset() {
   EngineRun* run = instance;
   instance = nullptr;
   delete run;
+  // What the modules kept for the run goes with it.
+  platform::RunState::end();
 }
 
 EngineRun::EngineRun() {

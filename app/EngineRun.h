@@ -65,8 +65,8 @@ class EngineRun : public QObject {
   // The run's one instance, made on first use.
   static EngineRun& get();
   static bool exists();
-  // Ends the run: its timers, look-ups and processes are deleted with it; the next get() makes
-  // a fresh one.
+  // Ends the run: its timers, look-ups and processes are deleted with it, and so is what the
+  // modules keep for the run (platform::RunState); the next get() makes a fresh one.
   static void Reset();
 
   // The databases, their statements and what the records module keeps beside them; the

@@ -1,5 +1,7 @@
 #include "app/Logins.h"
 
+#include "platform/RunState.h"
+
 #include <QList>
 #include <QUrl>
 
@@ -13,10 +15,11 @@ struct Held {
   Login login;
   int lastShelf;
 };
-QList<Held>& held() {
-  static QList<Held> logins;
-  return logins;
-}
+// Kept for the run: a log-in never outlives it.
+struct HeldLogins {
+  QList<Held> logins;
+};
+QList<Held>& held() { return platform::RunState::of<HeldLogins>().logins; }
 }  // namespace
 
 void HoldLogin(const QString& address, const Login& login, int lastShelf) {

@@ -1,17 +1,24 @@
 #include "app/MessageTable.h"
 
+#include "platform/RunState.h"
+
 namespace zol::Messenger {
 
-QString Foldername;
 const char* const kError = "An Error Occured.";
 
 namespace {
+
+struct DroppedFolder {
+  QString name;
+};
 
 const char* const kUnknown = "An unknown error occured, check your data and settings.";
 
 Message fallback() { return {{}, Parent::Main, kError, kUnknown, false, "OK", 0}; }
 
 }  // namespace
+
+QString& Foldername() { return platform::RunState::of<DroppedFolder>().name; }
 
 std::vector<Message> Table(EntryPoint entry) {
   switch (entry) {
@@ -27,8 +34,8 @@ std::vector<Message> Table(EntryPoint entry) {
            QString("The file you're downloading already exists. ") + "Do you want to overwrite or cancel?", true,
            "Overwrite", 0},
           {"No Folder", Parent::Main, "Oops, There's a Problem.",
-           Foldername + " is a folder. " + "Dropping folders is not supported in this version. " + "\r" +
-               Foldername + " will be skipped.",
+           Foldername() + " is a folder. " + "Dropping folders is not supported in this version. " + "\r" +
+               Foldername() + " will be skipped.",
            false, "Hmmm...", 1},
           fallback(),
       };

@@ -8,8 +8,8 @@
 // them; tests without windows read what would have been shown.
 namespace zol::Messenger {
 
-// The name of a dropped folder, in double quotes, for the "No Folder" message.
-extern QString Foldername;
+// The name of a dropped folder, in double quotes, for the "No Folder" message; kept for the run.
+QString& Foldername();
 
 // The windows a message is shown on.
 enum class Parent { Main, Settings, Details };

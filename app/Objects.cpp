@@ -3,6 +3,7 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "platform/Paths.h"
+#include "platform/RunState.h"
 #include "prefs/Cache.h"
 
 #include <QAudioDevice>
@@ -15,17 +16,25 @@
 
 namespace zol::Objects {
 
-QPointer<QSoundEffect> Swish;
-QString Aboutrtf;
-QImage Icon4Links;
-QImage Icon4Files;
-QImage Icon4Now;
-QImage Default;
-QByteArray CRLF;
-QByteArray CRLF2;
-QByteArray BasicHeaders;
-
 namespace {
+
+struct Loaded {
+  Loaded() = default;
+  Loaded(const Loaded&) = delete;
+  Loaded& operator=(const Loaded&) = delete;
+  // The sound is the application's child; it goes with the run unless the application went first.
+  ~Loaded() { delete swish.data(); }
+
+  QPointer<QSoundEffect> swish;
+  QString aboutrtf;
+  QImage icon4Links;
+  QImage icon4Files;
+  QImage icon4Now;
+  QImage defaultIcon;
+  QByteArray basicHeaders;
+};
+
+Loaded& loaded() { return platform::RunState::of<Loaded>(); }
 
 // The sound backend reports nothing for a file that is not audio at all, so the file is
 // checked for a wave header before it becomes the sound.
@@ -38,12 +47,13 @@ bool isWave(const QString& path) {
 
 }  // namespace
 
-void Reset() {
-  delete Swish.data();
-  Swish = nullptr;
-  Aboutrtf.clear();
-  Icon4Links = Icon4Files = Icon4Now = Default = QImage();
-}
+QPointer<QSoundEffect>& Swish() { return loaded().swish; }
+QString& Aboutrtf() { return loaded().aboutrtf; }
+QImage& Icon4Links() { return loaded().icon4Links; }
+QImage& Icon4Files() { return loaded().icon4Files; }
+QImage& Icon4Now() { return loaded().icon4Now; }
+QImage& Default() { return loaded().defaultIcon; }
+QByteArray& BasicHeaders() { return loaded().basicHeaders; }
 
 void Initialize() {
   // Found afresh, not taken from the application object.
@@ -51,29 +61,29 @@ void Initialize() {
   const QString others = platform::childIgnoringCase(resources, "The Others");
   const QString images = platform::childIgnoringCase(resources, "Images");
 
-  delete Swish.data();
-  Swish = nullptr;
+  Loaded& run = loaded();
+  delete run.swish.data();
+  run.swish = nullptr;
   const QString swish = platform::childIgnoringCase(others, "Swish.wav");
   if (QFileInfo(swish).isFile() && isWave(swish)) {
-    Swish = new QSoundEffect(QCoreApplication::instance());
-    Swish->setSource(QUrl::fromLocalFile(QFileInfo(swish).absoluteFilePath()));
+    run.swish = new QSoundEffect(QCoreApplication::instance());
+    run.swish->setSource(QUrl::fromLocalFile(QFileInfo(swish).absoluteFilePath()));
   }
 
-  Aboutrtf = platform::childIgnoringCase(others, "About.rtf");
-  Icon4Links = Additions::OpenPNG(platform::childIgnoringCase(App::get().MMSupportFolder, "Bookmark Icon.png"));
-  Icon4Files = Additions::OpenPNG(platform::childIgnoringCase(images, "File.png"));
-  Default = Additions::OpenPNG(platform::childIgnoringCase(images, "Default Bookmark.png"));
+  run.aboutrtf = platform::childIgnoringCase(others, "About.rtf");
+  run.icon4Links = Additions::OpenPNG(platform::childIgnoringCase(App::get().MMSupportFolder, "Bookmark Icon.png"));
+  run.icon4Files = Additions::OpenPNG(platform::childIgnoringCase(images, "File.png"));
+  run.defaultIcon = Additions::OpenPNG(platform::childIgnoringCase(images, "Default Bookmark.png"));
 }
 
 bool CanPlaySound() { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
 void BuildTexts() {
-  CRLF = "\r\n";
-  CRLF2 = CRLF + CRLF;
-  BasicHeaders = "Accept: */*" + CRLF;
-  BasicHeaders += "Accept-Language: en" + CRLF;
+  QByteArray& headers = BasicHeaders();
+  headers = "Accept: */*" + CRLF();
+  headers += "Accept-Language: en" + CRLF();
   if (Cache::Getprefs("QVSendUserAgentString").toBool()) {
-    BasicHeaders += "User-Agent: " + Cache::Getprefs("QVUserAgentString").toString().toUtf8() + CRLF;
+    headers += "User-Agent: " + Cache::Getprefs("QVUserAgentString").toString().toUtf8() + CRLF();
   }
 }
 

@@ -9,28 +9,30 @@ class QSoundEffect;
 
 namespace zol::Objects {
 
-// The switch control's click sound; null when "Swish.wav" is missing or is no sound.
-extern QPointer<QSoundEffect> Swish;
-// The About document, "The Others/About.rtf" (not opened here).
-extern QString Aboutrtf;
-// Row icons: bookmarks, downloads, and the one of the active view.
-extern QImage Icon4Links;
-extern QImage Icon4Files;
-extern QImage Icon4Now;
-// The shipped default bookmark icon.
-extern QImage Default;
+// What is loaded is kept for the run: nothing until Initialize, and nothing again once the run
+// has ended.
 
-// The HTTP client's fixed texts; empty until the first client socket is made.
-extern QByteArray CRLF;
-extern QByteArray CRLF2;
-extern QByteArray BasicHeaders;
+// The switch control's click sound; null when "Swish.wav" is missing or is no sound.
+QPointer<QSoundEffect>& Swish();
+// The About document, "The Others/About.rtf" (not opened here).
+QString& Aboutrtf();
+// Row icons: bookmarks, downloads, and the one of the active view.
+QImage& Icon4Links();
+QImage& Icon4Files();
+QImage& Icon4Now();
+// The shipped default bookmark icon.
+QImage& Default();
+
+// The HTTP client's texts: the line end, the blank line, and the headers every request sends
+// (empty until the first client socket of the run is made).
+inline QByteArray CRLF() { return QByteArrayLiteral("\r\n"); }
+inline QByteArray CRLF2() { return QByteArrayLiteral("\r\n\r\n"); }
+QByteArray& BasicHeaders();
 
 // Loads the pictures, the sound and the About document's file; once, when the main window
 // opens.
 void Initialize();
-// Program start state: nothing loaded.
-void Reset();
-// Rebuilds CRLF, CRLF2 and BasicHeaders from the preferences as they stand; every HTTP
+// Rebuilds BasicHeaders from the preferences as they stand; every HTTP
 // client socket's construction calls it.
 void BuildTexts();
 

@@ -1,5 +1,7 @@
 #include "app/PictureBytes.h"
 
+#include "platform/RunState.h"
+
 #include <QBuffer>
 #include <QtEndian>
 
@@ -15,7 +17,7 @@ namespace {
 // larger ones by Qt's.
 constexpr qint64 kSmallPixels = 256 * 256;
 
-// One deflate stream for every small picture: setting one up costs far more than encoding a
+// One deflate stream for every small picture of the run: setting one up costs far more than encoding a
 // 16 by 16 picture. Its window and hash fit such pictures, so a reset costs little too.
 class Deflater {
  public:
@@ -62,7 +64,7 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
 
 // An 8-bit RGB or RGBA PNG of the picture, as Qt reads it back; empty when it cannot be made.
 QByteArray smallPng(const QImage& picture) {
-  static Deflater deflater;
+  Deflater& deflater = platform::RunState::of<Deflater>();
   const bool alpha = picture.hasAlphaChannel();
   const QImage image = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   const int width = image.width();

@@ -1,9 +1,15 @@
 #include "app/Progress.h"
 
+#include "platform/RunState.h"
+
 namespace zol::Progress {
 
-QHash<QString, Shown> Bar;
+namespace {
+struct Bars {
+  QHash<QString, Shown> byHandle;
+};
+}  // namespace
 
-void Reset() { Bar.clear(); }
+QHash<QString, Shown>& Bar() { return platform::RunState::of<Bars>().byHandle; }
 
 }  // namespace zol::Progress

@@ -23,10 +23,9 @@ struct Shown {
 };
 
 // The bar dictionary: each running download's progress by its record handle. An entry comes
-// with the download's first progress in the "Downloads" view and goes when it is cleaned up.
-extern QHash<QString, Shown> Bar;
-
-void Reset();
+// with the download's first progress in the "Downloads" view and goes when it is cleaned up, or
+// with the run.
+QHash<QString, Shown>& Bar();
 
 }  // namespace Progress
 

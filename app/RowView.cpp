@@ -36,7 +36,7 @@ bool FillCategories(RowStore& categories) {
   RecordSet& rs = Dataflow::DBRecord();
   while (!rs.eof()) {
     const QString special = rs.idxField(3).toString();
-    if (special.compare(Tabs::Active, Qt::CaseInsensitive) == 0) {
+    if (special.compare(Tabs::Active(), Qt::CaseInsensitive) == 0) {
       categories.addRow();
       const int r = categories.lastIndex();
       categories.setRowPicture(r, FolderIcon(special));
@@ -111,7 +111,7 @@ HeadlessView& HeadlessView::get() {
     Objects::Initialize();
     Cache::Prefsread(true);
     instance()->Auto = !Cache::GetBoolean("QVManualBookmarkEntry");
-    Tabs::Active = Cache::Getprefs("QVLastSelectedTab").toString();
+    Tabs::Active() = Cache::Getprefs("QVLastSelectedTab").toString();
     instance()->DisplayTables(0);
     instance()->DebriefList();
   }
@@ -133,7 +133,7 @@ void HeadlessView::DisplayTables(int row) {
   if (!RowView::FillCategories(*Categories)) return;
   Categories->setListIndex(row);
   const int selected = Categories->listIndex();
-  if (selected >= 0) Tabs::Active = Categories->cellTag(selected, 0).toString();
+  if (selected >= 0) Tabs::Active() = Categories->cellTag(selected, 0).toString();
 }
 
 void HeadlessView::categoryChanged() {

@@ -157,6 +157,23 @@ if(BUILD_TESTING)
   add_test(NAME library_graph_engine_headers
     COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
       -DWORK=${CMAKE_BINARY_DIR}/engine-headers -P ${CMAKE_SOURCE_DIR}/tests/cmake/EngineHeadersTest.cmake)
+  # No engine keeps state in static storage: every library with a source in an engine folder.
+  set(zol_state_archives "")
+  foreach(lib IN LISTS zol_graph_libraries)
+    get_target_property(sources ${lib} SOURCES)
+    get_target_property(dir ${lib} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      if(relative MATCHES "^(app|prefs|retrieval|downloads|formats|platform)/.*\\.cpp$")
+        list(APPEND zol_state_archives $<TARGET_FILE:${lib}>)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  add_test(NAME library_graph_engine_state
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DCXX=${CMAKE_CXX_COMPILER} -DWORK=${CMAKE_BINARY_DIR}/engine-state
+      "-DARCHIVES=${zol_state_archives}" -P ${CMAKE_SOURCE_DIR}/tests/cmake/EngineStateTest.cmake)
   # The check itself stops an engine that includes a window's header.
   add_test(NAME library_graph_engine_wall
     COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake

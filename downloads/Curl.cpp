@@ -358,7 +358,7 @@ void Curl::Cleanup() {
   Stats.reset();
   if (const Item* item = Manager::item(Shelf)) {
     Unfinished::Ended(item->Handle);
-    Progress::Bar.remove(item->Handle);
+    Progress::Bar().remove(item->Handle);
   }
   if (Boosting && run) run->Boostrow.clear();
   MainView* main = MainView::exists() ? &MainView::get() : nullptr;

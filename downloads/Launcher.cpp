@@ -254,7 +254,7 @@ void Cleanup() {
   auto found = Dataflow::ProcessedStates(table);
   if (!found) return;
   RecordSet records = *found;
-  const bool downloads = Tabs::isDownloads(Tabs::Active);
+  const bool downloads = Tabs::isDownloads(Tabs::Active());
   const QStringList handles = Manager::items().Handles();
   const QSet<QString> inRun(handles.cbegin(), handles.cend());
   Dataflow::MaxDB()->begin();

@@ -12,6 +12,7 @@
 #include "downloads/FileHostPage.h"
 #include "downloads/Launcher.h"
 #include "downloads/Unfinished.h"
+#include "platform/RunState.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,12 +33,14 @@ QList<FileHost> builtTable() {
       {"Depositfiles", "depositfiles.com", "/files/"},
   };
 }
+
+// The run's own copy: tests point a host at their own server.
+struct Hosts {
+  QList<FileHost> table = builtTable();
+};
 }  // namespace
 
-QList<FileHost>& FileHosts() {
-  static QList<FileHost> table = builtTable();
-  return table;
-}
+QList<FileHost>& FileHosts() { return platform::RunState::of<Hosts>().table; }
 
 QStringList Membership() {
   QStringList domains;
@@ -314,11 +317,8 @@ void StopResolving() {
   run.Checker.clear();
 }
 
-// The page time limit and the links taken over go with the run.
-void Reset() {
-  FileHosts() = builtTable();
-  StopResolving();
-}
+// The page time limit, the links taken over and the hosts' table go with the run.
+void Reset() { StopResolving(); }
 
 }  // namespace Sharing
 

@@ -60,12 +60,12 @@ void Statistics::Proliferate(const QStringList& fields, int row, bool final, int
   UpdateIcon(Master, percent);
   Remaining = Timewatch();
   Prevtotalspeed = Totalspeed;
-  if (row == -1 || !Tabs::isDownloads(Tabs::Active) || !MainView::exists()) return;
+  if (row == -1 || !Tabs::isDownloads(Tabs::Active()) || !MainView::exists()) return;
   const qint64 filled = Bytes == 0 ? 0
                                    : whole(static_cast<double>(Progress::kBarWidth) / static_cast<double>(Bytes) *
                                            static_cast<double>(Totalreceived));
   const int width = static_cast<int>(std::clamp<qint64>(filled, 0, Progress::kBarWidth));
-  if (const Item* item = Manager::item(shelf)) Progress::Bar.insert(item->Handle, DrawProgress(width));
+  if (const Item* item = Manager::item(shelf)) Progress::Bar().insert(item->Handle, DrawProgress(width));
   MainView::get().Bookmarks->redraw(row, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Dataflow.h"
 #include "platform/Files.h"
+#include "platform/RunState.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,14 +20,12 @@ namespace {
 
 // One line a file ("file", path) or a download ("download", table, handle, device, inode,
 // target); each field percent-encoded, fields separated by tabs.
-QString& listFile() {
-  static QString path;
-  return path;
-}
-QList<QStringList>& entries() {
-  static QList<QStringList> list;
-  return list;
-}
+struct Listed {
+  QString path;
+  QList<QStringList> list;
+};
+QString& listFile() { return platform::RunState::of<Listed>().path; }
+QList<QStringList>& entries() { return platform::RunState::of<Listed>().list; }
 
 void save() {
   if (listFile().isEmpty()) return;
@@ -77,11 +76,6 @@ QString Identity(const QString& file) {
   struct stat st {};
   if (::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   return QString::number(st.st_dev) + ":" + QString::number(st.st_ino);
-}
-
-void Reset() {
-  entries().clear();
-  listFile().clear();
 }
 
 namespace {

@@ -14,8 +14,6 @@ void Recover(const QString& supportFolder);
 // Ends a run: what is still on the list goes as Recover takes it away at the next start, now,
 // so nothing half-done stays behind the program. Every process writing those files has ended.
 void EndRun();
-// Program start state: no list file, nothing noted.
-void Reset();
 
 // Makes a new empty file named prefix + random letters in folder by exclusive creation, so
 // never a file that is there already; a private one only the user may read. Empty on failure.

@@ -1,14 +1,18 @@
 #include "platform/NetworkStatus.h"
 
+#include "platform/RunState.h"
+
 #include <QNetworkInterface>
 
 namespace zol::platform {
 
 namespace {
-std::optional<bool>& override() {
-  static std::optional<bool> value;
-  return value;
-}
+// A test's answer, kept for its run.
+struct NetworkOverride {
+  std::optional<bool> value;
+};
+
+std::optional<bool>& override() { return RunState::of<NetworkOverride>().value; }
 }  // namespace
 
 bool networkAvailable() {

@@ -1,5 +1,7 @@
 #include "platform/WindowSystem.h"
 
+#include "platform/RunState.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -14,15 +16,18 @@ void bringToFront() {
 }
 
 namespace {
-int beeps = 0;
+// The beeps sounded in the run, for the tests.
+struct Beeps {
+  int count = 0;
+};
 }  // namespace
 
 void beep() {
-  ++beeps;
+  ++RunState::of<Beeps>().count;
   // A run without windows (the engines' tests) has no application of widgets to sound it.
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
-int beepCount() { return beeps; }
+int beepCount() { return RunState::of<Beeps>().count; }
 
 }  // namespace zol::platform

@@ -388,7 +388,7 @@ namespace Functions {
 void Specialprefs() {
   if (MainView::exists()) {
     if (auto r = recordOf("QVManualBookmarkEntry")) r->Value = !MainView::get().AutoRetrieval();
-    if (auto r = recordOf("QVLastSelectedTab"); r && !Tabs::Active.isEmpty()) r->Value = Tabs::Active;
+    if (auto r = recordOf("QVLastSelectedTab"); r && !Tabs::Active().isEmpty()) r->Value = Tabs::Active();
   }
   if (auto r = recordOf("QVMainWindowPosition")) r->Value = Mainposition("None");
   if (MainView::exists() && MainHook().Opacity) {
@@ -396,8 +396,8 @@ void Specialprefs() {
   }
   // The link icon goes back to the support folder; the start-up loads it from there.
   const QString support = App::get().MMSupportFolder;
-  if (!support.isEmpty() && !Objects::Icon4Links.isNull()) {
-    Additions::SavePNG(Objects::Icon4Links, platform::childIgnoringCase(support, "Bookmark Icon.png"));
+  if (!support.isEmpty() && !Objects::Icon4Links().isNull()) {
+    Additions::SavePNG(Objects::Icon4Links(), platform::childIgnoringCase(support, "Bookmark Icon.png"));
   }
 }
 

@@ -105,7 +105,7 @@ void Event_OpenDocument(const QString& file) {
   platform::bringToFront();
   Tabs::Swap("Bookmarks");
   MainView& main = MainView::get();
-  if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
+  if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
   const QString category = main.selectedTable();
   if (category.isEmpty()) return;  // a batch needs a table to go into
   auto* processor = new Processor();

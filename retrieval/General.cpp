@@ -6,6 +6,7 @@
 #include "formats/cookie/CookieFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/RunState.h"
 #include "retrieval/Manager.h"
 
 #include <QBuffer>
@@ -15,12 +16,16 @@
 
 namespace zol {
 
-std::function<void(int)> General::CookiePane;
-
 namespace {
 
-QList<QPointer<General>> s_live;
-bool s_cookiesLoading = false;
+// What the jobs keep for the run: the pane told the cookie count, the jobs made and not ended,
+// whether the cookies are being read.
+struct Jobs {
+  std::function<void(int)> cookiePane;
+  QList<QPointer<General>> live;
+  bool cookiesLoading = false;
+};
+Jobs& jobs() { return platform::RunState::of<Jobs>(); }
 
 // The cookie file is read in pieces, with a yield after each.
 constexpr qint64 kPiece = 1024000;
@@ -30,8 +35,8 @@ bool is(const QString& job, const char* name) { return job.compare(QLatin1String
 }  // namespace
 
 General::General(const QString& job) : job_(job) {
-  s_live.removeIf([](const QPointer<General>& g) { return g.isNull(); });
-  s_live.append(this);
+  jobs().live.removeIf([](const QPointer<General>& g) { return g.isNull(); });
+  jobs().live.append(this);
   setBody([this] { Event_Run(); });
   connect(this, &Fiber::finished, this, &QObject::deleteLater);
 }
@@ -39,16 +44,18 @@ General::General(const QString& job) : job_(job) {
 General::~General() { killNow(); }
 
 void General::KillAll() {
-  const auto live = s_live;
-  s_live.clear();
+  const auto live = jobs().live;
+  jobs().live.clear();
   for (const QPointer<General>& g : live) delete g.data();
 }
+
+std::function<void(int)>& General::CookiePane() { return jobs().cookiePane; }
 
 QString General::CookieFilePath() { return platform::homeFolder() + "/Library/Cookies/Cookies.plist"; }
 
 bool General::CookiesLoading() {
-  if (s_cookiesLoading) return true;
-  for (const QPointer<General>& g : s_live) {
+  if (jobs().cookiesLoading) return true;
+  for (const QPointer<General>& g : jobs().live) {
     if (g && g->isRunning() && is(g->job_, "Cookies")) return true;
   }
   return false;
@@ -80,10 +87,10 @@ void General::Repairmarks() {
 
 void General::Cookies() {
   // One load a run: a second one would add every cookie to its domain once more.
-  if (s_cookiesLoading || App::get().AllCookieCount != 0) return;
-  s_cookiesLoading = true;
+  if (jobs().cookiesLoading || App::get().AllCookieCount != 0) return;
+  jobs().cookiesLoading = true;
   struct Done {
-    ~Done() { s_cookiesLoading = false; }
+    ~Done() { jobs().cookiesLoading = false; }
   } done;
 
   QBuffer buffer;
@@ -104,7 +111,7 @@ void General::Cookies() {
   }
   buffer.seek(0);
   Transfer(buffer);
-  if (CookiePane) CookiePane(App::get().AllCookieCount);
+  if (jobs().cookiePane) jobs().cookiePane(App::get().AllCookieCount);
 }
 
 void General::Transfer(QIODevice& stream) {

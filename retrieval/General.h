@@ -36,7 +36,7 @@ class General : public Fiber {
   static bool CookiesLoading();
   // Told the cookie count at the end of the cookie load; set by the details window, which shows
   // it in its cookie pane while it is in front.
-  static std::function<void(int count)> CookiePane;
+  static std::function<void(int count)>& CookiePane();
   // Ends every job still running (the program is going away).
   static void KillAll();
 

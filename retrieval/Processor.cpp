@@ -129,7 +129,7 @@ void Processor::Event_Run() {
   run.Start = run.Count + 1;
   if (!Assertions()) return;
   MainView& main = MainView::get();
-  const bool manual = Tabs::isBookmarks(Tabs::Active) && !main.AutoRetrieval();
+  const bool manual = Tabs::isBookmarks(Tabs::Active()) && !main.AutoRetrieval();
   try {
     if (GetAllURLs()) {
       if (manual) {
@@ -466,7 +466,7 @@ void Processor::FlushRows(bool batchDone) {
   }
   // Downloads wait for the whole batch: the browser's cookies, which a listed file host in it
   // asks for, are loaded at its end, before any of them starts.
-  if (distributing_ && rowsUpTo_ > Manager::items().Distributed && (batchDone || !Tabs::isDownloads(Tabs::Active))) {
+  if (distributing_ && rowsUpTo_ > Manager::items().Distributed && (batchDone || !Tabs::isDownloads(Tabs::Active()))) {
     Manager::items().Distributed = rowsUpTo_;
     ArmAdmission();
   }
@@ -526,7 +526,7 @@ void Processor::Distributor() {
     queued->Handle = Handle;
     queued->Category = Category;
     Dataflow::Handshelf().insert(Handle, s);
-    const bool download = Tabs::isDownloads(Tabs::Active);
+    const bool download = Tabs::isDownloads(Tabs::Active());
     if (download) {
       Addfile();
     } else {
@@ -551,7 +551,7 @@ void Processor::Distributor() {
     Breathe();
   }
   FlushRows();
-  if (Tabs::isDownloads(Tabs::Active) && run.Needcookies) LoadKukis();
+  if (Tabs::isDownloads(Tabs::Active()) && run.Needcookies) LoadKukis();
   main.RBScroller(-1);
 }
 
@@ -561,7 +561,7 @@ void Processor::Addmark() {
   // record, not onto the screen.
   Downloads::SplitLogin(queued.URL);
   ShowOnSheet(queued.URL);
-  queued.Therow = AddRow(Objects::Icon4Links, {"Retrieving data...", QString()}, {Handle});
+  queued.Therow = AddRow(Objects::Icon4Links(), {"Retrieving data...", QString()}, {Handle});
   OpenRecords();
   if (!Dataflow::InsertMark(queued.Category, Handle, queued.URL)) {
     StoreFailed();
@@ -587,7 +587,7 @@ void Processor::Addfile() {
   const QString name = FileNameOf(queued.URL);
   ShowOnSheet(queued.URL);
   if (!run.Needcookies) run.Needcookies = CheckURL(queued.URL);
-  queued.Therow = AddRow(Objects::Icon4Files, {name, "Waiting in queue..."}, {Handle, queued.URL});
+  queued.Therow = AddRow(Objects::Icon4Files(), {name, "Waiting in queue..."}, {Handle, queued.URL});
   OpenRecords();
   if (!Dataflow::InsertFile(queued.Category, Handle, queued.URL, name)) {
     StoreFailed();
@@ -624,7 +624,7 @@ void Processor::Addmanual() {
     const auto makeRows = [&](std::size_t upTo) {
       for (; rowsMade < upTo; ++rowsMade) {
         const auto& [handle, base] = run[rowsMade];
-        AddRow(Objects::Icon4Links, {EnteredTitle, base}, {handle, base});
+        AddRow(Objects::Icon4Links(), {EnteredTitle, base}, {handle, base});
       }
     };
     for (std::size_t j = 0; j < run.size(); ++j) {

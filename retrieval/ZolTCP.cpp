@@ -193,9 +193,9 @@ QByteArray ZolTCP::CookieText() const {
 
 void ZolTCP::Answer() {
   if (Location.isEmpty()) Location = QStringLiteral("/");
-  const QByteArray& crlf = Objects::CRLF;
+  const QByteArray& crlf = Objects::CRLF();
   QByteArray request = "GET " + http::RequestPath(Location) + " HTTP/1.0" + crlf;
-  request += Objects::BasicHeaders;
+  request += Objects::BasicHeaders();
   request += "Cookie: " + CookieText() + crlf;
   request += "Connection: keep-alive" + crlf;
   request += "Host: " + http::RequestHost(Hostname, Port) + crlf;

@@ -1,8 +1,17 @@
 // The engines' run: the timers, look-up slots and queues the engines keep belong to the run,
 // not to the main window; they go with the run's reset and work with no window at all.
+#include "app/ActiveView.h"
 #include "app/EngineRun.h"
+#include "app/Logins.h"
 #include "app/MainView.h"
+#include "app/MessageTable.h"
+#include "app/Objects.h"
+#include "app/Progress.h"
+#include "downloads/Sharing.h"
+#include "platform/RunState.h"
+#include "platform/WindowSystem.h"
 #include "retrieval/DNSLookup.h"
+#include "retrieval/General.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "ui/main/Main.h"
@@ -53,6 +62,36 @@ TEST(EngineRun, ItsTimersRunTheirPassesWithNoWindow) {
   EXPECT_EQ(run.GrandTotal, 0);
   EXPECT_FALSE(MainView::exists());
   EngineRun::Reset();
+}
+
+// What the modules keep for a run ends with it: the next run starts with none of it, and
+// nothing of it is left in between for the application's end to meet.
+TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  ASSERT_FALSE(Objects::Icon4Links().isNull());
+  Tabs::Active() = "Downloads";
+  Progress::Bar()["1234567890123"].Filled = 5;
+  Messenger::Foldername() = "\"Folder\"";
+  General::CookiePane() = [](int) {};
+  Downloads::HoldLogin("http://127.0.0.1/file", {"user", "secret"}, 0);
+  Sharing::FileHosts().first().domain = "127.0.0.1";
+  platform::beep();
+
+  program.stop();
+  EXPECT_FALSE(platform::RunState::exists());
+  EXPECT_FALSE(EngineRun::exists());
+
+  EXPECT_TRUE(Objects::Icon4Links().isNull());
+  EXPECT_TRUE(Objects::Swish().isNull());
+  EXPECT_TRUE(Tabs::Active().isEmpty());
+  EXPECT_TRUE(Progress::Bar().isEmpty());
+  EXPECT_TRUE(Messenger::Foldername().isEmpty());
+  EXPECT_FALSE(General::CookiePane());
+  EXPECT_FALSE(Downloads::ClaimLogin(1, "http://127.0.0.1/file"));
+  EXPECT_EQ(Sharing::FileHosts().first().domain, "megaupload.com");
+  EXPECT_EQ(platform::beepCount(), 0);
+  platform::RunState::end();
 }
 
 }  // namespace

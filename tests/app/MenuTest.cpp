@@ -147,7 +147,7 @@ TEST_F(AppMenus, AnOpenedDocumentGoesToTheFirstBookmarkCategory) {
   list.write("http://one.example.com/a\nhttp://two.example.com/b\n");
   list.close();
   AppWiring::Event_OpenDocument(list.fileName());
-  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
+  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active()));
   ASSERT_EQ(Main::get().CategoryList->rowCount(), 1);
   EXPECT_EQ(Main::get().CategoryList->cell(0, 1), "Untitled");
   EXPECT_EQ(Main::get().CategoryList->listIndex(), 0);

@@ -83,17 +83,17 @@ TEST(SharedResources, LoadsPicturesSoundAndAboutFileOnce) {
   ASSERT_TRUE(program.start());
 
   const QImage shipped = Additions::OpenPNG(images + "/Default Bookmark.png");
-  EXPECT_EQ(Objects::Default, shipped);
-  EXPECT_EQ(Objects::Icon4Links, Additions::OpenPNG(program.home().supportFolder() + "/Bookmark Icon.png"));
-  EXPECT_EQ(Objects::Icon4Links, shipped) << "the first start copies the default icon";
-  EXPECT_EQ(Objects::Icon4Files.pixelColor(5, 5), QColor(200, 30, 30));
-  EXPECT_EQ(Objects::Aboutrtf, others + "/About.rtf");
-  ASSERT_NE(Objects::Swish, nullptr);
-  EXPECT_TRUE(Objects::Swish->source().toLocalFile().endsWith("The Others/Swish.wav"));
+  EXPECT_EQ(Objects::Default(), shipped);
+  EXPECT_EQ(Objects::Icon4Links(), Additions::OpenPNG(program.home().supportFolder() + "/Bookmark Icon.png"));
+  EXPECT_EQ(Objects::Icon4Links(), shipped) << "the first start copies the default icon";
+  EXPECT_EQ(Objects::Icon4Files().pixelColor(5, 5), QColor(200, 30, 30));
+  EXPECT_EQ(Objects::Aboutrtf(), others + "/About.rtf");
+  ASSERT_NE(Objects::Swish(), nullptr);
+  EXPECT_TRUE(Objects::Swish()->source().toLocalFile().endsWith("The Others/Swish.wav"));
 
   // The silent play at start-up ends with the sound at full volume.
   ASSERT_TRUE(loaderDone());
-  EXPECT_EQ(Objects::Swish->volume(), 1.0);
+  EXPECT_EQ(Objects::Swish()->volume(), 1.0);
   EXPECT_TRUE(Main::get().TabLink->isEnabled());
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
 }
@@ -104,16 +104,16 @@ TEST(SharedResources, WithoutAnAudioDeviceStartUpDoesNotWaitForTheSound) {
   test::Program program;
   writeBytes(program.resources() + "/The Others/Swish.wav", silentWave());
   ASSERT_TRUE(program.start());
-  ASSERT_NE(Objects::Swish, nullptr);
+  ASSERT_NE(Objects::Swish(), nullptr);
   // The start-up thread runs from here. The silent play, which would have it wait out its
   // bound without a device, starts by turning the sound down.
   ASSERT_TRUE(Main::get().Loader->isRunning());
   int volumeChanges = 0;
-  QObject::connect(Objects::Swish, &QSoundEffect::volumeChanged, [&] { ++volumeChanges; });
+  QObject::connect(Objects::Swish(), &QSoundEffect::volumeChanged, [&] { ++volumeChanges; });
   ASSERT_TRUE(loaderDone());
   EXPECT_EQ(volumeChanges, 0) << "the silent play was started";
   EXPECT_TRUE(Main::get().TabLink->isEnabled());
-  EXPECT_EQ(Objects::Swish->volume(), 1.0);
+  EXPECT_EQ(Objects::Swish()->volume(), 1.0);
 }
 
 TEST(SharedResources, ActiveRowIconFollowsTheView) {
@@ -121,12 +121,12 @@ TEST(SharedResources, ActiveRowIconFollowsTheView) {
   test::Program program;
   ASSERT_TRUE(solid(QColor(10, 200, 10)).save(program.resources() + "/Images/File.png"));
   ASSERT_TRUE(program.start());
-  ASSERT_FALSE(Objects::Icon4Links.isNull());
-  ASSERT_NE(Objects::Icon4Links, Objects::Icon4Files);
+  ASSERT_FALSE(Objects::Icon4Links().isNull());
+  ASSERT_NE(Objects::Icon4Links(), Objects::Icon4Files());
   Tabs::Swap("Downloads");
-  EXPECT_EQ(Objects::Icon4Now, Objects::Icon4Files);
+  EXPECT_EQ(Objects::Icon4Now(), Objects::Icon4Files());
   Tabs::Swap("Bookmarks");
-  EXPECT_EQ(Objects::Icon4Now, Objects::Icon4Links);
+  EXPECT_EQ(Objects::Icon4Now(), Objects::Icon4Links());
   ASSERT_TRUE(loaderDone());
 }
 
@@ -144,7 +144,7 @@ TEST(SharedResources, StartUpGoesOnWithoutAUsableSound) {
     test::Program program;
     if (!c.bytes.isEmpty()) writeBytes(program.resources() + "/The Others/Swish.wav", c.bytes);
     ASSERT_TRUE(program.start()) << c.name;
-    EXPECT_EQ(Objects::Swish, nullptr) << c.name;
+    EXPECT_EQ(Objects::Swish(), nullptr) << c.name;
     ASSERT_TRUE(loaderDone()) << c.name;
     EXPECT_TRUE(Main::get().TabLink->isEnabled()) << c.name;
     EXPECT_EQ(answers.count(), 0) << c.name;
@@ -155,9 +155,9 @@ TEST(SharedResources, MissingRowIconGivesThePlaceholderSilently) {
   test::ModalAnswerer answers;
   test::Program program;  // its Images folder has no "File.png"
   ASSERT_TRUE(program.start());
-  EXPECT_EQ(Objects::Icon4Files, Additions::Question());
+  EXPECT_EQ(Objects::Icon4Files(), Additions::Question());
   Tabs::Swap("Downloads");
-  EXPECT_EQ(Objects::Icon4Now, Additions::Question());
+  EXPECT_EQ(Objects::Icon4Now(), Additions::Question());
   ASSERT_TRUE(loaderDone());
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
 }
@@ -181,12 +181,12 @@ TEST(SharedResources, RequestHeadersFollowTheUserAgentPreferences) {
     writePreferences(program.home().configFolder(), c.pairs);
     ASSERT_TRUE(program.start());
     Objects::BuildTexts();
-    EXPECT_EQ(Objects::CRLF, QByteArray("\r\n"));
-    EXPECT_EQ(Objects::CRLF2, QByteArray("\r\n\r\n"));
-    EXPECT_EQ(Objects::BasicHeaders, c.headers) << c.pairs;
+    EXPECT_EQ(Objects::CRLF(), QByteArray("\r\n"));
+    EXPECT_EQ(Objects::CRLF2(), QByteArray("\r\n\r\n"));
+    EXPECT_EQ(Objects::BasicHeaders(), c.headers) << c.pairs;
     // Rebuilt from scratch: a second socket does not add the line twice.
     Objects::BuildTexts();
-    EXPECT_EQ(Objects::BasicHeaders, c.headers) << c.pairs;
+    EXPECT_EQ(Objects::BasicHeaders(), c.headers) << c.pairs;
     ASSERT_TRUE(loaderDone());
     EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
   }

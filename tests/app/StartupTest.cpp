@@ -86,7 +86,7 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(MainView::exists());
   ASSERT_TRUE(Cache::Masterprefs());
-  ASSERT_FALSE(Tabs::Active.isEmpty());
+  ASSERT_FALSE(Tabs::Active().isEmpty());
   Manager::items().Add(0).Title = "learnt";
   Manager::items().Count = 0;
   Manager::items().Sockets = 1;
@@ -105,15 +105,15 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   Dataflow::Handshelf().insert("h", 0);
   Dataflow::BrokenHandle().push_back({"h", "Table_1", "fCustomIcon"});
   Dataflow::Modifyflag() = true;  // an icon chosen and not saved
-  Progress::Bar.insert("h", {});  // a download's bar the run ended under
+  Progress::Bar().insert("h", {});  // a download's bar the run ended under
 
   App::ResetRun();
   EXPECT_TRUE(socket.isNull());  // the sockets' owner deleted them
   EXPECT_FALSE(MainView::exists());
   EXPECT_FALSE(Dataflow::MaxDB());
-  EXPECT_TRUE(Progress::Bar.isEmpty());
+  EXPECT_TRUE(Progress::Bar().isEmpty());
   EXPECT_FALSE(Cache::Masterprefs());
-  EXPECT_TRUE(Tabs::Active.isEmpty());
+  EXPECT_TRUE(Tabs::Active().isEmpty());
   // The items and their accounting went with the run.
   EXPECT_FALSE(Manager::itemsExist());
 

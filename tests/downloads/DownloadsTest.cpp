@@ -47,7 +47,7 @@ TEST_F(Downloading, PastedLinkLandsByteForByte) {
   // Ended and written back, the item has let its storage go.
   EXPECT_TRUE(spinUntil([] { return Manager::item(0) == nullptr; }));
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
-  EXPECT_TRUE(Progress::Bar.isEmpty());
+  EXPECT_TRUE(Progress::Bar().isEmpty());
   EXPECT_EQ(view().StatusText, "Retrieved 1 of 1");
   EXPECT_EQ(answers.count(), 0);
   // The address reaches curl as the value of --url; nothing else is asked for.
@@ -78,10 +78,10 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   paste({QString::fromLatin1(server.url("/slow.bin"))});
   const QString target = folder + "/slow.bin";
   HeadlessView& main = view();
-  ASSERT_TRUE(spinUntil([&] { return statusOf(0) == "5 - Downloading" && Progress::Bar.size() == 1; }, kTransferMs));
+  ASSERT_TRUE(spinUntil([&] { return statusOf(0) == "5 - Downloading" && Progress::Bar().size() == 1; }, kTransferMs));
   // The bar stands alone in the status cell.
   EXPECT_TRUE(statusCell(0).isEmpty());
-  EXPECT_TRUE(Progress::Bar.contains(Manager::item(0)->Handle));
+  EXPECT_TRUE(Progress::Bar().contains(Manager::item(0)->Handle));
   // A quarter in, the file names the progress icon of the percentage received.
   ASSERT_TRUE(spinUntil([&] {
     const Curl* c = curlOf(0);
@@ -97,14 +97,14 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   ASSERT_TRUE(spinUntil([&] { return main.SpeedShown && main.SpeedText.startsWith("Downloading "); }, kTransferMs));
   EXPECT_TRUE(main.SpeedText.endsWith("/sec"));
   ASSERT_NE(curlOf(0)->Stats, nullptr);
-  EXPECT_EQ(Progress::Bar.value(Manager::item(0)->Handle).Total, "200K");
+  EXPECT_EQ(Progress::Bar().value(Manager::item(0)->Handle).Total, "200K");
   EXPECT_GT(EngineRun::get().GrandTotal, 0);
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(readAll(target), body);
   EXPECT_EQ(statusCell(0), "Download complete - 200K");
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
-  EXPECT_TRUE(Progress::Bar.isEmpty());
+  EXPECT_TRUE(Progress::Bar().isEmpty());
   // With nothing left to count the speed display goes away.
   ASSERT_TRUE(spinUntil([&] { return !EngineRun::get().Totalspeed->isActive(); }));
   EXPECT_FALSE(main.SpeedShown);

@@ -212,7 +212,7 @@ TEST(PrefsFile, SaveWritesAllKeysInCatalogOrderAndReadsBackUnchanged) {
   const QString icon = program.home().supportFolder() + "/Bookmark Icon.png";
   ASSERT_TRUE(QFileInfo::exists(icon));
   EXPECT_EQ(QImage(icon).convertToFormat(QImage::Format_ARGB32),
-            Objects::Icon4Links.convertToFormat(QImage::Format_ARGB32));
+            Objects::Icon4Links().convertToFormat(QImage::Format_ARGB32));
 
   // Read back: the same texts; saved again: the same bytes.
   const QByteArray first = test::readBytes(test::prefsPath());
@@ -260,7 +260,7 @@ TEST(PrefsFile, ShutDownSavesTheLiveWindowState) {
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(test::loaderDone());
   EXPECT_FALSE(Main::get().Dryswitch->Value());
-  EXPECT_EQ(Tabs::Active, "Downloads");
+  EXPECT_EQ(Tabs::Active(), "Downloads");
   EXPECT_NEAR(Main::get().windowOpacity(), 0.85, 0.01);
   EXPECT_EQ(answers.count(), 0);
 }

@@ -21,10 +21,14 @@ class JobsIn : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program.start());
-    General::CookiePane = [this](int count) { pane << count; };
+    watchPane();
     started();
   }
-  void TearDown() override { General::CookiePane = nullptr; }
+  // The pane is the run's, as the details window sets it for each run.
+  void watchPane() {
+    General::CookiePane() = [this](int count) { pane << count; };
+  }
+  void TearDown() override { General::CookiePane() = nullptr; }
   virtual void started() {}
 
   QString home() { return program.home().path(); }

@@ -86,6 +86,7 @@ TEST_F(Jobs, AMissingOrOddCookieFileEndsTheLoadAtOnce) {
   for (const Case& c : cases) {
     program.stop();
     ASSERT_TRUE(program.start());
+    watchPane();
     const QString file = General::CookieFilePath();
     QDir().mkpath(QFileInfo(file).path());
     QFile::remove(file);

@@ -7,7 +7,6 @@
 #include "app/MessageTable.h"
 #include "app/Objects.h"
 #include "app/RowView.h"
-#include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -56,7 +55,6 @@ void endRun() {
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
   }
-  platform::setNetworkAvailableForTesting(std::nullopt);
   platform::setResourcesFolder(QString());
   QCoreApplication::processEvents();
 }
@@ -66,8 +64,8 @@ HeadlessView& view() { return HeadlessView::get(); }
 QString builtProgram(const QString& name) { return QStringLiteral(ZOL_BIN_DIR) + "/" + name; }
 
 void showView(const QString& view) {
-  Tabs::Active = view;
-  Objects::Icon4Now = Tabs::isBookmarks(view) ? Objects::Icon4Links : Objects::Icon4Files;
+  Tabs::Active() = view;
+  Objects::Icon4Now() = Tabs::isBookmarks(view) ? Objects::Icon4Links() : Objects::Icon4Files();
   MainView::get().DisplayTables(0);
   MainView::get().DebriefList();
 }
@@ -112,7 +110,7 @@ void PromptAnswerer::Display(const QString& key) {
   texts_ << Messenger::ShownText(Messenger::Lookup(Messenger::EntryPoint::Display, key));
 }
 void PromptAnswerer::NoFolder(const QString& quotedName) {
-  Messenger::Foldername = quotedName;
+  Messenger::Foldername() = quotedName;
   Ask("No Folder");
 }
 void PromptAnswerer::Alert(const QString& text) { texts_ << text; }

@@ -318,7 +318,7 @@ QImage controls() {
   build.control<Switchex>("Dryswitch")->setValue(true);
   build.control<Switchex>("Dryswitch2")->setValue(false);
   build.control<Swatch>("Swatch1")->setHue(QColor(0x555F70));
-  build.control<Iconbox>("Iconbox1")->Icon()->setBackdrop(Objects::Default);
+  build.control<Iconbox>("Iconbox1")->Icon()->setBackdrop(Objects::Default());
   window.show();
   QCoreApplication::processEvents();
   visit(window);

@@ -399,7 +399,7 @@ TEST_F(TabPress, APressOnAnotherViewsTabSwitchesToIt) {
     tab.show();
     test::input::press(&tab, QPoint(5, 5));
     test::input::release(&tab, QPoint(5, 5));
-    EXPECT_EQ(Tabs::Active, c.active) << c.index << " " << c.selected;
+    EXPECT_EQ(Tabs::Active(), c.active) << c.index << " " << c.selected;
   }
   Tabs::Swap("Bookmarks");
   Tablet tab(&Main::get());
@@ -411,5 +411,5 @@ TEST_F(TabPress, APressOnAnotherViewsTabSwitchesToIt) {
   EXPECT_EQ(spoken->text(QAccessible::Name), "Downloads");
   EXPECT_FALSE(spoken->state().selected);
   spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
+  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active()));
 }

@@ -813,7 +813,7 @@ TEST_F(DetailsWindow, TheIconChoiceShowsFaviconGenericOrStruckOutBlank) {
     if (QString(c.handle) == "fav") {
       EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::red));
     } else if (QString(c.handle) == "gen") {
-      EXPECT_EQ(shown, Additions::DrawMe(Objects::Icon4Links));
+      EXPECT_EQ(shown, Additions::DrawMe(Objects::Icon4Links()));
     } else {
       EXPECT_EQ(shown.pixelColor(5, 5).alpha(), 0);
     }

@@ -397,7 +397,7 @@ TEST_F(DialogWindows, TheCollectionPickerTogglesBeepsAndImportsIntoSafari) {
   list->setCellCheck(2, 0, true);
   test::input::click(picker->pImport);
   EXPECT_FALSE(Collections::exists());
-  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
+  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active()));
   EXPECT_EQ(categories(), QStringList{"Safari|Table_1"});
   // The ticked collections' addresses, feeds and empty ones left out: "Bar" only, as "Menu" is
   // not ticked and "Empty" has no children.

@@ -333,7 +333,7 @@ TEST(DoublePressTabs, ATabSwitchesTheViewOnceAndLeavesOneStrip) {
     return tabs;
   };
   for (int gap : {0, 15, 20, 25, 30, 35, 40, 45, 50}) {
-    const QString to = Tabs::isBookmarks(Tabs::Active) ? "DOWNLOADS" : "BOOKMARKS";
+    const QString to = Tabs::isBookmarks(Tabs::Active()) ? "DOWNLOADS" : "BOOKMARKS";
     SCOPED_TRACE(to.toStdString() + ", " + std::to_string(gap) + " ms");
     Tablet* tab = nullptr;
     for (Tablet* t : main.content()->findChildren<Tablet*>("Tabbed", Qt::FindDirectChildrenOnly)) {
@@ -341,7 +341,7 @@ TEST(DoublePressTabs, ATabSwitchesTheViewOnceAndLeavesOneStrip) {
     }
     ASSERT_NE(tab, nullptr);
     doubleClick(tab, gap);
-    EXPECT_EQ(Tabs::Active.toUpper(), to);
+    EXPECT_EQ(Tabs::Active().toUpper(), to);
     EXPECT_EQ(strip(), (QStringList{to == "BOOKMARKS" ? "BOOKMARKS*" : "BOOKMARKS",
                                     to == "DOWNLOADS" ? "DOWNLOADS*" : "DOWNLOADS"}));
   }
@@ -359,7 +359,7 @@ TEST(DoublePressTabs, ATabSwitchesTheViewOnceAndLeavesOneStrip) {
     });
     test::input::key(&main, Qt::Key_2, Qt::ControlModifier);
     ASSERT_TRUE(spinUntil([&] { return sent; }));
-    const bool bookmarks = Tabs::isBookmarks(Tabs::Active);
+    const bool bookmarks = Tabs::isBookmarks(Tabs::Active());
     EXPECT_EQ(strip(), (QStringList{bookmarks ? "BOOKMARKS*" : "BOOKMARKS", bookmarks ? "DOWNLOADS" : "DOWNLOADS*"}));
   }
 }

@@ -52,7 +52,7 @@ TEST_F(Repair, RecordsWhoseFaviconDoesNotDecodeLoseTheirCustomIcon) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(Manager::RunWhat().isEmpty());
   ASSERT_EQ(main.BookmarkList->rowCount(), 4);
-  EXPECT_EQ(main.BookmarkList->rowPicture(0).pixel(8, 8), Objects::Icon4Now.pixel(8, 8));
+  EXPECT_EQ(main.BookmarkList->rowPicture(0).pixel(8, 8), Objects::Icon4Now().pixel(8, 8));
   EXPECT_EQ(main.BookmarkList->rowPicture(1).pixel(8, 8), qRgb(255, 0, 0));
   EXPECT_EQ(answers.count(), 0);
 }

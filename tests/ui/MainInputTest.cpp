@@ -193,19 +193,19 @@ TEST_F(MainInput, TheWindowMenuSwitchesTheView) {
   QApplication::setActiveWindow(&main);
   // By the keys, as a user switches.
   test::input::key(&main, Qt::Key_2, Qt::ControlModifier);
-  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
+  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active()));
   ASSERT_EQ(main.CategoryList->rowCount(), 1);
   EXPECT_EQ(main.CategoryList->cell(0, 1), "Files");
   EXPECT_EQ(main.BookmarkList->heading(0), "Filename");
   test::input::key(&main, Qt::Key_1, Qt::ControlModifier);
-  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
+  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active()));
   EXPECT_EQ(main.CategoryList->rowCount(), 2);
   EXPECT_EQ(main.BookmarkList->heading(0), "Title");
   // By the menu items.
   ASSERT_TRUE(test::input::chooseMenuItem(&MUBookmark::get(), MUBookmark::get().item("WindowDownloads")));
-  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
+  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active()));
   ASSERT_TRUE(test::input::chooseMenuItem(&MUBookmark::get(), MUBookmark::get().item("WindowBookmarks")));
-  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
+  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active()));
 }
 
 namespace {

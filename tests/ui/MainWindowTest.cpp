@@ -296,7 +296,7 @@ TEST_F(MainWindow, TheStatusLineRepaintsWithoutTheWindowBeneathTheStatusBar) {
 
 TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {
   Main& m = main();
-  ASSERT_TRUE(Tabs::isBookmarks(Tabs::Active));
+  ASSERT_TRUE(Tabs::isBookmarks(Tabs::Active()));
   const auto selectedTabs = [] {
     int n = 0;
     for (Tablet* t : tabs()) n += t->Selected && t->isVisible() ? 1 : 0;
@@ -316,7 +316,7 @@ TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {
   EXPECT_EQ(m.content()->childAt(w1 + 5, 10), bookmarks);
 
   test::input::click(downloads);
-  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
+  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active()));
   EXPECT_EQ(selectedTabs(), 1);
   ASSERT_NE(tab("DOWNLOADS"), nullptr);
   EXPECT_TRUE(tab("DOWNLOADS")->Selected);
@@ -346,7 +346,7 @@ TEST_F(MainWindow, TheTabsSwapTheViewsWithOneSelectedTabInFront) {
   EXPECT_EQ(m.CategoryList->fills(), fills);
 
   test::input::click(tab("BOOKMARKS"));
-  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
+  EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active()));
   EXPECT_EQ(m.BookmarkList->heading(0), "Title");
   EXPECT_TRUE(m.Dryswitch->isVisible());
   EXPECT_EQ(placeOf("Bookmarks"), QRect(123, 65, 372, 248));
@@ -375,7 +375,7 @@ TEST_F(MainWindow, TheListsHeightsFollowTheWindowsHeightAtTheSwitch) {
 TEST_F(MainWindow, AViewNameThatIsNeitherViewLeavesBothTabsUnselected) {
   Tabs::Swap("Downloads");
   Tabs::Swap("Elsewhere");
-  EXPECT_EQ(Tabs::Active, "Elsewhere");
+  EXPECT_EQ(Tabs::Active(), "Elsewhere");
   ASSERT_EQ(tabs().size(), 2u);
   for (Tablet* t : tabs()) EXPECT_FALSE(t->Selected);
   EXPECT_EQ(main().CategoryList->rowCount(), 0);
@@ -389,7 +389,7 @@ TEST_F(MainWindow, TheChosenViewSurvivesARestart) {
   Cache::Save();
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(test::loaderDone());
-  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active));
+  EXPECT_TRUE(Tabs::isDownloads(Tabs::Active()));
   ASSERT_NE(tab("DOWNLOADS"), nullptr);
   EXPECT_TRUE(tab("DOWNLOADS")->Selected);
   EXPECT_EQ(main().BookmarkList->heading(0), "Filename");
@@ -448,10 +448,10 @@ TEST_F(MainLists, CategoriesOfTheActiveViewAppearInTheirOrderWithIconsAndTags) {
     EXPECT_TRUE(samePicture(list->rowPicture(r), folder)) << r;
   }
   EXPECT_EQ(list->listIndex(), 0);
-  EXPECT_EQ(Tabs::Active, "Bookmarks");
+  EXPECT_EQ(Tabs::Active(), "Bookmarks");
   // A refill that selects the row stored in capitals takes that view name.
   main().DisplayTables(2);
-  EXPECT_EQ(Tabs::Active, "BOOKMARKS");
+  EXPECT_EQ(Tabs::Active(), "BOOKMARKS");
 
   Tabs::Swap("Downloads");
   ASSERT_EQ(list->rowCount(), 1);
@@ -475,8 +475,8 @@ TEST_F(MainLists, SelectingACategoryFillsTheListWithItsRecordsAndFavicons) {
     EXPECT_EQ(m.BookmarkList->cellTag(r, 0).toString(), QString("3%1").arg(r + 1));
   }
   EXPECT_EQ(QColor(m.BookmarkList->rowPicture(0).pixel(8, 8)), QColor(Qt::red));
-  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(1), Objects::Icon4Links));
-  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(2), Objects::Icon4Links));
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(1), Objects::Icon4Links()));
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(2), Objects::Icon4Links()));
   EXPECT_TRUE(Dataflow::BrokenHandle().empty());
 }
 
@@ -514,8 +514,8 @@ TEST_F(MainLists, AFaviconThatDoesNotDecodeShowsTheLinkIconAndIsRepaired) {
   Main& m = main();
   ASSERT_EQ(m.BookmarkList->rowCount(), 2);
   // In the downloads view too the broken one shows the link icon, until it is repaired.
-  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Links));
-  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(1), Objects::Icon4Links));
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Links()));
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(1), Objects::Icon4Links()));
   const auto custom = [](const char* handle) {
     auto rs = Dataflow::MaxDB()->select("SELECT fCustomIcon FROM Table_2 WHERE fHandle = ?", {handle});
     return rs->idxField(0);
@@ -523,7 +523,7 @@ TEST_F(MainLists, AFaviconThatDoesNotDecodeShowsTheLinkIconAndIsRepaired) {
   ASSERT_TRUE(Fiber::waitFor([&] { return custom("21").toInt() == 0 && custom("22").toInt() == 0; }, test::kHangMs));
   EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle().empty(); }, test::kHangMs));
   m.DebriefList();
-  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Files));
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Files()));
   EXPECT_EQ(m.BookmarkList->rowCount(), 2) << "nothing is deleted";
 }
 
@@ -620,9 +620,9 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   Main& m = main();
   ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 2);
-  Progress::Bar.insert("52", fullBar());
+  Progress::Bar().insert("52", fullBar());
   // The filled part's colour at mid-height, the same along the bar.
-  const QColor filled = ProgressBar::Picture(Progress::Bar.value("52")).pixelColor(Progress::kBarWidth / 2, 7);
+  const QColor filled = ProgressBar::Picture(Progress::Bar().value("52")).pixelColor(Progress::kBarWidth / 2, 7);
   EngineRun::get().Boostrow = "51";
   m.Boosticon = QImage(10, 10, QImage::Format_RGB32);
   m.Boosticon.fill(QColor(0x0000CC));
@@ -666,7 +666,7 @@ TEST_F(MainLists, AScreenReaderReadsADownloadsStatusAsItsBarShowsIt) {
   stats.Total = "19.0M";
   stats.Speed = "58K";
   stats.Remaining = "4 min(s) remaining";
-  Progress::Bar.insert("52", stats.DrawProgress(40));
+  Progress::Bar().insert("52", stats.DrawProgress(40));
   const auto status = [list] {
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
     QAccessibleInterface* cell = table && table->tableInterface() ? table->tableInterface()->cellAt(0, 1) : nullptr;
@@ -689,7 +689,7 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
   ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 1);
   list->setCell(0, 1, QString());  // a running download's status is its bar
-  Progress::Bar.insert("52", fullBar());
+  Progress::Bar().insert("52", fullBar());
   auto* running = new Curl(&m);
   EngineRun::get().Curls.push_back(running);
   for (const int width : {494, 700, 1200}) {
@@ -724,7 +724,7 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
   stats.Total = "24.8 MB";
   stats.Speed = "1.2 MB";
   stats.Remaining = "10 seconds";
-  Progress::Bar.insert("52", stats.DrawProgress(122));
+  Progress::Bar().insert("52", stats.DrawProgress(122));
   const QImage bar = ProgressBar::Picture(stats.DrawProgress(122)).convertToFormat(QImage::Format_ARGB32);
   auto* running = new Curl(&m);
   EngineRun::get().Curls.push_back(running);
@@ -825,7 +825,7 @@ TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
   ASSERT_EQ(m.BookmarkList->rowCount(), 1);
   EXPECT_EQ(m.BookmarkList->cell(0, 0), "Bare");
   EXPECT_EQ(m.BookmarkList->cell(0, 1), "");
-  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Links));
+  EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Links()));
   EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle().empty(); }, test::kHangMs));
   auto rows = Dataflow::MaxDB()->select("SELECT count(*) FROM Table_20");
   EXPECT_EQ(rows->idxField(0).toInt(), 1);

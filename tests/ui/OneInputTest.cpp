@@ -57,7 +57,7 @@ QString shownTable() {
 // The view in front is one view throughout: its tab, headings, action bar, switch and places.
 void expectWholeView() {
   Main& main = Main::get();
-  const bool bookmarks = Tabs::isBookmarks(Tabs::Active);
+  const bool bookmarks = Tabs::isBookmarks(Tabs::Active());
   EXPECT_EQ(main.BookmarkList->heading(0), bookmarks ? "Title" : "Filename");
   EXPECT_EQ(main.BookmarkList->heading(1), bookmarks ? "Hostname" : "Status");
   QStringList bar;
@@ -68,7 +68,7 @@ void expectWholeView() {
   for (Tablet* t : main.content()->findChildren<Tablet*>("Tabbed", Qt::FindDirectChildrenOnly)) {
     if (t->isVisible() && t->Selected) selected << t->Text;
   }
-  EXPECT_EQ(selected, QStringList{Tabs::Active.toUpper()});
+  EXPECT_EQ(selected, QStringList{Tabs::Active().toUpper()});
   EXPECT_EQ(main.BookmarkList->y(), bookmarks ? 65 : 55);
   EXPECT_EQ(main.Dryswitch->isVisible(), bookmarks);
   EXPECT_EQ(main.Context->Enabled(1), bookmarks);
@@ -93,7 +93,7 @@ class OneInput : public test::TwoCategories {
   // The category "Two" with its 40 records shown, the first 30 rows selected, the list in focus.
   void prepare() {
     Main& main = Main::get();
-    if (!Tabs::isBookmarks(Tabs::Active)) Tabs::Swap("Bookmarks");
+    if (!Tabs::isBookmarks(Tabs::Active())) Tabs::Swap("Bookmarks");
     ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + table));
     for (int i = 0; i < kRows; ++i) insert(table, QString("h%1").arg(i, 2, 10, QChar('0')));
     main.CategoryList->setListIndex(1);
@@ -147,7 +147,7 @@ TEST_F(OneInput, ASecondInputWhileTheFirstWaitsRunsAfterItAndTheListShowsItsCate
       {"a category click during a delete", backspace, deleting, clickCategoryOne, "Bookmarks", "One",
        kRows - kSelected},
       {"Ctrl+2 then Ctrl+1", [] { test::input::key(&Main::get(), Qt::Key_2, Qt::ControlModifier); },
-       [] { return Tabs::isDownloads(Tabs::Active); },
+       [] { return Tabs::isDownloads(Tabs::Active()); },
        [] { test::input::key(&Main::get(), Qt::Key_1, Qt::ControlModifier); }, "Bookmarks", "One", kRows},
   };
   Main& main = Main::get();
@@ -169,7 +169,7 @@ TEST_F(OneInput, ASecondInputWhileTheFirstWaitsRunsAfterItAndTheListShowsItsCate
     poll.start();
     c.first();
     ASSERT_TRUE(spinUntil([&] { return sent && !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }, 30000));
-    EXPECT_EQ(Tabs::Active, c.view);
+    EXPECT_EQ(Tabs::Active(), c.view);
     expectWholeView();
     EXPECT_EQ(main.CategoryList->cell(main.Nowcatz, 1), c.shown);
     EXPECT_EQ(listed(), handles(shownTable()));

@@ -733,7 +733,7 @@ TEST_F(Panes, FaviconSourceRedrawsTheListAndCancelRestoresIt) {
   open();
   setShown("FaviGeneric", true);
   EXPECT_TRUE(Cache::Usegen()->Value.toBool());
-  EXPECT_TRUE(same(main.BookmarkList->rowPicture(0), Objects::Icon4Now));
+  EXPECT_TRUE(same(main.BookmarkList->rowPicture(0), Objects::Icon4Now()));
   setShown("FaviDownload", true);
   EXPECT_FALSE(Cache::Usegen()->Value.toBool());
   EXPECT_EQ(main.BookmarkList->rowPicture(0).pixelColor(4, 4), QColor(200, 30, 30));
@@ -777,7 +777,7 @@ TEST_F(Panes, AChosenLinkIconActsAtOnceIsKeptOnCancelAndWrittenAtSave) {
   test::showSection("ToolInterface");
   S().Selection("Favicons");
   const QImage before = ctrl<Iconbox>("Iconbox1")->Icon()->Backdrop();
-  EXPECT_EQ(before, Additions::DrawMe(Objects::Icon4Links));
+  EXPECT_EQ(before, Additions::DrawMe(Objects::Icon4Links()));
   clickShown("BevelButton4");
   ASSERT_TRUE(Showcase::exists());
   Showcase& chooser = Showcase::get();
@@ -786,18 +786,18 @@ TEST_F(Panes, AChosenLinkIconActsAtOnceIsKeptOnCancelAndWrittenAtSave) {
   ASSERT_TRUE(spinUntil([&] { return chooser.CellCount() == 1; }));
   test::input::click(chooser.Cell(1), QPoint(8, 8));
   test::input::click(chooser.PushButton1);
-  ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning() && Tabs::isBookmarks(Tabs::Active); }));
+  ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning() && Tabs::isBookmarks(Tabs::Active()); }));
   ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning(); }));
   const QImage preview = ctrl<Iconbox>("Iconbox1")->Icon()->Backdrop();
   EXPECT_EQ(preview.pixelColor(5, 5), QColor(20, 160, 60));
   EXPECT_EQ(preview.pixelColor(0, 5).alpha(), 0);
-  EXPECT_EQ(Objects::Icon4Links, preview);
+  EXPECT_EQ(Objects::Icon4Links(), preview);
   EXPECT_FALSE(Dataflow::Modifyflag());  // no bookmark's favicon
   Main& main = Main::get();
   EXPECT_TRUE(same(main.BookmarkList->rowPicture(0), preview));
 
   test::clickOn("PushButton6");
-  EXPECT_EQ(Objects::Icon4Links, preview);
+  EXPECT_EQ(Objects::Icon4Links(), preview);
   const QString file = App::get().MMSupportFolder + "/Bookmark Icon.png";
   EXPECT_NE(Additions::OpenPNG(file).pixelColor(5, 5), QColor(20, 160, 60));
   open();
@@ -808,24 +808,24 @@ TEST_F(Panes, AChosenLinkIconActsAtOnceIsKeptOnCancelAndWrittenAtSave) {
 }
 
 TEST_F(Panes, RevertingTheLinkIconPutsTheShippedIconBack) {
-  Objects::Default = solid(QColor(40, 110, 200), 2);
-  Objects::Icon4Links = solid(Qt::red);
+  Objects::Default() = solid(QColor(40, 110, 200), 2);
+  Objects::Icon4Links() = solid(Qt::red);
   open();
   releaseShown("Revertlet1");
-  ASSERT_TRUE(spinUntil([] { return same(ctrl<Iconbox>("Iconbox1")->Icon()->Backdrop(), Objects::Default); }));
+  ASSERT_TRUE(spinUntil([] { return same(ctrl<Iconbox>("Iconbox1")->Icon()->Backdrop(), Objects::Default()); }));
   ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning(); }));
-  EXPECT_TRUE(same(Objects::Icon4Links, Objects::Default));
+  EXPECT_TRUE(same(Objects::Icon4Links(), Objects::Default()));
   EXPECT_EQ(Cache::ChosenIcon()[0].size(), QSize(16, 16));
   EXPECT_EQ(Cache::ChosenIcon()[1].pixelColor(0, 0), QColor(Qt::white));
   EXPECT_EQ(Cache::ChosenIcon()[1].pixelColor(5, 0), QColor(Qt::black));
-  EXPECT_TRUE(same(Main::get().BookmarkList->rowPicture(1), Objects::Default));
+  EXPECT_TRUE(same(Main::get().BookmarkList->rowPicture(1), Objects::Default()));
   // Twice at once: the second is installed too.
-  Objects::Default = solid(QColor(250, 200, 0));
+  Objects::Default() = solid(QColor(250, 200, 0));
   releaseShown("Revertlet1");
-  Objects::Default = solid(QColor(10, 10, 10));
+  Objects::Default() = solid(QColor(10, 10, 10));
   S().Finisher->run();
   releaseShown("Revertlet1");
-  ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning() && same(Objects::Icon4Links, Objects::Default); }));
+  ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning() && same(Objects::Icon4Links(), Objects::Default()); }));
 }
 
 TEST_F(Panes, SpecialIconListShowsSevenShadedRows) {
@@ -837,7 +837,7 @@ TEST_F(Panes, SpecialIconListShowsSevenShadedRows) {
   const QStringList protocols{"http", "rtsp", "ftp", "feed", "mms", "mailto", "itpc"};
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(list->cell(i, 1), protocols[i]);
-    EXPECT_TRUE(same(list->rowPicture(i), Additions::DrawMe(Objects::Icon4Links)));
+    EXPECT_TRUE(same(list->rowPicture(i), Additions::DrawMe(Objects::Icon4Links())));
   }
   EXPECT_EQ(list->cell(6, 2), "iTunes Link");
   EXPECT_FALSE(list->isEnabled());

@@ -430,7 +430,7 @@ TEST_F(SetupPages, PrepopulateMakesASampleCategoryOfSixtyEachTime) {
   showImportPage();
   for (int round = 1; round <= 2; ++round) {
     clickOn("BevelButton6");
-    EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active));
+    EXPECT_TRUE(Tabs::isBookmarks(Tabs::Active()));
     const QString table = "Table_" + QString::number(round);
     EXPECT_EQ(Main::get().selectedTable(), table);
     ASSERT_TRUE(spinUntil([&] { return recordCount(table) == 60; })) << recordCount(table);

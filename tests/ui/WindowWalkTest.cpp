@@ -406,7 +406,7 @@ TEST_F(WindowWalk, AScreenReadersPressDoesWhatAClickDoes) {
        [] { return fieldText("textfield") == "7"; }},
       {"the main toolbar's Settings", mainControl("TBSettings"), press,
        [] { return Settings::exists() && Settings::get().isVisible(); }},
-      {"the Downloads tab", mainControl("Tabbed", 2), press, [] { return Tabs::isDownloads(Tabs::Active); }},
+      {"the Downloads tab", mainControl("Tabbed", 2), press, [] { return Tabs::isDownloads(Tabs::Active()); }},
       {"the retrieval switch", mainControl("Dryswitch"), toggle, [] { return !Main::get().Dryswitch->Value(); }},
       // A click on the assistant's entry mode also sets the main window's "Auto retrieval".
       {"the assistant's Manual Entry, toggled", assistant("Manual", true), toggle,

@@ -43,7 +43,7 @@ void Switchex::click() {
   // The flip lets events run between its frames; a click meanwhile does not flip it inside itself.
   const Reentry once(this, "click");
   if (!once) return;
-  if (Objects::Swish) Objects::Swish->play();
+  if (Objects::Swish()) Objects::Swish()->play();
   Switcher(!pValue_, true);
 }
 

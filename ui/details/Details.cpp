@@ -471,13 +471,13 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   Canvas12->setCursor(Qt::SplitHCursor);
 
   // The count is shown by the window in front only.
-  General::CookiePane = [](int count) {
+  General::CookiePane() = [](int count) {
     if (Details::exists() && Manager::WindowFront == "Details") Details::get().CookiesLoaded(count);
   };
 }
 
 Details::~Details() {
-  General::CookiePane = nullptr;
+  General::CookiePane() = nullptr;
   // The threads' bodies use the window's controls: they end before those go.
   Jell->killNow();
   Finisher->killNow();
@@ -937,7 +937,7 @@ void Details::Favitrol() {
     Iconbox2->setBackdrop(blank16());
     BevelButton2->setEnabled(true);
   } else {
-    const QImage generic = Additions::DrawMe(Objects::Icon4Links);
+    const QImage generic = Additions::DrawMe(Objects::Icon4Links());
     Iconbox1->Icon()->setBackdrop(generic);
     Iconbox1->Strike()->hide();
     Iconbox2->setBackdrop(generic);

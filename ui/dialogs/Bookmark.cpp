@@ -64,7 +64,7 @@ Bookmark::Bookmark() : SingleWindow(&Main::get()) {
 
 void Bookmark::Event_Open() {
   int height = 222;
-  if (Tabs::isDownloads(Tabs::Active)) {
+  if (Tabs::isDownloads(Tabs::Active())) {
     height = 140;
     StaticText4->setText("New Download:");
     for (QWidget* w : std::initializer_list<QWidget*>{StaticText2, StaticText5, EditField2, StaticText1}) w->hide();
@@ -121,7 +121,7 @@ void Bookmark::Submit() {
   }
   Main& main = Main::get();
   // The view has no category: "Untitled" is made and selected; when that fails, the sheet stays.
-  if (main.CategoryList->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
+  if (main.CategoryList->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
   const QString category = main.selectedTable();
   if (category.isEmpty()) {
     // Categories, none selected: no category to receive the entry.

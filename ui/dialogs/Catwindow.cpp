@@ -74,7 +74,7 @@ void Catwindow::PushButton1_Action() {
   const QString name = EditField1->text();
   if (name.isEmpty()) return;
   if (PushButton1->text() == QLatin1String("Add")) {
-    Dataflow::AddTable(name, Tabs::Active);
+    Dataflow::AddTable(name, Tabs::Active());
   } else if (PushButton1->text() == QLatin1String("Rename")) {
     Dataflow::RenameTable(TableCode, name);
   }

@@ -18,7 +18,7 @@ namespace zol::Messenger {
 QPointer<Messages> Win;
 
 void Reset() {
-  Foldername.clear();
+  Foldername().clear();
   delete Win.data();
   Win = nullptr;
 }

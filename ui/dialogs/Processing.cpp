@@ -58,9 +58,9 @@ void Processing::Write(const QString& text) {
 
 void Processing::Event_Activate() {
   Manager::WindowFront = "Processing";
-  if (Tabs::isBookmarks(Tabs::Active)) {
+  if (Tabs::isBookmarks(Tabs::Active())) {
     StaticText1->setText("Processing bookmark(s)");
-  } else if (Tabs::isDownloads(Tabs::Active)) {
+  } else if (Tabs::isDownloads(Tabs::Active())) {
     StaticText1->setText("Processing download(s)");
   }
 }

@@ -124,13 +124,13 @@ void Main::OpenRoutine() {
 void Main::Loader_Run() {
   // One silent play readies the click sound; the wait is bounded for machines without audio,
   // and a machine without any audio device does not wait at all.
-  if (QSoundEffect* swish = Objects::Swish; swish && Objects::CanPlaySound()) {
+  if (QSoundEffect* swish = Objects::Swish(); swish && Objects::CanPlaySound()) {
     swish->setVolume(0);
     swish->play();
-    Fiber::waitFor([] { return !Objects::Swish || !Objects::Swish->isPlaying() ||
-                               Objects::Swish->status() == QSoundEffect::Error; },
+    Fiber::waitFor([] { return !Objects::Swish() || !Objects::Swish()->isPlaying() ||
+                               Objects::Swish()->status() == QSoundEffect::Error; },
                    Objects::kSilentPlayLimitMs);
-    if (Objects::Swish) Objects::Swish->setVolume(1.0);
+    if (Objects::Swish()) Objects::Swish()->setVolume(1.0);
   }
   Settings::get();
   TabLink->setEnabled(true);
@@ -296,7 +296,7 @@ void Main::DisplayTables(int row) {
   CategoryList->setListIndex(row);
   CategoryList->setFocus();
   const int selected = CategoryList->listIndex();
-  if (selected >= 0) Tabs::Active = CategoryList->cellTag(selected, 0).toString();
+  if (selected >= 0) Tabs::Active() = CategoryList->cellTag(selected, 0).toString();
 }
 
 void Main::Categories_Change() {
@@ -355,10 +355,10 @@ void Main::DebriefList() {
 }
 
 QImage Main::ListedFavicon(int row) {
-  if (Cache::HeldBoolean(Cache::Usegen(), "QVUseGenericFavicons")) return Objects::Icon4Now;
+  if (Cache::HeldBoolean(Cache::Usegen(), "QVUseGenericFavicons")) return Objects::Icon4Now();
   const QString handle = BookmarkList->cellTag(row, 0).toString();
   const auto stored = Dataflow::ListedFavicon(listedTable_, BookmarkList->rowKey(row), handle);
-  if (!stored || !stored->custom) return Objects::Icon4Now;
+  if (!stored || !stored->custom) return Objects::Icon4Now();
   // Rows with the same favicon share one decoded picture (and so one icon in the list).
   const QByteArray key = QByteArray::number(stored->favicon.size()) + ':' + stored->favicon + stored->favimask;
   if (const QImage* known = pictures_.object(key)) return *known;
@@ -377,7 +377,7 @@ QImage Main::FixRecord(const QString& handle) {
       if (!Dataflow::BrokenHandle().empty()) Manager::RunGeneral("Repairmarks");
     });
   Dataflow::BrokenHandle().push_back({handle, listedTable_, "fCustomIcon"});
-  return Objects::Icon4Links;
+  return Objects::Icon4Links();
 }
 
 void Main::Receptacle() {
@@ -386,7 +386,7 @@ void Main::Receptacle() {
   // A new "Untitled" that meets a table left over from an earlier category is made all the
   // same (it shows that table's records) and reported; the paste goes into it. Only a list
   // that is still empty stops the paste.
-  if (CategoryList->rowCount() == 0) Dataflow::AddTable("Untitled", Tabs::Active);
+  if (CategoryList->rowCount() == 0) Dataflow::AddTable("Untitled", Tabs::Active());
   if (CategoryList->rowCount() == 0) {
     Manager::MaxError(1021, false);
     return;
@@ -418,7 +418,7 @@ void Main::Bookmarks_DropObject(const QMimeData* data) {
 
 void Main::ProcessMe(const std::vector<DropItem>& items) {
   platform::bringToFront();
-  if (CategoryList->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active)) return;
+  if (CategoryList->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
   const QString category = selectedTable();
   if (category.isEmpty()) return;
   auto* processor = new Processor();

@@ -14,7 +14,7 @@ void Main::CreateCommands() {
 
 bool Main::_Info_Action() {
   // Downloads have no details; nothing selected, nothing to show. Neither beeps.
-  if (Tabs::isDownloads(Tabs::Active)) return false;
+  if (Tabs::isDownloads(Tabs::Active())) return false;
   const int row = BookmarkList->listIndex();
   if (row >= 0) Editmark(BookmarkList->cellTag(row, 0).toString());
   return false;

@@ -59,7 +59,7 @@ void Main::Categories_Delete() {
 
 bool Main::_WindowView_Action(const QString& view) {
   // The view in front stays as it is, like its selected tab.
-  if (Tabs::Active.compare(view, Qt::CaseInsensitive) != 0) Tabs::Swap(view);
+  if (Tabs::Active().compare(view, Qt::CaseInsensitive) != 0) Tabs::Swap(view);
   return true;
 }
 
@@ -116,7 +116,7 @@ bool Main::Bookmarks_KeyDown(const QKeyEvent& key) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (row >= 0 && Tabs::isBookmarks(Tabs::Active)) Editmark(BookmarkList->cellTag(row, 0).toString());
+      if (row >= 0 && Tabs::isBookmarks(Tabs::Active())) Editmark(BookmarkList->cellTag(row, 0).toString());
       break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -131,7 +131,7 @@ bool Main::Bookmarks_KeyDown(const QKeyEvent& key) {
 }
 
 void Main::Bookmarks_DoubleClick() {
-  if (Tabs::isDownloads(Tabs::Active)) return;
+  if (Tabs::isDownloads(Tabs::Active())) return;
   QString address;
   if (SelectedAddress(address)) Launch(address);
 }

@@ -40,7 +40,7 @@ void Main::Shorten(bool narrow) {
   for (std::size_t i = 14; i <= 17; ++i) {
     if (narrow) {
       Favorite[i]->hide();
-    } else if (Tabs::isBookmarks(Tabs::Active)) {
+    } else if (Tabs::isBookmarks(Tabs::Active())) {
       Favorite[i]->show();
     }
   }

@@ -66,9 +66,9 @@ void Main::CreatePainters() {
   };
   // A download's bar says in its picture what its Status cell shows: screen readers read that.
   BookmarkList->store().CellShownText = [this](int row, int column) {
-    if (column != 1 || !Tabs::isDownloads(Tabs::Active) || EngineRun::get().Curls.empty()) return QString();
-    const auto bar = Progress::Bar.constFind(BookmarkList->cellTag(row, 0).toString());
-    return bar == Progress::Bar.constEnd() ? QString() : ProgressBar::Text(*bar);
+    if (column != 1 || !Tabs::isDownloads(Tabs::Active()) || EngineRun::get().Curls.empty()) return QString();
+    const auto bar = Progress::Bar().constFind(BookmarkList->cellTag(row, 0).toString());
+    return bar == Progress::Bar().constEnd() ? QString() : ProgressBar::Text(*bar);
   };
   CategoryList->CellBackgroundPaint = [this](QPainter& g, QSize cell, int row, int column) {
     return Categories_CellBackgroundPaint(g, cell, row, column);
@@ -103,18 +103,18 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
   } else {
     g.fillRect(w - 1, 0, 1, h, QColor(0xD9D9D9));
   }
-  if (Tabs::isDownloads(Tabs::Active) && !EngineRun::get().Curls.empty()) {
+  if (Tabs::isDownloads(Tabs::Active()) && !EngineRun::get().Curls.empty()) {
     const QString handle = BookmarkList->cellTag(row, 0).toString();
     if (column == 0 && EngineRun::get().Boostrow == handle) {
       if (Boosticon.isNull()) Boosticon = Additions::DrawPNG("Booster.png");
       g.drawImage(w - 15, 3, Boosticon);
     }
     if (column == 1) {
-      const auto bar = Progress::Bar.constFind(handle);
-      if (bar != Progress::Bar.constEnd()) ProgressBar::Draw(g, *bar, w - 8);
+      const auto bar = Progress::Bar().constFind(handle);
+      if (bar != Progress::Bar().constEnd()) ProgressBar::Draw(g, *bar, w - 8);
     }
   }
-  if (Cache::HeldBoolean(Cache::Showlinks(), "QVShowHotzoneLinks") && Tabs::isBookmarks(Tabs::Active) &&
+  if (Cache::HeldBoolean(Cache::Showlinks(), "QVShowHotzoneLinks") && Tabs::isBookmarks(Tabs::Active()) &&
       column == BookmarkList->columnCount() - 1) {
     const int x = BookmarkList->columnWidth(column) - 18;
     g.drawImage(x, 2, splitOnce(Pictures::List_Info()));

@@ -53,7 +53,7 @@ void Main::Createtabs() {
   int s = 0;
   Tablet* made[2] = {nullptr, nullptr};
   for (int i = 1; i <= 2; ++i) {
-    if (views[i - 1].compare(Tabs::Active, Qt::CaseInsensitive) == 0) s = i;
+    if (views[i - 1].compare(Tabs::Active(), Qt::CaseInsensitive) == 0) s = i;
     Tablet* tab = cloneTab(*this, i);
     made[i - 1] = tab;
     tab->move(x + 10, tab->y());

@@ -30,7 +30,7 @@ struct View {
 };
 
 void apply(Main& main, const View& v) {
-  Objects::Icon4Now = v.icon;
+  Objects::Icon4Now() = v.icon;
   main.BookmarkList->setHeading(0, v.heading0);
   main.BookmarkList->setHeading(1, v.heading1);
   main.Context->setEnabled(3, v.bookmarks);
@@ -56,15 +56,15 @@ void apply(Main& main, const View& v) {
 }  // namespace
 
 void Swap(const QString& name) {
-  Active = name;
+  Active() = name;
   Main& main = Main::get();
   main.Createtabs();
   if (isBookmarks(name)) {
-    apply(main, {Objects::Icon4Links, "Title", "Hostname", true, {"Add Bookmark", "Properties", "Delete"},
+    apply(main, {Objects::Icon4Links(), "Title", "Hostname", true, {"Add Bookmark", "Properties", "Delete"},
                  {"Add", "Properties", "Delete"},
                  {Pictures::bookmark1(), Pictures::action_edit(), Pictures::action_delete()}, 0, 22});
   } else if (isDownloads(name)) {
-    apply(main, {Objects::Icon4Files, "Filename", "Status", false, {"Add Download", "Delete"}, {"Add", "Delete"},
+    apply(main, {Objects::Icon4Files(), "Filename", "Status", false, {"Add Download", "Delete"}, {"Add", "Delete"},
                  {Pictures::bookmark1(), Pictures::action_delete()}, 10, 12});
   }
   // The bar first: a long fill may show the window before it ends.

@@ -521,7 +521,7 @@ void Settings::initialPageChanged() {
 
 void Settings::RtfEditField1_Open() {
   auto* field = RtfEditField1;
-  if (Objects::Aboutrtf.isEmpty()) return;
+  if (Objects::Aboutrtf().isEmpty()) return;
   // Read into a field of its own, so that the window may go while the reader yields; a file
   // that is missing or cannot be opened leaves the page empty.
   QPointer<RtfEditField> shown = field;
@@ -529,7 +529,7 @@ void Settings::RtfEditField1_Open() {
   // Only a regular file is read, and no more of it than such a document needs: a FIFO or a
   // device there must not hold the start, nor a huge file cost its time and memory.
   const std::optional<platform::FileBytes> about =
-      platform::readRegularFile(Objects::Aboutrtf, platform::kMaxAboutDocument);
+      platform::readRegularFile(Objects::Aboutrtf(), platform::kMaxAboutDocument);
   if (!about) return;
   QBuffer buffer;
   buffer.setData(about->bytes);

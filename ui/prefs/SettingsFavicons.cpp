@@ -81,9 +81,7 @@ void Settings::FaviGeneric_Action() {
   if (Main::exists()) Main::get().DebriefList();
 }
 
-void Settings::Iconbox1_Open() {
-  Iconbox1->Icon()->setBackdrop(Additions::DrawMe(Objects::Icon4Links));
-}
+void Settings::Iconbox1_Open() { Iconbox1->Icon()->setBackdrop(Additions::DrawMe(Objects::Icon4Links())); }
 
 void Settings::Iconbox2_Open() {
   Iconbox2->Icon()->setBackdrop(Additions::DrawMe(Pictures::TinyAlert()));
@@ -103,7 +101,7 @@ void Settings::Finisher_Run() {
   const QImage chosen = Additions::WithMask(Cache::ChosenIcon()[0], Cache::ChosenIcon()[1]);
   Iconbox1->Icon()->setBackdrop(chosen);
   Iconbox1->Icon()->update();
-  Objects::Icon4Links = chosen;
+  Objects::Icon4Links() = chosen;
   // The chooser's choice is the link icon here, never the favicon of the bookmark that the
   // details window saves next.
   Dataflow::Modifyflag() = false;
@@ -116,7 +114,7 @@ void Settings::Revertlet1_Clicked() {
   picture.fill(Qt::white);
   QImage mask(16, 16, QImage::Format_ARGB32);
   mask.fill(Qt::white);
-  const QImage shipped = Objects::Default.convertToFormat(QImage::Format_ARGB32);
+  const QImage shipped = Objects::Default().convertToFormat(QImage::Format_ARGB32);
   const QImage shippedMask = Additions::Mask(shipped).convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < qMin(16, shipped.height()); ++y) {
     for (int x = 0; x < qMin(16, shipped.width()); ++x) {
@@ -142,7 +140,7 @@ void Settings::ListBox2_Open() {
       {"http", "Hypertext"},      {"rtsp", "Streaming Media"},         {"ftp", "File Transfer"}, {"feed", "RSS Feeds"},
       {"mms", "Multimedia Services"}, {"mailto", "Email Link"}, {"itpc", "iTunes Link"},
   };
-  const QImage icon = Additions::DrawMe(Objects::Icon4Links);
+  const QImage icon = Additions::DrawMe(Objects::Icon4Links());
   for (const auto& row : kRows) {
     list->addRow(QString());
     const int last = list->lastIndex();

@@ -158,7 +158,7 @@ void Settings::BevelButton6_Action() {
   auto* processor = new Processor();
   Tabs::Swap("Bookmarks");
   processor->Nondrop = SampleList();
-  if (!Dataflow::AddTable("Sample", Tabs::Active)) {
+  if (!Dataflow::AddTable("Sample", Tabs::Active())) {
     delete processor;
     return;
   }

@@ -1,0 +1,179 @@
+# No engine keeps state in static storage: what a run keeps belongs to the run (app/EngineRun.h,
+# platform/RunState.h), which ends before the application object. Every data symbol of the
+# engine libraries' objects (nm types b B d D: namespace-scope and function-local statics,
+# whether const or not) must be on the short list below, each with its reason; guard variables,
+# type information, virtual tables and Qt's meta-object data are the compiler's own.
+#   cmake -DNM=<nm> -DCXX=<c++ compiler> -DWORK=<scratch folder> -DARCHIVES=<a;b;...>
+#         -P EngineStateTest.cmake
+# First a scratch object with a new variable must be refused, so a check that sees nothing fails.
+
+cmake_minimum_required(VERSION 3.25)
+
+# object | symbol, as nm -C shows it | why it may stay
+set(allowed
+  # The holders of the run and of the program's one object.
+  "EngineRun.cpp.o|zol::(anonymous namespace)::instance|the engine run's holder itself"
+  "RunState.cpp.o|zol::platform::(anonymous namespace)::kept|the holder of what the modules keep for a run"
+  "App.cpp.o|zol::(anonymous namespace)::instance()::app|the application object's holder, emptied by the run's reset"
+  "RowView.cpp.o|zol::(anonymous namespace)::instance()::view|the windowless view's holder, emptied by the run's reset"
+  # Wiring handed in once at start: function pointers and hooks, no state of a run.
+  "EngineRun.cpp.o|zol::(anonymous namespace)::handlers()::h|the engines' timer actions, function pointers set at start"
+  "App.cpp.o|zol::(anonymous namespace)::windowsReset|the windows' part of the reset, a function pointer set at start"
+  "MainView.cpp.o|zol::(anonymous namespace)::hooks()::h|the main view's hooks, registered by the window layer at start"
+  "Prompts.cpp.o|zol::Prompts::(anonymous namespace)::registered()::window|the prompts seam's window side, registered at start"
+  "Browser.cpp.o|zol::platform::urlOpener()::opener|how an address is opened, which tests replace"
+  "Restart.cpp.o|zol::platform::restart()::current|how the program restarts and ends itself, which tests replace"
+  "Paths.cpp.o|zol::platform::(anonymous namespace)::resourcesOverride()::path|the bundle a test chooses before a run starts"
+  # The process's own runtime, below any run.
+  "Fiber.cpp.o|zol::(anonymous namespace)::s_current|the cooperative threads' runtime: the fiber on the stack"
+  "Fiber.cpp.o|zol::(anonymous namespace)::s_pumps|the cooperative threads' runtime: nested event pumps"
+  "Fiber.cpp.o|zol::(anonymous namespace)::spareStacks()::spare|the cooperative threads' runtime: stacks kept for reuse"
+  "EndSignals.cpp.o|zol::platform::(anonymous namespace)::s_pair|the signal handler's pipe, process-wide by nature"
+  "plistText.cpp.o|zol::plistPause()::slice|when the plist reader last let the event loop run"
+  "RtfModule.cpp.o|zol::RtfModule::Yield()::slice|when the RTF reader last let the event loop run"
+  "RtfState.cpp.o|zol::(anonymous namespace)::converterFrom(int)::converters|iconv converters, made once for the process"
+  "RtfFont.cpp.o|zol::(anonymous namespace)::fontList()::list|the installed fonts' source, handed in at start"
+  # Constants: tables and texts that never change and own no Qt object.
+  "App.cpp.o|zol::App::CheckTree()::kRepairs|constant table"
+  "Charsets.cpp.o|zol::http::(anonymous namespace)::kDecoders|constant table"
+  "Charsets.cpp.o|zol::http::(anonymous namespace)::kLabels|constant table"
+  "CurlSetup.cpp.o|zol::Downloads::kIconAttribute|constant text"
+  "Database.cpp.o|zol::isCategoryTable(QString const&)::prefix|constant text"
+  "Errors.cpp.o|zol::Manager::HTTPCodes(int)::texts|constant table"
+  "Fonts.cpp.o|zol::platform::(anonymous namespace)::kFaces|constant table"
+  "HtmlEntities.cpp.o|zol::http::IsLegacyEntity(QByteArrayView)::kLegacy|constant table"
+  "HtmlEntities.cpp.o|zol::http::(anonymous namespace)::kEntities|constant table"
+  "HttpAnswer.cpp.o|zol::http::(anonymous namespace)::kCRLF|constant text"
+  "HttpAnswer.cpp.o|zol::http::(anonymous namespace)::kCRLF2|constant text"
+  "HttpAnswer.cpp.o|zol::http::GetLength(QByteArrayView)::kName|constant text"
+  "HttpAnswer.cpp.o|zol::http::GetStatus(QByteArrayView, int, bool&)::kCodes|constant table"
+  "MessageTable.cpp.o|zol::Messenger::kError|constant text"
+  "PageAnalysis.cpp.o|zol::(anonymous namespace)::kReferences|constant table"
+  "Unfinished.cpp.o|zol::Unfinished::kEnded|constant text"
+  "Browser.cpp.o|zol::platform::BrowserAddress(QString const&)::scheme|constant pattern"
+  "plistDict.cpp.o|zol::(anonymous namespace)::kArrayType|constant text"
+  "plistDict.cpp.o|zol::(anonymous namespace)::kBooleanType|constant text"
+  "plistDict.cpp.o|zol::(anonymous namespace)::kDataType|constant text"
+  "plistDict.cpp.o|zol::(anonymous namespace)::kDictType|constant text"
+  "plistDictValues.cpp.o|zol::(anonymous namespace)::kDateType|constant text"
+  "RtfFont.cpp.o|zol::(anonymous namespace)::kFamilies|constant table"
+  "RtfDispatch.cpp.o|zol::(anonymous namespace)::vocabulary()::words|constant table"
+  # ---- Being moved into the run on other branches (the database and write-back state, the
+  # ---- preference store); this block goes once they have landed.
+  "Cache.cpp.o|zol::Cache::Alternate|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Background|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::CategoriesBKG|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::ChosenIcon|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Controls|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::ListTextColor|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::MainHook|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Masterprefs|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Maxbookmarks|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Newbie|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Previews|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Propertylist|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Showfavicons|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Showlinks|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Usegen|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::kCorruptName|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::kFileName|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::kNull|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::Store::get()::store|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::BrokenHandle|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::DBRecord|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::Handshelf|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::MAXDBTables|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::MaxDB|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::Modifyflag|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::NewCategory|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::UnsavedRecords()::table|moved elsewhere"
+  "Writeback.cpp.o|zol::Manager::FaviMask|moved elsewhere"
+  "Writeback.cpp.o|zol::Manager::FaviPicture|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::(anonymous namespace)::fetchTitles|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::(anonymous namespace)::savedTitles|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::(anonymous namespace)::s_writeBacks|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::(anonymous namespace)::faviconColumns|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::(anonymous namespace)::s_retry|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::(anonymous namespace)::kNotRetrieved|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::InsertFile(QString const&, QString const&, QString const&, QString const&)::insert|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::InsertMark(QString const&, QString const&, QString const&)::insert|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::InsertManual(QString const&, QString const&, QString const&, QString const&)::insert|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::(anonymous namespace)::now()::text|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::(anonymous namespace)::now()::second|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::DeleteRecords(QString const&, QList<QString> const&)::one|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::DeleteRecords(QString const&, QList<QString> const&)::many|moved elsewhere"
+  "Dataflow.cpp.o|zol::Dataflow::DeleteRecords(QString const&, QList<QString> const&)::named|moved elsewhere"
+  "Writeback.cpp.o|zol::Manager::(anonymous namespace)::s_decodings|moved elsewhere"
+  "Writeback.cpp.o|zol::Manager::(anonymous namespace)::s_rowPictures|moved elsewhere"
+  "Writeback.cpp.o|zol::Manager::(anonymous namespace)::s_idle|moved elsewhere"
+  "Writeback.cpp.o|zol::Manager::(anonymous namespace)::s_decoded|moved elsewhere"
+  "Writeback.cpp.o|zol::Manager::(anonymous namespace)::s_waiting|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::(anonymous namespace)::kRanges|moved elsewhere"
+  "Cache.cpp.o|zol::Cache::(anonymous namespace)::entries()::table|moved elsewhere"
+  # ---- end of the block being moved elsewhere
+)
+
+set(allowed_keys "")
+foreach(entry IN LISTS allowed)
+  string(REGEX MATCH "^([^|]+)\\|([^|]+)\\|(.+)$" whole "${entry}")
+  if(NOT whole)
+    message(FATAL_ERROR "An allowed entry needs an object, a symbol and a reason: ${entry}")
+  endif()
+  list(APPEND allowed_keys "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+endforeach()
+
+# The data symbols of some objects or archives that are not allowed, one "object symbol" a line.
+function(unlisted_statics files out)
+  set(found "")
+  foreach(file IN LISTS files)
+    if(NOT file)
+      continue()
+    endif()
+    execute_process(COMMAND ${NM} -C -A ${file} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "nm could not read ${file}")
+    endif()
+    string(REPLACE ";" "\\;" listing "${listing}")
+    string(REPLACE "\n" ";" lines "${listing}")
+    foreach(line IN LISTS lines)
+      # archive:object:address type name (an object file alone: file:address type name)
+      if(NOT line MATCHES "^(.*):[0-9a-f]+ [bBdD] (.+)$")
+        continue()
+      endif()
+      set(where "${CMAKE_MATCH_1}")
+      set(name "${CMAKE_MATCH_2}")
+      string(REGEX REPLACE "^.*:" "" where "${where}")
+      get_filename_component(where "${where}" NAME)
+      if(name MATCHES "^(guard variable|typeinfo|vtable|construction vtable|VTT) "
+         OR name MATCHES "qt_meta_|staticMetaObject|^_*(asan|odr_asan|sancov|ubsan)")
+        continue()
+      endif()
+      if(NOT "${where} ${name}" IN_LIST allowed_keys)
+        list(APPEND found "${where} ${name}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The check must see a variable added to an engine file.
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/Added.cpp
+  "namespace zol { int counter = 0; namespace { int hidden; } int* seen() { return &hidden; } }\n")
+execute_process(COMMAND ${CXX} -c ${WORK}/Added.cpp -o ${WORK}/Added.cpp.o RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "The scratch object could not be compiled")
+endif()
+unlisted_statics(${WORK}/Added.cpp.o scratch)
+if(NOT "Added.cpp.o zol::counter" IN_LIST scratch
+   OR NOT "Added.cpp.o zol::(anonymous namespace)::hidden" IN_LIST scratch)
+  message(FATAL_ERROR "The check missed the variables of a scratch object: ${scratch}")
+endif()
+
+unlisted_statics("${ARCHIVES}" found)
+if(found)
+  list(JOIN found "\n  " shown)
+  message(FATAL_ERROR "Engine state in static storage (move it into the run, or list a constant "
+    "with its reason in tests/cmake/EngineStateTest.cmake):\n  ${shown}")
+endif()
+message(STATUS "No engine state in static storage")
