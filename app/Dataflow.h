@@ -47,6 +47,9 @@ QString ManualStatement(const QString& table);
 
 // Program start state: both databases closed, the cursor and the lists empty.
 void Reset();
+// The program ends: the tables by handle of a long batch are left to the process's end, which
+// gives them back at once; Reset then finds them empty.
+void LeaveToProcessEnd();
 
 // Second half of the start-up: connects both files and makes table "Categories".
 void ConnectDatabases(const QString& dataFolder);
