@@ -9,6 +9,7 @@
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "app/Progress.h"
+#include "app/RowStore.h"
 #include "downloads/Launcher.h"
 #include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
@@ -99,6 +100,12 @@ void App::ResetRun() {
   EngineRun::Reset();
   Cache::Reset();
   reset();
+}
+
+void App::LeaveToProcessEnd() {
+  if (Manager::itemsExist()) Manager::items().LeaveToProcessEnd();
+  Dataflow::LeaveToProcessEnd();
+  if (MainView::exists()) MainView::get().Bookmarks->leaveRowsToProcessEnd();
 }
 
 QString App::forumAddress() { return QStringLiteral("http://www.zolvane.com/phpbb/viewforum.php?f=2"); }

@@ -28,6 +28,10 @@ class App : public QObject {
   // databases, and puts every module's state back to the program's start, this object
   // included. The one reset of the whole run.
   static void ResetRun();
+  // The process ends after ResetRun: what the items, the rows and the tables by handle hold in
+  // plain memory is left to the process's end, which gives it back at once. Objects, sockets,
+  // timers and the databases still end as ResetRun ends them.
+  static void LeaveToProcessEnd();
   // The windows' part of ResetRun: they close after the sockets and before the modules'
   // state goes. The windows register it at start-up; a run without windows has none.
   static void SetWindowsReset(void (*reset)());

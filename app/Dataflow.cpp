@@ -120,6 +120,61 @@ void commitWriteBacks();
 }  // namespace
 
 // What this module keeps for one run.
+namespace {
+QString notRetrieved() { return QStringLiteral("Data not retrieved..."); }
+
+// A record by its table and handle. Both texts are shared with the record's other keepers (the
+// batch, the queue): a key of a queued record costs no text of its own.
+struct RecordKey {
+  QString table;
+  QString handle;
+  friend bool operator==(const RecordKey&, const RecordKey&) = default;
+};
+size_t qHash(const RecordKey& key, size_t seed = 0) { return qHashMulti(seed, key.table, key.handle); }
+// Titles by record, kept for a queue of a million: most of them are the one text of a page not
+// fetched yet, for which the record's handle alone stands.
+class StoredTitles {
+ public:
+  bool isEmpty() const { return tables_.isEmpty(); }
+  bool contains(const RecordKey& key) const {
+    const auto table = tables_.constFind(key.table);
+    return table != tables_.cend() && (table->unfetched.contains(key.handle) || table->named.contains(key.handle));
+  }
+  QString value(const RecordKey& key, const QString& otherwise = QString()) const {
+    const auto table = tables_.constFind(key.table);
+    if (table == tables_.cend()) return otherwise;
+    if (table->unfetched.contains(key.handle)) return notRetrieved();
+    return table->named.value(key.handle, otherwise);
+  }
+  void insert(const RecordKey& key, const QString& title) {
+    Table& table = tables_[key.table];
+    if (title == notRetrieved()) {
+      table.named.remove(key.handle);
+      table.unfetched.insert(key.handle);
+    } else {
+      table.unfetched.remove(key.handle);
+      table.named.insert(key.handle, title);
+    }
+  }
+  void remove(const RecordKey& key) {
+    const auto table = tables_.find(key.table);
+    if (table == tables_.end()) return;
+    table->unfetched.remove(key.handle);
+    table->named.remove(key.handle);
+    if (table->unfetched.isEmpty() && table->named.isEmpty()) tables_.erase(table);
+  }
+  void clear() { tables_.clear(); }
+
+ private:
+  struct Table {
+    QSet<QString> unfetched;
+    QHash<QString, QString> named;
+  };
+  QHash<QString, Table> tables_;
+};
+
+}  // namespace
+
 struct DataRun {
   explicit DataRun(EngineRun& run);
   ~DataRun();
@@ -138,10 +193,10 @@ struct DataRun {
   QTimer* WriteBacks = nullptr;
   // The title the program itself stored for a record whose fetch runs, by table and handle:
   // the write-back replaces the title only while the record still holds it.
-  QHash<QString, QString> FetchTitles;
+  StoredTitles FetchTitles;
   // Titles the user saved for such a record: the list shows them again once the write-back
   // has kept them.
-  QHash<QString, QString> SavedTitles;
+  QHash<RecordKey, QString> SavedTitles;
   // The favicon columns of each table listed, as its last fill found them.
   QHash<QString, QString> FaviconColumns;
   // The local time as stored, and the second it was made for.
@@ -190,6 +245,18 @@ DataRun& data() {
 // This run's part when it has one; none while the run ends.
 DataRun* dataIfAny() { return EngineRun::exists() ? EngineRun::get().Data.get() : nullptr; }
 }  // namespace
+
+void LeaveToProcessEnd() {
+  DataRun* d = dataIfAny();
+  if (!d) return;
+  struct Left {
+    QHash<QString, int> handshelf;
+    StoredTitles fetchTitles;
+    QHash<RecordKey, QString> savedTitles;
+  };
+  // Never deleted.
+  new Left{std::exchange(d->Handshelf, {}), std::exchange(d->FetchTitles, {}), std::exchange(d->SavedTitles, {})};
+}
 
 Database* MaxDB() {
   const DataRun* d = dataIfAny();
@@ -251,8 +318,7 @@ void commitWriteBacks() {
 // database, when the table is a category table ("Table_" + digits) and the database is open.
 Database* records(const QString& table) { return isCategoryTable(table) ? MaxDB() : nullptr; }
 
-QString notRetrieved() { return QStringLiteral("Data not retrieved..."); }
-QString fetchKey(const QString& table, const QString& handle) { return table + '\n' + handle; }
+RecordKey fetchKey(const QString& table, const QString& handle) { return {table, handle}; }
 }  // namespace
 
 int UnsavedRecords() {
@@ -438,7 +504,7 @@ bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
       return false;
     }
     if (!MaxDB()->commit()) return false;
-    const QString key = fetchKey(table, handle);
+    const RecordKey key = fetchKey(table, handle);
     if (edits.title && d.FetchTitles.contains(key) && *edits.title != d.FetchTitles.value(key)) {
       d.SavedTitles.insert(key, *edits.title);
     }
@@ -564,9 +630,7 @@ void DeleteMark(int n) {
     if (shelf < 0 || shelf > count) continue;
     if (Item* item = Manager::item(shelf)) {
       item->Deleted = true;
-    } else if (QueuedAddress* queued = Manager::items().Queued(shelf)) {
-      queued->Deleted = true;
-    } else {
+    } else if (!Manager::items().MarkQueuedDeleted(shelf)) {
       continue;
     }
     shelves.push_back(shelf);
@@ -774,7 +838,7 @@ int CountRecords(const QString& table, bool processedOnly) {
 bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found, QString* keptTitle) {
   if (!records(table)) return false;
   const QString time = now();
-  const QString key = fetchKey(table, handle);
+  const RecordKey key = fetchKey(table, handle);
   // A column the user changed while the fetch ran keeps the user's value: the title while it
   // differs from what the program stored, the icon columns once they are set at all.
   QString sql = "UPDATE " + table +

@@ -51,6 +51,10 @@ QString CategoriesStatement();
 QString TableStatement(const QString& table);
 QString ManualStatement(const QString& table);
 
+// The program ends: the tables by handle of a long batch are left to the process's end, which
+// gives them back at once; the run's end then finds them empty.
+void LeaveToProcessEnd();
+
 // Second half of the start-up: connects both files and makes table "Categories".
 void ConnectDatabases(const QString& dataFolder);
 

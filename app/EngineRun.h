@@ -104,7 +104,7 @@ class EngineRun : public QObject {
   // started last.
   std::vector<NetSocket*> NetSockets;
   std::vector<FaviconSocket*> FaviconSockets;
-  std::vector<SocketSettings> SocketPlans;
+  std::vector<PlannedShelves> SocketPlans;
   std::unordered_set<ZolTCP*> MadeSockets;
   QString RunWhat;
   // Admission: a pass runs (one that waits holds the others off); the program quits and

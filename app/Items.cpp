@@ -6,25 +6,101 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <utility>
+
 namespace zol {
 
 void ItemRun::Enqueue(QStringList addresses) {
   if (queue_.empty()) queueFront_ = Count + 1;
-  for (QString& address : addresses) queue_.emplace_back().URL = std::move(address);
+  for (QString& address : addresses) {
+    queue_.emplace_back().address = addresses_.append(address);
+    // Each read address goes as soon as it is packed: a long list never stands twice.
+    address = QString();
+  }
   Count += static_cast<int>(addresses.size());
 }
 
 void ItemRun::TruncateQueue(int last) {
-  while (!queue_.empty() && queueFront_ + static_cast<int>(queue_.size()) - 1 > last) queue_.pop_back();
+  while (!queue_.empty() && queueFront_ + static_cast<int>(queue_.size()) - 1 > last) {
+    rewritten_.erase(queueFront_ + static_cast<int>(queue_.size()) - 1);
+    queue_.pop_back();
+  }
+  if (queue_.empty()) {
+    addresses_.clear();
+  } else {
+    addresses_.dropAfter(queue_.back().address);
+  }
   std::erase_if(items_, [last](const auto& entry) { return entry.first > last; });
   Count = last;
 }
 
-QueuedAddress* ItemRun::Queued(int shelf) {
+const ItemRun::QueueEntry* ItemRun::entry(int shelf) const {
   const int index = shelf - queueFront_;
   if (index < 0 || index >= static_cast<int>(queue_.size())) return nullptr;
-  QueuedAddress& queued = queue_[static_cast<std::size_t>(index)];
-  return queued.Flow == Manager::Flow::Admitted ? nullptr : &queued;
+  return &queue_[static_cast<std::size_t>(index)];
+}
+
+QString ItemRun::addressOf(int shelf, const QueueEntry& entry) const {
+  if (!rewritten_.empty()) {
+    const auto it = rewritten_.find(shelf);
+    if (it != rewritten_.end()) return it->second;
+  }
+  return addresses_.text(entry.address);
+}
+
+std::optional<QueuedAddress> ItemRun::Queued(int shelf) const {
+  const QueueEntry* e = entry(shelf);
+  if (!e || e->flow() == Manager::Flow::Admitted) return std::nullopt;
+  return QueuedAddress{addressOf(shelf, *e), e->handle, categories_[e->category], e->row, e->flow(), e->deleted != 0};
+}
+
+bool ItemRun::Waiting(int shelf) const {
+  const QueueEntry* e = entry(shelf);
+  return e && e->flow() == Manager::Flow::Queued && !e->deleted;
+}
+
+bool ItemRun::SetQueuedURL(int shelf, const QString& url) {
+  QueueEntry* e = entry(shelf);
+  if (!e || e->flow() == Manager::Flow::Admitted) return false;
+  // Taking a log-in out only shortens an address, which then fits where it was.
+  if (addresses_.replace(e->address, url)) {
+    rewritten_.erase(shelf);
+  } else {
+    rewritten_[shelf] = url;
+  }
+  return true;
+}
+
+bool ItemRun::SetQueuedRecord(int shelf, const QString& handle, const QString& category) {
+  QueueEntry* e = entry(shelf);
+  if (!e || e->flow() == Manager::Flow::Admitted) return false;
+  e->handle = handle;
+  const auto known = std::find(categories_.cbegin(), categories_.cend(), category);
+  e->category = static_cast<std::uint32_t>(known - categories_.cbegin());
+  if (known == categories_.cend()) categories_.push_back(category);
+  return true;
+}
+
+bool ItemRun::SetQueuedRow(int shelf, int row) {
+  QueueEntry* e = entry(shelf);
+  if (!e || e->flow() == Manager::Flow::Admitted) return false;
+  e->row = row;
+  return true;
+}
+
+bool ItemRun::MarkQueuedDeleted(int shelf) {
+  QueueEntry* e = entry(shelf);
+  if (!e || e->flow() == Manager::Flow::Admitted) return false;
+  e->deleted = 1;
+  return true;
+}
+
+bool ItemRun::DropQueued(int shelf) {
+  QueueEntry* e = entry(shelf);
+  if (!e || e->flow() != Manager::Flow::Queued) return false;
+  e->setFlow(Manager::Flow::Dropped);
+  return true;
 }
 
 Item* ItemRun::Find(int shelf) {
@@ -34,18 +110,18 @@ Item* ItemRun::Find(int shelf) {
 
 Item& ItemRun::Admit(int shelf) {
   Item& item = Add(shelf);
-  if (QueuedAddress* queued = Queued(shelf)) {
-    item.URL = std::move(queued->URL);
-    item.Handle = std::move(queued->Handle);
-    item.Category = std::move(queued->Category);
-    item.Therow = queued->Therow;
-    item.Deleted = queued->Deleted;
+  QueueEntry* e = entry(shelf);
+  if (e && e->flow() != Manager::Flow::Admitted) {
+    item.URL = addressOf(shelf, *e);
+    item.Handle = std::move(e->handle);
+    item.Category = categories_[e->category];
+    item.Therow = e->row;
+    item.Deleted = e->deleted != 0;
     item.Status = QStringLiteral("2 - Queued");
     // Moved out: what stays until the admission passes it is an empty entry.
-    queued->URL = QString();
-    queued->Handle = QString();
-    queued->Category = QString();
-    queued->Flow = Manager::Flow::Admitted;
+    e->handle = QString();
+    e->setFlow(Manager::Flow::Admitted);
+    rewritten_.erase(shelf);
   }
   item.Flow = Manager::Flow::Admitted;
   return item;
@@ -62,12 +138,20 @@ Item& ItemRun::Add(int shelf) {
 
 void ItemRun::PassedUpTo(int last) {
   // One deleted but not yet dropped from its batch stays, for the drop to find it.
-  while (!queue_.empty() && queueFront_ <= last && queue_.front().Flow != Manager::Flow::Queued) {
+  while (!queue_.empty() && queueFront_ <= last && queue_.front().flow() != Manager::Flow::Queued) {
+    if (!rewritten_.empty()) rewritten_.erase(queueFront_);
     queue_.pop_front();
     ++queueFront_;
   }
-  // A long queue's blocks go as it shrinks; an empty one gives back the last of them.
-  if (queue_.empty()) std::deque<QueuedAddress>().swap(queue_);
+  if (queue_.empty()) {
+    // A long queue's blocks go as it shrinks; an empty one gives back the last of them.
+    std::deque<QueueEntry>().swap(queue_);
+    addresses_.clear();
+    categories_.assign(1, QString());
+    rewritten_.clear();
+  } else {
+    addresses_.dropBefore(queue_.front().address);
+  }
 }
 
 void ItemRun::Release(int shelf) {
@@ -88,12 +172,22 @@ void ItemRun::ReleaseWhenDone(int shelf) {
       Qt::QueuedConnection);
 }
 
+void ItemRun::LeaveToProcessEnd() {
+  struct Left {
+    std::deque<QueueEntry> queue;
+    PackedTexts addresses;
+    std::unordered_map<int, std::unique_ptr<Item>> items;
+  };
+  // Never deleted: the process's end takes its pages back whole.
+  new Left{std::exchange(queue_, {}), std::exchange(addresses_, {}), std::exchange(items_, {})};
+}
+
 QStringList ItemRun::Handles() const {
   QStringList handles;
   handles.reserve(static_cast<qsizetype>(items_.size() + queue_.size()));
   for (const auto& entry : items_) handles << entry.second->Handle;
-  for (const QueuedAddress& queued : queue_) {
-    if (!queued.Handle.isEmpty()) handles << queued.Handle;
+  for (const QueueEntry& queued : queue_) {
+    if (!queued.handle.isEmpty()) handles << queued.handle;
   }
   return handles;
 }
@@ -102,8 +196,10 @@ QStringList ItemRun::Addresses() const {
   QStringList addresses;
   addresses.reserve(static_cast<qsizetype>(items_.size() + queue_.size()));
   for (const auto& entry : items_) addresses << entry.second->URL;
-  for (const QueuedAddress& queued : queue_) {
-    if (queued.Flow != Manager::Flow::Admitted) addresses << queued.URL;
+  int shelf = queueFront_;
+  for (const QueueEntry& queued : queue_) {
+    if (queued.flow() != Manager::Flow::Admitted) addresses << addressOf(shelf, queued);
+    ++shelf;
   }
   return addresses;
 }
@@ -136,7 +232,7 @@ void Refill() {
 Flow FlowOf(int shelf) {
   if (!itemsExist()) return Flow::Queued;
   if (const Item* found = items().Find(shelf)) return found->Flow;
-  if (const QueuedAddress* queued = items().Queued(shelf)) return queued->Flow;
+  if (const auto queued = items().Queued(shelf)) return queued->Flow;
   return Flow::Queued;
 }
 
@@ -152,15 +248,16 @@ void EndItem(int shelf) {
 void DropItem(int shelf) {
   if (!itemsExist()) return;
   ItemRun& run = items();
-  Item* found = run.Find(shelf);
-  QueuedAddress* queued = found ? nullptr : run.Queued(shelf);
-  Flow* f = found ? &found->Flow : queued ? &queued->Flow : nullptr;
-  if (!f || (*f != Flow::Queued && *f != Flow::Admitted)) return;
-  // Dropped at its start, an admitted item gives its place back too.
-  if (*f == Flow::Admitted) run.Sockets -= 1;
-  *f = *f == Flow::Queued ? Flow::Dropped : Flow::Ended;
-  if (found) run.ReleaseWhenDone(shelf);
-  else run.PassedUpTo(run.Done);
+  if (Item* found = run.Find(shelf)) {
+    if (found->Flow != Flow::Queued && found->Flow != Flow::Admitted) return;
+    // Dropped at its start, an admitted item gives its place back too.
+    if (found->Flow == Flow::Admitted) run.Sockets -= 1;
+    found->Flow = found->Flow == Flow::Queued ? Flow::Dropped : Flow::Ended;
+    run.ReleaseWhenDone(shelf);
+  } else {
+    if (!run.DropQueued(shelf)) return;
+    run.PassedUpTo(run.Done);
+  }
   run.Toprocess -= 1;
   Socketflow(0);
   Refill();
@@ -197,7 +294,7 @@ int Getrow(int shelf) {
     guess = found->Therow;
     category = found->Category;
     handle = found->Handle;
-  } else if (const QueuedAddress* queued = run.Queued(shelf)) {
+  } else if (const auto queued = run.Queued(shelf)) {
     guess = queued->Therow;
     category = queued->Category;
     handle = queued->Handle;

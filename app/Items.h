@@ -1,16 +1,22 @@
 #pragma once
 
+#include "app/PackedTexts.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 // What an item is. Every URL taken up for retrieval or download is one item, known by its
-// shelf number, which is never reused within a run. While it waits for admission it is a
-// QueuedAddress (what the queue needs); admitted, it becomes an Item, which holds what was
+// shelf number, which is never reused within a run. While it waits for admission the queue
+// keeps only what it needs: the address as UTF-8 beside the others, the record's handle and
+// table (read out as a QueuedAddress); admitted, it becomes an Item, which holds what was
 // learnt until its end. The run (EngineRun) owns both and the counters of the connection
 // accounting; an ended item's strings go with it. The page engine (retrieval/) and the
 // download engine (downloads/) both work on items through this header; neither includes the
@@ -34,8 +40,8 @@ struct Engines {
 };
 }  // namespace Manager
 
-// An address waiting for admission: its record's handle and table, and the list row it was
-// added at (the row search's first guess).
+// An address waiting for admission, as the queue gives it: its record's handle and table, and
+// the list row it was added at (the row search's first guess).
 struct QueuedAddress {
   QString URL;
   QString Handle;
@@ -85,14 +91,25 @@ class ItemRun {
   void Enqueue(QStringList addresses);
   // Forgets the queued shelves after last, which becomes Count.
   void TruncateQueue(int last);
-  // The waiting address of a shelf not yet admitted; nullptr for any other.
-  QueuedAddress* Queued(int shelf);
+  // The waiting address of a shelf not yet admitted; nothing for any other.
+  std::optional<QueuedAddress> Queued(int shelf) const;
+  // The shelf waits for admission: queued, neither dropped nor deleted.
+  bool Waiting(int shelf) const;
+  // What the batch settles for a waiting shelf: its address (with the log-in taken out), its
+  // record's handle and table, its row. False for a shelf that does not wait.
+  bool SetQueuedURL(int shelf, const QString& url);
+  bool SetQueuedRecord(int shelf, const QString& handle, const QString& category);
+  bool SetQueuedRow(int shelf, int row);
+  // The user removed the waiting shelf's row; false for a shelf that does not wait.
+  bool MarkQueuedDeleted(int shelf);
   // The item of an admitted shelf until its end; nullptr for any other.
   Item* Find(int shelf);
   // Admits a queued shelf: its address becomes an item.
   Item& Admit(int shelf);
   // An item for the shelf made directly (as admission makes it), waiting in the accounting.
   Item& Add(int shelf);
+  // Drops a queued shelf from its batch, once: false when it is not queued.
+  bool DropQueued(int shelf);
   // The admission has passed every shelf up to last: their queue entries go, once admitted or
   // dropped.
   void PassedUpTo(int last);
@@ -101,6 +118,9 @@ class ItemRun {
   // Releases the item on the next turn of the event loop when it has ended and nothing more
   // will be written back for it (written back, or deleted).
   void ReleaseWhenDone(int shelf);
+  // The program ends: what the items and the queue hold is left to the process's end, which
+  // gives it back at once, where freeing it piece by piece would hold the end up.
+  void LeaveToProcessEnd();
 
   // The record handles, and the addresses, of every item and waiting address of the run.
   QStringList Handles() const;
@@ -110,8 +130,29 @@ class ItemRun {
   std::size_t QueueHeld() const { return queue_.size(); }
 
  private:
-  std::deque<QueuedAddress> queue_;
+  // A queued shelf: its address lies in addresses_; the handle's text is shared with the
+  // record's other keepers; the table is one of categories_.
+  struct QueueEntry {
+    QString handle;
+    PackedTexts::Place address = 0;
+    int row = 0;
+    std::uint32_t category : 29 = 0;  // 0: none yet
+    std::uint32_t flow_ : 2 = 0;
+    std::uint32_t deleted : 1 = 0;
+    Manager::Flow flow() const { return static_cast<Manager::Flow>(flow_); }
+    void setFlow(Manager::Flow f) { flow_ = static_cast<std::uint32_t>(f); }
+  };
+  const QueueEntry* entry(int shelf) const;
+  QueueEntry* entry(int shelf) { return const_cast<QueueEntry*>(static_cast<const ItemRun*>(this)->entry(shelf)); }
+  QString addressOf(int shelf, const QueueEntry& entry) const;
+
+  std::deque<QueueEntry> queue_;
   int queueFront_ = 0;  // the shelf of queue_.front()
+  PackedTexts addresses_;
+  // The tables of the queued shelves, each once; index 0 is none. Emptied with the queue.
+  std::vector<QString> categories_{QString()};
+  // An address the batch lengthened, which no longer fits where it was packed.
+  std::unordered_map<int, QString> rewritten_;
   std::unordered_map<int, std::unique_ptr<Item>> items_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <utility>
 
 namespace zol {
 
@@ -491,6 +492,22 @@ void RowStore::deleteAllRows() {
   endResetModel();
   quiet_ = false;
   if (hadSelection) emit selectionChange();
+}
+
+void RowStore::leaveRowsToProcessEnd() {
+  struct Left {
+    std::vector<ListRow> rows;
+    QMultiHash<QString, quint32> handles;
+  };
+  quiet_ = true;
+  beginResetModel();
+  // Never deleted.
+  new Left{std::exchange(rows_, {}), std::exchange(handles_, {})};
+  gapStart_ = gapEnd_ = 0;
+  handlesKept_ = false;
+  goneHandles_ = 0;
+  endResetModel();
+  quiet_ = false;
 }
 
 int RowStore::rowOfSerial(quint32 serial) const {

@@ -95,6 +95,10 @@ class RowStore : public QAbstractTableModel {
   int removeSerials(std::span<const quint32> serials);
   qint64 rowKey(int row) const { return hasRow(row) ? at(row).key : 0; }
   void deleteAllRows();
+  // The program ends: the rows go as deleteAllRows takes them, but what they hold is left to the
+  // process's end, which gives it back at once, where freeing a million rows one by one holds
+  // the end up.
+  void leaveRowsToProcessEnd();
   // Counts the times the list was emptied to be filled afresh.
   quint64 fills() const { return fills_; }
   // The first row whose first cell's tag is the handle, -1 when none.

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     documents << zol::platform::fileNameFromBytes(name);
   }
   const int code = zol::RunProgram(qapp, documents);
-  // What the run holds goes before the application does.
+  // What the run holds goes before the application does; its plain memory goes with the process.
+  zol::App::LeaveToProcessEnd();
   zol::App::ResetRun();
   return code;
 }

@@ -32,10 +32,7 @@ int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks(),
 int admissionEnd() { return qMin(Manager::items().Count, Manager::items().Distributed); }
 
 // A shelf waits for a place; one deleted while it waited has left its batch and takes none.
-bool waiting(int shelf) {
-  const QueuedAddress* queued = Manager::items().Queued(shelf);
-  return queued && queued->Flow == Manager::Flow::Queued && !queued->Deleted;
-}
+bool waiting(int shelf) { return Manager::items().Waiting(shelf); }
 
 DNSLookup1* NewPageLookup(int shelf) {
   EngineRun& run = EngineRun::get();

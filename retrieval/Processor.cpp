@@ -521,10 +521,7 @@ void Processor::Distributor() {
   for (int s = run.Start; s <= run.Count; ++s) {
     Shelf = s;
     Handle = UniqueHandle(s);
-    QueuedAddress* queued = run.Queued(s);
-    if (!queued) continue;
-    queued->Handle = Handle;
-    queued->Category = Category;
+    if (!run.SetQueuedRecord(s, Handle, Category)) continue;
     Dataflow::Handshelf().insert(Handle, s);
     const bool download = Tabs::isDownloads(Tabs::Active());
     if (download) {
@@ -556,14 +553,15 @@ void Processor::Distributor() {
 }
 
 void Processor::Addmark() {
-  QueuedAddress& queued = *Manager::items().Queued(Shelf);
+  ItemRun& run = Manager::items();
+  QString url = run.Queued(Shelf)->URL;
   // A log-in written into a bookmark's address goes nowhere: not to the server, not into the
   // record, not onto the screen.
-  Downloads::SplitLogin(queued.URL);
-  ShowOnSheet(queued.URL);
-  queued.Therow = AddRow(Objects::Icon4Links(), {"Retrieving data...", QString()}, {Handle});
+  if (Downloads::SplitLogin(url)) run.SetQueuedURL(Shelf, url);
+  ShowOnSheet(url);
+  run.SetQueuedRow(Shelf, AddRow(Objects::Icon4Links(), {"Retrieving data...", QString()}, {Handle}));
   OpenRecords();
-  if (!Dataflow::InsertMark(queued.Category, Handle, queued.URL)) {
+  if (!Dataflow::InsertMark(Category, Handle, url)) {
     StoreFailed();
   } else {
     ++stored_;
@@ -580,16 +578,18 @@ QString Processor::FileNameOf(const QString& url) {
 void Processor::Addfile() {
   const int s = Shelf;
   ItemRun& run = Manager::items();
-  QueuedAddress& queued = *run.Queued(s);
+  QString url = run.Queued(s)->URL;
   // A log-in written into the address goes to curl on its standard input alone.
-  Downloads::TakeLogin(queued.URL, s);
+  const qsizetype length = url.size();
+  Downloads::TakeLogin(url, s);
+  if (url.size() != length) run.SetQueuedURL(s, url);
   // The item takes its file name from the address again when it is admitted.
-  const QString name = FileNameOf(queued.URL);
-  ShowOnSheet(queued.URL);
-  if (!run.Needcookies) run.Needcookies = CheckURL(queued.URL);
-  queued.Therow = AddRow(Objects::Icon4Files(), {name, "Waiting in queue..."}, {Handle, queued.URL});
+  const QString name = FileNameOf(url);
+  ShowOnSheet(url);
+  if (!run.Needcookies) run.Needcookies = CheckURL(url);
+  run.SetQueuedRow(s, AddRow(Objects::Icon4Files(), {name, "Waiting in queue..."}, {Handle, url}));
   OpenRecords();
-  if (!Dataflow::InsertFile(queued.Category, Handle, queued.URL, name)) {
+  if (!Dataflow::InsertFile(Category, Handle, url, name)) {
     StoreFailed();
   } else {
     ++stored_;

@@ -4,17 +4,36 @@
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/NetSocket.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
 namespace zol {
 
+namespace {
+// The settings planned for the shelf; the default for a shelf never planned.
+SocketSettings planOf(const EngineRun& run, int shelf) {
+  const std::vector<PlannedShelves>& plans = run.SocketPlans;
+  const auto after = std::upper_bound(plans.cbegin(), plans.cend(), shelf,
+                                      [](int s, const PlannedShelves& plan) { return s < plan.first; });
+  if (after == plans.cbegin() || std::prev(after)->last < shelf) return {};
+  return std::prev(after)->settings;
+}
+}  // namespace
+
 void PlanSockets(int shelf, const SocketSettings& settings) {
   if (shelf < 0) return;
-  const auto s = static_cast<std::size_t>(shelf);
-  std::vector<SocketSettings>& plans = EngineRun::get().SocketPlans;
-  if (plans.size() <= s) plans.resize(s + 1);
-  plans[s] = settings;
+  std::vector<PlannedShelves>& plans = EngineRun::get().SocketPlans;
+  // Shelves are planned in order; one planned again (a batch cut short, its shelves handed out
+  // anew) ends the plans of every shelf after it.
+  while (!plans.empty() && plans.back().first >= shelf) plans.pop_back();
+  if (!plans.empty() && plans.back().last >= shelf) plans.back().last = shelf - 1;
+  if (!plans.empty() && plans.back().last == shelf - 1 && plans.back().settings == settings) {
+    plans.back().last = shelf;
+  } else {
+    plans.push_back({shelf, shelf, settings});
+  }
 }
 
 bool PlannedDownload(int shelf) {
@@ -22,7 +41,7 @@ bool PlannedDownload(int shelf) {
   const auto s = static_cast<std::size_t>(shelf);
   const EngineRun& run = EngineRun::get();
   if (s < run.NetSockets.size() && run.NetSockets[s]) return run.NetSockets[s]->Downloader;
-  return s < run.SocketPlans.size() && run.SocketPlans[s].downloader;
+  return planOf(run, shelf).downloader;
 }
 
 void MakeSockets(int shelf) {
@@ -32,7 +51,7 @@ void MakeSockets(int shelf) {
   if (run.NetSockets.size() <= s) run.NetSockets.resize(s + 1, nullptr);
   if (run.FaviconSockets.size() <= s) run.FaviconSockets.resize(s + 1, nullptr);
   if (run.NetSockets[s]) return;
-  const SocketSettings settings = s < run.SocketPlans.size() ? run.SocketPlans[s] : SocketSettings();
+  const SocketSettings settings = planOf(run, shelf);
   auto* page = new NetSocket();
   page->Port = 80;
   page->Downloader = settings.downloader;

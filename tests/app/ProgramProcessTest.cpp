@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,10 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,4 +192,102 @@ TEST(Program, FileNamesGiveTheirAddressesWhateverTheirBytes) {
 
   ASSERT_EQ(kill(first, SIGTERM), 0);
   EXPECT_EQ(exitCodeOf(first), 0);
+}
+
+namespace {
+
+// A port that takes connections and never answers: the pages the program starts wait, and
+// every other address waits in the queue.
+class SilentPort {
+ public:
+  SilentPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 64) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// The count of the records of every category table and whether the file checks whole, read
+// by a connection of the test's own.
+struct StoredState {
+  QStringList addresses;
+  QString integrity;
+};
+StoredState storedState(const test::TempHome& home) {
+  StoredState state;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "process-state");
+    db.setDatabaseName(home.supportFolder() + "/data/bookmarks.data");
+    if (db.open()) {
+      QSqlQuery check(db);
+      if (check.exec("PRAGMA integrity_check") && check.next()) state.integrity = check.value(0).toString();
+      for (const QString& table : db.tables()) {
+        if (!table.startsWith("Table_")) continue;
+        QSqlQuery q(db);
+        q.exec("SELECT fAddress FROM " + table);
+        while (q.next()) state.addresses << q.value(0).toString();
+      }
+    }
+  }
+  QSqlDatabase::removeDatabase("process-state");
+  state.addresses.sort();
+  return state;
+}
+
+}  // namespace
+
+// A long list waiting for retrieval when the program is ended from outside: it ends with 0,
+// the databases closed (no write-ahead log left beside them), every address a whole record.
+TEST(Program, EndsOnSigtermWithThousandsQueuedAndEveryRecordWhole) {
+  // Without a network the program asks before it retrieves, and a process started here cannot
+  // be told otherwise.
+  const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+  if (std::none_of(interfaces.cbegin(), interfaces.cend(), [](const QNetworkInterface& i) {
+        return i.flags().testFlags(QNetworkInterface::IsUp | QNetworkInterface::IsRunning) &&
+               !i.flags().testFlag(QNetworkInterface::IsLoopBack) && !i.addressEntries().isEmpty();
+      }))
+    GTEST_SKIP() << "no network interface up";
+  test::TempHome home;
+  SilentPort silent;
+  ASSERT_GT(silent.port(), 0);
+  constexpr int kAddresses = 20000;
+  QStringList addresses;
+  QByteArray list;
+  for (int i = 0; i < kAddresses; ++i) {
+    // Some with characters beyond ASCII, which the queue keeps packed.
+    const QString path = i % 7 == 0 ? QString::fromUtf8("caf\xc3\xa9/\xe6\x97\xa5%1").arg(i) : QString("page%1").arg(i);
+    addresses << QString("http://127.0.0.1:%1/%2").arg(silent.port()).arg(path);
+    list += addresses.back().toUtf8() + "\n";
+  }
+  addresses.sort();
+  QFile file(home.path() + "/list.txt");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(list);
+  file.close();
+
+  const pid_t program = startProgram({QFile::encodeName(file.fileName())});
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(test::spinUntil([&] { return storedState(home).addresses.size() == kAddresses; }));
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  EXPECT_EQ(exitCodeOf(program), 0);
+  const QString data = home.supportFolder() + "/data/";
+  EXPECT_FALSE(QFileInfo::exists(data + "bookmarks.data-wal"));
+  EXPECT_FALSE(QFileInfo::exists(data + "bookmarks_hierarchy.data-wal"));
+  const StoredState state = storedState(home);
+  EXPECT_EQ(state.integrity, "ok");
+  EXPECT_EQ(state.addresses, addresses);
 }

@@ -622,6 +622,33 @@ TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
   EXPECT_FALSE(Dataflow::Handshelf().contains(handleOf(0)));
 }
 
+// A waiting address is kept packed beside the others: whatever its characters and length, it
+// comes out at admission as it was taken in (a bookmark's log-in taken out), in the order it
+// was taken in.
+TEST_F(Intake, QueuedAddressesComeOutAtAdmissionAsTakenInAndInOrder) {
+  holdAdmission();
+  const QStringList pasted = {
+      QString::fromUtf8("http://127.0.0.1:1/caf\xc3\xa9/\xe6\x97\xa5\xe6\x9c\xac?q=\xc3\xbc"),
+      "http://user:secret@127.0.0.1:1/login",
+      QString::fromUtf8("http://127.0.0.1:1/\xf0\x9f\x93\x9a/\xd9\x85\xd8\xb1"),
+      "http://127.0.0.1:1/" + QString(30000, QChar('x')),
+      "http://127.0.0.1:1/" + QString(20000, QChar(0x263A)),
+      "http://127.0.0.1:1/" + QString(QChar(0xD800)) + "lone",
+      "http://127.0.0.1:1/plain",
+  };
+  QStringList expected = pasted;
+  expected[1] = "http://127.0.0.1:1/login";
+  run(paste(pasted.join('\r')));
+  ItemRun& items = Manager::items();
+  ASSERT_EQ(items.Count, expected.size() - 1);
+  EXPECT_EQ(items.Addresses(), expected);
+  for (int s = 0; s <= items.Count; ++s) {
+    EXPECT_EQ(items.Queued(s)->Handle, test::view().Bookmarks->cellTag(s, 0).toString());
+    EXPECT_EQ(items.Admit(s).URL, expected[s]) << "shelf " << s;
+    EXPECT_FALSE(items.Queued(s));
+  }
+}
+
 TEST_F(Intake, ABatchOfBlankLinesLeavesNoTrace) {
   HeadlessView& main = test::view();
   ASSERT_FALSE(main.StatusShown);

@@ -400,7 +400,7 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   void BevelButton4_Action();
   void Revertlet1_Clicked();
   void ListBox2_Open();
-  // Installs the icon of Cache::ChosenIcon as the link icon; the body of Finisher.
+  // Installs the icon of Cache::ChosenIcon() as the link icon; the body of Finisher.
   void Finisher_Run();
 
   friend struct NetworkSteps;
