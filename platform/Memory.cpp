@@ -21,12 +21,19 @@ bool roomFor(std::size_t bytes) {
   return true;
 }
 
-void giveBackFreeMemory() {
-  // Free blocks inside the heap; its top, which grows and shrinks by itself, not counted.
+std::size_t freeInsideHeap() {
+  // Its top, which grows and shrinks by itself, not counted.
   const struct mallinfo2 heap = mallinfo2();
+  return heap.fordblks > heap.keepcost ? heap.fordblks - heap.keepcost : 0;
+}
+
+void giveBackFreeMemory(std::size_t freeBefore) {
   // Giving pages back splits the large pages they lie in, and the next batch faults them in
-  // again one small page at a time.
-  if (heap.fordblks - heap.keepcost > kHeapStep) malloc_trim(0);
+  // again one small page at a time. Blocks that lay free before stay counted as free once
+  // given back: counting them again, every short batch would give them back anew, and the
+  // heap's top with them, which the next batch would grow into again.
+  const std::size_t free = freeInsideHeap();
+  if (free > freeBefore && free - freeBefore > kHeapStep) malloc_trim(0);
 }
 
 #ifdef ZOL_ADDRESS_SANITIZER

@@ -20,10 +20,14 @@ bool preferLargeHeapPages();
 // while a batch runs, it gets its later steps in large pages before they are touched.
 void preferLargePagesForGrowth(std::uintptr_t& markedTo);
 
+// The bytes of the free blocks inside the heap, its top not counted.
+std::size_t freeInsideHeap();
+
 // Gives the free pages inside the heap back to the system once more than a step of it lies
-// free: what a long batch freed would otherwise stay resident, since the heap shrinks only
-// from its top. Less stays for the next batch, in the large pages it was given.
-void giveBackFreeMemory();
+// free beyond `freeBefore` (what freeInsideHeap said before the batch): what a long batch freed
+// would otherwise stay resident, since the heap shrinks only from its top. Less stays for the
+// next batch, in the large pages it was given; a short batch keeps the heap as it is.
+void giveBackFreeMemory(std::size_t freeBefore = 0);
 
 // Whether the process could still map this many bytes more: false when a limit on its address
 // space, or the system, leaves less. Nothing is kept or touched.

@@ -117,6 +117,7 @@ void Processor::KillAll() {
 void Processor::Event_Run() {
   while (intake() && intake() != this) Fiber::sleep(5);
   intake() = this;
+  freeBefore_ = platform::freeInsideHeap();
   struct Release {
     Processor* self;
     ~Release() {
@@ -207,7 +208,7 @@ void Processor::Finish() {
   // long batch would otherwise leave the program holding them until later blocks reuse them.
   Nondrop.clear();
   taken_.clear();
-  platform::giveBackFreeMemory();
+  platform::giveBackFreeMemory(freeBefore_);
 }
 
 void Processor::ArmAdmission() {

@@ -119,6 +119,7 @@ class Processor : public Fiber {
   QStringList refused_;  // what TellRefused says
   bool distributing_ = false;
   std::uintptr_t heapMarked_ = 0;  // how far the heap has been asked for in large pages
+  std::size_t freeBefore_ = 0;     // the heap's free blocks when the batch began
 };
 
 }  // namespace zol

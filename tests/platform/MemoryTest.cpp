@@ -148,6 +148,35 @@ TEST(Memory, WhatALongBatchFreedGoesBackToTheSystem) {
   std::free(kept);
   EXPECT_GE(before, after + kFreed / 2) << "given back: " << ((before - after) >> 20) << " MB";
 }
+
+TEST(Memory, WhatLayFreeBeforeABatchStaysWithTheHeap) {
+  // Free blocks below one that stays, left by earlier work; then a batch that frees next to
+  // nothing: its end gives back none of them, nor the heap's top.
+  constexpr std::size_t kBlock = 256;
+  constexpr std::size_t kFreed = std::size_t(96) << 20;
+  std::vector<void*> blocks;
+  blocks.reserve(kFreed / kBlock);
+  for (std::size_t i = 0; i < kFreed / kBlock; ++i) {
+    blocks.push_back(std::malloc(kBlock));
+    std::memset(blocks.back(), 1, kBlock);
+  }
+  void* kept = std::malloc(kBlock);
+  asm volatile("" : : "r"(kept) : "memory");
+  for (void* block : blocks) std::free(block);
+  const std::size_t freeBefore = zol::platform::freeInsideHeap();
+  ASSERT_GT(freeBefore, zol::platform::kHeapStep);
+  void* batch = std::malloc(4096);
+  std::memset(batch, 1, 4096);
+  std::free(batch);
+  const std::size_t before = residentBytes();
+  const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  zol::platform::giveBackFreeMemory(freeBefore);
+  const std::size_t after = residentBytes();
+  const auto endAfter = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  std::free(kept);
+  EXPECT_LT(before, after + kFreed / 2) << "given back: " << ((before - after) >> 20) << " MB";
+  EXPECT_EQ(end, endAfter) << "the heap's top was given back";
+}
 #endif
 
 }  // namespace

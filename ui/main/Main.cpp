@@ -429,7 +429,9 @@ void Main::ProcessMe(const std::vector<DropItem>& items) {
 
 void Main::RBScroller(int position) {
   BookmarkList->layOutNow();
-  const int h = BookmarkList->sizeHintForRow(0) > 0 ? BookmarkList->sizeHintForRow(0) : 18;
+  // A row's height asks its cells' delegate to lay their texts out: once is enough.
+  const int hint = BookmarkList->sizeHintForRow(0);
+  const int h = hint > 0 ? hint : 18;
   int target = position == -1 ? BookmarkList->verticalScrollBar()->value() : position;
   if (BookmarkList->rowCount() * h < BookmarkList->height() - 16) target = 0;
   BookmarkList->verticalScrollBar()->setValue(target);
