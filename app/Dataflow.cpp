@@ -545,13 +545,13 @@ void DeleteMark(int n) {
   // A turn's work is sized from the turns before to take about this long, so that the window
   // gets its turns at that pace whatever the machine. The first slice is a few milliseconds'
   // work anywhere.
-  constexpr qint64 kTurnNs = 25'000'000;
+  constexpr qint64 kTurnNs = 40'000'000;
   qsizetype size = 1000;
-  // The slices' pages go into the file every ten thousand records or so, in a turn of its
+  // The slices' pages go into the file every twenty thousand records or so, in a turn of its
   // own: copied only when the log has grown long, one slice would pay for many; copied after
   // every slice, each would wait for the disk twice. SQLite's own copy at a commit would land
   // inside a slice, so it waits until the job ends.
-  constexpr qsizetype kFileEvery = 10000;
+  constexpr qsizetype kFileEvery = 20000;
   qsizetype unfiled = 0;
   int autoFiling = -1;
   if (MaxDB) {
