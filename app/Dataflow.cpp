@@ -610,20 +610,47 @@ void DeleteMark(int n) {
   MainView& main = MainView::get();
   QPointer<RowStore> list = main.Bookmarks;
   if (n == -1 && list->listIndex() == -1) return;
+  // The selection is taken whole now, as the rows' own numbers; their handles are read from
+  // the rows as the slices reach them, so that a long selection holds the window for no turn
+  // of its own. Rows about to leave the list before that (a refill, a removal by other code)
+  // give their handles first.
   const std::vector<int> rows = list->selectedRows();
-  QStringList chosen;
-  chosen.reserve(static_cast<qsizetype>(rows.size()));
   std::vector<quint32> serials;
   serials.reserve(rows.size());
-  for (const int row : rows) {
-    chosen.emplaceBack(list->cellTag(row, 0).toString());
-    serials.push_back(list->rowSerial(row));
-  }
+  for (const int row : rows) serials.push_back(list->rowSerial(row));
+  const auto total = static_cast<qsizetype>(serials.size());
   const quint64 fills = list->fills();
+  QStringList chosen;
+  chosen.reserve(total);
+  int nearRow = 0;
+  const auto collect = [&](qsizetype to) {
+    to = std::min(to, total);
+    while (list && chosen.size() < to) {
+      const int row = list->rowOfSerial(serials[std::size_t(chosen.size())], nearRow);
+      // Gone already without a word: nothing names its record any more.
+      chosen.emplaceBack(row < 0 ? QString() : list->cellTag(row, 0).toString());
+      if (row >= 0) nearRow = row + 1;
+    }
+  };
+  const QMetaObject::Connection beforeRefill =
+      QObject::connect(list.data(), &RowStore::modelAboutToBeReset, [&] { collect(total); });
+  const QMetaObject::Connection beforeRemoval =
+      QObject::connect(list.data(), &RowStore::rowsAboutToBeRemoved, [&](const QModelIndex&, int first, int last) {
+        if (chosen.size() == total) return;
+        // Rows still to be read lie in the run when a serial still to be read lies between its ends.
+        const auto waiting = serials.begin() + chosen.size();
+        const auto found = std::lower_bound(waiting, serials.end(), list->rowSerial(first));
+        if (found != serials.end() && *found <= list->rowSerial(last)) collect(total);
+      });
+  const auto unhook = qScopeGuard([&] {
+    QObject::disconnect(beforeRefill);
+    QObject::disconnect(beforeRemoval);
+  });
   // Every chosen item is marked before the first yield, so no admission in between starts
   // an item that is about to go.
   std::vector<int> shelves;
   const int count = Manager::itemsExist() ? Manager::items().Count : -1;
+  if (count >= 0 && !Handshelf.isEmpty()) collect(total);
   for (const QString& handle : chosen) {
     if (count < 0 || !Handshelf().contains(handle)) continue;
     const int shelf = Handshelf().value(handle);
@@ -642,9 +669,6 @@ void DeleteMark(int n) {
     if (!item || item->Status == "2 - Queued") Manager::DropItem(shelf);
     Fiber::yield();
   }
-  // Collecting a long selection is a turn's work of its own.
-  constexpr qsizetype kLongSelection = 50000;
-  if (shelves.empty() && chosen.size() > kLongSelection) Fiber::yield();
   if (!MainView::exists() || !list) return;
   const QString table = MainView::get().Categories->cellTag(MainView::get().Nowcatz, 1).toString();
   // Found by handle, the records go in slices, each stored whole or not at all. The list loses
@@ -655,7 +679,7 @@ void DeleteMark(int n) {
     return now.Categories->cellTag(now.Nowcatz, 1).toString() == table;
   };
   // A table that intake did not fill lacks the index by handle.
-  if (!chosen.isEmpty() && records(table)) indexHandles(table);
+  if (total > 0 && records(table)) indexHandles(table);
   // A turn's work is sized from the turns before to take about this long, so that the window
   // gets its turns at that pace whatever the machine. The first slice is a few milliseconds'
   // work anywhere.
@@ -699,7 +723,7 @@ void DeleteMark(int n) {
     unlisted = to;
   };
   QElapsedTimer clock;
-  for (qsizetype from = 0; from < chosen.size();) {
+  for (qsizetype from = 0; from < total;) {
     // Quitting stops the job between slices, the file holding whole slices only.
     if (App::get().Quitting) {
       unlist(from);
@@ -724,7 +748,10 @@ void DeleteMark(int n) {
       Fiber::yield();
       continue;
     }
+    // Gone with its window, the list names no more records: what is deleted stays deleted.
+    if (!list) return;
     clock.start();
+    collect(from + size);
     const QStringList slice = chosen.mid(from, size);
     DeleteRecords(table, slice);
     unfiled += slice.size();
@@ -736,7 +763,7 @@ void DeleteMark(int n) {
     Fiber::yield();
   }
   if (!MainView::exists() || !list) return;
-  unlist(chosen.size());
+  unlist(total);
   if (!rows.empty() && showsTable()) list->setListIndex(rows.front());
   MainView::get().RBScroller(-1);
 }

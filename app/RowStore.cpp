@@ -4,13 +4,29 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace zol {
+
+namespace {
+// The room of a long list is a mapping of its own, which the kernel fills a small page at a
+// time as the rows are first written: for a million rows thousands of faults, most of a
+// join's time. Large pages, where the system gives them on request, take a few.
+void preferLargePages(const void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t to = (start + bytes) & ~(kLargePage - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+}  // namespace
 
 namespace {
 
@@ -343,7 +359,11 @@ void RowStore::appendRows(std::vector<ListRow>&& rows) {
   } else {
     // Room grows by halves at least, so that a list filled in slices is not moved per slice.
     if (const std::size_t needed = rows_.size() + rows.size(); needed > rows_.capacity()) {
-      rows_.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
+      std::vector<ListRow> grown;
+      grown.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
+      preferLargePages(grown.data(), grown.capacity() * sizeof(ListRow));
+      std::move(rows_.begin(), rows_.end(), std::back_inserter(grown));
+      rows_ = std::move(grown);
     }
     std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
   }
@@ -464,7 +484,7 @@ int RowStore::removeSerials(std::span<const quint32> serials) {
   int next = 0;
   for (const quint32 serial : serials) {
     // Given from the top down, the row is most often the one after the row found before.
-    const int row = next < rowCount() && at(next).serial == serial ? next : rowOfSerial(serial);
+    const int row = rowOfSerial(serial, next);
     if (row < 0) continue;
     rows.push_back(row);
     next = row + 1;
@@ -510,7 +530,8 @@ void RowStore::leaveRowsToProcessEnd() {
   quiet_ = false;
 }
 
-int RowStore::rowOfSerial(quint32 serial) const {
+int RowStore::rowOfSerial(quint32 serial, int near) const {
+  if (hasRow(near) && at(near).serial == serial) return near;
   int low = 0;
   int high = rowCount();
   while (low < high) {
@@ -656,10 +677,15 @@ void RowStore::setCurrentRow(int row, QItemSelectionModel::SelectionFlags comman
 std::vector<int> RowStore::selectedRows() const {
   std::vector<int> rows;
   const QItemSelection chosen = selection_->selection();
+  std::size_t count = 0;
+  for (const QItemSelectionRange& range : chosen) count += static_cast<std::size_t>(range.height());
+  rows.reserve(count);
   for (const QItemSelectionRange& range : chosen) {
     if (range.parent().isValid()) continue;
     for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
   }
+  // One range, as a long selection most often is, is in order already.
+  if (chosen.size() < 2) return rows;
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;

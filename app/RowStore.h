@@ -93,6 +93,8 @@ class RowStore : public QAbstractTableModel {
   // Removes the rows that still carry these serials, given from the top down, each run of
   // neighbours as one change; answers how many went. Rows gone already are passed over.
   int removeSerials(std::span<const quint32> serials);
+  // The row that carries the serial, -1 when it has gone; the row `near` is looked at first.
+  int rowOfSerial(quint32 serial, int near = -1) const;
   qint64 rowKey(int row) const { return hasRow(row) ? at(row).key : 0; }
   void deleteAllRows();
   // The program ends: the rows go as deleteAllRows takes them, but what they hold is left to the
@@ -177,8 +179,6 @@ class RowStore : public QAbstractTableModel {
   ListRow& at(int row) { return rows_[place(row)]; }
   const ListRow& at(int row) const { return rows_[place(row)]; }
   void moveGap(std::size_t to);
-  // The row of a serial, -1 when it has gone.
-  int rowOfSerial(quint32 serial) const;
   // The index of a picture in the table; rows that show the same picture share one entry.
   qint32 pictureOf(const QImage& picture);
   void changed(int row, int column = -1);

@@ -347,6 +347,15 @@ void Main::DebriefList() {
       }
       return true;
     });
+    // Many rows that joined last are laid out in a turn of their own, not beside the join.
+    constexpr int kLongJoin = 65536;
+    if (BookmarkList->rowCount() - listed >= kLongJoin && !App::get().Quitting) {
+      if (Fiber::current()) {
+        Fiber::pause();
+      } else {
+        Fiber::yield();
+      }
+    }
   } else {
     BookmarkList->deleteAllRows();
   }
