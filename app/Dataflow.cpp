@@ -650,7 +650,7 @@ void DeleteMark(int n) {
   // an item that is about to go.
   std::vector<int> shelves;
   const int count = Manager::itemsExist() ? Manager::items().Count : -1;
-  if (count >= 0 && !Handshelf.isEmpty()) collect(total);
+  if (count >= 0 && !Handshelf().isEmpty()) collect(total);
   for (const QString& handle : chosen) {
     if (count < 0 || !Handshelf().contains(handle)) continue;
     const int shelf = Handshelf().value(handle);
