@@ -16,6 +16,7 @@ set(allowed
   "RunState.cpp.o|zol::platform::(anonymous namespace)::kept|the holder of what the modules keep for a run"
   "App.cpp.o|zol::(anonymous namespace)::instance()::app|the application object's holder, emptied by the run's reset"
   "RowView.cpp.o|zol::(anonymous namespace)::instance()::view|the windowless view's holder, emptied by the run's reset"
+  "Cache.cpp.o|zol::Cache::(anonymous namespace)::current|the preference store's run holder, emptied by the run's reset"
   # Wiring handed in once at start: function pointers and hooks, no state of a run.
   "EngineRun.cpp.o|zol::(anonymous namespace)::handlers()::h|the engines' timer actions, function pointers set at start"
   "App.cpp.o|zol::(anonymous namespace)::windowsReset|the windows' part of the reset, a function pointer set at start"
@@ -35,6 +36,8 @@ set(allowed
   "RtfFont.cpp.o|zol::(anonymous namespace)::fontList()::list|the installed fonts' source, handed in at start"
   # Constants: tables and texts that never change and own no Qt object.
   "App.cpp.o|zol::App::CheckTree()::kRepairs|constant table"
+  "Cache.cpp.o|zol::Cache::(anonymous namespace)::kEntries|constant table"
+  "Cache.cpp.o|zol::Cache::(anonymous namespace)::kRanges|constant table"
   "Charsets.cpp.o|zol::http::(anonymous namespace)::kDecoders|constant table"
   "Charsets.cpp.o|zol::http::(anonymous namespace)::kLabels|constant table"
   "CurlSetup.cpp.o|zol::Downloads::kIconAttribute|constant text"
