@@ -29,6 +29,7 @@ set(allowed
   "Fiber.cpp.o|zol::(anonymous namespace)::s_current|the cooperative threads' runtime: the fiber on the stack"
   "Fiber.cpp.o|zol::(anonymous namespace)::s_pumps|the cooperative threads' runtime: nested event pumps"
   "Fiber.cpp.o|zol::(anonymous namespace)::spareStacks()::spare|the cooperative threads' runtime: stacks kept for reuse"
+  "Database.cpp.o|zol::(anonymous namespace)::configureLibrary()::result|SQLite's process-wide set-up, done once"
   "EndSignals.cpp.o|zol::platform::(anonymous namespace)::s_pair|the signal handler's pipe, process-wide by nature"
   "plistText.cpp.o|zol::plistPause()::slice|when the plist reader last let the event loop run"
   "RtfModule.cpp.o|zol::RtfModule::Yield()::slice|when the RTF reader last let the event loop run"
@@ -86,8 +87,9 @@ function(unlisted_statics files out)
     string(REPLACE ";" "\\;" listing "${listing}")
     string(REPLACE "\n" ";" lines "${listing}")
     foreach(line IN LISTS lines)
-      # archive:object:address type name (an object file alone: file:address type name)
-      if(NOT line MATCHES "^(.*):[0-9a-f]+ [bBdD] (.+)$")
+      # archive:object:address type name (an object file alone: file:address type name); llvm-nm puts a
+      # space after the colon
+      if(NOT line MATCHES "^(.*): ?[0-9a-f]+ [bBdD] (.+)$")
         continue()
       endif()
       set(where "${CMAKE_MATCH_1}")
@@ -95,7 +97,9 @@ function(unlisted_statics files out)
       string(REGEX REPLACE "^.*:" "" where "${where}")
       get_filename_component(where "${where}" NAME)
       if(name MATCHES "^(guard variable|typeinfo|vtable|construction vtable|VTT) "
-         OR name MATCHES "qt_meta_|staticMetaObject|^_*(asan|odr_asan|sancov|ubsan)")
+         OR name MATCHES "qt_meta_|staticMetaObject|^_*(asan|odr_asan|sancov|ubsan)"
+         # clang's own: sanitizer source places, constant arrays of initializer lists
+         OR name MATCHES "^(__unnamed_[0-9]+|constinit(\\.[0-9]+)?)$")
         continue()
       endif()
       if(NOT "${where} ${name}" IN_LIST allowed_keys)
