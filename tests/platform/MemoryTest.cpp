@@ -128,11 +128,11 @@ std::size_t residentBytes() {
   return fields.size() > 1 ? std::size_t(fields[1].toULongLong()) * std::size_t(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-TEST(Memory, WhatALongBatchFreedGoesBackToTheSystem) {
-  // Many small blocks, as a batch's addresses are, freed below one that stays (its rows): the
-  // heap cannot shrink from its top, and their pages stay resident until given back.
+// Frees kFreed bytes of small blocks, as a batch's addresses are, below one that stays (its
+// rows), which the caller frees: the heap cannot shrink from its top past it.
+constexpr std::size_t kFreed = std::size_t(96) << 20;
+void* freeBelowOneKept() {
   constexpr std::size_t kBlock = 256;
-  constexpr std::size_t kFreed = std::size_t(96) << 20;
   std::vector<void*> blocks;
   blocks.reserve(kFreed / kBlock);
   for (std::size_t i = 0; i < kFreed / kBlock; ++i) {
@@ -142,6 +142,13 @@ TEST(Memory, WhatALongBatchFreedGoesBackToTheSystem) {
   void* kept = std::malloc(kBlock);
   asm volatile("" : : "r"(kept) : "memory");
   for (void* block : blocks) std::free(block);
+  return kept;
+}
+
+TEST(Memory, WhatALongBatchFreedGoesBackToTheSystem) {
+  // Many small blocks, as a batch's addresses are, freed below one that stays (its rows): the
+  // heap cannot shrink from its top, and their pages stay resident until given back.
+  void* kept = freeBelowOneKept();
   const std::size_t before = residentBytes();
   zol::platform::giveBackFreeMemory();
   const std::size_t after = residentBytes();
@@ -152,17 +159,7 @@ TEST(Memory, WhatALongBatchFreedGoesBackToTheSystem) {
 TEST(Memory, WhatLayFreeBeforeABatchStaysWithTheHeap) {
   // Free blocks below one that stays, left by earlier work; then a batch that frees next to
   // nothing: its end gives back none of them, nor the heap's top.
-  constexpr std::size_t kBlock = 256;
-  constexpr std::size_t kFreed = std::size_t(96) << 20;
-  std::vector<void*> blocks;
-  blocks.reserve(kFreed / kBlock);
-  for (std::size_t i = 0; i < kFreed / kBlock; ++i) {
-    blocks.push_back(std::malloc(kBlock));
-    std::memset(blocks.back(), 1, kBlock);
-  }
-  void* kept = std::malloc(kBlock);
-  asm volatile("" : : "r"(kept) : "memory");
-  for (void* block : blocks) std::free(block);
+  void* kept = freeBelowOneKept();
   const std::size_t freeBefore = zol::platform::freeInsideHeap();
   ASSERT_GT(freeBefore, zol::platform::kHeapStep);
   void* batch = std::malloc(4096);
