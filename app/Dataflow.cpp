@@ -10,6 +10,7 @@
 #include "app/Prompts.h"
 #include "app/RowStore.h"
 #include "platform/Fiber.h"
+#include "platform/Memory.h"
 #include "prefs/Cache.h"
 
 #include <QCoreApplication>
@@ -247,15 +248,7 @@ DataRun* dataIfAny() { return EngineRun::exists() ? EngineRun::get().Data.get() 
 }  // namespace
 
 void LeaveToProcessEnd() {
-  DataRun* d = dataIfAny();
-  if (!d) return;
-  struct Left {
-    QHash<QString, int> handshelf;
-    StoredTitles fetchTitles;
-    QHash<RecordKey, QString> savedTitles;
-  };
-  // Never deleted.
-  new Left{std::exchange(d->Handshelf, {}), std::exchange(d->FetchTitles, {}), std::exchange(d->SavedTitles, {})};
+  if (DataRun* d = dataIfAny()) platform::leaveToProcessEnd(d->Handshelf, d->FetchTitles, d->SavedTitles);
 }
 
 Database* MaxDB() {

@@ -3,6 +3,7 @@
 #include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
+#include "platform/Memory.h"
 
 #include <QCoreApplication>
 
@@ -173,13 +174,7 @@ void ItemRun::ReleaseWhenDone(int shelf) {
 }
 
 void ItemRun::LeaveToProcessEnd() {
-  struct Left {
-    std::deque<QueueEntry> queue;
-    PackedTexts addresses;
-    std::unordered_map<int, std::unique_ptr<Item>> items;
-  };
-  // Never deleted: the process's end takes its pages back whole.
-  new Left{std::exchange(queue_, {}), std::exchange(addresses_, {}), std::exchange(items_, {})};
+  platform::leaveToProcessEnd(queue_, addresses_, items_);
 }
 
 QStringList ItemRun::Handles() const {

@@ -1,5 +1,7 @@
 #include "app/RowStore.h"
 
+#include "platform/Memory.h"
+
 #include <QPixmap>
 #include <QSet>
 
@@ -11,22 +13,8 @@
 #include <new>
 #include <utility>
 
-#include <sys/mman.h>
 
 namespace zol {
-
-namespace {
-// The room of a long list is a mapping of its own, which the kernel fills a small page at a
-// time as the rows are first written: for a million rows thousands of faults, most of a
-// join's time. Large pages, where the system gives them on request, take a few.
-void preferLargePages(const void* data, std::size_t bytes) {
-  constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t to = (start + bytes) & ~(kLargePage - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-}  // namespace
 
 namespace {
 
@@ -361,7 +349,9 @@ void RowStore::appendRows(std::vector<ListRow>&& rows) {
     if (const std::size_t needed = rows_.size() + rows.size(); needed > rows_.capacity()) {
       std::vector<ListRow> grown;
       grown.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
-      preferLargePages(grown.data(), grown.capacity() * sizeof(ListRow));
+      // A long list's room is a mapping of its own, faulted in a small page at a time as the
+      // rows are moved in: most of a join's time at a million rows, unless in large pages.
+      platform::preferLargePages(grown.data(), grown.capacity() * sizeof(ListRow));
       std::move(rows_.begin(), rows_.end(), std::back_inserter(grown));
       rows_ = std::move(grown);
     }
@@ -515,14 +505,9 @@ void RowStore::deleteAllRows() {
 }
 
 void RowStore::leaveRowsToProcessEnd() {
-  struct Left {
-    std::vector<ListRow> rows;
-    QMultiHash<QString, quint32> handles;
-  };
   quiet_ = true;
   beginResetModel();
-  // Never deleted.
-  new Left{std::exchange(rows_, {}), std::exchange(handles_, {})};
+  platform::leaveToProcessEnd(rows_, handles_);
   gapStart_ = gapEnd_ = 0;
   handlesKept_ = false;
   goneHandles_ = 0;

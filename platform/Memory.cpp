@@ -36,6 +36,17 @@ void giveBackFreeMemory(std::size_t freeBefore) {
   if (free > freeBefore && free - freeBefore > kHeapStep) malloc_trim(0);
 }
 
+namespace {
+constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+}  // namespace
+
+void preferLargePages(const void* data, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t to = (start + bytes) & ~(kLargePage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 #ifdef ZOL_ADDRESS_SANITIZER
 bool preferLargeHeapPages() {
   // The sanitizer's own allocator has no heap of this kind.
@@ -45,8 +56,6 @@ bool preferLargeHeapPages() {
 void preferLargePagesForGrowth(std::uintptr_t&) {}
 #else
 namespace {
-constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-
 // The process's heap, as the kernel maps it.
 bool heapRange(std::uintptr_t& from, std::uintptr_t& to) {
   FILE* maps = std::fopen("/proc/self/maps", "r");

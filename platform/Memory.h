@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 namespace zol::platform {
 
@@ -19,6 +21,18 @@ bool preferLargeHeapPages();
 // its first step gets ordinary pages otherwise, each a fault of its own; called now and then
 // while a batch runs, it gets its later steps in large pages before they are touched.
 void preferLargePagesForGrowth(std::uintptr_t& markedTo);
+
+// Asks for large pages for the whole large pages inside [data, data + bytes), before they are
+// first written: a block of many megabytes is otherwise faulted in a small page at a time.
+// Harmless where the system has none.
+void preferLargePages(const void* data, std::size_t bytes);
+
+// Moves the values out of their holders and never frees them: at the program's end the
+// process gives their pages back whole, where freeing a million blocks one by one takes seconds.
+template <typename... T>
+void leaveToProcessEnd(T&... held) {
+  new std::tuple<T...>(std::exchange(held, {})...);
+}
 
 // The bytes of the free blocks inside the heap, its top not counted.
 std::size_t freeInsideHeap();
