@@ -50,7 +50,7 @@ bool FillCategories(RowStore& categories) {
 }
 
 void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDrawn,
-                 const std::function<bool()>& between) {
+                 const std::function<bool(std::size_t joining)>& between) {
   bookmarks.deleteAllRows();
   const quint64 fill = bookmarks.fills();
   // A row keeps what it shows; its favicon is read from the record when the row is drawn.
@@ -58,13 +58,21 @@ void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDraw
   // the first slice joins at once, so that the list shows it, and later rows once they are as
   // many as the list holds, so that a long fill lays the list out a few times, not per slice.
   std::vector<ListRow> rows;
+  const auto due = [&](bool last) {
+    return !rows.empty() && (last || rows.size() >= static_cast<std::size_t>(bookmarks.rowCount()));
+  };
   const auto join = [&](bool last) {
     if (bookmarks.fills() != fill) return false;  // a newer refill has shown the list meanwhile
-    if (!rows.empty() && (last || rows.size() >= static_cast<std::size_t>(bookmarks.rowCount()))) {
+    if (due(last)) {
       bookmarks.appendRows(std::move(rows));
       rows.clear();
     }
     return true;
+  };
+  // A join into a list that shows rows is announced first, so that the window can give it a
+  // turn of its own; false: the fill ends.
+  const auto announce = [&](bool last) {
+    return bookmarks.fills() != fill || bookmarks.rowCount() == 0 || !due(last) || between(rows.size());
   };
   Dataflow::ListedRecords(
       table,
@@ -77,11 +85,15 @@ void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDraw
         rows.push_back(std::move(row));
       },
       [&] {
-        if (!join(false)) return false;
-        if (between()) return true;
-        join(true);  // what was read stays listed
+        if (!announce(false) || !join(false)) {
+          join(true);  // what was read stays listed
+          return false;
+        }
+        if (between(0)) return true;
+        join(true);
         return false;
       });
+  announce(true);
   join(true);
 }
 
@@ -147,7 +159,7 @@ void HeadlessView::DebriefList() {
   const int current = Bookmarks->listIndex();
   if (Categories->rowCount() > 0 && Dataflow::MaxDB()) {
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons");
-    RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [] {
+    RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [](std::size_t) {
       if (App::get().Quitting) return false;
       if (Fiber::current()) Fiber::pause();
       return true;

@@ -2,16 +2,23 @@
 
 #include "platform/Sanitizer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace zol::platform {
+
+namespace {
+// How many blocks the allocator may give mappings of their own: its default.
+constexpr int kDefaultMappings = 65536;
+}  // namespace
 
 bool roomFor(std::size_t bytes) {
   // A mapping that is never touched costs no memory, but counts against the address space.
@@ -34,6 +41,48 @@ void giveBackFreeMemory(std::size_t freeBefore) {
   // heap's top with them, which the next batch would grow into again.
   const std::size_t free = freeInsideHeap();
   if (free > freeBefore && free - freeBefore > kHeapStep) malloc_trim(0);
+}
+
+HeapRoom::~HeapRoom() {
+  release();
+  std::free(guard_);
+}
+
+void HeapRoom::keep(std::size_t bytes, std::size_t resident) {
+  release();
+  std::free(std::exchange(guard_, nullptr));
+  if (bytes == 0) return;
+  // From the heap, not a mapping of its own: a freed mapping goes back to the system at once.
+  // Blocks this large get one otherwise.
+  mallopt(M_MMAP_MAX, 0);
+  block_ = static_cast<char*>(std::malloc(bytes));
+  // Made as large as the room, so that it comes from where the room came from when that was
+  // the heap's top: no free block elsewhere was large enough. Only its first page is touched.
+  guard_ = block_ ? std::malloc(bytes) : nullptr;
+  mallopt(M_MMAP_MAX, kDefaultMappings);
+  if (!guard_) {
+    std::free(std::exchange(block_, nullptr));
+    return;
+  }
+  // The heap makes a block from the start of the room it takes it from.
+  resident_ = std::min(bytes, resident);
+  preferLargePages(block_, resident_);
+  touched_ = 0;
+}
+
+bool HeapRoom::touch(std::size_t most) {
+  if (!block_) return true;
+  // A byte a page makes the page resident.
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t to = std::min(resident_, touched_ + most);
+  for (; touched_ < to; touched_ += page) static_cast<volatile char*>(block_)[touched_] = 0;
+  touched_ = std::min(touched_, resident_);
+  return touched_ == resident_;
+}
+
+void HeapRoom::release() {
+  std::free(std::exchange(block_, nullptr));
+  resident_ = touched_ = 0;
 }
 
 namespace {

@@ -43,6 +43,36 @@ std::size_t freeInsideHeap();
 // next batch, in the large pages it was given; a short batch keeps the heap as it is.
 void giveBackFreeMemory(std::size_t freeBefore = 0);
 
+// Room in the heap made resident ahead of one large block that is written whole the moment it
+// is made (a list view's table of rows, grown at its layout). Memory touched for the first time
+// costs the kernel a fault a page, which for tens of megabytes at once holds the window up; the
+// room is touched a little at a time beforehand, and handed to the heap just before the block
+// is made, which then takes it from there.
+class HeapRoom {
+ public:
+  HeapRoom() = default;
+  HeapRoom(const HeapRoom&) = delete;
+  HeapRoom& operator=(const HeapRoom&) = delete;
+  ~HeapRoom();
+
+  // Starts keeping room for a block of up to `bytes`, of which its first `resident` bytes are to
+  // be made resident; any room kept before goes back to the heap first. Nothing is kept where
+  // the heap cannot grow by twice that much.
+  void keep(std::size_t bytes, std::size_t resident);
+  // Makes up to `most` bytes more of the room resident; true once all that is to be is.
+  bool touch(std::size_t most);
+  // Gives the room to the heap, resident, for the next large block made.
+  void release();
+
+ private:
+  char* block_ = nullptr;
+  // A block made just after the room, so that the room is never part of the heap's top, which
+  // the heap gives back to the system once it grows large.
+  void* guard_ = nullptr;
+  std::size_t resident_ = 0;
+  std::size_t touched_ = 0;
+};
+
 // Whether the process could still map this many bytes more: false when a limit on its address
 // space, or the system, leaves less. Nothing is kept or touched.
 bool roomFor(std::size_t bytes);

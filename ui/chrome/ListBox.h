@@ -10,6 +10,7 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -82,6 +83,10 @@ class ListBox : public QTreeView {
   // The row at a point of the viewport, -1 when there is none.
   int rowAt(const QPoint& at) const;
   QRect rowRect(int row) const;
+  // What the view's layout of this many rows writes at once: Qt's tree view keeps an item of
+  // 40 bytes a row in one table behind a short header. The table's room is made at up to twice
+  // that, of which the rest stays untouched.
+  static std::size_t layoutBytes(std::size_t rows) { return rows * 40 + 4096; }
   // Lays the rows out now rather than on the next pass of the event loop, so that the scroll
   // range fits the rows the list has.
   void layOutNow() { executeDelayedItemsLayout(); }

@@ -10,6 +10,7 @@
 #include "app/Writeback.h"
 #include "downloads/Launcher.h"
 #include "platform/Fiber.h"
+#include "platform/Memory.h"
 #include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
 #include "retrieval/Admission.h"
@@ -54,6 +55,11 @@ namespace zol {
 namespace {
 // How long a refill on the main stack works before it lets events and other threads run.
 constexpr int kFillSliceMs = 50;
+// A join of this many rows or more brings a long layout.
+constexpr int kLongJoin = 65536;
+// How much of the room for the next layout is made resident after each read of rows: a few
+// milliseconds' work where memory is slow to touch, and all of it well before the next join.
+constexpr std::size_t kRoomTouchedPerRead = std::size_t(1) << 20;
 
 // The engine asks for the window through its view, also for a new one, and asks the user
 // through the prompt sheets: registered when the program is loaded, and again by every window
@@ -330,25 +336,44 @@ void Main::DebriefList() {
     QElapsedTimer slice;
     slice.start();
     int listed = 0;
-    RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&] {
+    // The room the list's layout after the next long join grows its table into, made resident
+    // while the rows before that join are read.
+    platform::HeapRoom room;
+    bool roomWanted = false;
+    RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&](std::size_t joining) {
       if (App::get().Quitting) return false;  // the program is on its way out
       // A long category read at start-up shows the window with its first rows.
       const bool showNow = opening_ && !isVisible();
       if (showNow) show();
       // Rows that joined the list are laid out at the next turn, which comes before more are
-      // read, so that the layout never adds to a whole slice's wait.
+      // read, so that the layout never adds to a whole slice's wait; a long join gets a turn
+      // of its own too.
       const bool joined = BookmarkList->rowCount() != std::exchange(listed, BookmarkList->rowCount());
+      if (joined) {
+        room.release();
+        // Kept once this layout has taken what was kept for it. The next join at most doubles
+        // the list.
+        roomWanted = listed >= kLongJoin;
+      } else if (roomWanted) {
+        const std::size_t written = ListBox::layoutBytes(2 * static_cast<std::size_t>(listed));
+        room.keep(2 * written, written);
+        roomWanted = false;
+      } else {
+        room.touch(kRoomTouchedPerRead);
+      }
       // Other cooperative threads get their turns while a long category is read.
       if (Fiber::current()) {
         Fiber::pause();
-      } else if (showNow || joined || slice.elapsed() >= kFillSliceMs) {
-        Fiber::yield();
+      } else if (showNow || joined || joining >= kLongJoin || slice.elapsed() >= kFillSliceMs) {
+        // Events wait from the turn's start: what the turn itself does (a layout of the rows
+        // that joined) counts toward the next slice.
         slice.restart();
+        Fiber::yield();
       }
       return true;
     });
+    room.release();
     // Many rows that joined last are laid out in a turn of their own, not beside the join.
-    constexpr int kLongJoin = 65536;
     if (BookmarkList->rowCount() - listed >= kLongJoin && !App::get().Quitting) {
       if (Fiber::current()) {
         Fiber::pause();
