@@ -101,6 +101,9 @@ class RowStore : public QAbstractTableModel {
   // process's end, which gives it back at once, where freeing a million rows one by one holds
   // the end up.
   void leaveRowsToProcessEnd();
+  // The rows coming in (a batch taken in, a fill) have ended for now: views let go of what
+  // they kept for more.
+  void endOfRows() { emit rowsEnded(); }
   // Counts the times the list was emptied to be filled afresh.
   quint64 fills() const { return fills_; }
   // The first row whose first cell's tag is the handle, -1 when none.
@@ -163,6 +166,8 @@ class RowStore : public QAbstractTableModel {
   void scrollRequest(int row);
   // Something drawn over a cell, or over the list when the row is -1, changed.
   void redrawRequest(int row, int column);
+  // See endOfRows().
+  void rowsEnded();
 
  private:
   static constexpr qint32 kLazy = -2;

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,21 +77,34 @@ struct Run {
   double cpuMs = 0;     // the processor time of the run, user and system: on a busy machine it
                         // moves less than the elapsed time
   int stored = 0;
+  double longestWaitMs = 0;  // the longest time the window went without a turn of its event loop
 };
 
 // The paste taken in, until its batch has ended: its milliseconds. A function of its own, so
 // that a profiler can count it alone (valgrind --tool=callgrind --collect-atstart=no
 // --toggle-collect='*takeIn*').
-[[gnu::noinline]] double takeIn(const QString& text, const QString& table) {
+[[gnu::noinline]] double takeIn(const QString& text, const QString& table, double& longestWaitMs) {
   bench::perfControl("enable\n");
   QElapsedTimer clock;
   clock.start();
+  // A timer of no time ticks at every turn of the event loop.
+  qint64 lastTurn = 0;
+  qint64 longest = 0;
+  QTimer turn;
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - lastTurn);
+    lastTurn = now;
+  });
+  turn.start(0);
   QPointer<Processor> batch = new Processor();
   batch->Nondrop = text;
   batch->Category = table;
   batch->Run();
   while (batch && clock.elapsed() < 3600000) QApplication::processEvents(QEventLoop::AllEvents, 5);
   const double ms = double(clock.nsecsElapsed()) / 1e6;
+  turn.stop();
+  longestWaitMs = double(std::max(longest, clock.nsecsElapsed() - lastTurn)) / 1e6;
   bench::perfControl("disable\n");
   return ms;
 }
@@ -121,7 +135,7 @@ Run program(int n, bool retrieval) {
   QApplication::processEvents();
   const qint64 before = residentKB();
   const double cpuBefore = cpuMs();
-  run.ms = takeIn(text, table);
+  run.ms = takeIn(text, table, run.longestWaitMs);
   run.cpuMs = cpuMs() - cpuBefore;
   run.heldKB = residentKB();
   run.memoryKB = run.heldKB - before;
@@ -196,12 +210,13 @@ Run measureApart(const QString& mode, int n) {
   child.start(QCoreApplication::applicationFilePath(), {"--run", mode, QString::number(n)});
   if (!child.waitForFinished(3600000)) return run;
   const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-  if (fields.size() != 5) return run;
+  if (fields.size() != 6) return run;
   run.ms = fields[0].toDouble();
   run.memoryKB = fields[1].toLongLong();
   run.stored = fields[2].toInt();
   run.heldKB = fields[3].toLongLong();
   run.cpuMs = fields[4].toDouble();
+  run.longestWaitMs = fields[5].toDouble();
   return run;
 }
 
@@ -215,7 +230,7 @@ int main(int argc, char** argv) {
     const int n = args[2].toInt();
     const Run r =
         args[1].startsWith("sqlite") ? reference(n, args[1] == "sqlite-indexed") : program(n, args[1] == "on");
-    std::printf("%.1f %lld %d %lld %.1f\n", r.ms, r.memoryKB, r.stored, r.heldKB, r.cpuMs);
+    std::printf("%.1f %lld %d %lld %.1f %.1f\n", r.ms, r.memoryKB, r.stored, r.heldKB, r.cpuMs, r.longestWaitMs);
     return 0;
   }
   // "-r R": each figure is the median of R runs (default 5), each in a process of its own.
@@ -286,8 +301,10 @@ int main(int argc, char** argv) {
       continue;
     }
     std::printf(
-        "%d addresses, retrieval off: program %.1f ms (%.0f a second), %.0f kB resident (%.0f bytes an address)\n", n,
-        prog->ms, n * 1000.0 / qMax(1.0, prog->ms), double(prog->memoryKB), prog->memoryKB * 1024.0 / n);
+        "%d addresses, retrieval off: program %.1f ms (%.0f a second), %.0f kB resident (%.0f bytes an address); "
+        "longest wait of the window %.1f ms (goal <= 100 ms)\n",
+        n, prog->ms, n * 1000.0 / qMax(1.0, prog->ms), double(prog->memoryKB), prog->memoryKB * 1024.0 / n,
+        prog->longestWaitMs);
     std::printf("%d addresses: SQLite in one transaction %.1f ms (%.1f with the handle index), %.0f kB resident\n", n,
                 ref->ms, indexed->ms, double(ref->memoryKB));
     // The program's table has the handle index, which every later change of one record needs:

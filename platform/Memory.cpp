@@ -46,24 +46,29 @@ void giveBackFreeMemory(std::size_t freeBefore) {
 HeapRoom::~HeapRoom() {
   release();
   std::free(guard_);
+  std::free(oldGuard_);
 }
 
 void HeapRoom::keep(std::size_t bytes, std::size_t resident) {
   release();
-  std::free(std::exchange(guard_, nullptr));
   if (bytes == 0) return;
   // From the heap, not a mapping of its own: a freed mapping goes back to the system at once.
   // Blocks this large get one otherwise.
   mallopt(M_MMAP_MAX, 0);
   block_ = static_cast<char*>(std::malloc(bytes));
-  // Made as large as the room, so that it comes from where the room came from when that was
-  // the heap's top: no free block elsewhere was large enough. Only its first page is touched.
-  guard_ = block_ ? std::malloc(bytes) : nullptr;
-  mallopt(M_MMAP_MAX, kDefaultMappings);
-  if (!guard_) {
-    std::free(std::exchange(block_, nullptr));
-    return;
+  // The room released before, taken again, still has its guard after it.
+  if (block_ && (block_ != released_ || !guard_)) {
+    // As large as the room, so that it comes from where the room came from when that was the
+    // heap's top: no free block elsewhere was large enough. Only its first page is touched.
+    if (void* guard = std::malloc(bytes)) {
+      // A block made in the room before may still grow in place: its guard stays one room more.
+      std::free(std::exchange(oldGuard_, std::exchange(guard_, guard)));
+    } else {
+      std::free(std::exchange(block_, nullptr));
+    }
   }
+  mallopt(M_MMAP_MAX, kDefaultMappings);
+  if (!block_) return;
   // The heap makes a block from the start of the room it takes it from.
   resident_ = std::min(bytes, resident);
   preferLargePages(block_, resident_);
@@ -81,8 +86,23 @@ bool HeapRoom::touch(std::size_t most) {
 }
 
 void HeapRoom::release() {
+  if (block_) released_ = block_;
   std::free(std::exchange(block_, nullptr));
   resident_ = touched_ = 0;
+}
+
+void HeapRoom::drop() {
+  // The pages go back before the block is freed: freed inside the heap, they would stay. All
+  // that was to be made resident, not just what was touched: a large page brings its whole.
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(block_);
+  const std::uintptr_t from = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (start + resident_) & ~(page - 1);
+  if (block_ && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  release();
+  std::free(std::exchange(guard_, nullptr));
+  std::free(std::exchange(oldGuard_, nullptr));
+  released_ = nullptr;
 }
 
 namespace {

@@ -56,19 +56,25 @@ class HeapRoom {
   ~HeapRoom();
 
   // Starts keeping room for a block of up to `bytes`, of which its first `resident` bytes are to
-  // be made resident; any room kept before goes back to the heap first. Nothing is kept where
-  // the heap cannot grow by twice that much.
+  // be made resident; any room kept before goes to the heap first. Nothing is kept where the
+  // heap cannot grow by twice that much.
   void keep(std::size_t bytes, std::size_t resident);
   // Makes up to `most` bytes more of the room resident; true once all that is to be is.
   bool touch(std::size_t most);
   // Gives the room to the heap, resident, for the next large block made.
   void release();
+  // Gives the room back to the system: it is no longer wanted.
+  void drop();
+  bool kept() const { return block_ != nullptr; }
 
  private:
   char* block_ = nullptr;
+  char* released_ = nullptr;  // where the room lay when last released, only compared
   // A block made just after the room, so that the room is never part of the heap's top, which
-  // the heap gives back to the system once it grows large.
+  // the heap gives back to the system once it grows large, and a block made at the room's start
+  // grows in place only into the room, which is resident.
   void* guard_ = nullptr;
+  void* oldGuard_ = nullptr;
   std::size_t resident_ = 0;
   std::size_t touched_ = 0;
 };

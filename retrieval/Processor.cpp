@@ -144,6 +144,9 @@ void Processor::Event_Run() {
   } catch (const std::bad_alloc&) {
     StopForMemory(read_);
   }
+  // The list lays out the batch's last rows in a turn of their own, before the batch's memory
+  // goes back (Finish).
+  Fiber::yield();
   TellRefused();
 }
 
@@ -208,6 +211,7 @@ void Processor::Finish() {
   // long batch would otherwise leave the program holding them until later blocks reuse them.
   Nondrop.clear();
   taken_.clear();
+  if (MainView::exists()) MainView::get().Bookmarks->endOfRows();
   platform::giveBackFreeMemory(freeBefore_);
 }
 
@@ -251,11 +255,14 @@ bool Processor::GetAllURLs() {
   const auto takeText = [&](const QString& text) {
     if (text.isEmpty()) return;
     input = true;
-    // A long paste is most often the only piece: its list is taken whole, not moved over.
-    if (urls.isEmpty()) {
-      urls = AddressList::Split(text);
-    } else {
-      urls.append(AddressList::Split(text));
+    // A long paste is split a piece of lines at a time, the window kept up in between.
+    constexpr qsizetype kPiece = 256 * 1024;
+    for (qsizetype from = 0; from < text.size();) {
+      qsizetype end = std::min(text.size(), from + kPiece);
+      while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
+      urls.append(AddressList::Split(QStringView(text).mid(from, end - from)));
+      from = end;
+      Fiber::pause();
     }
   };
   const auto takeFile = [&](const QString& file) {
@@ -286,9 +293,19 @@ bool Processor::GetAllURLs() {
   // A log-in whose "@", ":" or "/" is not escaped leaves part of the password in whatever is
   // read as the host: such an address is refused whole.
   const qsizetype before = urls.size();
-  urls.removeIf([](const QString& url) { return Downloads::MalformedLogin(url); });
+  qsizetype looked = 0;
+  urls.removeIf([&](const QString& url) {
+    if (++looked % 4096 == 0) Fiber::pause();
+    return Downloads::MalformedLogin(url);
+  });
   if (urls.size() != before) refused_ << "A URL you entered has caused an error, you do not have to quit.";
-  addresses_.append(std::move(urls));
+  // Taken whole when there is nothing before it: appended, a million would be moved into new
+  // memory at once.
+  if (addresses_.isEmpty()) {
+    addresses_ = std::move(urls);
+  } else {
+    addresses_.append(std::move(urls));
+  }
   read_ = addresses_.size();
   return true;
 }

@@ -72,7 +72,7 @@ Line Judge(QStringView line) {
   return Line::Address;
 }
 
-QStringList Split(const QString& text) {
+QStringList Split(QStringView text) {
   QStringList lines;
   const qsizetype n = text.size();
   qsizetype from = 0;
@@ -80,7 +80,7 @@ QStringList Split(const QString& text) {
     qsizetype end = from;
     while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
     // A CR LF pair leaves an empty line between its two ends, which gives nothing.
-    const QStringView line = QStringView(text).mid(from, end - from).trimmed();
+    const QStringView line = text.mid(from, end - from).trimmed();
     if (Judge(line) == Line::Address) lines << line.toString();
     from = end + 1;
   }

@@ -29,7 +29,7 @@ Line Judge(QStringView line);
 
 // Splits text into its addresses: CR, LF and CR LF each end a line, a line is trimmed, and
 // only the lines that Judge finds addresses are kept.
-QStringList Split(const QString& text);
+QStringList Split(QStringView text);
 
 // Reads a list of addresses, one a line, from a device, a piece at a time: however long the
 // list, no more than one address's worth of a line is held besides the addresses taken.

@@ -525,6 +525,23 @@ TEST_F(Intake, LinesFromLinuxClipboardsAreSeparateAddresses) {
   EXPECT_EQ(test::view().Bookmarks->rowCount(), 3);
 }
 
+// A paste of a megabyte is split a piece at a time: every address comes in once and in order,
+// also the ones whose line end a piece's end falls on or between CR and LF.
+TEST_F(Intake, ALongPasteIsTakenInWholeAndInOrder) {
+  test::setAutoRetrieval(program, false);
+  constexpr int kAddresses = 30000;
+  QString text;
+  for (int i = 0; i < kAddresses; ++i) text += QString("  http://p%1.example.org/x\r\n").arg(i);
+  ASSERT_GT(text.size(), 3 * 256 * 1024);
+  run(paste(text));
+  const QStringList stored = selectedRecords("fAddress");
+  ASSERT_EQ(stored.size(), kAddresses);
+  for (int i = 0; i < kAddresses; ++i) {
+    ASSERT_EQ(stored[i], QString("http://p%1.example.org/").arg(i)) << "at " << i;
+  }
+  EXPECT_EQ(test::view().Bookmarks->rowCount(), kAddresses);
+}
+
 TEST_F(Intake, NoInputGivesTheDroppedNilMessage) {
   run(paste(QString()));
   EXPECT_EQ(answers.texts(), QStringList{"Oops, There's a Problem.\nThe data you entered could not be processed."});

@@ -1,13 +1,18 @@
 // A list with painting hooks keeps its cells' texts laid out between paints: its cells must look
 // as the style paints them, whatever the text, the column's width, the row's height and the font.
+#include "platform/Memory.h"
+#include "platform/Sanitizer.h"
 #include "ui/chrome/ListBox.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace zol;
 
@@ -89,5 +94,41 @@ TEST(ListBoxCells, AChangedTextIsPaintedAnew) {
   });
   EXPECT_EQ(Pair::picture(pair.hooked), Pair::picture(pair.plain));
 }
+
+#ifndef ZOL_ADDRESS_SANITIZER
+// The process's resident memory, in bytes.
+qint64 residentBytes() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+  }
+  return 0;
+}
+
+// A long list keeps room for its layout's next table while rows come in, made resident turn by
+// turn, and gives it back to the system once the rows end.
+TEST(ListBoxRoom, TheRoomKeptWhileRowsComeInGoesBackWhenTheyEnd) {
+  // The heap as the program sets it up: what is freed stays in it unless given back.
+  platform::preferLargeHeapPages();
+  constexpr int kRows = 70000;
+  ListBox list(2);
+  std::vector<ListRow> rows;
+  for (int i = 0; i < kRows; ++i) {
+    rows.push_back(list.makeRow(QImage(), {QString("Row %1").arg(i), "host"}, {QString::number(i)}));
+  }
+  list.appendRows(std::move(rows));
+  list.layOutNow();
+  const qint64 before = residentBytes();
+  const qint64 room = qint64(2 * ListBox::layoutTableBytes(kRows));
+  for (int turn = 0; turn < 200 && residentBytes() - before < room; ++turn) QCoreApplication::processEvents();
+  const qint64 kept = residentBytes();
+  EXPECT_GE(kept - before, room * 3 / 4) << "the room made resident";
+  list.store().endOfRows();
+  EXPECT_GE(kept - residentBytes(), room * 3 / 4) << "the room given back";
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  EXPECT_LT(residentBytes() - before, room / 2) << "nothing kept again once the rows ended";
+}
+#endif
 
 }  // namespace

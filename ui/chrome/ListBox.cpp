@@ -21,6 +21,12 @@
 namespace zol {
 
 namespace {
+// Lists this long keep room for their layout's table while rows come in.
+constexpr int kLongList = 65536;
+// A few milliseconds' work a turn where memory is slow to touch.
+constexpr std::size_t kRoomTouchedPerTurn = std::size_t(1) << 20;
+// Rows that come in slower than this are not coming in any more.
+constexpr int kRowsQuietMs = 1500;
 
 // Lays out a cell's text in lines of the given width, as the style does: the size it takes.
 QSizeF layOutLines(QTextLayout& layout, int lineWidth, int maxHeight = -1, int* lastVisibleLine = nullptr) {
@@ -247,6 +253,18 @@ ListBox::ListBox(int columns, QWidget* parent) : QTreeView(parent) {
       update(store_->index(row, column));
     }
   });
+  roomTouch_.setInterval(0);
+  connect(&roomTouch_, &QTimer::timeout, this, [this] {
+    if (!layoutRoom_.kept()) {
+      keepLayoutRoom();
+    } else if (layoutRoom_.touch(kRoomTouchedPerTurn)) {
+      roomTouch_.stop();
+    }
+  });
+  rowsQuiet_.setSingleShot(true);
+  rowsQuiet_.setInterval(kRowsQuietMs);
+  connect(&rowsQuiet_, &QTimer::timeout, this, &ListBox::dropLayoutRoom);
+  connect(store_, &RowStore::rowsEnded, this, &ListBox::dropLayoutRoom);
   setItemDelegate(new RowHeightDelegate(this));
 }
 
@@ -290,6 +308,38 @@ void ListBox::setDefaultRowHeight(int pixels) {
 
 QImage ListBox::rowPicture(int row) const {
   return store_->rowPicture(row, iconSize().isValid() ? iconSize() : QSize(16, 16));
+}
+
+void ListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
+  QTreeView::rowsInserted(parent, start, end);
+  if (store_->rowCount() < kLongList) return;
+  rowsQuiet_.start();
+  if (!layoutRoom_.kept()) roomTouch_.start();
+}
+
+void ListBox::doItemsLayout() {
+  // The table made by this layout, if it grows, is made from the room; the next room is kept
+  // at the next turn, if rows still come in by then.
+  layoutRoom_.release();
+  QTreeView::doItemsLayout();
+  if (rowsQuiet_.isActive()) roomTouch_.start();
+}
+
+void ListBox::keepLayoutRoom() {
+  if (store_->rowCount() < kLongList) {
+    roomTouch_.stop();
+    return;
+  }
+  const auto rows = static_cast<std::size_t>(store_->rowCount());
+  // The next growth makes a table of twice this one's room, or grows this one in place to that.
+  const std::size_t room = 2 * layoutTableBytes(rows) + 4096;
+  layoutRoom_.keep(room, room);
+}
+
+void ListBox::dropLayoutRoom() {
+  roomTouch_.stop();
+  rowsQuiet_.stop();
+  layoutRoom_.drop();
 }
 
 void ListBox::setListIndex(int row) {

@@ -2,14 +2,17 @@
 
 #include "app/RowStore.h"
 #include "platform/Fonts.h"
+#include "platform/Memory.h"
 
 #include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 #include <QTreeView>
 
+#include <bit>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -83,10 +86,19 @@ class ListBox : public QTreeView {
   // The row at a point of the viewport, -1 when there is none.
   int rowAt(const QPoint& at) const;
   QRect rowRect(int row) const;
-  // What the view's layout of this many rows writes at once: Qt's tree view keeps an item of
-  // 40 bytes a row in one table behind a short header. The table's room is made at up to twice
-  // that, of which the rest stays untouched.
-  static std::size_t layoutBytes(std::size_t rows) { return rows * 40 + 4096; }
+  // A long list's layout writes a table of all its rows at once, grown when the rows outgrow
+  // it: new memory, which costs a fault a page to touch first. While rows come in, the list
+  // keeps room for that table's next growth and makes it resident a little at a time: this
+  // makes up to `most` bytes more of it resident, for code that reads rows in on the main
+  // stack (the list also does so at each turn of the event loop).
+  void touchLayoutRoom(std::size_t most) { layoutRoom_.touch(most); }
+  // No more rows are coming for now (also when the store says so): the room goes back to the
+  // system.
+  void dropLayoutRoom();
+  // The room Qt's tree view makes for its table at a layout of this many rows: an item of 40
+  // bytes a row behind a short header, in a block of a power of two bytes.
+  static std::size_t layoutTableBytes(std::size_t rows) { return std::bit_ceil(rows * 40 + 16); }
+  void doItemsLayout() override;
   // Lays the rows out now rather than on the next pass of the event loop, so that the scroll
   // range fits the rows the list has.
   void layOutNow() { executeDelayedItemsLayout(); }
@@ -128,6 +140,7 @@ class ListBox : public QTreeView {
   void dropObject(const QMimeData* data);
 
  protected:
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
@@ -137,6 +150,7 @@ class ListBox : public QTreeView {
 
  private:
   void applyFont();
+  void keepLayoutRoom();
 
   RowStore* store_ = nullptr;
   int textSize_ = 0;
@@ -144,6 +158,9 @@ class ListBox : public QTreeView {
   QFont headingFont_ = platform::font(QString(), 11);
   int rowHeight_ = 0;
   bool requiresSelection_ = false;
+  platform::HeapRoom layoutRoom_;
+  QTimer roomTouch_;  // makes a step of the room resident at each turn
+  QTimer rowsQuiet_;  // no rows have come in for a while: the room goes
 };
 
 }  // namespace zol

@@ -10,7 +10,6 @@
 #include "app/Writeback.h"
 #include "downloads/Launcher.h"
 #include "platform/Fiber.h"
-#include "platform/Memory.h"
 #include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
 #include "retrieval/Admission.h"
@@ -57,8 +56,8 @@ namespace {
 constexpr int kFillSliceMs = 50;
 // A join of this many rows or more brings a long layout.
 constexpr int kLongJoin = 65536;
-// How much of the room for the next layout is made resident after each read of rows: a few
-// milliseconds' work where memory is slow to touch, and all of it well before the next join.
+// How much of the room for the list's next layout is made resident after each read of rows: a
+// few milliseconds' work where memory is slow to touch, and all of it well before the next join.
 constexpr std::size_t kRoomTouchedPerRead = std::size_t(1) << 20;
 
 // The engine asks for the window through its view, also for a new one, and asks the user
@@ -336,10 +335,6 @@ void Main::DebriefList() {
     QElapsedTimer slice;
     slice.start();
     int listed = 0;
-    // The room the list's layout after the next long join grows its table into, made resident
-    // while the rows before that join are read.
-    platform::HeapRoom room;
-    bool roomWanted = false;
     RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&](std::size_t joining) {
       if (App::get().Quitting) return false;  // the program is on its way out
       // A long category read at start-up shows the window with its first rows.
@@ -349,18 +344,8 @@ void Main::DebriefList() {
       // read, so that the layout never adds to a whole slice's wait; a long join gets a turn
       // of its own too.
       const bool joined = BookmarkList->rowCount() != std::exchange(listed, BookmarkList->rowCount());
-      if (joined) {
-        room.release();
-        // Kept once this layout has taken what was kept for it. The next join at most doubles
-        // the list.
-        roomWanted = listed >= kLongJoin;
-      } else if (roomWanted) {
-        const std::size_t written = ListBox::layoutBytes(2 * static_cast<std::size_t>(listed));
-        room.keep(2 * written, written);
-        roomWanted = false;
-      } else {
-        room.touch(kRoomTouchedPerRead);
-      }
+      // The room the list keeps for its next layout is made resident while rows are read.
+      if (!joined) BookmarkList->touchLayoutRoom(kRoomTouchedPerRead);
       // Other cooperative threads get their turns while a long category is read.
       if (Fiber::current()) {
         Fiber::pause();
@@ -372,7 +357,6 @@ void Main::DebriefList() {
       }
       return true;
     });
-    room.release();
     // Many rows that joined last are laid out in a turn of their own, not beside the join.
     if (BookmarkList->rowCount() - listed >= kLongJoin && !App::get().Quitting) {
       if (Fiber::current()) {
@@ -381,6 +365,7 @@ void Main::DebriefList() {
         Fiber::yield();
       }
     }
+    BookmarkList->dropLayoutRoom();  // no more rows come
   } else {
     BookmarkList->deleteAllRows();
   }

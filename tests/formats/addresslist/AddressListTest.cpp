@@ -77,7 +77,7 @@ TEST(AddressLines, EveryKindOfLineEndSeparatesAddresses) {
       {"\n\r\n \r", {}},
       {"one", {"one"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(AddressList::Split(c.text), c.lines) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(AddressList::Split(QString(c.text)), c.lines) << c.text;
 }
 
 // A line that holds a control character (other than its end) or NUL is no address, as a
