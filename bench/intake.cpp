@@ -101,7 +101,9 @@ struct Run {
   batch->Nondrop = text;
   batch->Category = table;
   batch->Run();
-  while (batch && clock.elapsed() < 3600000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  // One pass at a time: the turn timer always has an event waiting, which would hold a pass
+  // with a time limit to its limit after the batch has ended.
+  while (batch && clock.elapsed() < 3600000) QApplication::processEvents();
   const double ms = double(clock.nsecsElapsed()) / 1e6;
   turn.stop();
   longestWaitMs = double(std::max(longest, clock.nsecsElapsed() - lastTurn)) / 1e6;

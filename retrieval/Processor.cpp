@@ -144,9 +144,10 @@ void Processor::Event_Run() {
   } catch (const std::bad_alloc&) {
     StopForMemory(read_);
   }
-  // The list lays out the batch's last rows in a turn of their own, before the batch's memory
-  // goes back (Finish).
-  Fiber::yield();
+  // After a long batch, the list lays out its last rows in a turn of their own, before the
+  // batch's memory goes back (Finish).
+  constexpr qsizetype kLongBatch = 65536;
+  if (read_ >= kLongBatch) Fiber::yield();
   TellRefused();
 }
 
