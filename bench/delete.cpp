@@ -9,6 +9,7 @@
 #include "app/RowStore.h"
 #include "bench/PerfControl.h"
 #include "bench/Start.h"
+#include "bench/TurnWatch.h"
 #include "platform/Fiber.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -138,25 +139,16 @@ bool deleteCategory(int n, Run& run) {
   rows.selection()->select(QItemSelection(rows.index(0, 0), rows.index(n - 1, 0)),
                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
-  // A timer of no time ticks at every turn of the event loop.
   QElapsedTimer clock;
-  qint64 lastTurn = 0;
-  qint64 longest = 0;
-  QTimer turns;
-  QObject::connect(&turns, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - lastTurn);
-    lastTurn = now;
-    ++run.turns;
-  });
-  turns.start(0);
+  bench::TurnWatch turns(clock);
   bench::perfControl("enable\n");
   clock.start();
   Dataflow::DeleteMark(-1);
   const qint64 end = clock.nsecsElapsed();
   bench::perfControl("disable\n");
-  turns.stop();
-  run.longestGap = std::max(longest, end - lastTurn) / 1e6;
+  turns.stopAt(end);
+  run.longestGap = turns.longestMs();
+  run.turns = turns.turns();
   run.program = end / 1e6;
   run.n = n;
   if (rows.rowCount() != 0 || Dataflow::CountRecords(table, false) != 0) {

@@ -11,6 +11,7 @@
 #include "app/Dataflow.h"
 #include "bench/PerfControl.h"
 #include "bench/Start.h"
+#include "bench/TurnWatch.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Processor.h"
@@ -28,7 +29,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,26 +87,17 @@ struct Run {
   bench::perfControl("enable\n");
   QElapsedTimer clock;
   clock.start();
-  // A timer of no time ticks at every turn of the event loop.
-  qint64 lastTurn = 0;
-  qint64 longest = 0;
-  QTimer turn;
-  QObject::connect(&turn, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - lastTurn);
-    lastTurn = now;
-  });
-  turn.start(0);
+  bench::TurnWatch turns(clock);
   QPointer<Processor> batch = new Processor();
   batch->Nondrop = text;
   batch->Category = table;
   batch->Run();
-  // One pass at a time: the turn timer always has an event waiting, which would hold a pass
+  // One pass at a time: the turn watch always has an event waiting, which would hold a pass
   // with a time limit to its limit after the batch has ended.
   while (batch && clock.elapsed() < 3600000) QApplication::processEvents();
   const double ms = double(clock.nsecsElapsed()) / 1e6;
-  turn.stop();
-  longestWaitMs = double(std::max(longest, clock.nsecsElapsed() - lastTurn)) / 1e6;
+  turns.stopAt(clock.nsecsElapsed());
+  longestWaitMs = turns.longestMs();
   bench::perfControl("disable\n");
   return ms;
 }
