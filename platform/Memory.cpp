@@ -49,7 +49,7 @@ HeapRoom::~HeapRoom() {
   std::free(oldGuard_);
 }
 
-void HeapRoom::keep(std::size_t bytes, std::size_t resident) {
+void HeapRoom::keep(std::size_t bytes) {
   release();
   if (bytes == 0) return;
   // From the heap, not a mapping of its own: a freed mapping goes back to the system at once.
@@ -69,9 +69,8 @@ void HeapRoom::keep(std::size_t bytes, std::size_t resident) {
   }
   mallopt(M_MMAP_MAX, kDefaultMappings);
   if (!block_) return;
-  // The heap makes a block from the start of the room it takes it from.
-  resident_ = std::min(bytes, resident);
-  preferLargePages(block_, resident_);
+  bytes_ = bytes;
+  preferLargePages(block_, bytes_);
   touched_ = 0;
 }
 
@@ -79,25 +78,25 @@ bool HeapRoom::touch(std::size_t most) {
   if (!block_) return true;
   // A byte a page makes the page resident.
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t to = std::min(resident_, touched_ + most);
+  const std::size_t to = std::min(bytes_, touched_ + most);
   for (; touched_ < to; touched_ += page) static_cast<volatile char*>(block_)[touched_] = 0;
-  touched_ = std::min(touched_, resident_);
-  return touched_ == resident_;
+  touched_ = std::min(touched_, bytes_);
+  return touched_ == bytes_;
 }
 
 void HeapRoom::release() {
   if (block_) released_ = block_;
   std::free(std::exchange(block_, nullptr));
-  resident_ = touched_ = 0;
+  bytes_ = touched_ = 0;
 }
 
 void HeapRoom::drop() {
-  // The pages go back before the block is freed: freed inside the heap, they would stay. All
-  // that was to be made resident, not just what was touched: a large page brings its whole.
+  // The pages go back before the block is freed: freed inside the heap, they would stay. All of
+  // them, not just those touched: a large page brings its whole.
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const auto start = reinterpret_cast<std::uintptr_t>(block_);
   const std::uintptr_t from = (start + page - 1) & ~(page - 1);
-  const std::uintptr_t to = (start + resident_) & ~(page - 1);
+  const std::uintptr_t to = (start + bytes_) & ~(page - 1);
   if (block_ && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
   release();
   std::free(std::exchange(guard_, nullptr));

@@ -55,11 +55,10 @@ class HeapRoom {
   HeapRoom& operator=(const HeapRoom&) = delete;
   ~HeapRoom();
 
-  // Starts keeping room for a block of up to `bytes`, of which its first `resident` bytes are to
-  // be made resident; any room kept before goes to the heap first. Nothing is kept where the
-  // heap cannot grow by twice that much.
-  void keep(std::size_t bytes, std::size_t resident);
-  // Makes up to `most` bytes more of the room resident; true once all that is to be is.
+  // Starts keeping room for a block of up to `bytes`, to be made resident; any room kept before
+  // goes to the heap first. Nothing is kept where the heap cannot grow by twice that much.
+  void keep(std::size_t bytes);
+  // Makes up to `most` bytes more of the room resident; true once all of it is.
   bool touch(std::size_t most);
   // Gives the room to the heap, resident, for the next large block made.
   void release();
@@ -75,7 +74,7 @@ class HeapRoom {
   // grows in place only into the room, which is resident.
   void* guard_ = nullptr;
   void* oldGuard_ = nullptr;
-  std::size_t resident_ = 0;
+  std::size_t bytes_ = 0;
   std::size_t touched_ = 0;
 };
 

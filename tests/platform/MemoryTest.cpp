@@ -195,8 +195,7 @@ TEST(Memory, ABlockMadeInReleasedRoomIsResidentAlready) {
     return usage.ru_minflt;
   };
   zol::platform::HeapRoom room;
-  // Room for a block of up to twice its written size, as a table whose room doubles.
-  room.keep(2 * kBlock, kBlock);
+  room.keep(kBlock + 4096);
   EXPECT_FALSE(room.touch(kStep)) << "a step at a time";
   int steps = 1;
   while (!room.touch(kStep)) ++steps;

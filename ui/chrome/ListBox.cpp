@@ -332,8 +332,7 @@ void ListBox::keepLayoutRoom() {
   }
   const auto rows = static_cast<std::size_t>(store_->rowCount());
   // The next growth makes a table of twice this one's room, or grows this one in place to that.
-  const std::size_t room = 2 * layoutTableBytes(rows) + 4096;
-  layoutRoom_.keep(room, room);
+  layoutRoom_.keep(2 * layoutTableBytes(rows) + 4096);
 }
 
 void ListBox::dropLayoutRoom() {

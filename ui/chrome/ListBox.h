@@ -92,9 +92,6 @@ class ListBox : public QTreeView {
   // makes up to `most` bytes more of it resident, for code that reads rows in on the main
   // stack (the list also does so at each turn of the event loop).
   void touchLayoutRoom(std::size_t most) { layoutRoom_.touch(most); }
-  // No more rows are coming for now (also when the store says so): the room goes back to the
-  // system.
-  void dropLayoutRoom();
   // The room Qt's tree view makes for its table at a layout of this many rows: an item of 40
   // bytes a row behind a short header, in a block of a power of two bytes.
   static std::size_t layoutTableBytes(std::size_t rows) { return std::bit_ceil(rows * 40 + 16); }
@@ -151,6 +148,9 @@ class ListBox : public QTreeView {
  private:
   void applyFont();
   void keepLayoutRoom();
+  // No more rows are coming for now (the store says so, or none came for a while): the room
+  // goes back to the system.
+  void dropLayoutRoom();
 
   RowStore* store_ = nullptr;
   int textSize_ = 0;

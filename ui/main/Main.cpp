@@ -365,7 +365,7 @@ void Main::DebriefList() {
         Fiber::yield();
       }
     }
-    BookmarkList->dropLayoutRoom();  // no more rows come
+    BookmarkList->store().endOfRows();
   } else {
     BookmarkList->deleteAllRows();
   }
