@@ -35,6 +35,8 @@ void followRedirect(const http::AnswerReader& reader) {
         for (char c : http::RequestHost(host, p.Port)) check((unsigned char)c > 0x20 && c != 0x7F);
       }
       const QString next = target.location;
+      // A request always asks a path, "/" at least, also of an address without one.
+      if (target.scheme.isEmpty() || target.scheme == "http") check(next.startsWith(QLatin1Char('/')));
       // Bytes above 127 are escaped as they are; a fragment never goes to the server.
       for (QChar c : next) check(c.unicode() < 0x80);
       check(!http::RequestPath(next).contains('#'));
@@ -94,12 +96,16 @@ ZOL_FUZZ_TARGET(http) {
   }
   check(reader.Joined() == answer.left(reader.Joined().size()));
   using Step = http::AnswerReader::Step;
+  // The head end lies in the body, or there is none.
+  const auto checkHeadEnd = [&reader](int headEnd) {
+    if (headEnd == 0) return;
+    check(headEnd >= http::BodyStart(reader.Joined()) + 7 && headEnd <= reader.Joined().size());
+    check(reader.Joined().mid(headEnd - 7, 7).toLower() == "</head>");
+  };
   switch (d.step) {
     case Step::Done:
       check(htcode == 200);
-      // The head end lies in the body, or there is none.
-      check(d.value == 0 || (d.value >= http::BodyStart(reader.Joined()) + 7 && d.value <= reader.Joined().size()));
-      if (d.value != 0) check(reader.Joined().mid(d.value - 7, 7).toLower() == "</head>");
+      checkHeadEnd(d.value);
       if (mode == 0) analyse(reader.Joined(), d.value, got404);
       break;
     case Step::Errorize:
@@ -115,8 +121,10 @@ ZOL_FUZZ_TARGET(http) {
       break;
     case Step::More:
       check(reader.Totall <= cutoff);
-      // The server closed the connection: a page that had begun is handed over as it came.
-      if (mode == 0 && htcode == 200) analyse(reader.Joined(), 0, got404);
+      // The server closed the connection, or the rest of the page's first bytes was slow to
+      // come: a page that had begun is handed over as it came.
+      checkHeadEnd(reader.HeadEnd());
+      if (mode == 0 && htcode == 200) analyse(reader.Joined(), reader.HeadEnd(), got404);
       break;
   }
   return 0;

@@ -163,6 +163,13 @@ void LookupPage(int shelf, URLParser& parser) {
   socket->Location = parser.Location;
   socket->Hostname = host;
   socket->Port = parser.Port;
+  if (parser.Scheme == QLatin1String("https")) {
+    // Never asked in clear: the item ends as a redirect to such an address ends, from the
+    // event loop as a look-up's answer would come.
+    QMetaObject::invokeMethod(
+        socket, [socket] { socket->Refuse(1100); }, Qt::QueuedConnection);
+    return;
+  }
   // An address written in numbers needs no look-up: the socket goes there at once, as it would
   // with the look-up's answer a turn of the event loop later.
   const QHostAddress literal(host);

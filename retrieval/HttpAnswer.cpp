@@ -126,8 +126,8 @@ qint64 GetLength(QByteArrayView block) {
   static const QByteArrayView kName("Content-Length:");
   const qsizetype at = Find(block, kName);
   if (at < 0) return 256000;
-  const qsizetype from = at + kName.size() + 1;
-  if (from > block.size()) return 0;
+  // The number may follow the colon with or without blanks.
+  const qsizetype from = at + kName.size();
   QByteArrayView rest = block.sliced(from);
   const qsizetype end = rest.indexOf(QByteArrayView("\r\n"));
   if (end >= 0) rest = rest.first(end);
@@ -148,7 +148,9 @@ QList<HeaderLine> HeaderLines(const QByteArray& block) {
     const qsizetype colon = h.line.indexOf(':');
     if (colon >= 0) {
       h.name = h.line.left(colon + 1);
-      h.value = h.line.mid(colon + 2);
+      qsizetype from = colon + 1;
+      while (from < h.line.size() && (h.line[from] == ' ' || h.line[from] == '\t')) ++from;
+      h.value = h.line.mid(from);
     }
     out.append(h);
   }
@@ -156,10 +158,9 @@ QList<HeaderLine> HeaderLines(const QByteArray& block) {
 }
 
 QByteArray CookieOf(const HeaderLine& h) {
-  const qsizetype colon = h.name.size() - 1;
-  const qsizetype semi = h.line.indexOf(';');
+  const qsizetype semi = h.value.indexOf(';');
   // A cookie without attributes runs to the end of its line.
-  const QByteArray cookie = semi < colon + 2 ? h.value : h.line.mid(colon + 2, semi - colon - 2);
+  const QByteArray cookie = semi < 0 ? h.value : h.value.left(semi);
   for (char c : cookie)
     if ((unsigned char)c < 0x20 || c == 0x7F) return {};
   return cookie;
@@ -296,6 +297,8 @@ Reference ResolveReference(const QString& base, const QByteArray& reference) {
     t.hasAuthority = r.authority.has_value();
     t.authority = PlainText(r.authority.value_or(QByteArray()));
     path = removeDots(r.path);
+    // A path-less address asks for "/", with its query.
+    if (t.hasAuthority && path.isEmpty()) path = "/";
   } else if (r.path.isEmpty()) {
     path = b.path;
     if (!query) query = b.query;
@@ -360,10 +363,19 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
   if (htcode == 200) {
     // The head ends in the body alone, so "</head>" is looked for once the body has begun.
     if (mode == 0 && headerEnd_ >= 0) {
-      const qsizetype at = Find(joined_, "</head>", qMax<qsizetype>(before - 6, headerEnd_ + 4));
-      if (at >= 0) {
-        Headpos = at - before + 1;
-        return {Step::Done, int(at + 7)};
+      if (headEnd_ == 0) {
+        const qsizetype at = Find(joined_, "</head>", qMax<qsizetype>(before - 6, headerEnd_ + 4));
+        if (at >= 0) {
+          Headpos = at - before + 1;
+          headEnd_ = at + 7;
+        }
+      }
+      if (headEnd_ > 0) {
+        // A character set may be declared after the head, within the bytes HTML looks in.
+        const qint64 body = joined_.size() - (headerEnd_ + 4);
+        if (Length == 0) Length = GetLength(HeaderBlock());
+        if (body >= kPrescanBytes || body >= Length || body >= cutoff) return {Step::Done, int(headEnd_)};
+        return {};
       }
     }
     Headpos = 0;
@@ -409,6 +421,7 @@ void AnswerReader::Clear() {
   Headpos = 0;
   joined_.clear();
   headerEnd_ = -1;
+  headEnd_ = 0;
   lineEnded_ = false;
 }
 

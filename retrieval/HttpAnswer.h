@@ -35,7 +35,7 @@ int GetStatus(QByteArrayView firstLine, int mode, bool& got404);
 qint64 GetLength(QByteArrayView headerBlock);
 
 // One header line: its name up to and including the first ":" (empty when it has none) and
-// the value from the second character after the colon.
+// its value, after the blanks that may follow the colon.
 struct HeaderLine {
   QByteArray line;
   QByteArray name;
@@ -86,6 +86,9 @@ QByteArray RequestPath(const QString& location);
 // their redirects from this line.
 QByteArray RequestHost(const QString& host, int port = 80);
 
+// HTML looks for a page's character set in this many bytes of its body, wherever its head ends.
+constexpr qsizetype kPrescanBytes = 1024;
+
 // The answer being read, chunk by chunk, and what each chunk decides.
 class AnswerReader {
  public:
@@ -105,13 +108,18 @@ class AnswerReader {
   qint64 Length = 0;     // announced body length; 0 until read
   qsizetype Headpos = 0; // 1-based position of "</head>" relative to the newest chunk
 
-  // Takes the next chunk. htcode and got404 belong to the whole fetch.
+  // Takes the next chunk. htcode and got404 belong to the whole fetch. A page whose head has
+  // ended is handed over once the first kPrescanBytes of its body are here, or all of it:
+  // until then More, with HeadEnd() set.
+
   Decision Take(const QByteArray& chunk, int& htcode, bool& got404, int mode, qint64 cutoff);
   // The connection closed while the status line or a redirect's header block was still
   // incomplete: what came is all there is. The status is classified from the line as far as it
   // came, and a redirect's header block is its lines that ended.
   Decision Cut(int& htcode, bool& got404, int mode);
 
+  // The 1-based position of the ">" of the page's "</head>" once it has come; 0 before.
+  int HeadEnd() const { return int(headEnd_); }
   // Every chunk joined.
   const QByteArray& Joined() const { return joined_; }
   bool HeadersComplete() const { return headerEnd_ >= 0; }
@@ -124,6 +132,7 @@ class AnswerReader {
  private:
   QByteArray joined_;
   qsizetype headerEnd_ = -1;
+  qsizetype headEnd_ = 0;
   bool lineEnded_ = false;  // a line end has come; looked for in each chunk, not the whole answer
 };
 

@@ -329,9 +329,11 @@ void PageAnalysis::ReadPage(const QByteArray& source, int headEnd, bool got404) 
     const qsizetype end = http::Find(text, "</head>", bodyStart);
     if (!GetTags(HeadSection(text, end < 0 ? 0 : int(end + 7)), got404)) GetTags(text, got404);
   } else {
-    // The page's declaration is looked for in the bytes its title is looked for in: the head
+    // The page's declaration is looked for where HTML looks first, in the first bytes of the
+    // body wherever the head ends; then in the bytes its title is looked for in: the head
     // section, else the whole page.
     const QByteArray head = HeadSection(source, headEnd);
+    if (given.isEmpty()) given = Sniff(body.left(http::kPrescanBytes));
     Encoder = given.isEmpty() && !head.isEmpty() ? Sniff(head) : given;
     if (!GetTags(head, got404)) {
       if (Encoder.isEmpty()) Encoder = Sniff(body);

@@ -9,9 +9,10 @@ namespace zol {
 class URLParser {
  public:
   // Everything after the host part: the path with its leading "/" and the query; empty when
-  // the URL ends after the host.
+  // the URL ends after the host. A query or fragment right after the host gets the "/" a
+  // request needs before it.
   QString Location;
-  // The host part without its port.
+  // The host part without its port; empty for a bad address (brackets around no IPv6 address).
   QString Hostname;
   // Position in the URL of the last character of "://"; 0 when the URL has no "://" ending
   // within its first 9 characters.
@@ -20,6 +21,8 @@ class URLParser {
   int Domain = 0;
   // The port the URL names, 80 when it names none or none that can be used.
   int Port = 80;
+  // The scheme before "://", in lower case; empty when the URL has none.
+  QString Scheme;
 
   // Splits the URL; answers the host name.
   QString Parse(const QString& url);

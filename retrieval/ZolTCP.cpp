@@ -14,6 +14,10 @@ namespace zol {
 
 namespace {
 
+// How long a page whose head has ended waits for the rest of the bytes HTML reads its
+// character set in, as browsers wait before they read a page.
+constexpr int kHeadWaitMs = 500;
+
 bool deleted(int shelf) {
   const Item* item = Manager::item(shelf);
   return item && item->Deleted;
@@ -26,6 +30,9 @@ ZolTCP::ZolTCP(QObject* parent) : QTcpSocket(parent) {
   setProxy(QNetworkProxy::NoProxy);
   clock_.setSingleShot(true);
   connect(&clock_, &QTimer::timeout, this, &ZolTCP::TimeUp);
+  headWait_.setSingleShot(true);
+  headWait_.setInterval(kHeadWaitMs);
+  connect(&headWait_, &QTimer::timeout, this, &ZolTCP::HeadWaitOver);
   // The socket's own signals come from deep inside it; every event is handled from the
   // event loop instead, and only when it belongs to the connection still in use. The
   // connection's start is the exception: it only writes the request, which then leaves a
@@ -118,6 +125,7 @@ void ZolTCP::OpenConnection() {
 void ZolTCP::EndNow() {
   ended_ = true;
   clock_.stop();
+  headWait_.stop();
   established_ = false;
   pending_.clear();
   ++gen_;
@@ -160,6 +168,11 @@ void ZolTCP::TimeUp() {
   Errorize(1101);
 }
 
+void ZolTCP::HeadWaitOver() {
+  if (Ignore || Hand200 || HTCode != 200 || Reader.HeadEnd() == 0) return;
+  Done(Reader.HeadEnd());
+}
+
 // ---- Fetching ----
 
 void ZolTCP::Aquire() {
@@ -177,6 +190,11 @@ void ZolTCP::Aquire() {
   StartClock();
   if (ConnectedTo()) Answer();
   else OpenConnection();
+}
+
+void ZolTCP::Refuse(int code) {
+  if (deleted(Shelf)) return;
+  Errorize(code);
 }
 
 void ZolTCP::Event_Connected() {
@@ -209,6 +227,7 @@ void ZolTCP::Answer() {
   ++Redirects;
   // Every answer is counted and handed over on its own.
   Reader.Clear();
+  headWait_.stop();
   Hand200 = false;
   if (state() == ConnectedState) {
     write(request);
@@ -224,6 +243,7 @@ void ZolTCP::Event_DataAvailable() {
   const auto d = Reader.Take(chunk, HTCode, Got404, Mode, Cutoff);
   switch (d.step) {
     case http::AnswerReader::Step::More:
+      if (Reader.HeadEnd() > 0 && !headWait_.isActive()) headWait_.start();
       break;
     case http::AnswerReader::Step::Done:
       Done(d.value);
@@ -242,6 +262,7 @@ void ZolTCP::Event_DataAvailable() {
 }
 
 void ZolTCP::Done(int headEnd) {
+  headWait_.stop();
   Ignore = true;
   Hand200 = true;
   CloseConnection();
@@ -256,6 +277,7 @@ void ZolTCP::Done(int headEnd) {
 }
 
 void ZolTCP::Errorize(int code) {
+  headWait_.stop();
   Ignore = true;
   Errorized = code;
   if (established_) CloseConnection();
@@ -298,6 +320,11 @@ void ZolTCP::Event_Error(int e) {
         }
       }
       if (Received && !Hand200 && HTCode == 200) {
+        // A page whose head had ended was waiting only for more of its first bytes.
+        if (Reader.HeadEnd() > 0) {
+          Done(Reader.HeadEnd());
+          return;
+        }
         Hand200 = true;
         RaiseGotSource(Reader.Joined(), 0, 0);
       }
@@ -425,6 +452,8 @@ bool ZolTCP::Globalize(const QByteArray& line, int start) {
   }
   URLParser parser;
   const QString host = parser.Parse(url);
+  // A secure address is never asked over plain HTTP: the page stays as it came.
+  if (parser.Scheme == QLatin1String("https")) return false;
   if (parser.IfHTTP == 0) {
     // A relative address resolves against the page.
     Location = Getrelative(url, false);
@@ -432,7 +461,6 @@ bool ZolTCP::Globalize(const QByteArray& line, int start) {
     return true;
   }
   if (!http::EqualText(host, Hostname)) {
-    if (http::StartsWithText(url, QLatin1StringView("https://"))) return false;
     Hostname = host;
     Location = parser.Location;
     Port = parser.Port;

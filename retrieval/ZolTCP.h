@@ -65,6 +65,10 @@ class ZolTCP : public QTcpSocket {
   // A path resolved against Location; with dirOnly, Location's directory.
   virtual QString Getrelative(const QString& path, bool dirOnly);
 
+  // Ends the fetch with an error code before any request, as a refused redirect ends: an
+  // address this client must not ask for.
+  void Refuse(int code);
+
   // The Cookie line's value for the host of the next request.
   QByteArray CookieText() const;
   // The program quits: the connection ends without a word, and the socket makes no other.
@@ -112,12 +116,15 @@ class ZolTCP : public QTcpSocket {
   void StartClock();
   void PauseClock();
   void TimeUp();
+  // The head has ended and the rest of the bytes HTML reads a character set in is slow to come.
+  void HeadWaitOver();
 
   quint64 gen_ = 0;
   bool established_ = false;
   bool ended_ = false;
   QByteArray pending_;
   QTimer clock_;
+  QTimer headWait_;
   qint64 remainingMs_ = -1;
 };
 

@@ -807,6 +807,63 @@ TEST_F(Fetching, ThePagesCharsetIsTheSameHoweverItsAnswerIsCut) {
   }
 }
 
+// HTML reads a page's character set in the first 1024 bytes of its body, wherever its head
+// ends, and the page is read that far however its reads fall.
+TEST_F(Fetching, ADeclarationAfterTheHeadIsReadWithinTheFirstBytes) {
+  // "Привет" in KOI8-R, and the same bytes read as Windows Latin-1.
+  const QByteArray koi8 = "\xf0\xd2\xc9\xd7\xc5\xd4";
+  const QString privet = QString::fromUtf8("Привет");
+  const QString undeclared = QString::fromUtf8("ðÒÉ×ÅÔ");
+  const QByteArray head = "<html><head><title>" + koi8 + "</title></head>";
+  const QByteArray meta = "<meta charset=\"koi8-r\">";
+  struct Case {
+    const char* name;
+    QByteArray body;
+    bool length;         // the answer carries its Content-Length
+    QList<qint64> cuts;  // offsets in the body where the server's writes end
+    QString title;
+  } cases[] = {
+      {"in one write", head + "<body>" + meta + "<p>x</p></body></html>", true, {}, privet},
+      {"after a cut at the head end", head + "<body>" + meta + "<p>x</p></body></html>", true, {head.size()}, privet},
+      {"without a length, the page longer than those bytes",
+       head + "<body>" + QByteArray(900, ' ') + meta + QByteArray(2000, 'x'),
+       false,
+       {head.size(), head.size() + 500},
+       privet},
+      {"beyond those bytes", head + "<body>" + QByteArray(1100, ' ') + meta + "</body></html>", true, {}, undeclared},
+  };
+  for (const Case& c : cases) {
+    server.setHandler([&](const HttpRequest&) {
+      QByteArray headers = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n";
+      if (c.length) headers += "Content-Length: " + QByteArray::number(c.body.size()) + "\r\n";
+      headers += "\r\n";
+      HttpReply reply = HttpReply::Raw(headers + c.body);
+      for (const qint64 cut : c.cuts) reply.cuts << headers.size() + cut;
+      reply.chunkDelayMs = 40;
+      return reply;
+    });
+    EXPECT_EQ(titleOf(shelf("/")), c.title) << c.name;
+  }
+}
+
+TEST_F(Fetching, TheAnnouncedLengthFollowsItsColonWithOrWithoutBlanks) {
+  // The title comes late, so the page must be read to its length; the connection stays open.
+  const QByteArray body = "<html><body>" + QByteArray(400, 'b') + "<title>At the end</title></body></html>";
+  for (const QByteArray& line : {QByteArray("Content-Length:"), QByteArray("Content-Length: "),
+                                 QByteArray("content-length:\t "), QByteArray("Content-Length:   ")}) {
+    server.setHandler([&](const HttpRequest&) {
+      HttpReply reply =
+          HttpReply::Raw("HTTP/1.0 200 OK\r\n" + line + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+      reply.chunkSize = 100;
+      reply.chunkDelayMs = 40;
+      reply.keepAlive = true;
+      return reply;
+    });
+    EXPECT_EQ(titleOf(shelf("/")), "At the end") << line.constData();
+    server.closeAll();
+  }
+}
+
 TEST_F(Fetching, EachCharsetLabelReadsTheEncodingItNames) {
   struct Case {
     const char* label;

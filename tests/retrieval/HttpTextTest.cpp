@@ -36,8 +36,22 @@ TEST(URLParser, SplitsHostPortAndLocation) {
       {"[::1]:81/x", "::1", "/x", 81, 0},
       {"http://bob@[fe80::1]:82/x", "fe80::1", "/x", 82, 7},
       {"http://[::1]x:83/", "::1", "/", 80, 7},
-      // What brackets hold that is no address stays a name, which no look-up finds.
-      {"http://[example.com]:84/", "[example.com]", "/", 84, 7},
+      {"http://[1:2:3:4:5:6:7:8]:85/", "1:2:3:4:5:6:7:8", "/", 85, 7},
+      // Brackets around anything but an IPv6 address make a bad address: it has no host.
+      {"http://[example.com]:84/", "", "/", 84, 7},
+      {"http://[::1g]:8080/", "", "/", 8080, 7},
+      {"http://[:: 1]:8080/", "", "/", 8080, 7},
+      {"http://[::1%25eth0]:8080/", "", "/", 8080, 7},
+      {"http://[::1::2]/", "", "/", 80, 7},
+      {"http://[1:2:3:4:5:6:7:8:9]/", "", "/", 80, 7},
+      {"http://[::1.2.3.256]/", "", "/", 80, 7},
+      {"http://[::1/x", "", "/x", 80, 7},
+      // The host ends at the first "/", "?" or "#"; a path-less address asks "/".
+      {"http://127.0.0.1:8080?k=v", "127.0.0.1", "/?k=v", 8080, 7},
+      {"http://h:81?a=b/c", "h", "/?a=b/c", 81, 7},
+      {"http://h:82#top", "h", "/#top", 82, 7},
+      {"http://h?x@other.org/", "h", "/?x@other.org/", 80, 7},
+      {"h.org?q", "h.org", "/?q", 80, 0},
   };
   for (const Case& c : cases) {
     URLParser p;
@@ -47,9 +61,19 @@ TEST(URLParser, SplitsHostPortAndLocation) {
     EXPECT_EQ(p.Port, c.port) << c.url;
     EXPECT_EQ(p.IfHTTP, c.ifhttp) << c.url;
   }
+  // Bytes no IPv6 address holds, that a line from the network may carry.
+  for (const QString& inside : {QStringLiteral("::\u00ff"), QStringLiteral("::") + QChar(0) + QLatin1Char('1')}) {
+    URLParser p;
+    EXPECT_EQ(p.Parse("http://[" + inside + "]:8080/"), "") << inside.toStdString();
+  }
   URLParser p;
   p.Parse("http://host.org:81/");
   EXPECT_EQ(p.Domain, 11);
+  const char* const schemes[][2] = {{"HTTPS://a.org/", "https"}, {"http://a.org", "http"}, {"a.org/x", ""}};
+  for (const auto& c : schemes) {
+    p.Parse(c[0]);
+    EXPECT_EQ(p.Scheme, c[1]) << c[0];
+  }
 }
 
 TEST(Getrelative, ResolvesAgainstTheLocationsDirectory) {
@@ -96,6 +120,9 @@ TEST(RequestHost, CarriesThePortWhenItIsNot80) {
 
 TEST(GetLength, ReadsTheAnnouncedLength) {
   EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length: 123\r\nX: y"), 123);
+  // The number may follow the colon with or without blanks.
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length:407\r\nX: y"), 407);
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length:\t 58"), 58);
   EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\ncontent-length: 77"), 77);
   EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nServer: x"), 256000);
   EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length: nonsense"), 0);
@@ -106,6 +133,8 @@ TEST(CookieOf, TakesTheValueBeforeItsAttributes) {
   auto cookie = [](const QByteArray& block) { return http::CookieOf(http::HeaderLines(block).value(0)); };
   EXPECT_EQ(cookie("HTTP/1.0 302 Found\r\nSet-Cookie: a=1; path=/; HttpOnly"), "a=1");
   EXPECT_EQ(cookie("HTTP/1.0 302 Found\r\nSet-Cookie: plain=2"), "plain=2");
+  EXPECT_EQ(cookie("HTTP/1.0 302 Found\r\nSet-Cookie:tight=3; path=/"), "tight=3");
+  EXPECT_EQ(cookie("HTTP/1.0 302 Found\r\nSet-Cookie:  \twide=4"), "wide=4");
   // A cookie that would break the request's header lines is not kept.
   EXPECT_EQ(cookie("HTTP/1.0 302 Found\r\nSet-Cookie: a=1\nX-Evil: 1; path=/"), "");
 }
@@ -190,12 +219,45 @@ TEST(AnswerReader, StatusLinesAreClassifiedByTheCodeTheyContain) {
 TEST(AnswerReader, FindsTheHeadEndWhereverTheNetworkSplitsIt) {
   const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><head><title>T</title></head><body>";
   const qsizetype close = answer.indexOf("</head>") + 6;  // 0-based index of its ">"
+  const QByteArray rest(http::kPrescanBytes, 'b');
   for (qsizetype cut = 1; cut < answer.size(); ++cut) {
     AnswerReader reader;
-    const auto d = feed(reader, {answer.left(cut), answer.mid(cut)});
+    const auto d = feed(reader, {answer.left(cut), answer.mid(cut) + rest});
     ASSERT_EQ(d.step, AnswerReader::Step::Done) << "cut at " << cut;
     EXPECT_EQ(d.value, close + 1) << "cut at " << cut;
     EXPECT_EQ(reader.Joined().at(d.value - 1), '>');
+  }
+}
+
+// HTML reads a page's character set in the first bytes of its body, wherever its head ends.
+TEST(AnswerReader, APageIsHandedOverOnceTheFirstBytesOfItsBodyAreHere) {
+  const QByteArray head = "<html><head><title>T</title></head>";
+  const QByteArray rest = "<body><meta charset=\"koi8-r\">" + QByteArray(2000, 'b');
+  const int headEnd = int(QByteArray("HTTP/1.0 200 OK\r\n\r\n").size() + head.size());
+  struct Case {
+    const char* name;
+    QByteArray headers;
+    qint64 cutoff;
+    qsizetype more;  // bytes of the rest that must come before the page is handed over
+  } cases[] = {
+      {"no length", "", 65536, http::kPrescanBytes - head.size()},
+      {"a length within those bytes", "Content-Length: " + QByteArray::number(head.size() + 100) + "\r\n", 65536, 100},
+      {"a size limit within them", "", 300, 300 - head.size()},
+  };
+  for (const Case& c : cases) {
+    const QByteArray first = "HTTP/1.0 200 OK\r\n" + c.headers + "\r\n" + head;
+    const int end = headEnd + int(c.headers.size());
+    AnswerReader reader;
+    int htcode = 0;
+    bool got404 = false;
+    auto d = reader.Take(first, htcode, got404, 0, c.cutoff);
+    EXPECT_EQ(d.step, AnswerReader::Step::More) << c.name;
+    EXPECT_EQ(reader.HeadEnd(), end) << c.name;
+    d = reader.Take(rest.left(c.more - 1), htcode, got404, 0, c.cutoff);
+    EXPECT_EQ(d.step, AnswerReader::Step::More) << c.name;
+    d = reader.Take(rest.mid(c.more - 1, 1), htcode, got404, 0, c.cutoff);
+    EXPECT_EQ(d.step, AnswerReader::Step::Done) << c.name;
+    EXPECT_EQ(d.value, end) << c.name;
   }
 }
 

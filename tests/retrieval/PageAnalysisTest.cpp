@@ -30,11 +30,13 @@ QString title(const QByteArray& body) { return analyse(body).Title; }
 
 }  // namespace
 
-TEST(PageAnalysis, HeaderValuesDropTheKeyAndOneCharacter) {
-  const PageFields f = analyse("", "HTTP/1.0 200 OK\r\nServer: Apache\r\nX-Powered-By:PHP/5\r\nContent-Type : x\r\n\r\n");
+TEST(PageAnalysis, HeaderValuesFollowTheirColonWithOrWithoutBlanks) {
+  const PageFields f =
+      analyse("", "HTTP/1.0 200 OK\r\nServer:Apache\r\nX-Powered-By: \t PHP/5\r\nContent-Type : x\r\n\r\n");
   EXPECT_EQ(f.Server, "Apache");
-  EXPECT_EQ(f.Powered, "HP/5");
+  EXPECT_EQ(f.Powered, "PHP/5");
   EXPECT_EQ(f.Charset, "");
+  EXPECT_EQ(analyse("", "HTTP/1.0 200 OK\r\nServer: Apache\r\n\r\n").Server, "Apache");
   EXPECT_EQ(analyse("", "HTTP/1.0 200 OK\r\nServer : Apache\r\n\r\n").Server, "");
   EXPECT_EQ(analyse("", "HTTP/1.0 200 OK\r\nserver: a\r\nSERVER: b\r\n\r\n").Server, "b");
 }
@@ -514,6 +516,9 @@ TEST(PageAnalysis, TheDeclarationIsLookedForWhereTheTitleIsFound) {
   } cases[] = {
       {"both in the head", "<head><meta charset=windows-1251>" + cyrillic + "</head><p>"},
       {"both after an empty head", "<head></head><meta charset=windows-1251>" + cyrillic},
+      // HTML looks in the first bytes of the body, wherever the head ends.
+      {"the title in the head, the declaration after it",
+       "<html><head>" + cyrillic + "</head><body><meta charset=windows-1251>"},
   };
   for (const Case& c : cases) {
     const QByteArray source = kHead + c.body;

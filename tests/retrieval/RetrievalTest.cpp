@@ -243,6 +243,56 @@ TEST_F(Retrieval, PagesArriveWhereverTheirServersSendThem) {
     EXPECT_EQ(q.header("Host"), "127.0.0.1:" + QByteArray::number(server.port())) << q.target.constData();
 }
 
+// Typed addresses and the Locations a server answers reach the server as RFC 3986 writes
+// them, as curl sends them; a secure or malformed address never reaches it.
+TEST_F(Retrieval, AddressesReachTheServerAsTheyAreWritten) {
+  const QByteArray here = "127.0.0.1:" + QByteArray::number(server.port());
+  server.setHandler([&](const test::HttpRequest& r) {
+    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+    if (r.target == "/full") return test::HttpReply::Redirect(302, "http://" + here + "?k=L1");
+    if (r.target == "/relative") return test::HttpReply::Redirect(302, "//" + here + "?k=L2");
+    if (r.target == "/secure") return test::HttpReply::Redirect(302, "https://" + here + "/landed");
+    if (r.target == "/bracketed") return test::HttpReply::Redirect(302, "http://[::1g]:" + here.mid(10) + "/landed");
+    return test::HttpReply::Text(200, "<html><head><title>At " + r.target + "</title></head></html>");
+  });
+  const QString sslError = QString::fromUtf8("\u2716 Error - SSL Required (Not Supported yet)");
+  const QString dnsError = QString::fromUtf8("\u2716 Error - No DNS Records Found");
+  struct Case {
+    QByteArray address;  // HERE stands for the server's address and port
+    QByteArray line;     // the request line the server receives last for it; none when empty
+    QString title;
+  } cases[] = {
+      {"http://HERE?k=1", "GET /?k=1 HTTP/1.0", "At /?k=1"},
+      {"http://HERE?k=2/x", "GET /?k=2/x HTTP/1.0", "At /?k=2/x"},
+      {"http://HERE#top", "GET / HTTP/1.0", "At /"},
+      {"http://HERE/full", "GET /?k=L1 HTTP/1.0", "At /?k=L1"},
+      {"http://HERE/relative", "GET /?k=L2 HTTP/1.0", "At /?k=L2"},
+      {"https://HERE/plain?secret=1", "", sslError},
+      {"http://HERE/secure", "GET /secure HTTP/1.0", sslError},
+      {"http://[::1g]:8080/typed", "", dnsError},
+      {"http://HERE/bracketed", "GET /bracketed HTTP/1.0", dnsError},
+  };
+  QStringList urls;
+  for (const Case& c : cases) urls << QString::fromLatin1(QByteArray(c.address).replace("HERE", here));
+  paste(urls);
+  ASSERT_TRUE(spinUntil(runEnded, 60000));
+  QList<QByteArray> lines;
+  for (const test::HttpRequest& q : server.requests()) lines << q.raw.left(q.raw.indexOf("\r\n"));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(record(urls[int(i)])["fTitle"], c.title) << c.address.constData();
+    if (!c.line.isEmpty()) {
+      EXPECT_TRUE(lines.contains(c.line)) << c.address.constData();
+    }
+  }
+  // Nothing of the secure and the malformed addresses was asked.
+  for (const QByteArray& line : lines) {
+    EXPECT_FALSE(line.contains("secret") || line.contains("landed") || line.contains("typed")) << line.constData();
+  }
+  // A Location with no host to look up is told as the main window tells it.
+  EXPECT_EQ(answers.texts(), QStringList{"A URL you entered has caused an error, you do not have to quit."});
+}
+
 TEST_F(Retrieval, AnIPv6HostInBracketsIsReachedWithoutALookUp) {
   test::HttpServer v6{QHostAddress(QHostAddress::LocalHostIPv6)};
   if (!v6.listening()) GTEST_SKIP() << "this machine has no ::1";
