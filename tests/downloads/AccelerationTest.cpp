@@ -315,6 +315,17 @@ const Scenario kScenarios[] = {
        return r;
      },
      0},
+    {"BrokenOffLate", 0,
+     [](const QByteArray& body, qint64 first, qint64 last) {
+       // Each try breaks off halfway, long after the first connection has passed where the
+       // segments begin.
+       HttpReply r = asAsked(body, first, last);
+       r.chunkSize = 1024;
+       r.chunkDelayMs = 50;
+       r.closeAfter = (last - first + 1) / 2;
+       return r;
+     },
+     0},
 };
 
 class RangeScenario : public Acceleration, public ::testing::WithParamInterface<Scenario> {};

@@ -110,7 +110,12 @@ TEST_P(KilledMidDownload, LeavesNoPartialFileUnderTheFinalName) {
   ASSERT_FALSE(home.isEmpty()) << child.readAllStandardError().toStdString();
   const QString folder = home + "/Downloads";
   const QString moved = home + "/Downloads moved";
-  const auto written = [](const QString& in) { return QFileInfo(partOf(in, "partial.bin")).size(); };
+  // What the download has written in a folder, under whatever name.
+  const auto written = [](const QString& in) {
+    qint64 size = 0;
+    for (const QString& name : entries(in, "partial.bin*")) size += QFileInfo(in + "/" + name).size();
+    return size;
+  };
   ASSERT_TRUE(spinUntil(
       [&] { return written(folder) > 256 * 1024 && (!row.accelerated || curlsWith(url).size() >= 2); }, 60000))
       << child.readAllStandardError().toStdString();
