@@ -323,11 +323,14 @@ void Curl::Stopparts() {
 }
 
 void Curl::Dropfile() {
+  // Once whole under its final name, the file is the user's.
+  if (placed_) return;
   if (held_.isOpen()) {
     held_.Remove();
   } else if (!targetId_.isEmpty() && Unfinished::Identity(target_) == targetId_) {
     QFile::remove(target_);
   }
+  Unfinished::Forget(target_);
 }
 
 quint64 Curl::TargetSize() const {
