@@ -58,13 +58,26 @@ Curl::~Curl() {
 }
 
 void Curl::Launch(const QString& target) {
-  target_ = target;
-  targetId_ = Unfinished::Identity(target);
-  if (const Item* item = Manager::item(Shelf)) Unfinished::Started(item->Category, item->Handle, target);
+  final_ = target;
+  // Written under a name of its own beside the final one, which it takes only once whole: however
+  // the program ends, no partial file bears the final name, and the next start knows its own.
+  target_ = Unfinished::NewPart(target);
+  if (target_.isEmpty()) {
+    Failure = 23;  // curl's code for an output file that cannot be made
+    QMetaObject::invokeMethod(
+        this, [this] { Complete(); }, Qt::QueuedConnection);
+    return;
+  }
+  if (Stats) {
+    Stats->Master = target_;
+    Stats->UpdateIcon(target_, 0);
+  }
+  targetId_ = Unfinished::Identity(target_);
+  if (const Item* item = Manager::item(Shelf)) Unfinished::Started(item->Category, item->Handle, target_);
   // curl writes to the file the launcher made, through its handle: should the folder be
   // renamed meanwhile, the bytes still go to that file, and its end can still remove it.
-  QString output = target;
-  if (held_.Open(target)) {
+  QString output = target_;
+  if (held_.Open(target_)) {
     Downloads::PrepareCurl(*this, held_.fd());
     output = held_.Handle();
   }
@@ -73,6 +86,11 @@ void Curl::Launch(const QString& target) {
   start(QIODevice::ReadWrite);
   write(Config);
   closeWriteChannel();
+}
+
+QString Curl::Asked() const {
+  const qsizetype at = Arguments.indexOf("--url");
+  return at >= 0 ? Arguments.value(at + 1) : QString();
 }
 
 QString Curl::Filter(QString text) { return MeterReader::Filter(std::move(text)); }
@@ -88,7 +106,12 @@ void Curl::Event_DataAvailable() {
   // One meter line is one output event, however many pieces curl wrote it in.
   if (!Meter.Add(read)) return;
   const std::shared_ptr<Statistics> stats = Stats;
-  stats->Proliferate(Meter.fields, Manager::Getrow(Shelf), false, Shelf);
+  QStringList fields = Meter.fields;
+  // Until the cut the first process runs on into the segments' ranges: those bytes count once.
+  if (Needed > 0 && fields.size() >= 12 && Additions::Deformat(fields.at(3)) > Needed) {
+    fields[3] = QString::number(Needed);
+  }
+  stats->Proliferate(fields, Manager::Getrow(Shelf), false, Shelf);
   FinalSize();
   if (!Performed && Stats) Gate();
 }
@@ -122,7 +145,9 @@ void Curl::Gate() {
   if (Boostgate == 1) return;
   if (Boostgate == 2 && Gatelock()) return;
   if (!Boosting && !Afterburn) Commence();
-  if (Needed > 0 && Stats && TargetSize() >= Needed) Cease();
+  // The first process is cut only once every segment is in whole: until then it is what the
+  // download goes on with, should a segment not be had.
+  if (Needed > 0 && Stats && Gathered >= static_cast<int>(Boosters.size()) && TargetSize() >= Needed) Cease();
 }
 
 bool Curl::Gatelock() {
@@ -153,6 +178,7 @@ void Curl::Commence() {
   if (Size == 0) {
     First = Downloads::LastAnswer(headers_);
     Size = Downloads::AnnouncedLength(headers_);
+    Landed = Downloads::FinalAddress(Asked(), headers_);
   }
   // Without a validator the parts could not be known to come from one version of the file: the
   // download goes on in its one connection.
@@ -234,7 +260,12 @@ void CurlError(const Curl* curl) {
 void Curl::Complete() {
   if (completing_ || Performed) return;
   completing_ = true;
-  const int code = Result();
+  int code = Result();
+  // A whole file takes its final name; one that cannot is a write that failed.
+  if (code == 0 && !Place()) {
+    Failure = 23;
+    code = Result();
+  }
   // A download that fails leaves nothing of itself behind.
   if (code != 0) Dropfile();
   if (code != 0) CurlError(this);
@@ -292,11 +323,14 @@ void Curl::Stopparts() {
 }
 
 void Curl::Dropfile() {
+  // Once whole under its final name, the file is the user's.
+  if (placed_) return;
   if (held_.isOpen()) {
     held_.Remove();
   } else if (!targetId_.isEmpty() && Unfinished::Identity(target_) == targetId_) {
     QFile::remove(target_);
   }
+  Unfinished::Forget(target_);
 }
 
 quint64 Curl::TargetSize() const {
@@ -327,14 +361,29 @@ QString Curl::Joinhandle() const { return joined_.Handle(); }
 bool Curl::Replace() {
   const QString join = joined_.Path();
   if (join.isEmpty()) return false;
-  // The target where it is now; one the user took away is put back beside the joined file.
-  QString target = held_.Path();
-  if (target.isEmpty()) target = QFileInfo(join).absolutePath() + "/" + QFileInfo(target_).fileName();
-  // One rename puts the joined file in the target's place.
+  // Beside the joined file, which lies beside the part file wherever its folder went.
+  const QString target = QFileInfo(join).absolutePath() + "/" + QFileInfo(final_).fileName();
   if (std::rename(QFile::encodeName(join).constData(), QFile::encodeName(target).constData()) != 0) return false;
   Unfinished::Forget(Join);
   Join.clear();
   joined_.Close();
+  // The first process's file has served: its bytes are in the joined one.
+  held_.Remove();
+  held_.Close();
+  Unfinished::Forget(target_);
+  placed_ = true;
+  return true;
+}
+
+bool Curl::Place() {
+  if (placed_) return true;
+  QString now = held_.Path();
+  if (!held_.isOpen() && !targetId_.isEmpty() && Unfinished::Identity(target_) == targetId_) now = target_;
+  if (now.isEmpty()) return false;
+  const QString target = QFileInfo(now).absolutePath() + "/" + QFileInfo(final_).fileName();
+  if (std::rename(QFile::encodeName(now).constData(), QFile::encodeName(target).constData()) != 0) return false;
+  Unfinished::Forget(target_);
+  placed_ = true;
   return true;
 }
 
@@ -441,10 +490,20 @@ void Booster::Fetch() {
   Answered = false;
   QFile file(Tempfile);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.close();
-  Downloads::SetCurlArguments(*this, QStringList(Mommy->Arguments) << "-r" << Range << "-D" << "-" << "-o" << Tempfile);
+  // Asked where the first answer came from: a link that answers once, or only before its
+  // redirect, is never asked again.
+  QStringList arguments = Mommy->Arguments;
+  const QString asked = Mommy->Asked();
+  const QString landed = Mommy->Landed.isEmpty() ? asked : Mommy->Landed;
+  const qsizetype at = arguments.indexOf("--url");
+  if (at >= 0 && at + 1 < arguments.size()) arguments[at + 1] = landed;
+  arguments += QStringList{"-r", Range, "-D", "-", "-o", Tempfile};
+  Downloads::SetCurlArguments(*this, arguments);
   start(QIODevice::ReadWrite);
+  // The log-in and the cookies go where curl sends them along redirects: to the address given
+  // alone.
+  QByteArray config = Downloads::SameOrigin(asked, landed) ? Mommy->Config : QByteArray();
   // A file changed since the first answer is sent whole, never as a range of another file.
-  QByteArray config = Mommy->Config;
   const QByteArray validator = Downloads::RangeValidator(Mommy->First);
   if (!validator.isEmpty()) config += Downloads::ConfigLine("header", "If-Range: " + QString::fromLatin1(validator));
   write(config);
@@ -482,13 +541,12 @@ void Booster::Event_DataAvailable() {
 bool Booster::Boostable(const Downloads::Answer& answer) {
   Checked = true;
   Curl* mommy = Mommy;
-  if (Downloads::RangeAnswered(answer, Offset, Offset + Length - 1, mommy->Size, mommy->First)) return true;
-  if (answer.status >= 200 && answer.status < 300 && answer.status != 206 && !mommy->Cut) {
-    // The server sent the whole file for a range: the first process goes on alone.
-    mommy->Refused();
-    return false;
-  }
-  kill();
+  // A body announced longer or shorter than the range is not the range, whatever its label.
+  const QByteArray length = answer.header("Content-Length");
+  const bool sized = length.isEmpty() || length.toULongLong() == Length;
+  if (sized && Downloads::RangeAnswered(answer, Offset, Offset + Length - 1, mommy->Size, mommy->First)) return true;
+  // The whole file, another range or another file, or a refusal: the first process goes on alone.
+  mommy->Refused();
   return false;
 }
 
@@ -507,7 +565,9 @@ void Booster::Complete() {
   const bool whole = Answered && exitStatus() == QProcess::NormalExit && exitCode() == 0 &&
                      static_cast<quint64>(QFileInfo(Tempfile).size()) == Length;
   if (!whole) {
-    if (Tries < 2) {
+    // A transfer broken off is tried once more; a range the server refuses is not.
+    const bool refused = exitStatus() == QProcess::NormalExit && exitCode() == 22;
+    if (Tries < 2 && !refused) {
       // Fetched once more from the start of its range.
       Statistics& stats = *mommy->Stats;
       if (Sequence < stats.ALLSpeed.size()) stats.ALLSpeed[Sequence].clear();
@@ -515,11 +575,8 @@ void Booster::Complete() {
       QMetaObject::invokeMethod(this, &Booster::Fetch, Qt::QueuedConnection);
       return;
     }
-    // curl's codes: a range the server did not deliver, else a part cut short.
-    const int code = Judged && !Answered                                      ? 33
-                     : exitStatus() == QProcess::NormalExit && exitCode() != 0 ? exitCode()
-                                                                               : 18;
-    mommy->Abandon(code);
+    // The segment cannot be had: the first process, still running, fetches the rest alone.
+    mommy->Refused();
     return;
   }
   std::erase(mommy->Stats->Numbers, Sequence);

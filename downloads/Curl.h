@@ -51,9 +51,15 @@ class Curl : public QProcess {
   bool Cut = false;           // the first process was closed at the cut: its end is not the download's
   int Failure = 0;            // the exit code an abandoned download ends with
   QString Join;               // the join file's name as made, when the first part is joined
+  QString Landed;             // the address the first answer came from, after its redirects
 
-  // Runs the first process with its output option and its configuration on standard input.
+  // Runs the first process with its output option and its configuration on standard input. It
+  // writes a part file beside target, which takes target's name once whole.
   void Launch(const QString& target);
+  // The address the download was given.
+  QString Asked() const;
+  // The name the file takes once whole, as the launcher chose it.
+  QString Finalfile() const { return final_; }
   QString Joinfile() const { return Join; }
   // The target file as the launcher made it, wherever it is now: its length, a name that opens
   // it for reading, and its name now.
@@ -64,7 +70,7 @@ class Curl : public QProcess {
   bool MakeJoin();
   QString Joinhandle() const;
   quint64 JoinSize() const { return joined_.Size() > 0 ? static_cast<quint64>(joined_.Size()) : 0; }
-  // Puts the joined file in the target's place with one rename; false when it cannot.
+  // Gives the joined file the final name with one rename; false when it cannot.
   bool Replace();
 
   void Event_DataAvailable();
@@ -87,8 +93,9 @@ class Curl : public QProcess {
   // The program ends: every process of the download is ended, and its row shows it as the
   // next start would; its files and record are left to Unfinished::EndRun.
   void EndWithProgram();
-  // The server answered a range with the whole file: the first process goes on alone, and
-  // whatever the segments brought is dropped.
+  // A segment cannot be had (its range refused, answered wrongly, or broken off twice): the first
+  // process, never cut while a segment may still fail, goes on alone, and whatever the segments
+  // brought is dropped.
   void Refused();
   // The exit code the download ends with.
   int Result() const;
@@ -105,6 +112,11 @@ class Curl : public QProcess {
   void Dropfile();
   // The size shown is the final answer's: curl's meter may have shown a redirect's own.
   void FinalSize();
+  // Gives the whole part file the final name, beside it wherever its folder is now; false when
+  // it cannot.
+  bool Place();
+  QString final_;
+  bool placed_ = false;  // the whole file bears its final name
   QString target_;
   QString targetId_;
   HeldFile held_;    // the target file, from the launch to the end
@@ -142,8 +154,8 @@ class Booster : public QProcess {
   void Event_Completed();
   void Complete();
   // The range test on the segment's own final answer, never on a meter line, which may be a
-  // redirect page's: true when it holds exactly the range asked for; a whole file for a range
-  // gives the acceleration up, any other answer ends the process.
+  // redirect page's: true when it holds exactly the range asked for, else the acceleration is
+  // given up and the first process goes on alone.
   bool Boostable(const Downloads::Answer& answer);
   // Marks the segment cancelled and ends its process; its file is removed.
   void Drop();

@@ -167,6 +167,194 @@ bool RangeAnswered(const Answer& answer, quint64 first, quint64 last, quint64 to
   return true;
 }
 
+namespace {
+
+// An address or a reference cut into its parts; its fragment is dropped.
+struct Reference {
+  QByteArray scheme;  // lower case, without ":"; empty for a relative reference
+  bool hasAuthority = false;
+  QByteArray authority;
+  QByteArray path;
+  bool hasQuery = false;
+  QByteArray query;
+};
+
+bool schemeChar(char c, bool first) {
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+}
+
+Reference split(QByteArray rest) {
+  Reference r;
+  const qsizetype hash = rest.indexOf('#');
+  if (hash >= 0) rest.truncate(hash);
+  qsizetype i = 0;
+  while (i < rest.size() && schemeChar(rest[i], i == 0)) ++i;
+  if (i > 0 && i < rest.size() && rest[i] == ':') {
+    r.scheme = rest.left(i).toLower();
+    rest = rest.mid(i + 1);
+  }
+  if (rest.startsWith("//")) {
+    rest = rest.mid(2);
+    qsizetype end = 0;
+    while (end < rest.size() && rest[end] != '/' && rest[end] != '?') ++end;
+    r.hasAuthority = true;
+    r.authority = rest.left(end);
+    rest = rest.mid(end);
+  }
+  const qsizetype question = rest.indexOf('?');
+  if (question >= 0) {
+    r.hasQuery = true;
+    r.query = rest.mid(question + 1);
+    rest.truncate(question);
+  }
+  r.path = rest;
+  return r;
+}
+
+QByteArray removeDotSegments(QByteArray in) {
+  QByteArray out;
+  while (!in.isEmpty()) {
+    if (in.startsWith("../")) {
+      in.remove(0, 3);
+    } else if (in.startsWith("./")) {
+      in.remove(0, 2);
+    } else if (in.startsWith("/./")) {
+      in.remove(0, 2);
+    } else if (in == "/.") {
+      in = "/";
+    } else if (in.startsWith("/../") || in == "/..") {
+      in = in == "/.." ? QByteArray("/") : in.mid(3);
+      const qsizetype slash = out.lastIndexOf('/');
+      out.truncate(slash < 0 ? 0 : slash);
+    } else if (in == "." || in == "..") {
+      in.clear();
+    } else {
+      qsizetype end = in.indexOf('/', 1);
+      if (end < 0) end = in.size();
+      out += in.left(end);
+      in.remove(0, end);
+    }
+  }
+  return out;
+}
+
+QByteArray joined(const Reference& r) {
+  QByteArray out;
+  if (!r.scheme.isEmpty()) out += r.scheme + ':';
+  if (r.hasAuthority) out += "//" + r.authority;
+  // A path-less address asks "/".
+  out += r.hasAuthority && r.path.isEmpty() ? QByteArray("/") : r.path;
+  if (r.hasQuery) out += '?' + r.query;
+  return out;
+}
+
+// A reference resolved against base as RFC 3986 resolves it.
+QByteArray resolved(const QByteArray& base, const QByteArray& reference) {
+  const Reference b = split(base);
+  const Reference ref = split(reference);
+  Reference t;
+  if (!ref.scheme.isEmpty()) {
+    t = ref;
+    t.path = removeDotSegments(ref.path);
+    return joined(t);
+  }
+  t.scheme = b.scheme;
+  if (ref.hasAuthority) {
+    t.hasAuthority = true;
+    t.authority = ref.authority;
+    t.path = removeDotSegments(ref.path);
+    t.hasQuery = ref.hasQuery;
+    t.query = ref.query;
+    return joined(t);
+  }
+  t.hasAuthority = b.hasAuthority;
+  t.authority = b.authority;
+  if (ref.path.isEmpty()) {
+    t.path = b.path;
+    t.hasQuery = ref.hasQuery || b.hasQuery;
+    t.query = ref.hasQuery ? ref.query : b.query;
+    return joined(t);
+  }
+  if (ref.path.startsWith('/')) {
+    t.path = removeDotSegments(ref.path);
+  } else if (b.hasAuthority && b.path.isEmpty()) {
+    t.path = removeDotSegments("/" + ref.path);
+  } else {
+    t.path = removeDotSegments(b.path.left(b.path.lastIndexOf('/') + 1) + ref.path);
+  }
+  t.hasQuery = ref.hasQuery;
+  t.query = ref.query;
+  return joined(t);
+}
+
+// A Location as curl sends it on: blanks around it trimmed, blanks, controls and bytes over 127
+// inside it escaped.
+QByteArray escapedLocation(const QByteArray& location) {
+  static const char hex[] = "0123456789ABCDEF";
+  QByteArray out;
+  for (const char c : location.trimmed()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7f) {
+      out += '%';
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The host and port of an authority, without its log-in; the port is the scheme's own when none
+// is written.
+QPair<QByteArray, QByteArray> hostAndPort(const Reference& r) {
+  QByteArray authority = r.authority.mid(r.authority.lastIndexOf('@') + 1).toLower();
+  QByteArray port;
+  const qsizetype bracket = authority.lastIndexOf(']');
+  const qsizetype colon = authority.lastIndexOf(':');
+  if (colon > bracket) {
+    port = authority.mid(colon + 1);
+    authority.truncate(colon);
+  }
+  if (port.isEmpty()) port = r.scheme == "https" ? "443" : r.scheme == "ftp" ? "21" : "80";
+  return {authority, port};
+}
+
+}  // namespace
+
+QString FinalAddress(const QString& asked, const QByteArray& headers) {
+  QByteArray address = asked.toUtf8();
+  int status = 0;
+  QByteArray location;
+  const QList<QByteArray> lines = headers.split('\n');
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+    const QByteArray line = lines[i].trimmed();
+    if (line.startsWith("HTTP/")) {
+      status = line.split(' ').value(1).toInt();
+      location.clear();
+    } else if (line.isEmpty()) {
+      // curl follows every redirect but "not modified" that names a place.
+      if (status >= 300 && status < 400 && status != 304 && !location.isEmpty()) {
+        address = resolved(address, escapedLocation(location));
+      }
+      status = 0;
+    } else if (status != 0) {
+      const qsizetype colon = line.indexOf(':');
+      if (colon > 0 && line.left(colon).trimmed().compare("Location", Qt::CaseInsensitive) == 0) {
+        location = line.mid(colon + 1).trimmed();
+      }
+    }
+  }
+  return QString::fromUtf8(address);
+}
+
+bool SameOrigin(const QString& a, const QString& b) {
+  const Reference ra = split(a.toUtf8());
+  const Reference rb = split(b.toUtf8());
+  return ra.scheme == rb.scheme && ra.hasAuthority == rb.hasAuthority && hostAndPort(ra) == hostAndPort(rb);
+}
+
 void PrepareCurl(QProcess& process, int inherited) {
   process.setProgram("curl");
   // curl dies with the program, however the program ends; one whose program is already gone

@@ -49,6 +49,15 @@ QByteArray RangeValidator(const Answer& first);
 // validator other than the first answer's.
 bool RangeAnswered(const Answer& answer, quint64 first, quint64 last, quint64 total, const Answer& firstAnswer);
 
+// The address the last answer in a dump of header blocks came from: asked, followed through
+// every redirect's Location as curl follows it (a reference resolved against the address before
+// it, blanks trimmed, no fragment, bytes curl escapes escaped); asked itself without a redirect.
+QString FinalAddress(const QString& asked, const QByteArray& headers);
+
+// Whether two addresses name one scheme, host and port: curl sends a log-in and a Cookie header
+// of its own only there.
+bool SameOrigin(const QString& a, const QString& b);
+
 // Makes process run curl: it dies with the program, and its arguments begin with -q (the
 // user's ~/.curlrc is never read: a line there could send the cookies anywhere), then
 // --globoff, so that an address reaches the server as written. The descriptor inherited, when

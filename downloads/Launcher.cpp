@@ -36,13 +36,6 @@ void forget(std::vector<Curl*>& curls, Curl* curl) {
   curl->deleteLater();
 }
 
-bool createEmpty(const QString& target) {
-  QFile file(target);
-  const bool made = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  file.close();
-  return made;
-}
-
 bool truthy(const QVariant& value) {
   const QString text = value.toString().trimmed();
   return text.compare("true", Qt::CaseInsensitive) == 0 || text.toLongLong() != 0;
@@ -89,8 +82,6 @@ void Download(const QString& url, int shelf) {
   if (thresholdState) curl->Treshhold = Cache::GetInteger("QVAccelerationTreshold%");
   curl->Stats = std::make_shared<Statistics>();
   Statistics& stats = *curl->Stats;
-  stats.Master = target;
-  stats.UpdateIcon(target, 0);
   stats.Responsible = true;
   stats.Maxspeed = Downloads::Maxspeed(Cache::GetText("QVMaximumDownloadSpeed"));
   // No shell: the address stands after --url, so it is never read as an option; cookies and
@@ -109,11 +100,16 @@ void Download(const QString& url, int shelf) {
 }
 
 bool Createfile(const QString& target, int shelf) {
-  if (!QFileInfo::exists(target)) {
-    createEmpty(target);
+  // A download of this run that is to end under that name counts as the file: its part file
+  // takes the name only once whole.
+  const std::vector<Curl*>& Curls = EngineRun::get().Curls;
+  const auto running = [&Curls](const QString& target, Curl* other) {
+    return other && !other->Performed && other->Stats && other->Finalfile() == target;
+  };
+  if (!QFileInfo::exists(target) &&
+      std::none_of(Curls.begin(), Curls.end(), [&](Curl* c) { return running(target, c); })) {
     return true;
   }
-  const std::vector<Curl*>& Curls = EngineRun::get().Curls;
   const auto selectAlone = [shelf] {
     const int row = Manager::Getrow(shelf);
     if (row == -1) return false;
@@ -127,9 +123,8 @@ bool Createfile(const QString& target, int shelf) {
     // it ends first.
     for (std::size_t i = 0; i < Curls.size(); ++i) {
       Curl* other = Curls[i];
-      if (other && !other->Performed && other->Stats && other->Stats->Master == target) other->Abandon(23);
+      if (running(target, other)) other->Abandon(23);
     }
-    createEmpty(target);
     return true;
   }
   Manager::DropItem(shelf);

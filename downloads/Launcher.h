@@ -13,7 +13,8 @@ namespace Launcher {
 // Prepares the target file and starts the download of a shelf; a file-host page goes to the
 // link resolution first.
 void Download(const QString& url, int shelf);
-// Makes the target file empty, asking first when it exists; false when the user declined.
+// Asks first when the target exists or a running download is to end under its name; false when
+// the user declined. The file itself is made by the download, under a name of its own.
 bool Createfile(const QString& target, int shelf);
 // The download folder is missing: the item is dropped and the user told.
 bool Folderprob(Curl* download);

@@ -19,7 +19,7 @@ class Statistics {
   quint64 Bytes = 0; // the size from the first usable line; 0 while unknown
   QStringList ALLSpeed;     // by segment: its latest current-speed field
   int Duration = 0;         // slow gate runs in a row
-  QString Master;           // the target file
+  QString Master;           // the file being written, which takes the final name once whole
   QString DownloadIcon;     // the icon file last applied to the target
   QString Remaining;        // the time-left text
   qint32 Totalspeed = 1;    // bytes per second, segments included, averaged with the last

@@ -18,6 +18,10 @@ const char* const kEnded = "Error CURL42";
 
 namespace {
 
+// A download's file until it is whole: "name.zoltarnquill-xxxxxxxxxx.part".
+constexpr char kPartMark[] = ".zoltarnquill-";
+constexpr char kPartEnd[] = ".part";
+
 // One line a file ("file", path) or a download ("download", table, handle, device, inode,
 // target); each field percent-encoded, fields separated by tabs.
 struct Listed {
@@ -61,7 +65,8 @@ QList<QStringList> load(const QString& path) {
 // Only names this list gives out are ever removed from it.
 bool ours(const QString& file) {
   const QString name = QFileInfo(file).fileName();
-  return name.startsWith("zoltarnquill-") || name.startsWith(".zoltarnquill-");
+  return name.startsWith("zoltarnquill-") || name.startsWith(".zoltarnquill-") ||
+         (name.endsWith(kPartEnd) && name.contains(kPartMark));
 }
 
 void removeEntries(const QString& kind, int field, const QString& value) {
@@ -112,7 +117,16 @@ void EndRun() {
   if (!listFile().isEmpty()) QFile::remove(listFile());
 }
 
-QString NewFile(const QString& folder, const QString& prefix, bool privateFile) {
+QString NewPart(const QString& target) {
+  const QFileInfo info(target);
+  // The name keeps as much of the final name as the file system's 255 bytes leave room for.
+  constexpr qsizetype kRoom = 255 - (sizeof kPartMark - 1) - 10 - (sizeof kPartEnd - 1);
+  QString stem = info.fileName();
+  while (QFile::encodeName(stem).size() > kRoom) stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+  return NewFile(info.absolutePath(), stem + kPartMark, false, kPartEnd);
+}
+
+QString NewFile(const QString& folder, const QString& prefix, bool privateFile, const QString& suffix) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const QFileDevice::Permissions permissions =
       privateFile ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -121,6 +135,7 @@ QString NewFile(const QString& folder, const QString& prefix, bool privateFile) 
   for (int tries = 0; tries < 20; ++tries) {
     QString name = prefix;
     for (int i = 0; i < 10; ++i) name += QChar(letters[QRandomGenerator::system()->bounded(36)]);
+    name += suffix;
     const QString path = folder + "/" + name;
     // Listed before it exists: however the program ends, the file is on the list.
     entries().append({"file", path});

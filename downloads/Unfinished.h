@@ -15,9 +15,13 @@ void Recover(const QString& supportFolder);
 // so nothing half-done stays behind the program. Every process writing those files has ended.
 void EndRun();
 
-// Makes a new empty file named prefix + random letters in folder by exclusive creation, so
-// never a file that is there already; a private one only the user may read. Empty on failure.
-QString NewFile(const QString& folder, const QString& prefix, bool privateFile);
+// Makes a new empty file named prefix + random letters + suffix in folder by exclusive
+// creation, so never a file that is there already; a private one only the user may read. Empty
+// on failure.
+QString NewFile(const QString& folder, const QString& prefix, bool privateFile, const QString& suffix = {});
+// Makes the file a download writes until it is whole, beside its final name: that name, the
+// program's mark and random letters, ending in ".part". Empty on failure.
+QString NewPart(const QString& target);
 // Removes a file that NewFile made, and takes it off the list.
 void Remove(const QString& file);
 // Takes a file off the list that has become something else (the joined file the target).

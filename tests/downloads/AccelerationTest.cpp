@@ -150,7 +150,7 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
 
 // The same file asked for at its own address or behind a redirect whose page has a body of its
 // own, on the same server or on another port: the redirected download is split just as the
-// direct one is, its segments following the redirect to the file, and joined identically.
+// direct one is, its segments asking the file's own address, and joined identically.
 struct Address {
   const char* name;
   bool redirect;
@@ -205,7 +205,10 @@ TEST_P(AddressOfTheFile, IsSplitTheSameWay) {
     }
   }
   expectSplit(atFile, curl->Needed, 5);
-  EXPECT_EQ(atRedirect, row.redirect ? 5 : 0);
+  EXPECT_EQ(atRedirect, 0);
+  int redirects = 0;
+  for (const HttpRequest& r : redirecting.requests()) redirects += r.target == "/go/file.bin" ? 1 : 0;
+  EXPECT_EQ(redirects, row.redirect ? 1 : 0);
 }
 
 const Address kAddresses[] = {
@@ -217,17 +220,19 @@ const Address kAddresses[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, AddressOfTheFile, ::testing::ValuesIn(kAddresses),
                          [](const ::testing::TestParamInfo<Address>& info) { return std::string(info.param.name); });
 
-// Servers that answer the ranges wrongly. The first answer trickles until the split has been
-// made and the ranges answered, then hurries; no row may end complete with other bytes than
-// the first answer's, and a download that fails leaves no file.
-struct Hostile {
+// A link that answers only once, and servers that do not give a range as asked. The first answer
+// trickles until the split has been made and the ranges answered, then hurries. However the
+// ranges are answered, the download ends complete with the first answer's bytes: a range that
+// cannot be had drops the segments, and the first connection goes on to the end alone.
+struct Scenario {
   const char* name;
-  // The answer to the nth range request (from 0) asking for first to last of the body.
-  std::function<HttpReply(const QByteArray& body, qint64 first, qint64 last, int nth)> range;
-  const char* end;  // the row's end: "complete", or the error it shows
+  int onceThen;  // the link redirects to the file once and answers this status after; 0: the file's own address
+  // The answer to a range request asking for first to last of the body.
+  std::function<HttpReply(const QByteArray& body, qint64 first, qint64 last)> range;
+  int segmentsJoined;  // segments whose parts made the file
 };
 
-void PrintTo(const Hostile& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Scenario& row, std::ostream* out) { *out << row.name; }
 
 QByteArray changed(const QByteArray& body) {
   QByteArray other = body;
@@ -244,103 +249,129 @@ HttpReply partial(const QByteArray& bytes, qint64 first, qint64 last, qint64 tot
   return r;
 }
 
-const Hostile kHostile[] = {
-    {"WrongContentRange",
-     [](const QByteArray& body, qint64 first, qint64 last, int) {
+HttpReply asAsked(const QByteArray& body, qint64 first, qint64 last) {
+  return partial(body.mid(first, last - first + 1), first, last, body.size());
+}
+
+const Scenario kScenarios[] = {
+    {"OneTimeLinkGone", 410, asAsked, 3},
+    {"OneTimeLinkForbidden", 403, asAsked, 3},
+    {"RangeNotSatisfiable", 0,
+     [](const QByteArray& body, qint64, qint64) {
+       HttpReply r = HttpReply::Text(416, "", "text/plain");
+       r.reason = "Range Not Satisfiable";
+       r.ranges = false;
+       return r.header("Content-Range", "bytes */" + QByteArray::number(body.size()));
+     },
+     0},
+    {"WrongContentRange", 0,
+     [](const QByteArray& body, qint64 first, qint64 last) {
        // The bytes from the start of the file, labelled as such.
        const qint64 n = last - first + 1;
        return partial(body.left(n), 0, n - 1, body.size());
      },
-     "Error CURL33"},
-    {"ChangedFileWithIfRange",
-     [](const QByteArray& body, qint64, qint64, int) {
+     0},
+    {"ChangedFileWithIfRange", 0,
+     [](const QByteArray& body, qint64, qint64) {
        // The server honours If-Range: the new version comes whole.
        HttpReply r = HttpReply::Text(200, changed(body), "application/octet-stream");
        r.header("ETag", "\"v2\"");
        return r;
      },
-     "complete"},
-    {"ChangedFileIgnoringIfRange",
-     [](const QByteArray& body, qint64 first, qint64 last, int) {
-       HttpReply r = partial(changed(body).mid(first, last - first + 1), first, last, body.size());
-       r.header("ETag", "\"v2\"");
-       return r;
+     0},
+    {"ChangedFileIgnoringIfRange", 0,
+     [](const QByteArray& body, qint64 first, qint64 last) {
+       return partial(changed(body).mid(first, last - first + 1), first, last, body.size()).header("ETag", "\"v2\"");
      },
-     "Error CURL33"},
-    {"WholeFileForARange",
-     [](const QByteArray& body, qint64, qint64, int) {
+     0},
+    {"OtherLastModified", 0,
+     [](const QByteArray& body, qint64 first, qint64 last) {
+       return asAsked(changed(body), first, last).header("Last-Modified", "Mon, 07 Nov 1994 08:49:37 GMT");
+     },
+     0},
+    {"ShortBody", 0,
+     [](const QByteArray& body, qint64 first, qint64 last) {
+       // Its own length agrees with the short body: curl itself sees nothing wrong.
+       return partial(body.mid(first, last - first + 1 - 1000), first, last, body.size());
+     },
+     0},
+    {"LongBody", 0,
+     [](const QByteArray& body, qint64 first, qint64 last) {
+       // The range's label on more bytes than it holds.
+       return partial(changed(body).mid(first, last - first + 1 + 1000), first, last, body.size());
+     },
+     0},
+    {"WholeFileForARange", 0,
+     [](const QByteArray& body, qint64, qint64) {
        HttpReply r = HttpReply::Text(200, body, "application/octet-stream");
        r.ranges = false;
        return r;
      },
-     "complete"},
-    {"ShortBody",
-     [](const QByteArray& body, qint64 first, qint64 last, int) {
-       // Its own length agrees with the short body: curl itself sees nothing wrong.
-       return partial(body.mid(first, last - first + 1 - 1000), first, last, body.size());
-     },
-     "Error CURL18"},
-    {"ConnectionDropped",
-     [](const QByteArray& body, qint64 first, qint64 last, int) {
-       HttpReply r = partial(body.mid(first, last - first + 1), first, last, body.size());
+     0},
+    {"ConnectionDropped", 0,
+     [](const QByteArray& body, qint64 first, qint64 last) {
+       HttpReply r = asAsked(body, first, last);
        r.closeAfter = 2000;
        return r;
      },
-     "Error CURL18"},
+     0},
+    {"BrokenOffLate", 0,
+     [](const QByteArray& body, qint64 first, qint64 last) {
+       // Each try breaks off halfway, long after the first connection has passed where the
+       // segments begin.
+       HttpReply r = asAsked(body, first, last);
+       r.chunkSize = 1024;
+       r.chunkDelayMs = 50;
+       r.closeAfter = (last - first + 1) / 2;
+       return r;
+     },
+     0},
 };
 
-class HostileServer : public Acceleration, public ::testing::WithParamInterface<Hostile> {};
+class RangeScenario : public Acceleration, public ::testing::WithParamInterface<Scenario> {};
 
-TEST_P(HostileServer, NeverEndsCompleteWithOtherBytes) {
-  const Hostile& row = GetParam();
+TEST_P(RangeScenario, EndsCompleteWithTheFirstAnswersBytes) {
+  const Scenario& row = GetParam();
   pref("QVBoosterSegments", 3);
-  int ranged = 0;
-  std::map<QByteArray, int> timesAsked;  // by range
+  const QByteArray file = "/files/hostile.bin?sig=k2v9";
+  int onceAsked = 0;
   server.setHandler([&](const HttpRequest& r) {
+    if (r.target == "/t/8f2a/hostile.bin") {
+      return onceAsked++ == 0 ? HttpReply::Redirect(302, file) : HttpReply::Text(row.onceThen, "used up", "text/plain");
+    }
     const auto range = askedRange(r, body.size());
     if (!r.hasHeader("Range") || !range) {
       HttpReply first = throttled(body, kRate).header("ETag", "\"v1\"");
+      first.header("Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT");
       first.throttleBytes = 1500 * 1024;
       return first;
     }
-    ++timesAsked[r.header("Range")];
-    return row.range(body, range->first, range->second, ranged++);
+    return row.range(body, range->first, range->second);
   });
-  paste({QString::fromLatin1(server.url("/hostile.bin"))});
+  paste({QString::fromLatin1(server.url(row.onceThen != 0 ? "/t/8f2a/hostile.bin" : "/hostile.bin"))});
   ASSERT_TRUE(spinUntil([] { return EngineRun::get().BoostInUse; }));
   ASSERT_TRUE(spinUntil(allEnded, 60000));
   const QString target = folder + "/hostile.bin";
-  const QString end = statusCell(0);
-  if (end.startsWith("Download complete")) {
-    EXPECT_EQ(readAll(target), body);
-    EXPECT_EQ(files(), QStringList{target});
-  } else {
-    EXPECT_EQ(files(), QStringList());
+  EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
+  EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
+  EXPECT_TRUE(readAll(target) == body);
+  EXPECT_EQ(files(), QStringList{target});
+  const Curl* curl = curlOf(0);
+  EXPECT_EQ(curl->Cut ? curl->Gathered - 1 : 0, row.segmentsJoined);
+  if (row.onceThen != 0) {
+    EXPECT_EQ(onceAsked, 1);
   }
-  if (QString(row.end) == "complete") {
-    EXPECT_EQ(end, "Download complete - 3.4M");
-    EXPECT_EQ(answers.count(), 0);
-  } else {
-    EXPECT_EQ(end, row.end);
-    ASSERT_EQ(answers.count(), 1);
-    EXPECT_TRUE(answers.texts()[0].startsWith(row.end));
-    // The range that failed was asked for once more before the download gave up, and no
-    // range more often. The other segments end with the download: how far they got by then
-    // depends on how fast their processes started.
-    int most = 0;
-    for (const auto& [range, times] : timesAsked) most = std::max(most, times);
-    EXPECT_EQ(most, 2);
-  }
+  // Every range is asked of the file the first answer came from, in the version it named.
   for (const HttpRequest& r : server.requests()) {
-    if (r.hasHeader("Range")) {
-      EXPECT_EQ(r.header("If-Range"), "\"v1\"");
-    }
+    if (!r.hasHeader("Range")) continue;
+    EXPECT_EQ(r.target, row.onceThen != 0 ? file : QByteArray("/hostile.bin"));
+    EXPECT_EQ(r.header("If-Range"), "\"v1\"");
   }
   EXPECT_FALSE(EngineRun::get().BoostInUse);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HostileServer, ::testing::ValuesIn(kHostile),
-                         [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, RangeScenario, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 TEST_F(Acceleration, ServerThatIgnoresRangesLeavesTheFirstProcessAlone) {
   RangeBlindServer blind(body, kRate, 11000);
@@ -380,7 +411,8 @@ TEST_F(Acceleration, WithoutAValidatorTheDownloadGoesOnInItsOneConnection) {
   EXPECT_FALSE(EngineRun::get().BoostInUse);
 }
 
-// A segment whose range fails: fetched once more; failing again, the download fails whole.
+// A segment whose range breaks off: fetched once more; failing again, it is dropped and the first
+// connection goes on alone. Either way the file ends whole.
 class FailingSegment : public Acceleration, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FailingSegment, NeverYieldsACorruptedFile) {
@@ -400,17 +432,12 @@ TEST_P(FailingSegment, NeverYieldsACorruptedFile) {
   });
   paste({QString::fromLatin1(server.url("/flaky.bin"))});
   ASSERT_TRUE(spinUntil(allEnded, 60000));
-  if (failures == 1) {
-    EXPECT_EQ(readAll(folder + "/flaky.bin"), body);
-    EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
-    EXPECT_EQ(answers.count(), 0);
-    EXPECT_EQ(files(), QStringList{folder + "/flaky.bin"});
-  } else {
-    EXPECT_EQ(statusCell(0), "Error CURL18");
-    ASSERT_EQ(answers.count(), 1);
-    EXPECT_TRUE(answers.texts()[0].startsWith("Error CURL18"));
-    EXPECT_EQ(files(), QStringList());
-  }
+  EXPECT_TRUE(readAll(folder + "/flaky.bin") == body);
+  EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_EQ(files(), QStringList{folder + "/flaky.bin"});
+  // Split and joined when the second try brought the range, else the first connection's alone.
+  EXPECT_EQ(curlOf(0)->Cut, failures == 1);
   EXPECT_EQ(failed, failures);
   EXPECT_FALSE(EngineRun::get().BoostInUse);
 }
@@ -421,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Retries, FailingSegment, ::testing::Values(1, 2),
                          });
 
 TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
-  // The open-ended last range trickles at half speed: the first part is in and joined while
+  // The open-ended last range trickles at half speed: the other parts are in and joined while
   // it still runs.
   server.setHandler([&](const HttpRequest& r) {
     const QByteArray range = r.header("Range");
@@ -432,7 +459,7 @@ TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
   paste({url});
   ASSERT_TRUE(spinUntil([] {
     const Curl* c = curlOf(0);
-    return c && c->Cut && c->Gathered >= 2 && QFile::exists(c->Joinfile());
+    return c && c->Gathered >= 2 && QFile::exists(c->Joinfile());
   }, 40000));
   ASSERT_FALSE(curlOf(0)->Performed);
   RowStore* list = MainView::get().Bookmarks;
@@ -468,11 +495,11 @@ TEST_P(MovedFolder, KeepsNothingOfAFailedDownload) {
     ASSERT_TRUE(spinUntil(
         [] {
           const Curl* c = curlOf(0);
-          return c && c->Cut && c->Gathered >= 2 && QFile::exists(c->Joinfile());
+          return c && c->Gathered >= 2 && QFile::exists(c->Joinfile());
         },
         40000));
   } else {
-    ASSERT_TRUE(spinUntil([&] { return QFileInfo(folder + "/moving.bin").size() > 64 * 1024; }, 40000));
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo(partOf(folder, "moving.bin")).size() > 64 * 1024; }, 40000));
   }
   ASSERT_FALSE(curlOf(0)->Performed);
   const QString elsewhere = folder + " moved";

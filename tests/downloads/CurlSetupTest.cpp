@@ -154,6 +154,44 @@ TEST(RangeAnswer, OnlyTheRangeAskedForOfTheFirstAnswersFile) {
   }
 }
 
+// Where the segments of a download go: the address the last answer came from, each Location
+// resolved against the address before it as curl resolves it.
+TEST(FinalAddress, FollowsEveryRedirectAsCurlDoes) {
+  const QString asked = "http://127.0.0.1:8080/t/a/b.bin?k=1#top";
+  const auto moved = [](int status, const QByteArray& location) {
+    return "HTTP/1.1 " + QByteArray::number(status) + " Moved\r\nLocation: " + location +
+           "\r\nContent-Length: 0\r\n\r\n";
+  };
+  const QByteArray file = "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n";
+  struct Case {
+    QByteArray headers;
+    QString address;
+  } cases[] = {
+      {file, asked},
+      {moved(302, "/s/f.bin?sig=x") + file, "http://127.0.0.1:8080/s/f.bin?sig=x"},
+      {moved(301, "c.bin") + file, "http://127.0.0.1:8080/t/a/c.bin"},
+      {moved(307, "../../up/./c.bin#frag") + file, "http://127.0.0.1:8080/up/c.bin"},
+      {moved(303, "?v=2") + file, "http://127.0.0.1:8080/t/a/b.bin?v=2"},
+      {moved(308, "//127.0.0.1:9090?q") + file, "http://127.0.0.1:9090/?q"},
+      {moved(302, "  http://[::1]:81/x y\xc3\xa9  ") + file, "http://[::1]:81/x%20y%C3%A9"},
+      {moved(302, "/one") + moved(302, "two") + file, "http://127.0.0.1:8080/two"},
+      // Not a redirect, or not one yet whole: nothing followed.
+      {"HTTP/1.1 304 Not Modified\r\nLocation: /no\r\n\r\n" + file, asked},
+      {"HTTP/1.1 201 Created\r\nLocation: /no\r\n\r\n", asked},
+      {"HTTP/1.1 302 Found\r\nLocation: /no\r\n", asked},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Downloads::FinalAddress(asked, c.headers), c.address) << c.headers.toStdString();
+  }
+
+  // What curl sends a log-in and a Cookie header of its own to.
+  EXPECT_TRUE(Downloads::SameOrigin("http://Host/a", "http://host:80/b?c"));
+  EXPECT_TRUE(Downloads::SameOrigin("http://u:p@host:8080/a", "http://host:8080/"));
+  EXPECT_FALSE(Downloads::SameOrigin("http://host/a", "http://host:8080/a"));
+  EXPECT_FALSE(Downloads::SameOrigin("http://host/a", "https://host/a"));
+  EXPECT_FALSE(Downloads::SameOrigin("http://host/a", "http://other/a"));
+}
+
 TEST(SplitLogin, TakesOutWhatCurlWouldReadAsALogIn) {
   struct Case {
     QString address;

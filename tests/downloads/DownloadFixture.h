@@ -47,6 +47,12 @@ inline QStringList entries(const QString& folder, const QString& pattern) {
   return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// The file a download writes beside its final name until it is whole; empty while there is none.
+inline QString partOf(const QString& folder, const QString& name) {
+  const QStringList found = entries(folder, name + ".zoltarnquill-*.part");
+  return found.size() == 1 ? folder + "/" + found[0] : QString();
+}
+
 inline QByteArray readAll(const QString& file) {
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -92,7 +92,9 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
     const Statistics& s = *curlOf(0)->Stats;
     const int percent = static_cast<int>(100.0 / static_cast<double>(s.Bytes) * static_cast<double>(s.Totalreceived));
     EXPECT_GE(percent, 25);
-    EXPECT_EQ(Downloads::ProgressIcon(target), Statistics::IconFor(percent)) << percent;
+    // The file being written bears it, under a name of its own beside the final one.
+    EXPECT_EQ(Downloads::ProgressIcon(partOf(folder, "slow.bin")), Statistics::IconFor(percent)) << percent;
+    EXPECT_FALSE(QFileInfo::exists(target));
   }
   ASSERT_TRUE(spinUntil([&] { return main.SpeedShown && main.SpeedText.startsWith("Downloading "); }, kTransferMs));
   EXPECT_TRUE(main.SpeedText.endsWith("/sec"));
@@ -211,8 +213,8 @@ TEST_F(Downloading, ShortAnswersEndAsErrors) {
 }
 
 TEST_F(Downloading, FailedDownloadRemovesOnlyTheFileItMade) {
-  // The answer breaks off near its end; meanwhile the user puts a file of their own in the
-  // target's place.
+  // The answer breaks off near its end; meanwhile the user puts a file of their own under the
+  // target's name.
   const QByteArray body = randomBytes(160 * 1024, 8);
   HttpReply reply = throttled(body, 64 * 1024);
   reply.closeAfter = 150 * 1024;
@@ -220,7 +222,6 @@ TEST_F(Downloading, FailedDownloadRemovesOnlyTheFileItMade) {
   paste({QString::fromLatin1(server.url("/mine.bin"))});
   const QString target = folder + "/mine.bin";
   ASSERT_TRUE(spinUntil([] { return statusOf(0) == "5 - Downloading"; }, kTransferMs));
-  ASSERT_TRUE(QFile::remove(target));
   QFile mine(target);
   ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
   mine.write("the user's own");
@@ -228,6 +229,7 @@ TEST_F(Downloading, FailedDownloadRemovesOnlyTheFileItMade) {
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(statusCell(0), "Error CURL18");
   EXPECT_EQ(readAll(target), "the user's own");
+  EXPECT_EQ(files(), QStringList{target});
 }
 
 TEST_F(Downloading, BracesAndBracketsReachTheServerAsWritten) {

@@ -1,8 +1,8 @@
 // What the process test kills: the engines' start-up without a window in a fresh home, one
-// accelerated download of the address given, then the event loop until the process is killed. It writes
-// its home folder on a line of its own to standard output.
+// download of the address given, accelerated unless "plain" follows it, then the event loop until
+// the process is killed. It writes its home folder on a line of its own to standard output.
 //
-//   download_child URL
+//   download_child URL [accelerated|plain]
 #include "app/Dataflow.h"
 #include "app/MainView.h"
 #include "platform/NetworkStatus.h"
@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace zol;
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   const QString folder = home + "/Downloads";
   QDir().mkpath(folder);
   pref("QVDownloadShellPath", folder);
-  pref("QVDownloadAcceleration", true);
+  pref("QVDownloadAcceleration", !(argc > 2 && std::strcmp(argv[2], "plain") == 0));
   pref("QVMaximumDownloadSpeed", "1000");
   pref("QVBoosterSegments", 3);
   auto* processor = new Processor();
