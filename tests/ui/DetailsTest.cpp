@@ -438,6 +438,52 @@ TEST_F(DetailsWindow, TheOneLineFieldsTakeNoLineBreakTypedOrPasted) {
   }
 }
 
+// Return on a focused button presses it, as Space does; from any other control, a check box
+// included, it is the window's Save.
+TEST_F(DetailsWindow, ReturnPressesTheFocusedButtonAndIsSaveElsewhere) {
+  three(1);
+  QStringList opened;
+  platform::urlOpener() = [&](const QString& address) {
+    opened << address;
+    return true;
+  };
+  struct Case {
+    const char* control;
+    bool saves;
+    bool hides;
+    QStringList opens;
+  };
+  const Case cases[] = {
+      {"PushButton2", false, true, {}},                                 // Cancel
+      {"StaticText21", false, false, {"http://www.example.com/page"}},  // "Visit Website now"
+      {"Checkbox1", true, true, {}},
+      {"BMAddress", true, true, {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const QString before = stored("h2", "fTitle").toString();
+    const QString typed = "Edited " + QString::number(++n);
+    ASSERT_TRUE(Details::LoadMark(kTable, "h2"));
+    Details& w = Details::get();
+    test::input::activateAsWindowManager(&Main::get());
+    ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &w; }));
+    ASSERT_TRUE(w.BMTitle->hasFocus());
+    test::input::typeText(typed);  // over the title, which the load selects
+    QWidget* target = findControl(&w, c.control);
+    ASSERT_NE(target, nullptr);
+    test::input::showTabsOf(target);
+    for (int i = 0; i < 60 && w.focusWidget() != target; ++i) test::input::keyToFocus(Qt::Key_Tab);
+    ASSERT_EQ(w.focusWidget(), target);
+    opened.clear();
+    test::input::keyToFocus(Qt::Key_Return);
+    EXPECT_EQ(!w.isVisible(), c.hides);
+    EXPECT_EQ(stored("h2", "fTitle").toString(), c.saves ? typed : before);
+    EXPECT_EQ(opened, c.opens);
+    if (w.isVisible()) test::input::click(w.PushButton2);
+  }
+}
+
 TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {
   three(0);
   ASSERT_TRUE(Details::LoadMark(kTable, "h1"));
