@@ -27,12 +27,12 @@ std::vector<Message> Table(EntryPoint entry) {
           {"Reset", Parent::Settings, "Are You Sure?",
            QString("Resseting Zol Tarnquill, will destroy all information entered, ") +
                "and reset all your preferences.",
-           true, "I'm Sure", 0},
+           true, "I'm Sure", 0, true},
           {"Defaults", Parent::Settings, "Are You Sure?", "Do you really want to restore all preferences?", true,
-           "I'm Sure", 0},
+           "I'm Sure", 0, true},
           {"Overwrite", Parent::Main, "File Exists",
            QString("The file you're downloading already exists. ") + "Do you want to overwrite or cancel?", true,
-           "Overwrite", 0},
+           "Overwrite", 0, true},
           {"No Folder", Parent::Main, "Oops, There's a Problem.",
            Foldername() + " is a folder. " + "Dropping folders is not supported in this version. " + "\r" +
                Foldername() + " will be skipped.",

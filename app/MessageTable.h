@@ -23,6 +23,7 @@ struct Message {
   bool cancel = false;
   QString ok;
   int icon = 0;
+  bool destroys = false;  // OK destroys the user's data: the keyboard starts on Cancel
 };
 
 enum class EntryPoint { Ask, Display, Affirm };

@@ -285,8 +285,27 @@ QVariantList RowCells::tags() const {
   return all;
 }
 
+namespace {
+
+// The current cell kept in the store's name column, whatever cell of the row was made current.
+class NamedRowSelection : public QItemSelectionModel {
+ public:
+  explicit NamedRowSelection(RowStore* store) : QItemSelectionModel(store, store), store_(store) {}
+
+  void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
+    const int column = store_->nameColumn();
+    const bool elsewhere = index.isValid() && !index.parent().isValid() && index.column() != column;
+    QItemSelectionModel::setCurrentIndex(elsewhere ? index.siblingAtColumn(column) : index, command);
+  }
+
+ private:
+  RowStore* store_;
+};
+
+}  // namespace
+
 RowStore::RowStore(int columns, QObject* parent) : QAbstractTableModel(parent), columns_(qBound(1, columns, 16)) {
-  selection_ = new QItemSelectionModel(this, this);
+  selection_ = new NamedRowSelection(this);
   connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] {
     if (!quiet_) emit selectionChange();
   });
@@ -653,6 +672,12 @@ void RowStore::setRowSelected(int row, bool selected) {
   if (!hasRow(row)) return;
   selection_->select(index(row, 0), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                                         QItemSelectionModel::Rows);
+}
+
+void RowStore::setNameColumn(int column) {
+  nameColumn_ = qBound(0, column, columns_ - 1);
+  const QModelIndex current = selection_->currentIndex();
+  if (current.isValid()) selection_->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
 }
 
 void RowStore::setCurrentRow(int row, QItemSelectionModel::SelectionFlags command) {

@@ -137,6 +137,11 @@ class RowStore : public QAbstractTableModel {
 
   // The selection, which the list widget shows and changes.
   QItemSelectionModel* selection() const { return selection_; }
+  // The column whose cell stands for its row: the current cell, the one screen readers are
+  // on, is always in it, wherever a row was clicked or however it was reached. Column 0 unless
+  // set (a list whose first column holds only a picture names its rows in another).
+  int nameColumn() const { return nameColumn_; }
+  void setNameColumn(int column);
   // The first selected row from the top, -1 when none; a row outside the list selects nothing.
   int listIndex() const;
   // Selects the row alone, makes it the current row and asks the view to scroll to it.
@@ -215,6 +220,7 @@ class RowStore : public QAbstractTableModel {
   mutable bool handlesKept_ = false;
   mutable std::size_t goneHandles_ = 0;
   QItemSelectionModel* selection_ = nullptr;
+  int nameColumn_ = 0;
   bool quiet_ = false;
   quint64 fills_ = 0;
 };

@@ -378,6 +378,112 @@ TEST_F(DetailsWindow, TabLeavesTheAddressAndTheAddressIsStoredWithoutBlanksAroun
   EXPECT_EQ(stored("h2", "fAddress").toString(), "http://www.example.org/a b");
 }
 
+// Every one-line field stays one line, the address too: Return in it types nothing and is the
+// window's Save, and a text pasted with line breaks comes in without them.
+TEST_F(DetailsWindow, TheOneLineFieldsTakeNoLineBreakTypedOrPasted) {
+  three(1);
+  // The caret put after the field's first characters with a click and the arrow keys, more
+  // typed there, then Return.
+  const auto returnAfter = [](int characters, const QString& typed) {
+    return [=](QWidget* field) {
+      test::input::click(field);
+      test::input::keyToFocus(Qt::Key_Home);
+      for (int i = 0; i < characters; ++i) test::input::keyToFocus(Qt::Key_Right);
+      test::input::typeText(typed);
+      test::input::keyToFocus(Qt::Key_Return);
+    };
+  };
+  const auto paste = [](const QString& text) {
+    return [=](QWidget* field) {
+      QGuiApplication::clipboard()->setText(text);
+      test::input::click(field);
+      test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+      test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
+    };
+  };
+  struct Case {
+    const char* field;
+    std::function<void(QWidget*)> enter;
+    bool savedByReturn;
+    QString shown;
+    const char* column;  // where the field is stored; none for a field that is not
+  };
+  const Case cases[] = {
+      {"BMAddress", returnAfter(4, "s"), true, "https://www.example.com/page", "fAddress"},
+      {"BMAddress", paste(QString::fromUtf8("http://www.exam\nple.org/long\r\npath\u2029")), false,
+       "http://www.example.org/longpath", "fAddress"},
+      {"BMTitle", returnAfter(3, " and more"), true, "Two and more", "fTitle"},
+      {"BMTitle", paste("Two\nlines\r\nhere"), false, "Twolineshere", "fTitle"},
+      {"Registered", paste("exam\nple.com\n"), false, "example.com", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + (c.savedByReturn ? " with Return" : " pasted"));
+    ASSERT_TRUE(Details::LoadMark(kTable, "h2"));
+    Details& w = Details::get();
+    QWidget* field = findControl(&w, c.field);
+    ASSERT_NE(field, nullptr);
+    // In front, with the keyboard, as the user left it: a click on the main window gives it back.
+    test::input::activateAsWindowManager(&Main::get());
+    ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &w; }));
+    test::input::showTabsOf(field);
+    c.enter(field);
+    EXPECT_EQ(!w.isVisible(), c.savedByReturn);
+    if (w.isVisible()) test::input::click(w.PushButton1);
+    ASSERT_FALSE(w.isVisible());
+    const auto* line = qobject_cast<QLineEdit*>(field);
+    EXPECT_EQ(line ? line->text() : static_cast<QPlainTextEdit*>(field)->toPlainText(), c.shown);
+    if (c.column) {
+      EXPECT_EQ(stored("h2", c.column).toString(), c.shown);
+    }
+  }
+}
+
+// Return on a focused button presses it, as Space does; from any other control, a check box
+// included, it is the window's Save.
+TEST_F(DetailsWindow, ReturnPressesTheFocusedButtonAndIsSaveElsewhere) {
+  three(1);
+  QStringList opened;
+  platform::urlOpener() = [&](const QString& address) {
+    opened << address;
+    return true;
+  };
+  struct Case {
+    const char* control;
+    bool saves;
+    bool hides;
+    QStringList opens;
+  };
+  const Case cases[] = {
+      {"PushButton2", false, true, {}},                                 // Cancel
+      {"StaticText21", false, false, {"http://www.example.com/page"}},  // "Visit Website now"
+      {"Checkbox1", true, true, {}},
+      {"BMAddress", true, true, {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const QString before = stored("h2", "fTitle").toString();
+    const QString typed = "Edited " + QString::number(++n);
+    ASSERT_TRUE(Details::LoadMark(kTable, "h2"));
+    Details& w = Details::get();
+    test::input::activateAsWindowManager(&Main::get());
+    ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &w; }));
+    ASSERT_TRUE(w.BMTitle->hasFocus());
+    test::input::typeText(typed);  // over the title, which the load selects
+    QWidget* target = findControl(&w, c.control);
+    ASSERT_NE(target, nullptr);
+    test::input::showTabsOf(target);
+    for (int i = 0; i < 60 && w.focusWidget() != target; ++i) test::input::keyToFocus(Qt::Key_Tab);
+    ASSERT_EQ(w.focusWidget(), target);
+    opened.clear();
+    test::input::keyToFocus(Qt::Key_Return);
+    EXPECT_EQ(!w.isVisible(), c.hides);
+    EXPECT_EQ(stored("h2", "fTitle").toString(), c.saves ? typed : before);
+    EXPECT_EQ(opened, c.opens);
+    if (w.isVisible()) test::input::click(w.PushButton2);
+  }
+}
+
 TEST_F(DetailsWindow, PreviousAndNextSaveAndStepThroughTheList) {
   three(0);
   ASSERT_TRUE(Details::LoadMark(kTable, "h1"));

@@ -223,6 +223,51 @@ TEST_F(CategoryCommands, TheGearMenuEnablesRenameAndDeleteOnlyWithASelectedCateg
   EXPECT_EQ(Main::get().Canvas23->Backdrop(), Pictures::folder_smart());
 }
 
+// The platform's own menu, closed as a hand closes it: the button's pressed look goes with the
+// menu, whichever way the menu goes.
+TEST_F(CategoryCommands, TheGearButtonTakesItsLookBackHoweverItsMenuCloses) {
+  NewMenu::popUp() = saved_;
+  ASSERT_TRUE(Dataflow::AddTable("One", "Bookmarks"));
+  Canvas* button = Main::get().Canvas23;
+  const QPoint on = test::input::centreOf(button);
+  QWidget* list = Main::get().BookmarkList->viewport();
+  struct Case {
+    const char* what;
+    std::function<void(QMenu&)> close;  // after the press that opened it has come up on the button
+    QWidget* lastReleaseOn;             // where the press that closes it comes up, if one does
+  };
+  const Case cases[] = {
+      {"a second click on the button", [&](QMenu&) { test::input::press(button, on); }, button},
+      {"a click beside it", [&](QMenu&) { test::input::press(list, QPoint(5, 5)); }, list},
+      {"Escape", [](QMenu& menu) { test::input::key(&menu, Qt::Key_Escape); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int menus = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !menu->isVisible()) return;
+      // A menu opened again by the closing click is put away.
+      if (++menus > 1) {
+        test::input::key(menu, Qt::Key_Escape);
+        return;
+      }
+      test::input::release(button, on);
+      ASSERT_TRUE(menu->isVisible()) << "the release of the opening press leaves the menu up";
+      EXPECT_NE(button->Backdrop(), Pictures::folder_smart()) << "pressed while the menu is up";
+      c.close(*menu);
+    });
+    poll.start(5);
+    test::input::press(button, on);  // the menu is up until it is closed
+    if (c.lastReleaseOn) test::input::release(c.lastReleaseOn, c.lastReleaseOn == button ? on : QPoint(5, 5));
+    poll.stop();
+    EXPECT_TRUE(spinUntil([] { return !QApplication::activePopupWidget(); }));
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(button->Backdrop(), Pictures::folder_smart());
+  }
+}
+
 // Add, rename and delete in each view, as a user does them, and what both files hold after.
 TEST_F(CategoryCommands, AddRenameAndDeleteChangeBothDatabases) {
   for (const char* view : {"Bookmarks", "Downloads"}) {

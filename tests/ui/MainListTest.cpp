@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,34 @@ class MainList : public test::TwoCategories {
     choose = item;
     test::input::click(list()->viewport(), rowPoint(row), Qt::RightButton);
   }
+  // Once a menu pops up, a click on its item of that text; `chosen` tells that it was there.
+  void chooseWhenShown(const QString& item, bool& chosen) {
+    chosen = false;
+    poll_.disconnect();
+    QObject::connect(&poll_, &QTimer::timeout, [this, item, &chosen] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !menu->isVisible()) return;
+      poll_.stop();
+      for (QAction* action : menu->actions()) {
+        if (action->text() != item) continue;
+        chosen = true;
+        const QPoint at = menu->actionGeometry(action).center();
+        test::input::moveTo(menu, at);
+        test::input::click(menu, at);
+        return;
+      }
+      test::input::key(menu, Qt::Key_Escape);  // a menu without the item
+    });
+    poll_.start(5);
+  }
+  // A right-click on the row, then a click on the item in the menu that opens.
+  void rightClickAndChoose(int row, const QString& item) {
+    bool chosen = false;
+    chooseWhenShown(item, chosen);
+    test::input::click(list()->viewport(), rowPoint(row), Qt::RightButton);
+    EXPECT_TRUE(chosen) << item.toStdString();
+    poll_.stop();
+  }
   // As the platform delivers a double click: a click, then a second press that is the double
   // click, and its release.
   static void doubleClick(Qt::MouseButton button, const QPoint& at) {
@@ -140,6 +169,7 @@ class MainList : public test::TwoCategories {
   int shown = 0;
   QPoint shownAt;
   std::vector<Seen> seen;
+  QTimer poll_;
 };
 
 }  // namespace
@@ -200,18 +230,16 @@ TEST_F(MainList, TheItemsAreDimmedPerViewWhateverIsSelected) {
   }
 }
 
-TEST_F(MainList, AContextualClickSelectsItsRowBesideTheOthersButTheFirst) {
+TEST_F(MainList, AContextualClickOutsideTheSelectionMakesItsRowTheSelection) {
   struct Case {
     QList<int> before;
     int clicked;
     QList<int> after;
   };
   const Case cases[] = {
-      {{1, 2}, 4, {2, 4}},  // the first selected row gives way to the clicked one
-      {{}, 3, {3}},
-      {{3}, 3, {3}},
-      {{1, 2}, 1, {1, 2}},  // deselected and selected again
-      {{0, 4}, 2, {2, 4}},
+      {{1, 2}, 4, {4}},    {{}, 3, {3}},     {{3}, 3, {3}},
+      {{1, 2}, 1, {1, 2}},  // inside the selection: kept
+      {{1, 2}, 2, {1, 2}}, {{0, 4}, 2, {2}}, {{0, 2, 4}, 4, {0, 2, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clicked);
@@ -236,17 +264,93 @@ TEST_F(MainList, AContextualClickBelowTheLastRowShowsNothingAndKeepsTheSelection
   EXPECT_EQ(selectedRows(), (QList<int>{1, 3}));
 }
 
+// Rows selected, a right-click on a row, a command chosen with a click in the menu that opens:
+// the command acts on the rows shown selected once the menu is up, never on a row the pointer
+// was not on.
+TEST_F(MainList, TheMenusCommandsActOnTheRowsShownSelected) {
+  NewMenu::popUp() = savedPopUp;  // the platform's own menu, chosen in as a hand does
+  struct Case {
+    QList<int> selected;
+    int clicked;
+    const char* command;
+    QStringList actedOn;  // handles: rows 0 to 7 hold the bookmarks 11 to 18
+  };
+  const Case cases[] = {
+      {{1, 2}, 5, "Copy Address", {"16"}}, {{1, 2}, 5, "Launch", {"16"}},       {{1, 2}, 5, "Delete", {"16"}},
+      {{1, 2}, 2, "Copy Address", {"12"}},  // inside the selection: its first row
+      {{1, 2}, 2, "Launch", {"12"}},       {{1, 2}, 2, "Delete", {"12", "13"}}, {{}, 6, "Copy Address", {"17"}},
+      {{0, 7}, 7, "Delete", {"11", "18"}}, {{0, 7}, 3, "Launch", {"14"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " after a right-click on row " << c.clicked);
+    ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + table));
+    for (int n = 11; n <= 18; ++n) {
+      const QByteArray handle = QByteArray::number(n);
+      const QByteArray address = "http://r" + handle + ".example/";
+      insert(table, {handle.constData(), "Page", address.constData()});
+    }
+    main().DebriefList();
+    ASSERT_EQ(list()->rowCount(), 8);
+    select(c.selected);
+    QApplication::clipboard()->setText("before");
+    handed.clear();
+    rightClickAndChoose(c.clicked, c.command);
+    // The handle of an address "http://r<handle>.example/".
+    const auto handleIn = [](const QString& address) { return address.mid(8, 2); };
+    QStringList actedOn;
+    if (QString(c.command) == "Copy Address") {
+      actedOn << handleIn(QApplication::clipboard()->text());
+    } else if (QString(c.command) == "Launch") {
+      for (const QString& address : handed) actedOn << handleIn(address);
+    } else {
+      const QStringList left = handles(table);
+      for (int n = 11; n <= 18; ++n) {
+        if (!left.contains(QString::number(n))) actedOn << QString::number(n);
+      }
+      QStringList shown;
+      for (int r = 0; r < list()->rowCount(); ++r) shown << list()->cellTag(r, 0).toString();
+      EXPECT_EQ(shown, left);
+    }
+    EXPECT_EQ(actedOn, c.actedOn);
+  }
+  EXPECT_EQ(answers.count(), 0);
+}
+
+// The category list's menu acts on the category under the right-click, which it selects.
+TEST_F(MainList, TheCategoryMenuActsOnTheCategoryRightClicked) {
+  NewMenu::popUp() = savedPopUp;
+  ASSERT_TRUE(Dataflow::AddTable("Three", "Bookmarks"));
+  ListBox* categories = main().CategoryList;
+  struct Case {
+    int selected;
+    int clicked;
+    QStringList left;
+  };
+  const Case cases[] = {{0, 2, {"One", "Two"}}, {1, 1, {"One"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clicked);
+    categories->setListIndex(c.selected);
+    bool chosen = false;
+    chooseWhenShown("Delete", chosen);
+    test::input::click(categories->viewport(), categories->rowRect(c.clicked).center(), Qt::RightButton);
+    EXPECT_TRUE(chosen);
+    QStringList left;
+    for (int r = 0; r < categories->rowCount(); ++r) left << categories->cell(r, 1);
+    EXPECT_EQ(left, c.left);
+  }
+}
+
 TEST_F(MainList, TheFirstSelectedRowIsTheLowestWhateverTheOrderOfSelecting) {
   list()->clearSelection();
   list()->setRowSelected(4, true);
   list()->setRowSelected(2, true);
   list()->setRowSelected(3, true);
   EXPECT_EQ(list()->listIndex(), 2);
-  // What the menu acts on is that row.
+  // What the menu acts on is that row, also from a contextual click on another selected row.
   choose = "Copy Address";
   test::input::click(list()->viewport(), rowPoint(4), Qt::RightButton);
-  EXPECT_EQ(selectedRows(), (QList<int>{3, 4}));
-  EXPECT_EQ(QApplication::clipboard()->text(), "ftp://four.example.com/file");
+  EXPECT_EQ(selectedRows(), (QList<int>{2, 3, 4}));
+  EXPECT_EQ(QApplication::clipboard()->text(), "https://three.example.com/b?c=d");
 }
 
 TEST_F(MainList, CopyAddressPutsTheStoredAddressOnTheClipboardUnchanged) {
@@ -335,10 +439,10 @@ TEST_F(MainList, TheEraseKeysAndDeleteItemRemoveEverySelectedRowWithItsRecord) {
     int selectedAfter;
   };
   const Case cases[] = {
-      {"Backspace", {1, 3}, {"11", "13", "15"}, 1},
-      {"Delete", {0}, {"12", "13", "14", "15"}, 0},
-      {"Delete", {3, 4}, {"11", "12", "13"}, -1},  // nothing stands where the first one stood
-      {"menu", {0, 1, 2}, {"11", "15"}, 1},  // the click on row 3 gives {1, 2, 3}
+      {"Backspace", {1, 3}, {"11", "13", "15"}, 1},     {"Delete", {0}, {"12", "13", "14", "15"}, 0},
+      {"Delete", {3, 4}, {"11", "12", "13"}, -1},        // nothing stands where the first one stood
+      {"menu", {0, 1, 2}, {"11", "12", "13", "15"}, 3},  // the click on row 3 makes it the selection
+      {"menu", {1, 3}, {"11", "13", "15"}, 1},           // a click inside the selection keeps it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.how) + " of " + std::to_string(c.selected.front()));
@@ -418,8 +522,11 @@ TEST_F(MainList, ReturnAndPropertiesOpenTheFirstSelectedBookmark) {
   EXPECT_EQ(shownHandle(), "12");
   EXPECT_EQ(Details::get().Tagcat->text(), table);
   Details::get().hide();
-  contextualClick(4, "Properties...");  // row 1 gives way to row 4; row 3 is now the first
-  EXPECT_EQ(shownHandle(), "14");
+  contextualClick(3, "Properties...");  // inside the selection: its first row still
+  EXPECT_EQ(shownHandle(), "12");
+  Details::get().hide();
+  contextualClick(4, "Properties...");  // outside it: row 4 alone becomes the selection
+  EXPECT_EQ(shownHandle(), "15");
   Details::get().hide();
   // In the Downloads view neither opens anything.
   Tabs::Swap("Downloads");

@@ -172,6 +172,56 @@ TEST_F(ScreenReader, EveryListAnnouncesTheRowItsSelectionIsOn) {
   }
 }
 
+// The category list is heard by the category's name: the cell the keyboard is on is the one
+// that holds the name, never the picture column beside it, however the row was reached, and the
+// number by which the view tells readers of it names that cell.
+TEST_F(ScreenReader, TheCategoryListIsHeardByTheCategorysName) {
+  ListBox* list = Main::get().CategoryList;
+  ASSERT_GE(list->rowCount(), 3);
+  test::input::activateAsWindowManager(list);
+  QAccessibleInterface* table = readerOf(list);
+  QtsOwnReading qt(list);
+  const auto picturePoint = [list](int row) {
+    return QPoint(list->columnViewportPosition(0) + list->columnWidth(0) / 2, list->rowRect(row).center().y());
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> input;
+    int row;
+  };
+  const Step steps[] = {
+      {"a click on the picture of row 2", [&] { test::input::click(list->viewport(), picturePoint(2)); }, 2},
+      {"Up", [&] { test::input::key(list, Qt::Key_Up); }, 1},
+      {"a click on the name of row 0", [&] { test::input::click(list->viewport(), list->rowRect(0).center()); }, 0},
+      {"Down", [&] { test::input::key(list, Qt::Key_Down); }, 1},
+      {"a click on the picture of row 0", [&] { test::input::click(list->viewport(), picturePoint(0)); }, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.input();
+    ASSERT_EQ(list->listIndex(), step.row);
+    ASSERT_TRUE(list->hasFocus());
+    QAccessibleInterface* focused = table->focusChild();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(QAccessible::Name), list->cell(step.row, 1));
+    EXPECT_FALSE(focused->text(QAccessible::Name).isEmpty());
+    QAccessibleInterface* told = qt.child(table->indexOfChild(focused));
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text(QAccessible::Name), list->cell(step.row, 1));
+  }
+}
+
+// The main list holds the rows of the view shown, and is named for it.
+TEST_F(ScreenReader, TheMainListIsNamedForTheViewItShows) {
+  ListBox* list = Main::get().BookmarkList;
+  EXPECT_EQ(test::spokenName(list), "Bookmarks");
+  for (const auto& [key, name] :
+       {std::pair{Qt::Key_2, "Downloads"}, {Qt::Key_1, "Bookmarks"}, {Qt::Key_2, "Downloads"}}) {
+    test::input::key(&Main::get(), key, Qt::ControlModifier);  // Window > Bookmarks, Window > Downloads
+    EXPECT_EQ(test::spokenName(list), name);
+  }
+}
+
 // The headings are the tables' column headers: children of the table, and each cell's header.
 // A list that shows no headings has no header for its cells.
 TEST_F(ScreenReader, EveryListsHeadingsAreItsColumnHeaders) {

@@ -716,8 +716,9 @@ TEST_F(CookieSheet, AChoiceIsStoredByTheWindowsSaveAndUndoneByItsCancel) {
   EXPECT_TRUE(open().RadioButton3->isChecked());
 }
 
-// "Are You Sure?" answered by the keyboard alone: Tab reaches both buttons, Space presses the
-// focused one, Return the sheet's default ("I'm Sure"), Escape cancels.
+// "Are You Sure?" answered by the keyboard alone: it starts on Cancel, so that no first key
+// destroys anything; Tab reaches both buttons, Space and Return press the focused one, Escape
+// cancels.
 TEST_F(SetupPages, TheResetSheetsAreAnsweredByKeys) {
   const auto tabTo = [](Messages& sheet, QWidget* button) {
     for (int i = 0; i < 4 && sheet.focusWidget() != button; ++i) test::input::key(&sheet, Qt::Key_Tab);
@@ -739,7 +740,16 @@ TEST_F(SetupPages, TheResetSheetsAreAnsweredByKeys) {
        },
        false},
       {"BevelButton19", "Escape", press(Qt::Key_Escape), false},
-      {"BevelButton17", "Return", press(Qt::Key_Return), true},
+      {"BevelButton17", "Return", press(Qt::Key_Return), false},
+      {"BevelButton19", "Return", press(Qt::Key_Return), false},
+      {"BevelButton19", "Space", press(Qt::Key_Space), false},
+      {"BevelButton19", "Enter", press(Qt::Key_Enter), false},
+      {"BevelButton17", "Tab to I'm Sure, Return",
+       [&](Messages& sheet) {
+         tabTo(sheet, sheet.OKCaption);
+         test::input::key(&sheet, Qt::Key_Return);
+       },
+       true},
       {"BevelButton17", "Tab to I'm Sure, Space",
        [&](Messages& sheet) {
          tabTo(sheet, sheet.CanCaption);
@@ -765,13 +775,16 @@ TEST_F(SetupPages, TheResetSheetsAreAnsweredByKeys) {
     for (int i = 0; i < 100 && test::S().focusWidget() != button; ++i) test::input::key(&test::S(), Qt::Key_Tab);
     ASSERT_EQ(test::S().focusWidget(), button);
     bool asked = false;
+    bool onCancel = false;
     const bool shown = test::whileModal<Messages>([&] { test::input::key(&test::S(), Qt::Key_Space); },
                                                   [&](Messages& sheet) {
                                                     asked = sheet.MainText->text() == "Are You Sure?";
+                                                    onCancel = sheet.focusWidget() == sheet.CanCaption;
                                                     c.keys(sheet);
                                                   });
     ASSERT_TRUE(shown);
     EXPECT_TRUE(asked);
+    EXPECT_TRUE(onCancel) << "the keyboard starts on Cancel";
     EXPECT_TRUE(test::spinUntil([&] { return !Messenger::Win || !Messenger::Win->isVisible(); }));
     if (c.resets) {
       EXPECT_TRUE(test::spinUntil([&] { return ends_ == ends + 1; }));

@@ -961,9 +961,9 @@ TEST_F(SettingsWindow, TheSectionToolbarIsATabStripToTheKeyboard) {
   EXPECT_EQ(S().focusWidget(), button("ToolNetwork"));
 }
 
-// Return is Save only from a control that is no button: on Next or Cancel it presses nothing
-// and saves nothing.
-TEST_F(SettingsWindow, ReturnOnNextOrCancelDoesNotSave) {
+// Return is Save only from a control that is no button: on Next or Cancel it presses that button,
+// as Space does, and saves nothing.
+TEST_F(SettingsWindow, ReturnOnNextOrCancelPressesItAndDoesNotSave) {
   activate();
   test::showInFront();
   test::showSection("ToolGeneral");
@@ -977,8 +977,8 @@ TEST_F(SettingsWindow, ReturnOnNextOrCancelDoesNotSave) {
   };
   const Case cases[] = {
       {"ToolInitial", "Canvas20",
-       [] { return S().isVisible() && qobject_cast<PagePanel*>(S().control("InitialPanel"))->Value() == 0; }},
-      {"ToolNetwork", "PushButton6", [] { return S().isVisible(); }},
+       [] { return S().isVisible() && qobject_cast<PagePanel*>(S().control("InitialPanel"))->Value() == 1; }},
+      {"ToolNetwork", "PushButton6", [] { return !S().isVisible(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);

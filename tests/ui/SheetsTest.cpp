@@ -107,12 +107,44 @@ TEST_F(Sheets, MessagesAnswerByTheirCaptionsAndEscape) {
   }
 }
 
-// Return and Enter press the sheet's default button, OK, as a keyboard user's confirmation.
-TEST_F(Sheets, ReturnAndEnterAnswerAMessageAsOK) {
-  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-    bool answer = false;
-    whileShown([&] { answer = Messenger::Ask("Overwrite"); }, [&](Messages& s) { test::input::key(&s, key); });
-    EXPECT_TRUE(answer) << key;
+// The keyboard starts on OK, which Return and Enter then press as a keyboard user's
+// confirmation; on a question whose OK destroys data (a file overwritten) it starts on Cancel.
+// Return and Enter press the focused button, as Space does.
+TEST_F(Sheets, ReturnPressesTheFocusedButtonWhichIsCancelWhereOKDestroys) {
+  const auto keys = [](std::vector<Qt::Key> typed) {
+    return [typed](Messages& s) {
+      for (const Qt::Key key : typed) test::input::key(&s, key);
+    };
+  };
+  struct Case {
+    const char* key;
+    const char* what;
+    std::function<void(Messages&)> answer;
+    bool startsOnCancel;
+    bool result;
+  };
+  const Case cases[] = {
+      {"Never asked", "Return", keys({Qt::Key_Return}), false, true},
+      {"Never asked", "Enter", keys({Qt::Key_Enter}), false, true},
+      {"Never asked", "Tab to Cancel, Return", keys({Qt::Key_Tab, Qt::Key_Return}), false, false},
+      {"Overwrite", "Return", keys({Qt::Key_Return}), true, false},
+      {"Overwrite", "Enter", keys({Qt::Key_Enter}), true, false},
+      {"Overwrite", "Space", keys({Qt::Key_Space}), true, false},
+      {"Overwrite", "Tab to Overwrite, Return", keys({Qt::Key_Tab, Qt::Key_Return}), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + ": " + c.what);
+    bool result = !c.result;
+    QWidget* startedOn = nullptr;
+    QWidget* cancel = nullptr;
+    whileShown([&] { result = Messenger::Ask(c.key); },
+               [&](Messages& s) {
+                 startedOn = s.focusWidget();
+                 cancel = s.CanCaption;
+                 c.answer(s);
+               });
+    EXPECT_EQ(startedOn == cancel, c.startsOnCancel);
+    EXPECT_EQ(result, c.result);
   }
 }
 

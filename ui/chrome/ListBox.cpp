@@ -346,7 +346,7 @@ void ListBox::setListIndex(int row) {
     clearSelection();
     return;
   }
-  setCurrentIndex(store_->index(row, 0));
+  setCurrentIndex(store_->index(row, store_->nameColumn()));
   setRowSelected(row, true);
 }
 

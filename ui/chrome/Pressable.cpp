@@ -108,11 +108,12 @@ class FocusMark : public QObject {
   bool painting_ = false;
 };
 
-// Space on the focused control runs its press at the release, as a push button does.
+// Space on the focused control runs its press at the release, as a push button does; so does
+// Return or Enter on a button, where the window's default button would not be the one meant.
 class KeyboardPress : public QObject {
  public:
-  KeyboardPress(QWidget* control, std::function<void()> click)
-      : QObject(control), control_(control), click_(std::move(click)) {
+  KeyboardPress(QWidget* control, std::function<void()> click, bool byReturn)
+      : QObject(control), control_(control), click_(std::move(click)), byReturn_(byReturn) {
     setObjectName(QLatin1String(kKeyboardPressName));
     control->setFocusPolicy(Qt::TabFocus);
     control->installEventFilter(this);
@@ -125,7 +126,7 @@ class KeyboardPress : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier) return false;
+        if (!pressKey(*key)) return false;
         if (key->isAutoRepeat()) return true;
         if (event->type() == QEvent::KeyPress) {
           down_ = key->key();
@@ -155,8 +156,16 @@ class KeyboardPress : public QObject {
     click();
   }
 
+  bool pressKey(const QKeyEvent& key) const {
+    if (key.key() == Qt::Key_Space) return key.modifiers() == Qt::NoModifier;
+    if (!byReturn_) return false;
+    if (key.key() == Qt::Key_Return) return key.modifiers() == Qt::NoModifier;
+    return key.key() == Qt::Key_Enter && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  }
+
   QWidget* control_;
   std::function<void()> click_;
+  bool byReturn_;
   int down_ = 0;
 };
 
@@ -254,9 +263,9 @@ void markFocus(QWidget* control, QWidget* surface) {
   new FocusMark(control, surface ? surface : control);
 }
 
-void pressByKeyboard(QWidget* control, std::function<void()> click) {
+void pressByKeyboard(QWidget* control, std::function<void()> click, bool byReturn) {
   if (control->findChild<KeyboardPress*>(QLatin1String(kKeyboardPressName), Qt::FindDirectChildrenOnly)) return;
-  new KeyboardPress(control, std::move(click));
+  new KeyboardPress(control, std::move(click), byReturn);
 }
 
 bool press(QWidget* control) {

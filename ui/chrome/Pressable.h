@@ -22,8 +22,10 @@ void handleContextualPress(QWidget* control, std::function<void()> down, std::fu
 void handleScreenReaderPress(QWidget* control, std::function<void()> click);
 
 // A painted push button that has no keyboard way otherwise takes Tab (in its place in the
-// window's chain), and Space on it runs `click`, or without one its press, as a click does. While it has the keyboard it shows a focus mark over its own drawing.
-void pressByKeyboard(QWidget* control, std::function<void()> click = {});
+// window's chain), and Space on it runs `click`, or without one its press, as a click does;
+// Return and Enter too, unless `byReturn` is false (a switch, which Return passes by as it passes
+// a check box). While it has the keyboard it shows a focus mark over its own drawing.
+void pressByKeyboard(QWidget* control, std::function<void()> click = {}, bool byReturn = true);
 
 // The focus mark alone, for a control that takes the keyboard already but shows no sign of
 // it; `surface` is where the control paints (a scroll area's viewport), the control itself

@@ -184,6 +184,22 @@ void QWindow::keyPressEvent(QKeyEvent* e) {
     default:
       break;
   }
+  // In a window whose default button answers Return, Return on a focused push button presses
+  // that button, as Space does; the default button answers it from any other control. A window
+  // without a default button takes no Return. (The kit's painted buttons take their Return
+  // before it comes here.)
+  const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && plain) {
+    QWidget* focus = focusWidget();
+    auto* button = qobject_cast<QAbstractButton*>(focus);
+    const bool tick = qobject_cast<QCheckBox*>(focus) || qobject_cast<QRadioButton*>(focus);
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    const bool hasDefault = std::any_of(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->isDefault(); });
+    if (button && !tick && hasDefault) {
+      if (button->isEnabled()) button->click();  // may close the window: nothing after it
+      return;
+    }
+  }
   const bool command = e->modifiers() & Qt::ControlModifier;
   QString key = e->text();
   // With Control held the text is a control character; the key is the letter.
@@ -194,13 +210,6 @@ void QWindow::keyPressEvent(QKeyEvent* e) {
   Event_KeyDown(key, command);
   // Escape closes nothing by itself; the windows that answer it do so in KeyDown.
   if (e->key() == Qt::Key_Escape) return;
-  // The window's default button answers Return only from a control that is no button: on a
-  // focused button (Next, Cancel) it presses nothing. Space presses the focused button.
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    QWidget* focus = focusWidget();
-    const bool tick = qobject_cast<QCheckBox*>(focus) || qobject_cast<QRadioButton*>(focus);
-    if ((qobject_cast<QAbstractButton*>(focus) && !tick) || pressedByKeyboard(focus)) return;
-  }
   QDialog::keyPressEvent(e);
 }
 

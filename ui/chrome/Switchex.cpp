@@ -16,7 +16,8 @@ Switchex::Switchex(QWidget* parent) : Canvas(parent) {
   installAccessibleControls();
   setContextMenuPolicy(Qt::PreventContextMenu);
   setAcceptDrops(false);
-  pressByKeyboard(this, [this] { click(); });
+  pressByKeyboard(
+      this, [this] { click(); }, false);
   showFrame("switch_on.png");
 }
 

@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -48,10 +49,57 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace zol {
 
 namespace {
+
+bool isLineBreak(QChar c) {
+  return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar::LineSeparator ||
+         c == QChar::ParagraphSeparator;
+}
+
+QString withoutLineBreaks(QString text) {
+  text.removeIf(isLineBreak);
+  return text;
+}
+
+// A one-line field stays one line: text pasted, dropped or set into it comes without its line
+// breaks, which the field would only hide.
+class OneLine : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    const auto before = input.first(qBound(qsizetype(0), qsizetype(pos), input.size()));
+    pos -= static_cast<int>(std::count_if(before.begin(), before.end(), isLineBreak));
+    input.removeIf(isLineBreak);
+    return Acceptable;
+  }
+};
+
+// The address: one line of meaning wrapped over several. Return is the window's, as in any
+// one-line field, and no line break comes in with what is pasted or dropped.
+class AddressField : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      e->ignore();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (!source || !source->hasText()) return;
+    insertPlainText(withoutLineBreaks(source->text()));
+    ensureCursorVisible();
+  }
+};
 
 constexpr int kWidth = 470;
 constexpr int kHeight = 355;
@@ -194,40 +242,132 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   // "General"
   build.add({
       text("StaticText2", 0, {15, 80, 103, 20}, "Full Address:"),
-      {.name = "BMAddress", .kind = "EditField", .parent = "TabPanel1", .page = 0, .place = {15, 100, 438, 45},
-       .locks = kGrows, .multiline = true, .accessible = "Full Address", .setup = oneLine},
-      {.name = "StaticText3", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 152, 103, 20},
-       .locks = kMoves, .enabled = false, .text = "Tags:"},
-      {.name = "EditField5", .kind = "EditField", .parent = "TabPanel1", .page = 0, .place = {15, 172, 438, 22},
-       .locks = kMoves, .enabled = false, .accessible = "Tags"},
-      {.name = "StaticText26", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 203, 76, 20},
-       .locks = kMoves, .enabled = false, .text = "Category: n/a"},
-      {.name = "BMCategory", .kind = "PopupMenu", .parent = "TabPanel1", .page = 0, .place = {15, 224, 151, 20},
-       .locks = kMoves, .enabled = false, .accessible = "Category"},
-      {.name = "StaticText51", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 249, 100, 20},
-       .locks = kMoves, .enabled = false, .text = "Rating: n/a"},
-      {.name = "GroupBox2", .kind = "GroupBox", .parent = "TabPanel1", .page = 0, .place = {187, 208, 266, 84},
+      {.name = "BMAddress",
+       .kind = "EditField",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 100, 438, 45},
+       .locks = kGrows,
+       .multiline = true,
+       .accessible = "Full Address",
+       .make = [](QWidget* parent) -> QWidget* { return new AddressField(parent); },
+       .setup = oneLine},
+      {.name = "StaticText3",
+       .kind = "StaticText",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 152, 103, 20},
+       .locks = kMoves,
+       .enabled = false,
+       .text = "Tags:"},
+      {.name = "EditField5",
+       .kind = "EditField",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 172, 438, 22},
+       .locks = kMoves,
+       .enabled = false,
+       .accessible = "Tags"},
+      {.name = "StaticText26",
+       .kind = "StaticText",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 203, 76, 20},
+       .locks = kMoves,
+       .enabled = false,
+       .text = "Category: n/a"},
+      {.name = "BMCategory",
+       .kind = "PopupMenu",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 224, 151, 20},
+       .locks = kMoves,
+       .enabled = false,
+       .accessible = "Category"},
+      {.name = "StaticText51",
+       .kind = "StaticText",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 249, 100, 20},
+       .locks = kMoves,
+       .enabled = false,
+       .text = "Rating: n/a"},
+      {.name = "GroupBox2",
+       .kind = "GroupBox",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {187, 208, 266, 84},
        .locks = kMoves},
-      {.name = "StaticText39", .kind = "StaticText", .parent = "GroupBox2", .place = {193, 216, 71, 20},
-       .enabled = false, .text = "Total Visits:", .bold = true, .align = right, .color = grey},
-      {.name = "StaticText40", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 216, 136, 20},
-       .enabled = false, .text = "not implemented", .color = grey},
-      {.name = "StaticText37", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 231, 58, 20},
-       .enabled = false, .text = "Last Visit:", .bold = true, .align = right, .color = grey},
-      {.name = "Date_Visited", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 231, 136, 20},
-       .enabled = false, .text = "not implemented", .color = grey},
-      {.name = "StaticText20", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 246, 58, 20},
-       .text = "Created:", .bold = true, .align = right},
-      {.name = "Date_Created", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 246, 178, 20},
+      {.name = "StaticText39",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {193, 216, 71, 20},
+       .enabled = false,
+       .text = "Total Visits:",
+       .bold = true,
+       .align = right,
+       .color = grey},
+      {.name = "StaticText40",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {269, 216, 136, 20},
+       .enabled = false,
+       .text = "not implemented",
+       .color = grey},
+      {.name = "StaticText37",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {206, 231, 58, 20},
+       .enabled = false,
+       .text = "Last Visit:",
+       .bold = true,
+       .align = right,
+       .color = grey},
+      {.name = "Date_Visited",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {269, 231, 136, 20},
+       .enabled = false,
+       .text = "not implemented",
+       .color = grey},
+      {.name = "StaticText20",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {206, 246, 58, 20},
+       .text = "Created:",
+       .bold = true,
+       .align = right},
+      {.name = "Date_Created",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {269, 246, 178, 20},
        .text = "12/23/2006 12:31 AM"},
-      {.name = "StaticText35", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 261, 58, 20},
-       .text = "Modified:", .bold = true, .align = right},
-      {.name = "Date_Modify", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 261, 178, 20},
+      {.name = "StaticText35",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {206, 261, 58, 20},
+       .text = "Modified:",
+       .bold = true,
+       .align = right},
+      {.name = "Date_Modify",
+       .kind = "StaticText",
+       .parent = "GroupBox2",
+       .place = {269, 261, 178, 20},
        .text = "Wednesday, September 30, 2007"},
-      {.name = "Tagcat", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 267, 100, 16},
-       .visible = false, .text = "category"},
-      {.name = "Taghand", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 281, 100, 16},
-       .visible = false, .text = "handle"},
+      {.name = "Tagcat",
+       .kind = "StaticText",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 267, 100, 16},
+       .visible = false,
+       .text = "category"},
+      {.name = "Taghand",
+       .kind = "StaticText",
+       .parent = "TabPanel1",
+       .page = 0,
+       .place = {15, 281, 100, 16},
+       .visible = false,
+       .text = "handle"},
   });
 
   // "Website"
@@ -399,6 +539,9 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   Registered = build.control<QLineEdit>("Registered");
   BMKeywords = build.control<ListBox>("BMKeywords");
   for (int i = 0; i < 4; ++i) BMIP[static_cast<std::size_t>(i)] = build.control<QLineEdit>("BMIP", i);
+  for (QLineEdit* field : findChildren<QLineEdit*>()) {
+    if (!field->validator()) field->setValidator(new OneLine(field));
+  }
   Date_Created = build.control<QLabel>("Date_Created");
   Date_Modify = build.control<QLabel>("Date_Modify");
   Tagcat = build.control<QLabel>("Tagcat");
@@ -630,9 +773,10 @@ void Details::ClearControls() {
 // --- Save, Cancel, Previous and Next ---------------------------------------------------------
 
 namespace {
-// An address as it is stored: without the blanks and control characters around it, which
-// typing, pasting or a wrapped line leave there.
-QString bareAddress(const QString& text) {
+// An address as it is stored: one line, without the blanks and control characters around it,
+// which typing, pasting or a wrapped line leave there.
+QString bareAddress(const QString& shown) {
+  const QString text = withoutLineBreaks(shown);
   const auto loose = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
   qsizetype from = 0;
   qsizetype to = text.size();

@@ -58,7 +58,7 @@ Messages::Messages(QWidget* parent) : Blackwidow(parent) {
   handlePress(OKCaption, [this] { OKCaption_MouseDown(); }, [this] { OKCaption_MouseUp(); });
   handlePress(CanCaption, [this] { CanCaption_MouseDown(); }, [this] { CanCaption_MouseUp(); });
   connect(this, &QWindow::KeyDown, this, &Messages::Event_KeyDown);
-  // The keyboard starts on OK, the button that Return presses.
+  // The keyboard starts on OK, the button that Return presses, unless OK destroys data.
   OKCaption->setFocus(Qt::OtherFocusReason);
 }
 
@@ -79,7 +79,7 @@ void Messages::CanCaption_MouseUp() {
 }
 
 void Messages::Event_KeyDown(const QString& key) {
-  // Return and Enter answer as OK does; a focused Cancel takes its own Return before this.
+  // Return and Enter answer as OK does; a focused button takes its own Return before this.
   if (key == QLatin1String("\r") || key == QLatin1String("\x03")) {
     OKCaption_MouseUp();
     return;

@@ -44,7 +44,7 @@ QWidget* window(Parent parent) {
 }
 
 QPointer<Messages> present(QWidget* parent, const QString& mainText, const QString& explanatory, bool showCancel,
-                           const QString& okCaption, int icon) {
+                           const QString& okCaption, int icon, bool destroys = false) {
   // The caption is measured at 13 and drawn at 11: the button has room to spare.
   const int w = static_cast<int>(QFontMetricsF(platform::font("System", 13)).horizontalAdvance(okCaption));
   // The sheet answered last goes; one still waiting for its answer stays.
@@ -73,6 +73,8 @@ QPointer<Messages> present(QWidget* parent, const QString& mainText, const QStri
     if (icon > 0) sheet.Cancel = "Cancel";
     sheet.Canvas1->setBackdrop(Additions::DrawPNG(kIcons[icon]));
   }
+  // A question whose OK destroys the user's data is not answered by the first key pressed.
+  if (destroys && sheet.CanRound->isVisibleTo(&sheet)) sheet.CanCaption->setFocus(Qt::OtherFocusReason);
   sheet.setAccessibleName(mainText);
   sheet.ShowModalWithin(parent);
   return shown;
@@ -87,7 +89,7 @@ bool show(const Message& m) {
   QString text = m.text;
   text.replace('\r', '\n');
   // This message's own sheet: another message may have come and gone meanwhile.
-  const QPointer<Messages> sheet = present(window(m.parent), m.heading, text, m.cancel, m.ok, m.icon);
+  const QPointer<Messages> sheet = present(window(m.parent), m.heading, text, m.cancel, m.ok, m.icon, m.destroys);
   return sheet && sheet->Confirm;
 }
 

@@ -1,7 +1,5 @@
 // The category commands: the new-category button, the gear button with its category menu
 // (rename and delete), and what they open or change.
-#include "ui/main/Main.h"
-
 #include "app/Additions.h"
 #include "app/Dataflow.h"
 #include "ui/chrome/Canvas.h"
@@ -9,9 +7,9 @@
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/dialogs/Catwindow.h"
+#include "ui/main/Main.h"
 
 #include <QCursor>
-#include <QGuiApplication>
 
 namespace zol {
 
@@ -73,9 +71,10 @@ bool Main::Canvas23_MouseDown(bool contextual) {
   // The menu's left edge at the pointer, the top of its first item 10 pixels above it.
   const QPoint at = content()->mapFromGlobal(QCursor::pos());
   Gear->Show(at.x(), at.y() - 10);
-  // The menu takes the mouse: a release made in it never reaches the button, which would stay
-  // dark. Once the menu (and any sheet opened from it) is gone with the button up, it is undone.
-  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) Canvas23_MouseUp();
+  // The menu takes the mouse: neither a release made in it nor the press that closes it (a
+  // second click on the button, a click beside it) reaches the button, which would stay dark.
+  // Once the menu (and any sheet opened from it) is gone, it is undone, however it went.
+  Canvas23_MouseUp();
   return true;
 }
 

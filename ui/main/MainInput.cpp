@@ -137,8 +137,9 @@ void Main::Bookmarks_DoubleClick() {
 }
 
 // A press in a row's info-icon zone is kept for the release, which opens the row under it.
-// A contextual click on a row makes it the selection's newest member and pops up the list's
-// menu, 10 pixels above the pointer.
+// A contextual click on a row pops up the list's menu, 10 pixels above the pointer, over the
+// rows shown selected: a row outside the selection becomes the selection first, so that no
+// command acts on a row the pointer is not on; a row inside it keeps the selection.
 bool Main::Bookmarks_MouseDown(const QPoint& at, bool contextual) {
   const int row = BookmarkList->indexAt(at).isValid() ? BookmarkList->indexAt(at).row() : -1;
   // The zone is measured in the list's own coordinates, scroll bar included.
@@ -151,10 +152,8 @@ bool Main::Bookmarks_MouseDown(const QPoint& at, bool contextual) {
     return true;
   }
   if (contextual && row >= 0) {
-    const int current = BookmarkList->listIndex();
-    if (current >= 0) BookmarkList->setRowSelected(current, false);
-    BookmarkList->setRowSelected(row, true);
-    BookmarkList->setCurrentRow(row);
+    if (!BookmarkList->isRowSelected(row))
+      BookmarkList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const QPoint pointer = BookmarkList->viewport()->mapTo(content(), at);
     Context->Show(pointer.x(), pointer.y() - 10);
   }

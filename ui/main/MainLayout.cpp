@@ -85,6 +85,8 @@ void Main::CreateControls() {
   CategoryList = static_cast<ListBox*>(build.add(Row{.name = "Categories", .kind = "Listbox",
                                                      .place = {-1, 42, 125, 271}, .locks = L | T, .count = 2,
                                                      .accessible = "Categories"}));
+  // A category's row is told by its name; the first column holds only its folder picture.
+  CategoryList->store().setNameColumn(1);
   MainView::Bookmarks = &BookmarkList->store();
   MainView::Categories = &CategoryList->store();
   Rectangle3 = static_cast<Rectangle*>(build.add(Row{.name = "Rectangle3", .kind = "Rectangle", .parent = "Bookmarks",

@@ -33,6 +33,8 @@ void apply(Main& main, const View& v) {
   Objects::Icon4Now() = v.icon;
   main.BookmarkList->setHeading(0, v.heading0);
   main.BookmarkList->setHeading(1, v.heading1);
+  // The one list shows either view's rows: a screen reader hears it named for the view shown.
+  main.BookmarkList->setAccessibleName(v.bookmarks ? QStringLiteral("Bookmarks") : QStringLiteral("Downloads"));
   main.Context->setEnabled(3, v.bookmarks);
   main.Context->setEnabled(1, v.bookmarks);
   main.Dryswitch->setVisible(v.bookmarks);
