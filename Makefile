@@ -1,5 +1,6 @@
-# Set-up and build on a Debian machine: `make run` starts the program, `make test` runs every test,
-# `make test-sanitized` runs them again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Set-up and build on a Debian machine: `make run` builds the program and its resources alone and
+# starts it, `make test` builds everything and runs every test, `make test-sanitized` runs them
+# again built with AddressSanitizer and UndefinedBehaviorSanitizer.
 BUILD ?= build
 SANITIZED_BUILD ?= build-sanitized
 JOBS ?= $(shell nproc)
@@ -28,7 +29,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program's target brings its resources along; tests, benchmarks and fuzz replay wait for `make test`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zol-tarnquill
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "No display: starting the program under Xvfb"; xvfb-run -a $(BUILD)/bin/zol-tarnquill; \
 	else $(BUILD)/bin/zol-tarnquill; fi

@@ -47,7 +47,7 @@ bool itemExists(const QString& path) {
 void deleteTree(const QString& folder) {
   const QStringList names =
       QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-  // Last item first, as the original walked its folders by index.
+  // Last item first. The names are read once: an item gone meanwhile is skipped below.
   for (qsizetype i = names.size() - 1; i >= 0; --i) {
     const QString path = folder + "/" + names.at(i);
     const QFileInfo item(path);
@@ -104,8 +104,9 @@ QString Enformat(quint64 bytes) {
 
 namespace {
 
-// The decimal number at the start of a text, as the original's Val read it: blanks first,
-// a sign, digits and one ".", reading up to the first character that cannot belong to it.
+// The decimal number at the start of a text, so that "12.5 MB" gives 12.5 and a text without
+// one 0: blanks first, a sign, digits and one ".", up to the first character that cannot
+// belong to it.
 double leadingNumber(const QString& text) {
   qsizetype i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

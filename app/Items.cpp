@@ -224,13 +224,6 @@ void Refill() {
       Qt::QueuedConnection);
 }
 
-Flow FlowOf(int shelf) {
-  if (!itemsExist()) return Flow::Queued;
-  if (const Item* found = items().Find(shelf)) return found->Flow;
-  if (const auto queued = items().Queued(shelf)) return queued->Flow;
-  return Flow::Queued;
-}
-
 void EndItem(int shelf) {
   Item* found = item(shelf);
   if (!found || found->Flow != Flow::Admitted) return;

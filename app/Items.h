@@ -170,8 +170,6 @@ void EndItem(int shelf);
 // An item leaves its batch before it could end: lowers the total (and gives its place back
 // when it was admitted), once.
 void DropItem(int shelf);
-// Where the shelf stands; Queued for a shelf the run does not hold.
-Flow FlowOf(int shelf);
 // The shelf's item was written back: it goes once it has ended.
 void WrittenBack(int shelf);
 // A place has been freed while shelves wait: admission runs on the next pass of the event

@@ -82,7 +82,8 @@ endfunction()
 
 # No source of an engine library, or of a library it reaches, names a class of Qt Widgets: not in
 # a declaration, a cast or a signature, where the bare name Qt Core declares would compile. Text
-# after // and in double quotes does not count.
+# after // and in string literals does not count; a character literal is read as one, so that
+# its '"' opens no string.
 function(zol_check_engine_names lib)
   if(NOT ZOL_GRAPH_WIDGETS_CLASSES)
     return()
@@ -96,7 +97,8 @@ function(zol_check_engine_names lib)
       endif()
       file(STRINGS ${ZOL_GRAPH_SOURCE_DIR}/${source} lines REGEX "${word}")
       foreach(line IN LISTS lines)
-        string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" code "${line}")
+        # Strings and character literals from left to right: whichever opens first holds the other's quote.
+        string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"|'([^'\\\\]|\\\\.[^']*)'" "\"\"" code "${line}")
         string(REGEX REPLACE "//.*$" "" code "${code}")
         if(code MATCHES "${word}")
           message(FATAL_ERROR "${source} (${reached}) names ${CMAKE_MATCH_2}, a class of Qt Widgets: the engines "

@@ -21,8 +21,8 @@ QString homeFolder();
 // temporary folder it does not change with TMPDIR.
 QString runtimeFolder();
 
-// The child of folder that matches name ignoring letter case, as the original file system
-// did; when none exists, folder + "/" + name.
+// The child of folder that matches name ignoring letter case, so that support and resource
+// files are found whatever capitals their names were given; when none exists, folder + "/" + name.
 QString childIgnoringCase(const QString& folder, const QString& name);
 
 }  // namespace zol::platform

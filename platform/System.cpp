@@ -25,6 +25,4 @@ bool relaunch() {
   return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
 }
 
-qint64 ownProcessId() { return static_cast<qint64>(::getpid()); }
-
 }  // namespace zol::platform

@@ -8,7 +8,5 @@ namespace zol::platform {
 [[noreturn]] void killSelf();
 // Starts a new copy of the program, detached from this one.
 bool relaunch();
-// The program's own process id.
-qint64 ownProcessId();
 
 }  // namespace zol::platform

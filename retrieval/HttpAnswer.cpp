@@ -49,10 +49,6 @@ qsizetype Find(QByteArrayView text, QByteArrayView what, qsizetype from) {
   return -1;
 }
 
-bool StartsWith(QByteArrayView text, QByteArrayView prefix) {
-  return text.size() >= prefix.size() && Equal(text.first(prefix.size()), prefix);
-}
-
 bool Equal(QByteArrayView a, QByteArrayView b) {
   if (a.size() != b.size()) return false;
   for (qsizetype i = 0; i < a.size(); ++i)

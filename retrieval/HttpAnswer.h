@@ -14,7 +14,6 @@ namespace zol::http {
 // Text searches and comparisons of the client ignore the letter case of ASCII letters.
 qsizetype Find(QByteArrayView text, QByteArrayView what, qsizetype from = 0);
 inline bool Contains(QByteArrayView text, QByteArrayView what) { return Find(text, what) >= 0; }
-bool StartsWith(QByteArrayView text, QByteArrayView prefix);
 bool Equal(QByteArrayView a, QByteArrayView b);
 bool StartsWithText(const QString& text, QLatin1StringView prefix);
 bool EqualText(const QString& a, const QString& b);

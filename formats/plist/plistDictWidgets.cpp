@@ -28,7 +28,7 @@ QString listboxText(const QTreeWidget* listbox) {
   return selected.isEmpty() ? QString() : selected.first()->text(0);
 }
 
-// Texts compared as the original platform compared them, ignoring letter case.
+// Texts compared ignoring letter case, as every name the program looks up is.
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 void selectRow(QTreeWidget* listbox, int row) {

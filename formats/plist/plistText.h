@@ -10,7 +10,8 @@ class QIODevice;
 namespace zol {
 
 // The lines of a property-list text, decoded as UTF-8. LF, CR LF and a lone CR each end a
-// line, as Mac files used CR; a line end is never part of a line.
+// line, so a file reads alike whichever of them it was written with; a line end is never part
+// of a line.
 class plistTextInput {
  public:
   explicit plistTextInput(QByteArray bytes) : bytes_(std::move(bytes)) {}

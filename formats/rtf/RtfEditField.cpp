@@ -284,7 +284,6 @@ bool RtfEditField::TypingFlag(int property) const { return typing_.boolProperty(
 QString RtfEditField::SelTextFont() const {
   return typing_.hasProperty(kFontName) ? typing_.stringProperty(kFontName) : QStringLiteral("System");
 }
-void RtfEditField::SetSelTextFont(const QString& font) { SetTyping(kFontName, font); }
 
 int RtfEditField::SelTextSize() const {
   return typing_.hasProperty(kTextSize) ? typing_.intProperty(kTextSize) : kDefaultSize;
@@ -294,28 +293,20 @@ void RtfEditField::SetSelTextSize(int size) { SetTyping(kTextSize, size); }
 QColor RtfEditField::SelTextColor() const {
   return typing_.hasProperty(kTextColor) ? typing_.colorProperty(kTextColor) : QColor(0, 0, 0);
 }
-void RtfEditField::SetSelTextColor(const QColor& color) { SetTyping(kTextColor, color); }
 
 bool RtfEditField::SelBold() const { return typing_.fontWeight() >= QFont::Bold; }
-void RtfEditField::SetSelBold(bool on) { typing_.setFontWeight(on ? QFont::Bold : QFont::Normal); }
 
 bool RtfEditField::SelItalic() const { return typing_.fontItalic(); }
-void RtfEditField::SetSelItalic(bool on) { typing_.setFontItalic(on); }
 
 bool RtfEditField::SelUnderline() const { return typing_.fontUnderline(); }
-void RtfEditField::SetSelUnderline(bool on) { typing_.setFontUnderline(on); }
 
 bool RtfEditField::SelOutline() const { return TypingFlag(kOutline); }
-void RtfEditField::SetSelOutline(bool on) { SetTyping(kOutline, on); }
 
 bool RtfEditField::SelShadow() const { return TypingFlag(kShadow); }
-void RtfEditField::SetSelShadow(bool on) { SetTyping(kShadow, on); }
 
 bool RtfEditField::SelExtend() const { return TypingFlag(kExtend); }
-void RtfEditField::SetSelExtend(bool on) { SetTyping(kExtend, on); }
 
 bool RtfEditField::SelCondense() const { return TypingFlag(kCondense); }
-void RtfEditField::SetSelCondense(bool on) { SetTyping(kCondense, on); }
 
 int RtfEditField::SelAlignment() const {
   if (cursor_.isNull()) return 1;

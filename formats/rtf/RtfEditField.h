@@ -50,25 +50,16 @@ class RtfEditField : public QTextEdit, public RtfTarget {
   // Inserts text at the insertion point in the selection style, and moves past it.
   void SetSelText(const QString& text);
   QString SelTextFont() const;
-  void SetSelTextFont(const QString& font);
   int SelTextSize() const;
   void SetSelTextSize(int size);
   QColor SelTextColor() const;
-  void SetSelTextColor(const QColor& color);
   bool SelBold() const;
-  void SetSelBold(bool on);
   bool SelItalic() const;
-  void SetSelItalic(bool on);
   bool SelUnderline() const;
-  void SetSelUnderline(bool on);
   bool SelOutline() const;
-  void SetSelOutline(bool on);
   bool SelShadow() const;
-  void SetSelShadow(bool on);
   bool SelExtend() const;
-  void SetSelExtend(bool on);
   bool SelCondense() const;
-  void SetSelCondense(bool on);
   // 1 left, 2 centred, 3 right: the paragraph of the insertion point.
   int SelAlignment() const;
   void SetSelAlignment(int alignment);

@@ -1,11 +1,15 @@
 # No engine keeps state in static storage: what a run keeps belongs to the run (app/EngineRun.h,
 # platform/RunState.h), which ends before the application object. Every data symbol of the
 # engine libraries' objects (nm types b B d D: namespace-scope and function-local statics,
-# whether const or not) must be on the short list below, each with its reason; guard variables,
-# type information, virtual tables and Qt's meta-object data are the compiler's own.
+# whether const or not; u V: what a header defines for every file that uses it, an inline
+# variable, a static inside an inline function or a static inline member) must be on the short
+# list below, each with its reason; guard variables, type information, virtual tables and Qt's
+# meta-object data are the compiler's own, and what the headers of Qt and the C++ library
+# define for every file is theirs.
 #   cmake -DNM=<nm> -DCXX=<c++ compiler> -DWORK=<scratch folder> -DARCHIVES=<a;b;...>
 #         -P EngineStateTest.cmake
-# First a scratch object with a new variable must be refused, so a check that sees nothing fails.
+# First a scratch object with new variables, in its file and in a header, must be refused, so a
+# check that sees nothing fails.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -39,6 +43,7 @@ set(allowed
   "App.cpp.o|zol::App::CheckTree()::kRepairs|constant table"
   "Cache.cpp.o|zol::Cache::(anonymous namespace)::kEntries|constant table"
   "Cache.cpp.o|zol::Cache::(anonymous namespace)::kRanges|constant table"
+  "CacheFile.cpp.o|zol::Cache::kNull|constant text"
   "Charsets.cpp.o|zol::http::(anonymous namespace)::kDecoders|constant table"
   "Charsets.cpp.o|zol::http::(anonymous namespace)::kLabels|constant table"
   "CurlSetup.cpp.o|zol::Downloads::kIconAttribute|constant text"
@@ -61,6 +66,7 @@ set(allowed
   "plistDict.cpp.o|zol::(anonymous namespace)::kDictType|constant text"
   "plistDictValues.cpp.o|zol::(anonymous namespace)::kDateType|constant text"
   "RtfFont.cpp.o|zol::(anonymous namespace)::kFamilies|constant table"
+  "RtfEditField.cpp.o|zol::RtfEditField::kMaxShownSize|constant number"
   "RtfDispatch.cpp.o|zol::(anonymous namespace)::vocabulary()::words|constant table"
 )
 
@@ -89,11 +95,16 @@ function(unlisted_statics files out)
     foreach(line IN LISTS lines)
       # archive:object:address type name (an object file alone: file:address type name); llvm-nm puts a
       # space after the colon
-      if(NOT line MATCHES "^(.*): ?[0-9a-f]+ [bBdD] (.+)$")
+      if(NOT line MATCHES "^(.*): ?[0-9a-f]+ ([bBdDuV]) (.+)$")
         continue()
       endif()
       set(where "${CMAKE_MATCH_1}")
-      set(name "${CMAKE_MATCH_2}")
+      set(type "${CMAKE_MATCH_2}")
+      set(name "${CMAKE_MATCH_3}")
+      # A header's definitions outside the program's namespace are Qt's and the C++ library's.
+      if(type MATCHES "[uV]" AND NOT name MATCHES "^zol::")
+        continue()
+      endif()
       string(REGEX REPLACE "^.*:" "" where "${where}")
       get_filename_component(where "${where}" NAME)
       if(name MATCHES "^(guard variable|typeinfo|vtable|construction vtable|VTT) "
@@ -110,19 +121,30 @@ function(unlisted_statics files out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# The check must see a variable added to an engine file.
+# The check must see a variable added to an engine file, and one that a header it includes
+# defines.
 file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/Added.h
+  "namespace zol {\n"
+  "inline int shared = 0;\n"
+  "inline int& kept() { static int value = 0; return value; }\n"
+  "struct Holder { static inline int member = 0; };\n"
+  "}\n")
 file(WRITE ${WORK}/Added.cpp
-  "namespace zol { int counter = 0; namespace { int hidden; } int* seen() { return &hidden; } }\n")
-execute_process(COMMAND ${CXX} -c ${WORK}/Added.cpp -o ${WORK}/Added.cpp.o RESULT_VARIABLE status)
+  "#include \"Added.h\"\n"
+  "namespace zol { int counter = 0; namespace { int hidden; } int* seen() { return &hidden; }\n"
+  "int used() { return ++shared + ++kept() + ++Holder::member; } }\n")
+execute_process(COMMAND ${CXX} -std=c++20 -c ${WORK}/Added.cpp -o ${WORK}/Added.cpp.o RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "The scratch object could not be compiled")
 endif()
 unlisted_statics(${WORK}/Added.cpp.o scratch)
-if(NOT "Added.cpp.o zol::counter" IN_LIST scratch
-   OR NOT "Added.cpp.o zol::(anonymous namespace)::hidden" IN_LIST scratch)
-  message(FATAL_ERROR "The check missed the variables of a scratch object: ${scratch}")
-endif()
+foreach(expected "zol::counter" "zol::(anonymous namespace)::hidden" "zol::shared" "zol::kept()::value"
+                 "zol::Holder::member")
+  if(NOT "Added.cpp.o ${expected}" IN_LIST scratch)
+    message(FATAL_ERROR "The check missed ${expected} of a scratch object: ${scratch}")
+  endif()
+endforeach()
 
 unlisted_statics("${ARCHIVES}" found)
 if(found)

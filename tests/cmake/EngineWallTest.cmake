@@ -73,6 +73,10 @@ set(names
   "fails|zol_leaf|formats/plist/Record.h|class QLineEdit@"
   "passes|zol_engine|app/Hold.h|// the main window (a QWidget) follows the store\nconst char* kind = \"QWidget\"@"
   "passes|zol_engine|app/Hold.h|QWidgetList none()@"
+  # A character literal's quote opens no string that would hide the rest of the line.
+  "fails|zol_engine|app/Quote.cpp|bool quoted(char c, void* w) { return c == '\"' && static_cast<QWidget*>(w) && kind != \"\"@ }"
+  "fails|zol_engine|app/Quote.cpp|bool quoted(char c, void* w) { return c == '\\\"' && static_cast<QWidget*>(w) && kind != \"\"@ }"
+  "passes|zol_engine|app/Quote.cpp|const char* kind = c == '\"' ? \"QWidget\" : \"\"@"
   "passes|zol_windows|ui/main/Shown.cpp|class QWidget@"
 )
 foreach(entry IN LISTS names)

@@ -100,7 +100,7 @@ TEST_F(Binding, ReadAppliesEveryValueToItsLiveTarget) {
   QSignalSpy changed(main.RoundBKG, &Undertab::Changed);
   Cache::Prefsread(false);  // the values in memory, without the file
   EXPECT_EQ(main.BookmarkList->TextSize(), 14);
-  EXPECT_EQ(main.BookmarkList->font().pixelSize(), 14);  // the original's points are pixels
+  EXPECT_EQ(main.BookmarkList->font().pixelSize(), 14);  // the layouts' points are pixels
   EXPECT_EQ(main.BookmarkList->font().family(), "DejaVu Sans Mono");
   EXPECT_EQ(main.BookmarkList->TextFont(), "Courier");
   EXPECT_EQ(main.BookmarkList->DefaultRowHeight(), 22);

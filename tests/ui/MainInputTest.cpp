@@ -17,9 +17,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -121,11 +123,17 @@ TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable)
   // no error shown.
   categories->clearSelection();
   test::pasteIntoMain();
-  main.ProcessMe({{"http://dropped.example.com/", QString()}});
+  QMimeData dropped;
+  dropped.setUrls({QUrl("http://dropped.example.com/")});
+  test::input::drop(main.BookmarkList, main.BookmarkList->rect().center(), dropped);
   EXPECT_FALSE(test::spinUntil([&] { return answers.count() > 0 || main.BookmarkList->rowCount() != 4; }, 500))
       << answers.texts().join("; ").toStdString();
   auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + table);
   EXPECT_EQ(rs->idxField(0).toInt(), 4);
+  // The same drop into a selected category comes in.
+  test::input::click(categories->viewport(), two);
+  test::input::drop(main.BookmarkList, main.BookmarkList->rect().center(), dropped);
+  EXPECT_TRUE(test::spinUntil([&] { return main.BookmarkList->rowCount() == 5; }));
 }
 
 namespace {
@@ -153,10 +161,12 @@ class SheetWatch : public QObject {
 TEST_F(MainInput, TheProcessingSheetShowsOncePerBatchAndStaysToItsEnd) {
   Main& main = Main::get();
   main.Dryswitch->setValue(false);  // stored at once, no page is fetched
-  std::vector<DropItem> items;
-  for (int i = 0; i < 200; ++i) items.push_back({QString("http://drop%1.example.com/").arg(i), QString()});
+  QList<QUrl> links;
+  for (int i = 0; i < 200; ++i) links << QUrl(QString("http://drop%1.example.com/").arg(i));
+  QMimeData dropped;
+  dropped.setUrls(links);
   SheetWatch watch;
-  main.ProcessMe(items);
+  test::input::drop(main.BookmarkList, main.BookmarkList->rect().center(), dropped);
   ASSERT_TRUE(test::spinUntil([&] { return main.BookmarkList->rowCount() == 203; }));
   ASSERT_TRUE(test::spinUntil([&] { return !Processing::exists(); }));
   EXPECT_EQ(watch.shows, 1);

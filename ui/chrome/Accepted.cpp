@@ -9,9 +9,4 @@ void _Initialize() {
   Types.append(FileType{"Web Location qv", "webloc", QString(), QString()});
 }
 
-const FileType& WebLocation() {
-  if (Types.isEmpty()) _Initialize();
-  return Types.first();
-}
-
 }  // namespace zol::Accepted

@@ -17,8 +17,6 @@ namespace Accepted {
 extern QList<FileType> Types;
 // Sets up the one type, web-location files.
 void _Initialize();
-// The web-location type.
-const FileType& WebLocation();
 }  // namespace Accepted
 
 }  // namespace zol

@@ -20,7 +20,7 @@ void Center(QWidget* window) {
   const QRect area = screen->geometry();
   const double left = area.width() / 2.0 - window->width() / 2.0;
   const double top = area.height() / 2.0 - window->height() / 2.0;
-  // Like the original's whole-pixel properties, the fraction of an odd difference is dropped.
+  // Places are whole pixels: the fraction of an odd difference is dropped, not rounded.
   window->setGeometry(area.x() + static_cast<int>(left), area.y() + static_cast<int>(top), window->width(),
                       window->height());
 }

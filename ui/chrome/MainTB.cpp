@@ -13,8 +13,8 @@
 namespace zol {
 
 namespace {
-// The items touch the toolbar's edges, as the original's do: the toolbar and the menu bar
-// above it fit the window's 78-pixel frame band.
+// The items touch the toolbar's edges, so that the toolbar and the menu bar above it fit the
+// window's 78-pixel frame band.
 class TightToolbar : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {

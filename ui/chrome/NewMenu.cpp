@@ -211,7 +211,7 @@ void NewMenu::fill(QMenu& menu, const MenuRef& data,
     if (item.text == "-") {
       action = menu.addSeparator();
     } else {
-      // An "&" is shown as it is, as the original menus show it.
+      // An "&" is shown as it is: item texts are names and titles, never mnemonics.
       QString text = item.text;
       text.replace('&', QLatin1String("&&"));
       text.prepend(QString(qMax(0, item.indent) * 4, ' '));

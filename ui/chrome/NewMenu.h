@@ -40,8 +40,8 @@ struct MenuData {
 // chosen (the control's own menu or one of its submenus) and the item's number. Items count
 // from 1. Every menu made by the plain constructor is number 37; a menu attached as a
 // submenu gets the number one above the last one this object gave, so the submenus of one
-// parent are 1, 2, 3, ... The choice is found by that number, depth first, as the menu
-// manager of the original platform reports it. An operation that names no item of the menu
+// parent are 1, 2, 3, ... The choice is found by that number, depth first, which is how the
+// handlers tell a submenu's items from the menu's own. An operation that names no item of the menu
 // raises MacOSError with the operation's and the menu manager function's names.
 class NewMenu : public QWidget {
   Q_OBJECT

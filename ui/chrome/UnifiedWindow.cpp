@@ -66,8 +66,8 @@ bool UnifiedWindow::event(QEvent* e) {
 }
 
 void UnifiedWindow::fitBand() {
-  // The menu bar stands where the original's title bar did: the band shows through it, and
-  // the toolbar under it takes the rest of the band's height.
+  // The menu bar lies on the band, which shows through it, so that the window's top reads as
+  // one surface; the toolbar under it takes the rest of the band's height.
   int used = 0;
   if (QWidget* bar = menuWidget(); bar && !bar->isHidden()) {
     if (!bar->property("zolBand").toBool()) {

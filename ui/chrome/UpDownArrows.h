@@ -12,9 +12,6 @@ class UpDownArrows : public QWidget {
  public:
   explicit UpDownArrows(QWidget* parent = nullptr);
 
-  // The half held down: 1 upper, -1 lower, 0 none.
-  int pressedHalf() const { return pressed_; }
-
   // The arrows step this field: a click on them leaves the keyboard with it (not with a
   // control they lie on), and Tab passes them as part of it, right after the field.
   void stepField(QWidget* field);

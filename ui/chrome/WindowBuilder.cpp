@@ -156,7 +156,7 @@ void applyAlignment(QWidget* w, Qt::Alignment align) {
   Qt::Alignment across = align & Qt::AlignHorizontal_Mask;
   if (!across) across = Qt::AlignLeft;
   if (auto* label = qobject_cast<QLabel*>(w)) {
-    // The original platform draws a static text from its box's top.
+    // A static text starts at its box's top, where the layouts put its first line.
     label->setAlignment(across | ((align & Qt::AlignVertical_Mask) ? align & Qt::AlignVertical_Mask : Qt::AlignTop));
   } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
     line->setAlignment(across | Qt::AlignVCenter);

@@ -50,7 +50,8 @@ QImage blank(int w, int h) {
   return picture;
 }
 
-// A new picture of the original platform: white all over.
+// A picture white all over; as a mask, white is transparent, so the border around a drawn
+// icon stays clear.
 QImage white(int w, int h) {
   QImage picture(w, h, QImage::Format_ARGB32);
   picture.fill(Qt::white);

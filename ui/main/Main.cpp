@@ -239,8 +239,6 @@ Main::~Main() {
   s_loopRuns = false;
 }
 
-bool Main::QuitAsked() { return s_quit.asked; }
-
 bool Main::QuitDone() { return s_quit.done; }
 
 void Main::RunsOwnLoop() { s_ownLoop = true; }

@@ -121,8 +121,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // windows in front of the main window there). Asked for while start-up still runs (see
   // RunsOwnLoop), it runs as soon as the event loop does.
   static void AskToQuit(std::function<void()> first = {});
-  // Whether the shut-down has been asked for, and whether it has run, in this run.
-  static bool QuitAsked();
+  // Whether the shut-down has run in this run.
   static bool QuitDone();
   // The program runs its event loop itself, after start-up: a shut-down asked for before the
   // loop runs waits for it, where exiting takes effect, and one asked for inside a nested loop

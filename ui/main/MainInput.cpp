@@ -120,7 +120,7 @@ bool Main::Bookmarks_KeyDown(const QKeyEvent& key) {
       break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-      // The Mac's delete key is the backspace; here the key named Delete does the same.
+      // Many keyboards' delete key is the backspace; the key named Delete does the same.
       if (!(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) Dataflow::DeleteMark(-1);
       break;
     default:

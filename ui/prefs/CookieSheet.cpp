@@ -88,7 +88,7 @@ Cookiez::Cookiez() : SingleWindow(Settings::exists() ? &Settings::get() : nullpt
 void Cookiez::Event_Open() {
   const QLabel* text = policyText();
   const QString word = text ? text->text() : QString();
-  // Any other word leaves the design's choice.
+  // Any other word leaves the buttons as laid out.
   if (word.compare("Always", Qt::CaseInsensitive) == 0) {
     RadioButton3->setChecked(true);
   } else if (word.compare("Listed Only", Qt::CaseInsensitive) == 0) {
