@@ -90,10 +90,9 @@ class EngineRun : public QObject {
   std::vector<DNSLookup1*> Lookups;
   std::array<DNSLookup*, 9> FavLookups{};
 
-  // Downloads: every process started in the run, the accelerated download's record handle,
-  // whether one is accelerated, and the summed speed counted every second.
+  // Downloads: every process started in the run, whether one is accelerated, and the summed
+  // speed counted every second. What the list shows of them is in app/Progress.h.
   std::vector<Curl*> Curls;
-  QString Boostrow;
   bool BoostInUse = false;
   qint32 GrandTotal = 0;
   QTimer* Totalspeed = nullptr;  // switched off until a download reports its size
