@@ -3,27 +3,17 @@
 #include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/Dataflow.h"
-#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/Logins.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "app/Progress.h"
 #include "app/RowStore.h"
-#include "downloads/Launcher.h"
-#include "downloads/Sharing.h"
-#include "downloads/Unfinished.h"
 #include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
-#include "prefs/Cache.h"
 #include "resources/EmbeddedArt.h"
-#include "retrieval/Admission.h"
-#include "retrieval/General.h"
-#include "retrieval/Manager.h"
-#include "retrieval/Processor.h"
-#include "retrieval/Sockets.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,9 +34,6 @@ App*& instance() {
   return app;
 }
 
-// The windows' part of the reset, handed in once at start.
-void (*windowsReset)() = nullptr;
-
 bool exists(const QString& path) { return QFileInfo::exists(path); }
 
 // The program's icon at the sizes frames, task bars and switchers ask for.
@@ -55,19 +42,6 @@ QIcon programIcon() {
   for (const char* name : {"AppIcon16", "AppIcon32", "AppIcon48", "AppIcon256"})
     icon.addFile(embeddedPicturePath(QString::fromLatin1(name)));
   return icon;
-}
-
-// The items reach the engines through what is handed in here.
-void wireEngines() {
-  Manager::Engines engines;
-  engines.admit = [] { Admission::Submitter_Action(); };
-  engines.release = [](int shelf) { ReleaseSockets(shelf); };
-  engines.download = [](const QString& url, int shelf) { Launcher::Download(url, shelf); };
-  engines.batchStart = [] {
-    Sharing::ForgetSettled();
-    return Sharing::Membership();
-  };
-  Manager::SetEngines(std::move(engines));
 }
 }  // namespace
 
@@ -87,21 +61,6 @@ void App::Identify() {
 
 void App::reset() { delete std::exchange(instance(), nullptr); }
 
-void App::SetWindowsReset(void (*reset)()) { windowsReset = reset; }
-
-void App::ResetRun() {
-  Processor::KillAll();
-  General::KillAll();
-  Sharing::Reset();
-  // The sockets live as long as the run; they go before the window.
-  ResetSockets();
-  if (windowsReset) windowsReset();
-  MainView::destroy();
-  EngineRun::Reset();
-  Cache::Reset();
-  reset();
-}
-
 void App::LeaveToProcessEnd() {
   if (Manager::itemsExist()) Manager::items().LeaveToProcessEnd();
   Dataflow::LeaveToProcessEnd();
@@ -111,13 +70,6 @@ void App::LeaveToProcessEnd() {
 QString App::forumAddress() { return QStringLiteral("http://www.zolvane.com/phpbb/viewforum.php?f=2"); }
 
 bool App::Event_Open() {
-  // The engines' timers run their own passes; the run is made on first use, window or not.
-  EngineRun::Register({.Submitter = Admission::Submitter_Action,
-                       .Resub = Admission::Resub_Action,
-                       .Favsub = Admission::Favsub_Action,
-                       .Totalspeed = Launcher::Totalspeed_Action,
-                       .MakeLookupSlots = Admission::CreateLookupSlots});
-  wireEngines();
   Diction.clear();
   Dataflow::MakeDatabases();
   return Dependencies();
@@ -128,8 +80,6 @@ bool App::Dependencies() {
   Resources = platform::resourcesFolder();
   if (!CheckTree()) return false;
   Dataflow::ConnectDatabases(platform::childIgnoringCase(MMSupportFolder, "data"));
-  // What downloads of the last run left unfinished goes, and their records show them ended.
-  Unfinished::Recover(MMSupportFolder);
   return true;
 }
 

@@ -22,19 +22,13 @@ class App : public QObject {
   // Names the program to the system, with its desktop entry and icon. It sets no display
   // name: the window system would append that to every window's title.
   static void Identify();
-  // Tests start the program again in a fresh home folder.
+  // Ends the application object, as the run's reset does; tests start the program again in a
+  // fresh home folder.
   static void reset();
-  // Ends the run: stops every job, deletes the sockets and the windows, closes the
-  // databases, and puts every module's state back to the program's start, this object
-  // included. The one reset of the whole run.
-  static void ResetRun();
-  // The process ends after ResetRun: what the items, the rows and the tables by handle hold in
-  // plain memory is left to the process's end, which gives it back at once. Objects, sockets,
-  // timers and the databases still end as ResetRun ends them.
+  // The process ends after the run's reset (program/EngineStart.h): what the items, the rows
+  // and the tables by handle hold in plain memory is left to the process's end, which gives it
+  // back at once. Objects, sockets, timers and the databases still end as the reset ends them.
   static void LeaveToProcessEnd();
-  // The windows' part of ResetRun: they close after the sockets and before the modules'
-  // state goes. The windows register it at start-up; a run without windows has none.
-  static void SetWindowsReset(void (*reset)());
 
   QString MMSupportFolder;
   std::vector<std::array<QImage, 2>> Icons;
@@ -44,7 +38,8 @@ class App : public QObject {
   bool Quitting = false;
   QString Resources;
 
-  // The open handler; false when the program must end at once (no resources).
+  // The open handler: the databases, the support folder and its repair; false when the program
+  // must end at once (no resources). What starts the engines runs it (program/EngineStart.h).
   bool Event_Open();
 
   bool Dependencies();

@@ -7,11 +7,11 @@
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
+#include "app/Preferences.h"
 #include "app/Prompts.h"
 #include "app/RowStore.h"
 #include "platform/Fiber.h"
 #include "platform/Memory.h"
-#include "prefs/Cache.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -488,8 +488,9 @@ bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
   if (edits.useFavicon) set("fCustomIcon", *edits.useFavicon ? 1 : 0);
   DataRun& d = data();
   if (d.Modifyflag) {
-    set("fFavicon", PictureBytes::ToBytes(Cache::ChosenIcon()[0]));
-    set("fFavimask", PictureBytes::ToBytes(Cache::ChosenIcon()[1]));
+    const std::array<QImage, 2> icon = Preferences::ChosenIcon();
+    set("fFavicon", PictureBytes::ToBytes(icon[0]));
+    set("fFavimask", PictureBytes::ToBytes(icon[1]));
   }
   if (!columns.isEmpty()) {
     set("fModified", now());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/Items.h"
-#include "retrieval/Sockets.h"
 
 #include <QHash>
 #include <QList>
@@ -42,6 +41,13 @@ struct EndWritebackRun {
   void operator()(WritebackRun* writeback) const;
 };
 }  // namespace Manager
+
+// The settings a batch leaves for the sockets of shelves not admitted yet; defined, made and
+// ended by the sockets' owner (retrieval/Sockets.cpp).
+struct SocketPlanRun;
+struct EndSocketPlanRun {
+  void operator()(SocketPlanRun* plans) const;
+};
 
 // What the engines keep for one run: the items and their accounting, the admission, look-up
 // and speed timers, the look-up queues and slots, the download processes and the acceleration
@@ -90,10 +96,9 @@ class EngineRun : public QObject {
   std::vector<DNSLookup1*> Lookups;
   std::array<DNSLookup*, 9> FavLookups{};
 
-  // Downloads: every process started in the run, the accelerated download's record handle,
-  // whether one is accelerated, and the summed speed counted every second.
+  // Downloads: every process started in the run, whether one is accelerated, and the summed
+  // speed counted every second. What the list shows of them is in app/Progress.h.
   std::vector<Curl*> Curls;
-  QString Boostrow;
   bool BoostInUse = false;
   qint32 GrandTotal = 0;
   QTimer* Totalspeed = nullptr;  // switched off until a download reports its size
@@ -104,7 +109,7 @@ class EngineRun : public QObject {
   // started last.
   std::vector<NetSocket*> NetSockets;
   std::vector<FaviconSocket*> FaviconSockets;
-  std::vector<PlannedShelves> SocketPlans;
+  std::unique_ptr<SocketPlanRun, EndSocketPlanRun> SocketPlans;
   std::unordered_set<ZolTCP*> MadeSockets;
   QString RunWhat;
   // Admission: a pass runs (one that waits holds the others off); the program quits and

@@ -2,9 +2,9 @@
 
 #include "app/Additions.h"
 #include "app/App.h"
+#include "app/Preferences.h"
 #include "platform/Paths.h"
 #include "platform/RunState.h"
-#include "prefs/Cache.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
@@ -82,8 +82,8 @@ void BuildTexts() {
   QByteArray& headers = BasicHeaders();
   headers = "Accept: */*" + CRLF();
   headers += "Accept-Language: en" + CRLF();
-  if (Cache::Getprefs("QVSendUserAgentString").toBool()) {
-    headers += "User-Agent: " + Cache::Getprefs("QVUserAgentString").toString().toUtf8() + CRLF();
+  if (Preferences::Value("QVSendUserAgentString").toBool()) {
+    headers += "User-Agent: " + Preferences::Value("QVUserAgentString").toString().toUtf8() + CRLF();
   }
 }
 

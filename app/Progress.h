@@ -6,7 +6,8 @@
 namespace zol {
 
 // What a running download shows in its row, as values: the download engine publishes them, the
-// main list paints the row's progress bar and composes its text from them.
+// main list paints the row's progress bar and booster and composes its text from them, so that
+// it never reaches into the engine.
 namespace Progress {
 
 // A whole bar is this many pixels wide; Filled counts in them.
@@ -26,6 +27,14 @@ struct Shown {
 // with the download's first progress in the "Downloads" view and goes when it is cleaned up, or
 // with the run.
 QHash<QString, Shown>& Bar();
+
+// The record handle of the accelerated download: the list draws the booster in its row. Empty
+// while no download is accelerated.
+QString& Boostrow();
+
+// Whether the run holds a download process, running or ended: bars and the booster are drawn
+// only then, whatever the bar dictionary holds.
+bool& HoldsDownloads();
 
 }  // namespace Progress
 

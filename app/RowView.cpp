@@ -6,9 +6,9 @@
 #include "app/Dataflow.h"
 #include "app/Errors.h"
 #include "app/Objects.h"
+#include "app/Preferences.h"
 #include "app/RowStore.h"
 #include "platform/Fiber.h"
-#include "prefs/Cache.h"
 
 #include <QCoreApplication>
 
@@ -121,9 +121,9 @@ HeadlessView& HeadlessView::get() {
     instance() = new HeadlessView();
     // As the window opens: the stored switch and view, the categories, the first one's records.
     Objects::Initialize();
-    Cache::Prefsread(true);
-    instance()->Auto = !Cache::GetBoolean("QVManualBookmarkEntry");
-    Tabs::Active() = Cache::Getprefs("QVLastSelectedTab").toString();
+    Preferences::Read();
+    instance()->Auto = !Preferences::Boolean("QVManualBookmarkEntry");
+    Tabs::Active() = Preferences::Value("QVLastSelectedTab").toString();
     instance()->DisplayTables(0);
     instance()->DebriefList();
   }
@@ -158,7 +158,7 @@ void HeadlessView::categoryChanged() {
 void HeadlessView::DebriefList() {
   const int current = Bookmarks->listIndex();
   if (Categories->rowCount() > 0 && Dataflow::MaxDB()) {
-    const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons");
+    const bool showFavicons = Preferences::ShowsFavicons();
     RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [](std::size_t) {
       if (App::get().Quitting) return false;
       if (Fiber::current()) Fiber::pause();

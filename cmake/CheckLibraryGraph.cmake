@@ -3,8 +3,9 @@
 #   cmake -DZOL_GRAPH_FILE=build/library-graph.cmake -P cmake/CheckLibraryGraph.cmake
 # Stops with an error naming the fault: a cycle, a leaf library linking more than the platform
 # layer and other leaves, a source including a header of a library its own does not link, an engine source
-# including a header of the windows (ui/), retrieval/ and downloads/ including each other, an
-# engine library linking Qt Widgets, or a source of the engines naming a class of Qt Widgets.
+# including a header of the windows (ui/), retrieval/ and downloads/ including each other, a
+# source including a header of a folder above its own, an engine library linking Qt Widgets, or
+# a source of the engines naming a class of Qt Widgets.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
@@ -58,6 +59,48 @@ function(zol_check_engines_apart source_dir)
           message(FATAL_ERROR "${source} includes ${header}: ${folder}/ includes nothing of ${other}/; what it "
                               "needs of it is handed in at start-up (app/Items.h) or sits in a library below both")
         endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The folders from the bottom up, those on one level in one entry: a source includes headers of
+# its own folder and of the folders below it, never of one above (a folder under formats/ or
+# ui/ counts as formats/ or ui/). Side by side, retrieval/ and downloads/ are kept apart above.
+set(ZOL_FOLDER_LEVELS "platform formats resources" app prefs "retrieval downloads" ui program)
+# Includes let through that run back up, each "file include". At most one may ever stand here;
+# none does.
+set(ZOL_FOLDER_BACK_IMPORTS)
+
+function(zol_check_folder_order source_dir)
+  set(level 0)
+  set(folders "")
+  foreach(entry IN LISTS ZOL_FOLDER_LEVELS)
+    string(REPLACE " " ";" members "${entry}")
+    foreach(folder IN LISTS members)
+      set(level_${folder} ${level})
+      list(APPEND folders ${folder})
+    endforeach()
+    math(EXPR level "${level} + 1")
+  endforeach()
+  list(LENGTH ZOL_FOLDER_BACK_IMPORTS allowed)
+  if(allowed GREATER 1)
+    message(FATAL_ERROR "More than one include runs back up between the folders: ${ZOL_FOLDER_BACK_IMPORTS}")
+  endif()
+  list(JOIN folders "|" alternatives)
+  foreach(folder IN LISTS folders)
+    file(GLOB_RECURSE sources RELATIVE ${source_dir} ${source_dir}/${folder}/*.cpp ${source_dir}/${folder}/*.h)
+    list(SORT sources)
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source_dir}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${alternatives})/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<](([a-z]+)/[^\">]+)[\">].*" "\\1;\\2" found "${line}")
+        list(GET found 0 header)
+        list(GET found 1 other)
+        if(level_${other} GREATER level_${folder} AND NOT "${source} ${header}" IN_LIST ZOL_FOLDER_BACK_IMPORTS)
+          message(FATAL_ERROR "${source} includes ${header}: ${folder}/ sits below ${other}/ and includes nothing "
+                              "of it; what it needs from above is handed in at start-up (program/EngineStart.cpp)")
+        endif()
       endforeach()
     endforeach()
   endforeach()
@@ -200,6 +243,7 @@ function(zol_check_library_graph graph_file)
 
   zol_check_engine_wall(${ZOL_GRAPH_SOURCE_DIR})
   zol_check_engines_apart(${ZOL_GRAPH_SOURCE_DIR})
+  zol_check_folder_order(${ZOL_GRAPH_SOURCE_DIR})
 
   get_filename_component(dir ${graph_file} DIRECTORY)
   file(WRITE ${dir}/library-graph.txt "${text}")

@@ -7,6 +7,8 @@
 # - no library's source includes a header of a library it does not link;
 # - no engine source (app/, prefs/, retrieval/, downloads/, but the preferences window's binding)
 #   includes a header of ui/;
+# - no source includes a header of a folder above its own (app/ below prefs/, prefs/ below
+#   retrieval/ and downloads/, those below ui/, ui/ below program/);
 # - a library marked as an engine (property ZOL_ENGINE) links no Qt Widgets, neither itself nor
 #   through the libraries it links;
 # - no source of an engine library, or of a library it links, names a class of Qt Widgets (the

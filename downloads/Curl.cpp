@@ -215,9 +215,8 @@ void Curl::Giveway() {
   Boosting = false;
   Afterburn = true;
   if (!EngineRun::exists()) return;
-  EngineRun& run = EngineRun::get();
-  run.Boostrow.clear();
-  run.BoostInUse = false;
+  Progress::Boostrow().clear();
+  EngineRun::get().BoostInUse = false;
 }
 
 void Curl::Killboosters() {
@@ -409,7 +408,7 @@ void Curl::Cleanup() {
     Unfinished::Ended(item->Handle);
     Progress::Bar().remove(item->Handle);
   }
-  if (Boosting && run) run->Boostrow.clear();
+  if (Boosting && run) Progress::Boostrow().clear();
   MainView* main = MainView::exists() ? &MainView::get() : nullptr;
   if (!main) return;
   // The whole list, the download's row with it: its bar and icon go.

@@ -8,6 +8,7 @@
 #include "app/Items.h"
 #include "app/Logins.h"
 #include "app/MainView.h"
+#include "app/Progress.h"
 #include "app/Prompts.h"
 #include "app/RowStore.h"
 #include "downloads/Cookies.h"
@@ -33,6 +34,7 @@ namespace {
 
 void forget(std::vector<Curl*>& curls, Curl* curl) {
   std::erase(curls, curl);
+  Progress::HoldsDownloads() = !curls.empty();
   curl->deleteLater();
 }
 
@@ -53,6 +55,7 @@ void Download(const QString& url, int shelf) {
   std::vector<Curl*>& Curls = run.Curls;
   auto* curl = new Curl(&run);
   Curls.push_back(curl);
+  Progress::HoldsDownloads() = true;
   curl->Shelf = shelf;
   // The name comes from the address: only a plain name inside the download folder is used.
   Item* item = Manager::item(shelf);
@@ -152,7 +155,7 @@ void Downranges(Curl* download) {
   stats.ALLReceived = QStringList(QList<QString>(segments));
   const int shelf = download->Shelf;
   const Item* item = Manager::item(shelf);
-  EngineRun::get().Boostrow = item ? item->Handle : QString();
+  Progress::Boostrow() = item ? item->Handle : QString();
   const int row = Manager::Getrow(shelf);
   if (row != -1) main.Bookmarks->redraw(row);
   // Offsets and sizes stay 64-bit, and the split is made on the exact length.

@@ -131,8 +131,8 @@ struct MainFrame {
 };
 
 // What the preference store holds for one run. Made on first use; Reset() ends it, and the
-// run's reset (App::ResetRun) ends it before the application does, so nothing of it is left
-// for the process's end, when the window system may be gone.
+// run's reset (EngineStart::ResetRun) ends it before the application does, so nothing of it is
+// left for the process's end, when the window system may be gone.
 class PrefsRun {
  public:
   static PrefsRun& get();

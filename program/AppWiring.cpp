@@ -7,6 +7,7 @@
 #include "app/RowStore.h"
 #include "platform/Browser.h"
 #include "platform/WindowSystem.h"
+#include "program/EngineStart.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/chrome/MenuHandlers.h"
@@ -98,7 +99,7 @@ void Wire() {
   MenuHandlers::registerApp("FileAbout", _FileAbout_Action);
   MenuHandlers::registerApp("scodes", _scodes_Action);
   MenuHandlers::registerApp("keys", _keys_Action);
-  App::SetWindowsReset(resetWindows);
+  EngineStart::SetWindowsReset(resetWindows);
 }
 
 void Event_OpenDocument(const QString& file) {

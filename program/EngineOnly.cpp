@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/RowView.h"
+#include "program/EngineStart.h"
 
 #include <QCoreApplication>
 
@@ -9,8 +10,8 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   zol::HeadlessView::Use();
-  const bool started = zol::App::get().Event_Open();
+  const bool started = zol::EngineStart::Open();
   if (started) zol::HeadlessView::get();
-  zol::App::ResetRun();
+  zol::EngineStart::ResetRun();
   return started ? 0 : 1;
 }

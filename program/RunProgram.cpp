@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 #include "program/AppWiring.h"
+#include "program/EngineStart.h"
 #include "ui/chrome/Accepted.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/main/Main.h"
@@ -42,10 +43,10 @@ bool StartRun() {
   // Before the windows and the engines take their memory.
   platform::preferLargeHeapPages();
   Accepted::_Initialize();
-  App& app = App::get();
+  App::get();  // the application object before its menu bar
   MUBookmark::get();
   AppWiring::Wire();
-  if (!app.Event_Open()) return false;
+  if (!EngineStart::Open()) return false;
   Main::get();
   return true;
 }

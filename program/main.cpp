@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "platform/Files.h"
+#include "program/EngineStart.h"
 #include "program/RunProgram.h"
 
 #include <QApplication>
@@ -28,6 +29,6 @@ int main(int argc, char** argv) {
   const int code = zol::RunProgram(qapp, documents);
   // What the run holds goes before the application does; its plain memory goes with the process.
   zol::App::LeaveToProcessEnd();
-  zol::App::ResetRun();
+  zol::EngineStart::ResetRun();
   return code;
 }

@@ -11,10 +11,17 @@
 
 namespace zol {
 
+struct SocketPlanRun {
+  std::vector<PlannedShelves> shelves;
+};
+
+void EndSocketPlanRun::operator()(SocketPlanRun* plans) const { delete plans; }
+
 namespace {
 // The settings planned for the shelf; the default for a shelf never planned.
 SocketSettings planOf(const EngineRun& run, int shelf) {
-  const std::vector<PlannedShelves>& plans = run.SocketPlans;
+  if (!run.SocketPlans) return {};
+  const std::vector<PlannedShelves>& plans = run.SocketPlans->shelves;
   const auto after = std::upper_bound(plans.cbegin(), plans.cend(), shelf,
                                       [](int s, const PlannedShelves& plan) { return s < plan.first; });
   if (after == plans.cbegin() || std::prev(after)->last < shelf) return {};
@@ -24,7 +31,9 @@ SocketSettings planOf(const EngineRun& run, int shelf) {
 
 void PlanSockets(int shelf, const SocketSettings& settings) {
   if (shelf < 0) return;
-  std::vector<PlannedShelves>& plans = EngineRun::get().SocketPlans;
+  EngineRun& run = EngineRun::get();
+  if (!run.SocketPlans) run.SocketPlans.reset(new SocketPlanRun);
+  std::vector<PlannedShelves>& plans = run.SocketPlans->shelves;
   // Shelves are planned in order; one planned again (a batch cut short, its shelves handed out
   // anew) ends the plans of every shelf after it.
   while (!plans.empty() && plans.back().first >= shelf) plans.pop_back();

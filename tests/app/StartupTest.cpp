@@ -7,6 +7,7 @@
 #include "app/Writeback.h"
 #include "downloads/Sharing.h"
 #include "prefs/Cache.h"
+#include "program/EngineStart.h"
 #include "retrieval/Admission.h"
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
@@ -107,7 +108,7 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   Dataflow::Modifyflag() = true;  // an icon chosen and not saved
   Progress::Bar().insert("h", {});  // a download's bar the run ended under
 
-  App::ResetRun();
+  EngineStart::ResetRun();
   EXPECT_TRUE(socket.isNull());  // the sockets' owner deleted them
   EXPECT_FALSE(MainView::exists());
   EXPECT_FALSE(Dataflow::MaxDB());
@@ -193,7 +194,7 @@ TEST(Startup, ARunAfterTheResetFindsNoneOfTheWriteBacksAndTitlesKeptBefore) {
       "Table_77", [&](Dataflow::ListedRecord&& record) { listedRow = record.row; }, [] { return true; }));
   ASSERT_TRUE(Dataflow::ListedFavicon("Table_77", listedRow, "e"));
 
-  App::ResetRun();
+  EngineStart::ResetRun();
   ASSERT_TRUE(program.start());
   EXPECT_EQ(Manager::FaviconDecodings(), 0);
   // The next write-back waiting writes its own item alone, though an item of this run now

@@ -1,5 +1,5 @@
 # The configure-time check keeps the engines from the windows and from the names of Qt Widgets,
-# and retrieval and downloads apart: for each case a source tree of
+# retrieval and downloads apart, and every folder from the folders above it: for each case a source tree of
 # one file is checked with cmake/CheckLibraryGraph.cmake, which must stop naming the file and
 # its include, or pass.
 #   cmake -DCHECK=cmake/CheckLibraryGraph.cmake -DWORK=<scratch folder> -P EngineWallTest.cmake
@@ -22,12 +22,25 @@ set(cases
   "fails|prefs/CacheBinding.cpp|#include \"ui/prefs/Settings.h\""
   "passes|ui/main/Main.cpp|#include \"ui/dialogs/Messenger.h\""
   "passes|retrieval/Fetch.cpp|#include \"app/Prompts.h\""
-  # Retrieval and downloads include nothing of each other; the application object joins them.
+  # Retrieval and downloads include nothing of each other; the engines' start joins them.
   "fails|retrieval/Fetch.cpp|#include \"downloads/Sharing.h\""
   "fails|retrieval/deep/Inner.cpp|  #  include <downloads/CurlSetup.h>"
   "fails|downloads/Queue.h|#include \"retrieval/Processor.h\""
-  "passes|app/App.cpp|#include \"downloads/Sharing.h\""
+  "passes|program/EngineStart.cpp|#include \"downloads/Sharing.h\""
   "passes|downloads/Queue.cpp|#include \"app/Logins.h\""
+  # No folder includes one above it: the data layer gets what it needs of the preferences and
+  # of the engines handed in at start-up.
+  "fails|app/App.cpp|#include \"downloads/Sharing.h\""
+  "fails|app/EngineRun.h|#include \"retrieval/Sockets.h\""
+  "fails|app/Dataflow.cpp|  #  include <prefs/Cache.h>"
+  "fails|prefs/Store.cpp|#include \"retrieval/Manager.h\""
+  "fails|platform/Paths.cpp|#include \"app/App.h\""
+  "fails|formats/plist/Reader.cpp|#include \"app/Items.h\""
+  "fails|ui/main/Main.cpp|#include \"program/AppWiring.h\""
+  "passes|prefs/Store.cpp|#include \"app/Items.h\""
+  "passes|retrieval/Fetch.cpp|#include \"prefs/Cache.h\""
+  "passes|app/App.cpp|#include \"resources/EmbeddedArt.h\""
+  "passes|formats/plist/Reader.cpp|#include \"platform/Files.h\""
 )
 
 set(failures 0)

@@ -1,6 +1,7 @@
 // Acceleration end to end: a download that stays slow is split into byte ranges fetched by
 // further curl processes, and the parts are joined into the target.
 #include "app/EngineRun.h"
+#include "app/Progress.h"
 #include "downloads/Statistics.h"
 #include "tests/downloads/DownloadFixture.h"
 
@@ -125,7 +126,7 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   Curl* curl = curlOf(0);
   ASSERT_NE(curl, nullptr);
   EXPECT_TRUE(curl->Boosting);
-  EXPECT_EQ(EngineRun::get().Boostrow, Manager::item(0)->Handle);
+  EXPECT_EQ(Progress::Boostrow(), Manager::item(0)->Handle);
   EXPECT_EQ(curl->Boosters.size(), 5u);
   EXPECT_EQ(curl->Size, static_cast<quint64>(kSize));
 
@@ -143,7 +144,7 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
     }
   }
   EXPECT_FALSE(EngineRun::get().BoostInUse);
-  EXPECT_TRUE(EngineRun::get().Boostrow.isEmpty());
+  EXPECT_TRUE(Progress::Boostrow().isEmpty());
   EXPECT_EQ(readAll(folder + "/.big.bin"), users);
   EXPECT_EQ(files(), QStringList({folder + "/.big.bin", folder + "/big.bin"}));
 }
@@ -470,7 +471,7 @@ TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
   EXPECT_EQ(files(), QStringList());
   EXPECT_EQ(answers.count(), 0);
   EXPECT_FALSE(EngineRun::get().BoostInUse);
-  EXPECT_TRUE(EngineRun::get().Boostrow.isEmpty());
+  EXPECT_TRUE(Progress::Boostrow().isEmpty());
 }
 
 // The download folder renamed while a download runs, which then fails: nothing of it stays,

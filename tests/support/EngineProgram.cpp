@@ -8,6 +8,7 @@
 #include "app/Objects.h"
 #include "app/RowView.h"
 #include "platform/Paths.h"
+#include "program/EngineStart.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -41,14 +42,14 @@ void StartUpHome::stop() {
 bool EngineProgram::start() {
   beginRun();
   HeadlessView::Use();
-  if (!App::get().Event_Open()) return false;
+  if (!EngineStart::Open()) return false;
   HeadlessView::get();
   return true;
 }
 
 void endRun() {
   const bool quit = App::get().Quitting;
-  App::ResetRun();
+  EngineStart::ResetRun();
   // A run that quit leaves the application's quit flag set, so that every later nested event
   // loop (a menu, a dialog) would return at once; one pass of the application's loop clears it.
   if (quit) {

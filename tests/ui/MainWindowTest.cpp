@@ -5,7 +5,6 @@
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
 #include "app/Progress.h"
-#include "downloads/Curl.h"
 #include "downloads/Statistics.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
@@ -623,7 +622,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   Progress::Bar().insert("52", fullBar());
   // The filled part's colour at mid-height, the same along the bar.
   const QColor filled = ProgressBar::Picture(Progress::Bar().value("52")).pixelColor(Progress::kBarWidth / 2, 7);
-  EngineRun::get().Boostrow = "51";
+  Progress::Boostrow() = "51";
   m.Boosticon = QImage(10, 10, QImage::Format_RGB32);
   m.Boosticon.fill(QColor(0x0000CC));
   const int h = list->rowHeight();
@@ -635,8 +634,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   QImage image = list->viewport()->grab().toImage();
   EXPECT_NE(pixel(image, barAt.x(), barAt.y()), filled);
   EXPECT_NE(pixel(image, boostAt.x(), boostAt.y()), QColor(0x0000CC));
-  auto* running = new Curl(&m);
-  EngineRun::get().Curls.push_back(running);
+  Progress::HoldsDownloads() = true;  // a download process in the run
   image = list->viewport()->grab().toImage();
   EXPECT_EQ(pixel(image, barAt.x(), barAt.y()), filled);
   EXPECT_EQ(pixel(image, boostAt.x(), boostAt.y()), QColor(0x0000CC));
@@ -647,8 +645,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   m.Boosticon = QImage();
   image = list->viewport()->grab().toImage();
   EXPECT_EQ(pixel(image, c0 - 15 + 8, 3 + 7), booster.pixelColor(8, 7));
-  std::erase(EngineRun::get().Curls, running);
-  delete running;
+  Progress::HoldsDownloads() = false;
 }
 
 // A screen reader reads a running download's Status cell as its bar shows it; once no bar is
@@ -672,11 +669,9 @@ TEST_F(MainLists, AScreenReaderReadsADownloadsStatusAsItsBarShowsIt) {
     QAccessibleInterface* cell = table && table->tableInterface() ? table->tableInterface()->cellAt(0, 1) : nullptr;
     return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
   };
-  auto* running = new Curl(&m);
-  EngineRun::get().Curls.push_back(running);
+  Progress::HoldsDownloads() = true;  // a download process in the run
   EXPECT_EQ(status(), QString::fromUtf8("336K of 19.0M (58K/sec) \u2014 4 min(s) remaining"));
-  std::erase(EngineRun::get().Curls, running);
-  delete running;
+  Progress::HoldsDownloads() = false;
   list->setCell(0, 1, "Download complete");
   EXPECT_EQ(status(), "Download complete");
 }
@@ -690,8 +685,7 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
   ASSERT_EQ(list->rowCount(), 1);
   list->setCell(0, 1, QString());  // a running download's status is its bar
   Progress::Bar().insert("52", fullBar());
-  auto* running = new Curl(&m);
-  EngineRun::get().Curls.push_back(running);
+  Progress::HoldsDownloads() = true;  // a download process in the run
   for (const int width : {494, 700, 1200}) {
     SCOPED_TRACE(width);
     resizeContent(width, 359);
@@ -706,8 +700,7 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
     EXPECT_NE(pixel(image, c0 + 4 + wide - 1, y), row);
     EXPECT_EQ(pixel(image, c0 + 4 + wide, y), row) << "column " << c1;
   }
-  std::erase(EngineRun::get().Curls, running);
-  delete running;
+  Progress::HoldsDownloads() = false;
 }
 
 // A download's own bar: as wide as the Status cell leaves room for, up to its 245 pixels, its
@@ -726,8 +719,7 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
   stats.Remaining = "10 seconds";
   Progress::Bar().insert("52", stats.DrawProgress(122));
   const QImage bar = ProgressBar::Picture(stats.DrawProgress(122)).convertToFormat(QImage::Format_ARGB32);
-  auto* running = new Curl(&m);
-  EngineRun::get().Curls.push_back(running);
+  Progress::HoldsDownloads() = true;  // a download process in the run
   // Alike to the eye: the same picture drawn in another place may differ in its last bits.
   const auto near = [](QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
@@ -764,8 +756,7 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
     EXPECT_GT(ink, 40);
     EXPECT_LE(differing, 4) << "the text is squeezed or moved";
   }
-  std::erase(EngineRun::get().Curls, running);
-  delete running;
+  Progress::HoldsDownloads() = false;
 }
 
 TEST_F(MainLists, TheCategoryListIsPaintedAsDesigned) {

@@ -1,7 +1,6 @@
 // The painting of the main window's two lists: the rows' backgrounds, edge lines and the
 // pictures the rows do not carry, and the colours of their texts.
 #include "app/Additions.h"
-#include "app/EngineRun.h"
 #include "app/Progress.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/EventHook.h"
@@ -66,7 +65,7 @@ void Main::CreatePainters() {
   };
   // A download's bar says in its picture what its Status cell shows: screen readers read that.
   BookmarkList->store().CellShownText = [this](int row, int column) {
-    if (column != 1 || !Tabs::isDownloads(Tabs::Active()) || EngineRun::get().Curls.empty()) return QString();
+    if (column != 1 || !Tabs::isDownloads(Tabs::Active()) || !Progress::HoldsDownloads()) return QString();
     const auto bar = Progress::Bar().constFind(BookmarkList->cellTag(row, 0).toString());
     return bar == Progress::Bar().constEnd() ? QString() : ProgressBar::Text(*bar);
   };
@@ -103,9 +102,9 @@ bool Main::Bookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row, int c
   } else {
     g.fillRect(w - 1, 0, 1, h, QColor(0xD9D9D9));
   }
-  if (Tabs::isDownloads(Tabs::Active()) && !EngineRun::get().Curls.empty()) {
+  if (Tabs::isDownloads(Tabs::Active()) && Progress::HoldsDownloads()) {
     const QString handle = BookmarkList->cellTag(row, 0).toString();
-    if (column == 0 && EngineRun::get().Boostrow == handle) {
+    if (column == 0 && Progress::Boostrow() == handle) {
       if (Boosticon.isNull()) Boosticon = Additions::DrawPNG("Booster.png");
       g.drawImage(w - 15, 3, Boosticon);
     }

@@ -1,0 +1,74 @@
+#include "program/EngineStart.h"
+
+#include "app/App.h"
+#include "app/EngineRun.h"
+#include "app/Items.h"
+#include "app/MainView.h"
+#include "app/Preferences.h"
+#include "downloads/Launcher.h"
+#include "downloads/Sharing.h"
+#include "downloads/Unfinished.h"
+#include "prefs/Cache.h"
+#include "retrieval/Admission.h"
+#include "retrieval/General.h"
+#include "retrieval/Processor.h"
+#include "retrieval/Sockets.h"
+
+#include <utility>
+
+namespace zol::EngineStart {
+
+namespace {
+// The windows' part of the reset, handed in once at start.
+void (*windowsReset)() = nullptr;
+
+// The items reach the engines through what is handed in here.
+void wireEngines() {
+  Manager::Engines engines;
+  engines.admit = [] { Admission::Submitter_Action(); };
+  engines.release = [](int shelf) { ReleaseSockets(shelf); };
+  engines.download = [](const QString& url, int shelf) { Launcher::Download(url, shelf); };
+  engines.batchStart = [] {
+    Sharing::ForgetSettled();
+    return Sharing::Membership();
+  };
+  Manager::SetEngines(std::move(engines));
+}
+}  // namespace
+
+bool Open() {
+  // The engines' timers run their own passes; the run is made on first use, window or not.
+  EngineRun::Register({.Submitter = Admission::Submitter_Action,
+                       .Resub = Admission::Resub_Action,
+                       .Favsub = Admission::Favsub_Action,
+                       .Totalspeed = Launcher::Totalspeed_Action,
+                       .MakeLookupSlots = Admission::CreateLookupSlots});
+  wireEngines();
+  Preferences::Use({.read = [] { Cache::Prefsread(true); },
+                    .value = Cache::Getprefs,
+                    .boolean = Cache::GetBoolean,
+                    .showsFavicons = [] { return Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons"); },
+                    .chosenIcon = [] { return Cache::ChosenIcon(); }});
+  App& app = App::get();
+  if (!app.Event_Open()) return false;
+  // What downloads of the last run left unfinished goes, and their records show them ended.
+  Unfinished::Recover(app.MMSupportFolder);
+  return true;
+}
+
+void ResetRun() {
+  Processor::KillAll();
+  General::KillAll();
+  Sharing::Reset();
+  // The sockets live as long as the run; they go before the window.
+  ResetSockets();
+  if (windowsReset) windowsReset();
+  MainView::destroy();
+  EngineRun::Reset();
+  Cache::Reset();
+  App::reset();
+}
+
+void SetWindowsReset(void (*reset)()) { windowsReset = reset; }
+
+}  // namespace zol::EngineStart
