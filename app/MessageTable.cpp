@@ -43,6 +43,8 @@ std::vector<Message> Table(EntryPoint entry) {
       return {
           {"Dropped Nil", Parent::Main, "Oops, There's a Problem.", "The data you entered could not be processed.",
            false, "Hmmm...", 1},
+          {"No Clipboard", Parent::Main, "Oops, There's a Problem.",
+           "The clipboard could not be read: nothing was pasted.", false, "Hmmm...", 1},
           {"Choose City", Parent::Settings, "Please Choose Closest City.",
            QString("In order to figure out your speed, ") +
                "Tarnquill needs to connect to a server close to your geographical location.",

@@ -25,11 +25,16 @@ InstanceChannel::InstanceChannel(const QString& key, QObject* parent) : QObject(
 InstanceChannel::~InstanceChannel() = default;
 
 namespace {
-// Each name as the file system holds it, ended by a NUL, which no path holds; an empty name
-// ends the list. The running copy answers with one byte once it has taken them.
+// A byte that tells a start's first hand-off from its later ones, then each name as the file
+// system holds it, ended by a NUL, which no path holds; an empty name ends the list. The
+// running copy answers with one byte once it has taken them.
 constexpr char kTaken = 'T';
 // The running copy is on its way out and took nothing.
 constexpr char kQuitting = 'Q';
+// What a start's list is led by: its first hand-off, or one again while it waits on a copy
+// that is quitting.
+constexpr char kFirst = 'F';
+constexpr char kAgain = 'A';
 // No honest list of file names is this long.
 constexpr qsizetype kMaxList = 64 << 20;
 }  // namespace
@@ -39,7 +44,7 @@ bool InstanceChannel::handOff(const QStringList& files, int timeoutMs, int answe
   QLocalSocket socket;
   socket.connectToServer(name_);
   if (!socket.waitForConnected(timeoutMs)) return false;
-  QByteArray payload;
+  QByteArray payload(1, waiting_ ? kAgain : kFirst);
   for (const QString& f : files) {
     const QByteArray name = fileNameBytes(f);
     if (name.isEmpty() || name.contains('\0')) continue;
@@ -57,6 +62,7 @@ bool InstanceChannel::handOff(const QStringList& files, int timeoutMs, int answe
   }
   const QByteArray answer = socket.read(1);
   quitting_ = answer == QByteArray(1, kQuitting);
+  waiting_ = waiting_ || quitting_;
   return answer == QByteArray(1, kTaken);
 }
 
@@ -90,9 +96,12 @@ bool InstanceChannel::listen() {
           socket->abort();
           return;
         }
-        if (!buffer->endsWith(QByteArray(2, '\0')) && *buffer != QByteArray(1, '\0')) return;
+        // Whole once the empty name ends it: "F\0" is an empty list.
+        const bool whole = buffer->size() == 2 ? buffer->back() == '\0' : buffer->endsWith(QByteArray(2, '\0'));
+        if (!whole) return;
+        const bool again = buffer->front() == kAgain;
         QStringList files;
-        for (const QByteArray& name : buffer->split('\0')) {
+        for (const QByteArray& name : buffer->mid(1).split('\0')) {
           if (!name.isEmpty()) files << fileNameFromBytes(name);
         }
         buffer->clear();
@@ -100,6 +109,7 @@ bool InstanceChannel::listen() {
         if (refusing_) {
           socket->write(QByteArray(1, kQuitting));
           socket->disconnectFromServer();
+          if (!again) emit waitedOn();
           return;
         }
         const QPointer<QLocalSocket> alive(socket);
@@ -109,6 +119,7 @@ bool InstanceChannel::listen() {
         if (refusing_) {
           socket->write(QByteArray(1, kQuitting));
           socket->disconnectFromServer();
+          if (!again) emit waitedOn();
           return;
         }
         if (!server_) {

@@ -40,6 +40,9 @@ class InstanceChannel : public QObject {
  signals:
   // Files a later start handed over; it is told they were taken once this returns.
   void filesOpened(const QStringList& files);
+  // A later start found this copy quitting and waits for it to end: once a start, however
+  // often it asks again meanwhile.
+  void waitedOn();
 
  private:
   QString name_;
@@ -47,6 +50,7 @@ class InstanceChannel : public QObject {
   bool refusing_ = false;
   bool quitting_ = false;
   bool heldElsewhere_ = false;
+  bool waiting_ = false;  // a running copy told this start it is quitting
 };
 
 }  // namespace zol::platform

@@ -13,6 +13,11 @@ void bringToFront() {
     w->raise();
     w->activateWindow();
   }
+  // A question the program waits on comes out on top, with the keyboard.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
 }
 
 namespace {

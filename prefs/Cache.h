@@ -252,8 +252,9 @@ QString PrefsFile();
 bool Readfile();
 // Appends a key/string pair with its default for the first key without a value.
 void AddNode();
-// Records the live window state, writes "Bookmark Icon.png" and writes the file.
-void Save();
+// Records the live window state, writes "Bookmark Icon.png" and writes the file. False when
+// the file could not be written (no room): it keeps what it held, the catalog what was chosen.
+bool Save();
 // With "None" the frame text to store; with a frame text applies it to the main window
 // (clamped onto the screen) and returns "".
 QString Mainposition(const QString& frame);

@@ -306,8 +306,8 @@ void AddNode() {
   }
 }
 
-void Save() {
-  if (!Masterprefs()) return;  // nothing was read in this run
+bool Save() {
+  if (!Masterprefs()) return true;  // nothing was read in this run
   const QString file = PrefsFile();
   Functions::Specialprefs();
 
@@ -338,9 +338,10 @@ void Save() {
 
   if (!writeDocument(Propertylist(), file)) {
     qWarning("Cache::Save: the preferences file %s could not be written", qPrintable(file));
-    return;
+    return false;
   }
   Functions::Typeset(file);
+  return true;
 }
 
 namespace {

@@ -77,8 +77,10 @@ int RunProgram(QApplication&, const QStringList& documents) {
   App& app = App::get();
   // A log-out or a kill from outside ends the program as its Quit does.
   platform::askToEndOnSignals(&app, [] { Main::AskToQuit(); });
-  // A copy on its way out takes no files: a later start waits until it has ended.
+  // A copy on its way out takes no files: a later start waits until it has ended. What it
+  // waits on (a question of the close routine) comes to the front, so that the start is seen.
   QObject::connect(&app, &App::quitBegun, &channel, &platform::InstanceChannel::stopTaking);
+  QObject::connect(&channel, &platform::InstanceChannel::waitedOn, &app, [] { platform::bringToFront(); });
   QObject::connect(&channel, &platform::InstanceChannel::filesOpened, &app,
                    [&app, &ready, &waiting, &channel](const QStringList& files) {
                      if (app.Quitting) {

@@ -270,7 +270,11 @@ bool Processor::GetAllURLs() {
     if (IsList(file)) {
       input = ReadList(file, urls) || input;
     } else {
-      takeText(Extract(file));
+      bool noAddress = false;
+      takeText(Extract(file, &noAddress));
+      if (noAddress) {
+        refused_ << QString("\"%1\" was not taken: what it holds is no address.").arg(QFileInfo(file).fileName());
+      }
     }
   };
   const std::size_t passes = Nondrop.isEmpty() && Dragged.isEmpty() ? Dropped.size() : 1;
@@ -355,7 +359,7 @@ bool Processor::Check4Folder(const QString& file) {
   return true;
 }
 
-QString Processor::Extract(const QString& file) {
+QString Processor::Extract(const QString& file, bool* noAddress) {
   const QString name = QFileInfo(file).fileName();
   const int dot = name.lastIndexOf('.');
   const QString kind = dot < 0 ? name : name.mid(dot + 1);
@@ -363,12 +367,27 @@ QString Processor::Extract(const QString& file) {
     const QByteArray url = shortcutURL(readBounded(file, platform::kMaxShortcut));
     return url.size() > AddressList::kMaxAddress ? QString() : QString::fromUtf8(url);
   }
-  if (kind.compare("webloc", Qt::CaseInsensitive) == 0) return GetWebloc(file);
+  if (kind.compare("webloc", Qt::CaseInsensitive) == 0) return GetWebloc(file, noAddress);
   // Text clippings keep their text in a resource fork, which files here do not have.
   return {};
 }
 
-QString Processor::GetWebloc(const QString& file) {
+namespace {
+// What a web location holds, as one address: trimmed, and none when it spans lines or holds
+// other control characters (a damaged file would give one row per line of it).
+QString oneAddress(const QString& held, bool* noAddress) {
+  const QString url = held.trimmed();
+  const bool controls =
+      std::any_of(url.cbegin(), url.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+  if (url.isEmpty() || controls || url.size() > AddressList::kMaxAddress) {
+    if (noAddress) *noAddress = true;
+    return {};
+  }
+  return url;
+}
+}  // namespace
+
+QString Processor::GetWebloc(const QString& file, bool* noAddress) {
   const QByteArray data = readBounded(file, platform::kMaxShortcut);
   // A web location is a property list, XML or binary, that keeps its address under "URL".
   plist document;
@@ -379,8 +398,7 @@ QString Processor::GetWebloc(const QString& file) {
       const QString key = root.types.keyAt(i);
       if (key.compare(QLatin1String("URL"), Qt::CaseInsensitive) != 0 || root.GetType(key) != QLatin1String("string"))
         continue;
-      const QString url = root.GetValue(key);
-      return url.size() > AddressList::kMaxAddress ? QString() : url;
+      return oneAddress(root.GetValue(key), noAddress);
     }
     return {};
   }
@@ -390,9 +408,9 @@ QString Processor::GetWebloc(const QString& file) {
   if (open < 0) return {};
   const qsizetype start = open + 8;
   const qsizetype close = text.indexOf("</string>", start, Qt::CaseInsensitive);
-  if (close < 0 || close - start > AddressList::kMaxAddress) return {};
+  if (close < 0) return {};
   // The web location is XML: its address may hold escaped characters such as "&amp;".
-  return unescapeXml(text.mid(start, close - start));
+  return oneAddress(unescapeXml(text.mid(start, close - start)), noAddress);
 }
 
 bool Processor::CheckURL(const QString& url) const {

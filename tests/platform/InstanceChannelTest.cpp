@@ -104,6 +104,35 @@ TEST(InstanceChannel, ACopyThatStopsTakingAnswersThatItIsQuitting) {
   EXPECT_FALSE(none.quitting());
 }
 
+// A start that waits on a copy that is quitting is made known to that copy once, when it first
+// asks, however often it asks again while it waits; each later start is made known too.
+TEST(InstanceChannel, AStartWaitingOnAQuittingCopyIsMadeKnownToItOnce) {
+  const QString key = ownKey("waited-on-test-key");
+  InstanceChannel first(key);
+  ASSERT_TRUE(first.listen());
+  int waitedOn = 0;
+  QObject::connect(&first, &InstanceChannel::waitedOn, [&] { ++waitedOn; });
+  // Nothing waits on a copy that takes the files.
+  EXPECT_TRUE(handOffFromAnotherStart(key, {"/tmp/x.txt"}));
+  EXPECT_EQ(waitedOn, 0);
+  first.stopTaking();
+  for (const int start : {1, 2}) {
+    std::atomic<int> asked{0};
+    std::atomic<bool> done{false};
+    std::thread later([&] {
+      InstanceChannel other(key);
+      for (int i = 0; i < 3; ++i) {
+        if (!other.handOff({"/tmp/x.txt"}, 3000, test::kHangMs) && other.quitting()) ++asked;
+      }
+      done = true;
+    });
+    test::spinUntil([&] { return done.load(); });
+    later.join();
+    EXPECT_EQ(asked, 3) << start;
+    EXPECT_EQ(waitedOn, start);
+  }
+}
+
 // A connection that takes the bytes and closes without an answer took nothing.
 TEST(InstanceChannel, AHandOffWithoutAnAnswerIsNotDone) {
   InstanceChannel channel(ownKey("silent-test-key"));

@@ -394,6 +394,20 @@ TEST(SecondStartWhileQuitting, DISABLED_FirstCopyRunsInThisProcess) {
     QObject::connect(question, &QTimer::timeout, [question, turns] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible() || box->objectName() != "NotSaved") return;
+      if (!turnTaken(turns, "asking")) {
+        // The question raised from now on (a later start waits on it) is seen by the test.
+        struct Raised : QObject {
+          QString turns;
+          bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::ZOrderChange) takeTurn(turns, "question raised");
+            return false;
+          }
+        };
+        auto* raised = new Raised();
+        raised->setParent(box);
+        raised->turns = turns;
+        box->installEventFilter(raised);
+      }
       takeTurn(turns, "asking");
       if (!turnTaken(turns, "room")) return;
       question->stop();
@@ -407,8 +421,8 @@ TEST(SecondStartWhileQuitting, DISABLED_FirstCopyRunsInThisProcess) {
 
 // A second start with a list while the first copy, quitting, asks about records it has no room
 // for: the second never opens the databases beside it, but waits, says the program is still
-// quitting, and once the first has ended takes its list as the program itself, and ends on
-// SIGTERM.
+// quitting, brings the first copy's question to the front, and once the first has ended takes
+// its list as the program itself, and ends on SIGTERM.
 TEST(SecondStartWhileQuitting, WaitsAndThenTakesItsFile) {
   TempHome home;
   const QString data = home.supportFolder() + "/data";
@@ -455,6 +469,11 @@ TEST(SecondStartWhileQuitting, WaitsAndThenTakesItsFile) {
     return told.contains("still quitting");
   })) << told.toStdString();
   EXPECT_EQ(second.state(), QProcess::Running);
+  // What it waits on comes to the front.
+  EXPECT_TRUE(spinUntil([&] {
+    sample();
+    return turnTaken(turns, "question raised");
+  }));
 
   disk.makeRoom();
   takeTurn(turns, "room");

@@ -567,6 +567,45 @@ TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
   EXPECT_EQ(selectedRecords("fAddress"), QStringList{"http://dropped.com/"});
 }
 
+// A web location gives one address at most: a damaged one whose string runs over many lines
+// gives no row at all and says so, as does a property list whose address is no address.
+TEST_F(Intake, AWebLocationGivesOneAddressAtMostAndADamagedOneIsTold) {
+  test::setAutoRetrieval(program, false);
+  QByteArray lines;
+  for (int i = 0; i < 84; ++i) lines += "http://line" + QByteArray::number(i) + ".example.com/\n";
+  struct Case {
+    const char* name;
+    QByteArray data;
+    QStringList stored;
+    bool told;
+  };
+  const Case cases[] = {
+      {"damaged.webloc", "garbage <string>" + lines + "</string> more", {}, true},
+      {"two.webloc", "<plist><dict><string>http://a.com/\r\nhttp://b.org/</string></dict></plist>", {}, true},
+      {"listed.webloc",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>URL</key><string>http://a.com/\nhttp://b.org/"
+       "</string></dict></plist>",
+       {},
+       true},
+      {"tab.webloc", "<string>http://a.com/\thttp://b.org/</string>", {}, true},
+      {"empty.webloc", "<plist><dict><string>  </string></dict></plist>", {}, true},
+      {"blanks.webloc",
+       "<plist><dict><string>\n  http://c.net/page  \n</string></dict></plist>",
+       {"http://c.net/"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Dataflow::AddTable(c.name, "Bookmarks"));
+    const qsizetype before = answers.count();
+    run(opened(writeIn(program.home().path(), c.name, c.data)));
+    EXPECT_EQ(selectedRecords("fAddress"), c.stored);
+    const QStringList told =
+        c.told ? QStringList{QString("\"%1\" was not taken: what it holds is no address.").arg(c.name)} : QStringList{};
+    EXPECT_EQ(answers.texts().mid(before), told);
+  }
+}
+
 TEST_F(Intake, WithoutANetworkTheUserDecides) {
   platform::setNetworkAvailableForTesting(false);
   {

@@ -423,7 +423,9 @@ class Entries : public CategoryCommands {
 
 }  // namespace
 
-TEST_F(Entries, APasteWithoutTextChangesNothing) {
+// A paste whose clipboard gives no text makes nothing and says that the clipboard could not be
+// read, once each time.
+TEST_F(Entries, APasteWithoutTextChangesNothingAndIsTold) {
   struct Case {
     const char* what;
     std::function<QMimeData*()> data;
@@ -449,14 +451,17 @@ TEST_F(Entries, APasteWithoutTextChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const int before = answers.count();
     QApplication::clipboard()->setMimeData(c.data());
     test::pasteIntoMain();
+    ASSERT_TRUE(spinUntil([&] { return answers.count() == before + 1; }));
+    EXPECT_EQ(answers.texts().last(), "Oops, There's a Problem.\nThe clipboard could not be read: nothing was pasted.");
     QTest::qWait(20);
+    EXPECT_EQ(answers.count(), before + 1);
     EXPECT_TRUE(structure().empty());
     EXPECT_TRUE(tables().isEmpty());
     EXPECT_EQ(Main::get().CategoryList->rowCount(), 0);
   }
-  EXPECT_EQ(answers.count(), 0);
 }
 
 TEST_F(Entries, PastedTextGoesIntoANewUntitledCategory) {

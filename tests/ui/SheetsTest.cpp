@@ -293,6 +293,8 @@ const Keyed kMessages[] = {
     {EP::Ask, "", "Main", "An Error Occured.", kUnknown, true, "OK", "Caution.png", false},
     {EP::Display, "Dropped Nil", "Main", "Oops, There's a Problem.", "The data you entered could not be processed.",
      false, "Hmmm...", "Stop.png", false},
+    {EP::Display, "No Clipboard", "Main", "Oops, There's a Problem.",
+     "The clipboard could not be read: nothing was pasted.", false, "Hmmm...", "Stop.png", false},
     {EP::Display, "Choose City", "Settings", "Please Choose Closest City.",
      "In order to figure out your speed, Tarnquill needs to connect to a server close to your geographical location.",
      false, "Alright", "Caution.png", true},

@@ -6,9 +6,11 @@
 #include "app/Errors.h"
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
+#include "app/Prompts.h"
 #include "app/RowView.h"
 #include "app/Writeback.h"
 #include "downloads/Launcher.h"
+#include "platform/Clipboard.h"
 #include "platform/Fiber.h"
 #include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
@@ -398,8 +400,17 @@ QImage Main::FixRecord(const QString& handle) {
 }
 
 void Main::Receptacle() {
-  const QString text = QApplication::clipboard()->text();
-  if (text.isEmpty()) return;
+  platform::readClipboardText(this, [this](const QString& text) { pasteText(text); });
+}
+
+void Main::pasteText(const QString& text) {
+  if (App::get().Quitting) return;
+  // A clipboard that gives nothing (empty, no text, an owner that never answered) is told:
+  // otherwise the paste would end without a sign.
+  if (text.isEmpty()) {
+    Prompts::Display("No Clipboard");
+    return;
+  }
   // A new "Untitled" that meets a table left over from an earlier category is made all the
   // same (it shows that table's records) and reported; the paste goes into it. Only a list
   // that is still empty stops the paste.

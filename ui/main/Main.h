@@ -140,6 +140,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   QWidget* content() const { return centralWidget(); }
   void DisplayTables(int row) override;
   void DebriefList() override;
+  // Reads the clipboard, then takes in its text; the window goes on meanwhile.
   void Receptacle() override;
   void ProcessMe(const std::vector<DropItem>& items);
   // The favicon a row of the list shows, read from its record when the row is drawn.
@@ -180,6 +181,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
 
  private:
   Main();
+  // The paste's part once the clipboard's text has come.
+  void pasteText(const QString& text);
   void CreateControls();
   void BoundFrame();
   void CreatePainters();

@@ -2,6 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
+#include "app/Errors.h"
 #include "app/Objects.h"
 #include "formats/rtf/RtfEditField.h"
 #include "formats/rtf/RtfParser.h"
@@ -647,7 +648,12 @@ void Settings::PushButton1_Action() {
     if (auto* field = qobject_cast<QLineEdit*>(Control(i))) Cache::BringIntoRange(field);
   }
   Cache::Prefsmod(nullptr);
-  Cache::Save();
+  if (!Cache::Save()) {
+    // The file keeps its old values; reading it back would put them over the user's choices,
+    // which the store and the window keep until a Save finds room, or the close routine does.
+    Manager::MaxError(2023, false);
+    return;
+  }
   Cache::Prefsread(true);
   leaveFront();
   if (self) hide();

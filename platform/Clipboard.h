@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+namespace zol::platform {
+
+// The clipboard's text, read whole however slowly its owner hands it over. On X11 the text
+// comes over a connection of its own while the event loop runs (Qt's own reading gives up on a
+// transfer that takes more than a few seconds, and a big one under load does); elsewhere, and
+// when this program owns the clipboard, at once. done runs once, with the empty text when
+// nothing could be read, unless context has gone by then.
+void readClipboardText(QObject* context, std::function<void(const QString&)> done);
+
+// The X display read from instead of the application's; empty for the application's own.
+void setClipboardDisplayForTesting(const QString& display);
+
+}  // namespace zol::platform
