@@ -712,10 +712,13 @@ class SlicePace {
   QElapsedTimer clock_;
 };
 
-// The slices' pages go into the file every twenty thousand records or so, in a turn of its
-// own: copied only when the log has grown long, one slice would pay for many; copied after
-// every slice, each would wait for the disk twice. SQLite's own copy at a commit would land
-// inside a slice, so it waits until the job ends.
+// The slices' pages go into the file in steps of many records, each in a turn of its own:
+// copied only when the log has grown long, one slice would pay for many; copied after every
+// slice, each would wait for the disk twice. SQLite's own copy at a commit would land inside a
+// slice, so it waits until the job ends. A step is sized from the steps before to take about
+// kStepNs, so that a busy disk or a slow machine makes the steps smaller instead of holding the
+// window; never below kLeast records, where the disk's fixed waits would cost more than the
+// smaller copy spares. The first step is small, as nothing is known of the disk yet.
 class Filing {
  public:
   Filing() {
@@ -731,15 +734,28 @@ class Filing {
   Filing(const Filing&) = delete;
   Filing& operator=(const Filing&) = delete;
 
+  // The most records a slice takes, so that a step never holds more than its size.
+  qsizetype step() const { return step_; }
   void deleted(qsizetype records) { unfiled_ += records; }
-  bool due() const { return unfiled_ >= kFileEvery && MaxDB() && !MaxDB()->inTransaction(); }
+  // Whether the step is due before a slice of `next` records.
+  bool due(qsizetype next) const {
+    return unfiled_ > 0 && unfiled_ + next > step_ && MaxDB() && !MaxDB()->inTransaction();
+  }
   void file() {
+    QElapsedTimer clock;
+    clock.start();
     MaxDB()->forEach("PRAGMA wal_checkpoint(PASSIVE)", {}, [](const StatementRow&) {});
+    const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
+    const double fits = double(unfiled_) * double(kStepNs) / double(took);
+    step_ = std::clamp<qsizetype>(qsizetype(fits), std::max(step_ / 2, kLeast), std::min(step_ * 2, kMost));
     unfiled_ = 0;
   }
 
  private:
-  static constexpr qsizetype kFileEvery = 20000;
+  static constexpr qint64 kStepNs = 25'000'000;
+  static constexpr qsizetype kLeast = 5000;
+  static constexpr qsizetype kMost = 40000;
+  qsizetype step_ = kLeast;
   qsizetype unfiled_ = 0;
   int automatic_ = -1;
 };
@@ -819,7 +835,8 @@ bool deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlistin
       Fiber::yield();
       continue;
     }
-    if (filing.due()) {
+    const qsizetype size = std::min(pace.size(), filing.step());
+    if (filing.due(size)) {
       filing.file();
       Fiber::yield();
       continue;
@@ -827,8 +844,8 @@ bool deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlistin
     // Gone with its window, the list names no more records: what is deleted stays deleted.
     if (!list) return false;
     pace.start();
-    chosen.readUpTo(from + pace.size());
-    const QStringList slice = chosen.handles().mid(from, pace.size());
+    chosen.readUpTo(from + size);
+    const QStringList slice = chosen.handles().mid(from, size);
     DeleteRecords(table, slice);
     filing.deleted(slice.size());
     from += slice.size();
