@@ -899,14 +899,22 @@ std::optional<RecordSet> Categories() {
 }
 
 bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&)>& record,
-                   const std::function<bool()>& between) {
+                   const std::function<bool()>& between, const std::function<void(qint64 most)>& most) {
   if (!records(table)) return false;
   // Slices by row number keep no statement open while other threads run, and the last row
-  // at the start bounds what is read.
-  const auto last = MaxDB()->selectColumn("SELECT max(rowid) FROM " + table);
-  if (!last) return false;
-  if (last->isEmpty() || last->front().isNull()) return true;
-  const qint64 end = last->front().toLongLong();
+  // at the start bounds what is read. Each end is found apart, as SQLite finds one end of the
+  // row numbers without reading the others.
+  QVariant first, last;
+  if (!MaxDB()->forEach("SELECT (SELECT min(rowid) FROM " + table + "), (SELECT max(rowid) FROM " + table + ")", {},
+                        [&](const StatementRow& q) {
+                          first = q.value(0);
+                          last = q.value(1);
+                        })) {
+    return false;
+  }
+  if (last.isNull()) return true;
+  const qint64 end = last.toLongLong();
+  if (most) most(end - first.toLongLong() + 1);
   // A table made by an older version may lack a column: its cells stay empty.
   const QStringList present = MaxDB()->columns(table);
   const auto column = [&](const char* name) { return present.contains(name) ? QString(name) : QString("NULL"); };

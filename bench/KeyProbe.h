@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QObject>
 #include <QWidget>
@@ -22,6 +23,9 @@ namespace zol::bench {
 class KeyProbe : public QObject {
  public:
   explicit KeyProbe(QWidget* window) : window_(window) {
+    // A key event names the keyboard it came from, which Qt makes at its first use: here, on the
+    // thread of the application, not on the sender's.
+    QInputDevice::primaryKeyboard();
     qApp->installEventFilter(this);
     sender_ = std::thread([this] { send(); });
   }
