@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -600,52 +599,81 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
   MaxDB()->commit();
 }
 
-void DeleteMark(int n) {
-  MainView& main = MainView::get();
-  QPointer<RowStore> list = main.Bookmarks;
-  if (n == -1 && list->listIndex() == -1) return;
-  // The selection is taken whole now, as the rows' own numbers; their handles are read from
-  // the rows as the slices reach them, so that a long selection holds the window for no turn
-  // of its own. Rows about to leave the list before that (a refill, a removal by other code)
-  // give their handles first.
-  const std::vector<int> rows = list->selectedRows();
-  std::vector<quint32> serials;
-  serials.reserve(rows.size());
-  for (const int row : rows) serials.push_back(list->rowSerial(row));
-  const auto total = static_cast<qsizetype>(serials.size());
-  const quint64 fills = list->fills();
-  QStringList chosen;
-  chosen.reserve(total);
-  int nearRow = 0;
-  const auto collect = [&](qsizetype to) {
-    to = std::min(to, total);
-    while (list && chosen.size() < to) {
-      const int row = list->rowOfSerial(serials[std::size_t(chosen.size())], nearRow);
+namespace {
+
+// The rows a delete was asked for, taken whole when it starts as the rows' own numbers, and the
+// handles of their records, read from the rows as the slices reach them, so that a long
+// selection holds the window for no turn of its own. Rows about to leave the list before that
+// (a refill, a removal by other code) give their handles first.
+class ChosenRows {
+ public:
+  explicit ChosenRows(RowStore& list) : list_(&list), fills_(list.fills()) {
+    const std::vector<int> rows = list.selectedRows();
+    firstRow_ = rows.empty() ? -1 : rows.front();
+    serials_.reserve(rows.size());
+    for (const int row : rows) serials_.push_back(list.rowSerial(row));
+    total_ = static_cast<qsizetype>(serials_.size());
+    handles_.reserve(total_);
+    beforeRefill_ = QObject::connect(&list, &RowStore::modelAboutToBeReset, [this] { readAll(); });
+    beforeRemoval_ = QObject::connect(&list, &RowStore::rowsAboutToBeRemoved,
+                                      [this](const QModelIndex&, int first, int last) { readBefore(first, last); });
+  }
+  ~ChosenRows() {
+    QObject::disconnect(beforeRefill_);
+    QObject::disconnect(beforeRemoval_);
+  }
+  ChosenRows(const ChosenRows&) = delete;
+  ChosenRows& operator=(const ChosenRows&) = delete;
+
+  qsizetype total() const { return total_; }
+  // The first row chosen, -1 when none.
+  int firstRow() const { return firstRow_; }
+  // The list's fill the rows were chosen in.
+  quint64 fills() const { return fills_; }
+  // The handles read so far, in the selection's order.
+  const QStringList& handles() const { return handles_; }
+  std::span<const quint32> serials(qsizetype from, qsizetype to) const {
+    return std::span(serials_).subspan(std::size_t(from), std::size_t(to - from));
+  }
+  void readUpTo(qsizetype to) {
+    to = std::min(to, total_);
+    while (list_ && handles_.size() < to) {
+      const int row = list_->rowOfSerial(serials_[std::size_t(handles_.size())], nearRow_);
       // Gone already without a word: nothing names its record any more.
-      chosen.emplaceBack(row < 0 ? QString() : list->cellTag(row, 0).toString());
-      if (row >= 0) nearRow = row + 1;
+      handles_.emplaceBack(row < 0 ? QString() : list_->cellTag(row, 0).toString());
+      if (row >= 0) nearRow_ = row + 1;
     }
-  };
-  const QMetaObject::Connection beforeRefill =
-      QObject::connect(list.data(), &RowStore::modelAboutToBeReset, [&] { collect(total); });
-  const QMetaObject::Connection beforeRemoval =
-      QObject::connect(list.data(), &RowStore::rowsAboutToBeRemoved, [&](const QModelIndex&, int first, int last) {
-        if (chosen.size() == total) return;
-        // Rows still to be read lie in the run when a serial still to be read lies between its ends.
-        const auto waiting = serials.begin() + chosen.size();
-        const auto found = std::lower_bound(waiting, serials.end(), list->rowSerial(first));
-        if (found != serials.end() && *found <= list->rowSerial(last)) collect(total);
-      });
-  const auto unhook = qScopeGuard([&] {
-    QObject::disconnect(beforeRefill);
-    QObject::disconnect(beforeRemoval);
-  });
-  // Every chosen item is marked before the first yield, so no admission in between starts
-  // an item that is about to go.
+  }
+  void readAll() { readUpTo(total_); }
+
+ private:
+  // Rows first to last are about to leave the list: those still to be read are read now.
+  void readBefore(int first, int last) {
+    if (handles_.size() == total_) return;
+    // Rows still to be read lie in the run when a serial still to be read lies between its ends.
+    const auto waiting = serials_.begin() + handles_.size();
+    const auto found = std::lower_bound(waiting, serials_.end(), list_->rowSerial(first));
+    if (found != serials_.end() && *found <= list_->rowSerial(last)) readAll();
+  }
+
+  QPointer<RowStore> list_;
+  quint64 fills_ = 0;
+  int firstRow_ = -1;
+  std::vector<quint32> serials_;
+  qsizetype total_ = 0;
+  QStringList handles_;
+  int nearRow_ = 0;
+  QMetaObject::Connection beforeRefill_;
+  QMetaObject::Connection beforeRemoval_;
+};
+
+// The chosen records' items leave their batches. Every one is marked before the first yield, so
+// no admission in between starts an item that is about to go.
+void dropChosenItems(ChosenRows& chosen) {
   std::vector<int> shelves;
   const int count = Manager::itemsExist() ? Manager::items().Count : -1;
-  if (count >= 0 && !Handshelf().isEmpty()) collect(total);
-  for (const QString& handle : chosen) {
+  if (count >= 0 && !Handshelf().isEmpty()) chosen.readAll();
+  for (const QString& handle : chosen.handles()) {
     if (count < 0 || !Handshelf().contains(handle)) continue;
     const int shelf = Handshelf().value(handle);
     if (shelf < 0 || shelf > count) continue;
@@ -663,102 +691,186 @@ void DeleteMark(int n) {
     if (!item || item->Status == "2 - Queued") Manager::DropItem(shelf);
     Fiber::yield();
   }
-  if (!MainView::exists() || !list) return;
-  const QString table = MainView::get().Categories->cellTag(MainView::get().Nowcatz, 1).toString();
-  // Found by handle, the records go in slices, each stored whole or not at all. The list loses
-  // their rows only while it shows their table: another one shown meanwhile keeps its own.
-  const auto showsTable = [&] {
-    if (!MainView::exists() || !list) return false;
-    const MainView& now = MainView::get();
-    return now.Categories->cellTag(now.Nowcatz, 1).toString() == table;
-  };
-  // A table that intake did not fill lacks the index by handle.
-  if (total > 0 && records(table)) indexHandles(table);
-  // A turn's work is sized from the turns before to take about this long, so that the window
-  // gets its turns at that pace whatever the machine. The first slice is a few milliseconds'
-  // work anywhere.
-  constexpr qint64 kTurnNs = 40'000'000;
-  qsizetype size = 1000;
-  // The slices' pages go into the file every twenty thousand records or so, in a turn of its
-  // own: copied only when the log has grown long, one slice would pay for many; copied after
-  // every slice, each would wait for the disk twice. SQLite's own copy at a commit would land
-  // inside a slice, so it waits until the job ends.
-  constexpr qsizetype kFileEvery = 20000;
-  qsizetype unfiled = 0;
-  int autoFiling = -1;
-  if (MaxDB()) {
-    MaxDB()->forEach("PRAGMA wal_autocheckpoint", {}, [&](const StatementRow& q) { autoFiling = q.value(0).toInt(); });
-    if (autoFiling > 0) MaxDB()->forEach("PRAGMA wal_autocheckpoint = 0", {}, [](const StatementRow&) {});
+}
+
+// How many records a slice deletes: sized from the slices before to take about a turn's time,
+// so that the window gets its turns at that pace whatever the machine. The first slice is a
+// few milliseconds' work anywhere.
+class SlicePace {
+ public:
+  qsizetype size() const { return size_; }
+  void start() { clock_.start(); }
+  void done(qsizetype records) {
+    const qint64 took = std::max<qint64>(clock_.nsecsElapsed(), 1);
+    const double full = double(records) * double(kTurnNs) / double(took);
+    size_ = std::clamp<qsizetype>(qsizetype(full), std::max<qsizetype>(size_ / 2, 100),
+                                  std::min<qsizetype>(size_ * 2, 20000));
   }
-  const auto restoreFiling = qScopeGuard([&] {
-    if (autoFiling > 0 && MaxDB()) {
-      MaxDB()->forEach("PRAGMA wal_autocheckpoint = " + QString::number(autoFiling), {}, [](const StatementRow&) {});
+
+ private:
+  static constexpr qint64 kTurnNs = 40'000'000;
+  qsizetype size_ = 1000;
+  QElapsedTimer clock_;
+};
+
+// The slices' pages go into the file in steps of many records, each in a turn of its own:
+// copied only when the log has grown long, one slice would pay for many; copied after every
+// slice, each would wait for the disk twice. SQLite's own copy at a commit would land inside a
+// slice, so it waits until the job ends. A step is sized from the steps before to take about
+// kStepNs, so that a busy disk or a slow machine makes the steps smaller instead of holding the
+// window; never below kLeast records, where the disk's fixed waits would cost more than the
+// smaller copy spares. The first step is small, as nothing is known of the disk yet.
+class Filing {
+ public:
+  Filing() {
+    if (!MaxDB()) return;
+    MaxDB()->forEach("PRAGMA wal_autocheckpoint", {}, [&](const StatementRow& q) { automatic_ = q.value(0).toInt(); });
+    if (automatic_ > 0) MaxDB()->forEach("PRAGMA wal_autocheckpoint = 0", {}, [](const StatementRow&) {});
+  }
+  ~Filing() {
+    if (automatic_ > 0 && MaxDB()) {
+      MaxDB()->forEach("PRAGMA wal_autocheckpoint = " + QString::number(automatic_), {}, [](const StatementRow&) {});
     }
-  });
-  // A long list loses the rows of deleted records an eighth of its length at a time: each loss
-  // has the view lay out every row left again, so a loss per slice would cost the list its
-  // length once per slice. A short list loses them slice by slice; a very long one in a turn
-  // of its own, beside its layout.
-  constexpr int kShortList = 4096;
-  constexpr int kOwnTurn = 200000;
-  qsizetype unlisted = 0;  // chosen[unlisted, from) are deleted and may still have rows
-  quint64 unlistedFills = fills;
-  const auto unlist = [&](qsizetype to) {
-    // A list shown afresh after the records went never had their rows.
-    if (unlisted < to && showsTable() && list->fills() == unlistedFills) {
+  }
+  Filing(const Filing&) = delete;
+  Filing& operator=(const Filing&) = delete;
+
+  // The most records a slice takes, so that a step never holds more than its size.
+  qsizetype step() const { return step_; }
+  void deleted(qsizetype records) { unfiled_ += records; }
+  // Whether the step is due before a slice of `next` records.
+  bool due(qsizetype next) const {
+    return unfiled_ > 0 && unfiled_ + next > step_ && MaxDB() && !MaxDB()->inTransaction();
+  }
+  void file() {
+    QElapsedTimer clock;
+    clock.start();
+    MaxDB()->forEach("PRAGMA wal_checkpoint(PASSIVE)", {}, [](const StatementRow&) {});
+    const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
+    const double fits = double(unfiled_) * double(kStepNs) / double(took);
+    step_ = std::clamp<qsizetype>(qsizetype(fits), std::max(step_ / 2, kLeast), std::min(step_ * 2, kMost));
+    unfiled_ = 0;
+  }
+
+ private:
+  static constexpr qint64 kStepNs = 25'000'000;
+  static constexpr qsizetype kLeast = 5000;
+  static constexpr qsizetype kMost = 40000;
+  qsizetype step_ = kLeast;
+  qsizetype unfiled_ = 0;
+  int automatic_ = -1;
+};
+
+// The list loses the rows of deleted records only while it shows their table: another one
+// shown meanwhile keeps its own. A long list loses them an eighth of its length at a time:
+// each loss has the view lay out every row left again, so a loss per slice would cost the list
+// its length once per slice. A short list loses them slice by slice; a very long one in a turn
+// of its own, beside its layout.
+class Unlisting {
+ public:
+  Unlisting(const QPointer<RowStore>& list, const ChosenRows& chosen, QString table)
+      : list_(list), chosen_(chosen), table_(std::move(table)), fills_(chosen.fills()) {}
+
+  bool showsTable() const {
+    if (!MainView::exists() || !list_) return false;
+    const MainView& now = MainView::get();
+    return now.Categories->cellTag(now.Nowcatz, 1).toString() == table_;
+  }
+  // The list was shown afresh since the rows were last lost: what it shows now never had the
+  // rows of the records deleted so far.
+  void followRefill(qsizetype deleted) {
+    if (!list_ || list_->fills() == fills_) return;
+    upTo(deleted);
+    fills_ = list_->fills();
+  }
+  // The rows of the records deleted so far are due to go.
+  bool due(qsizetype deleted) const {
+    const int left = list_ ? list_->rowCount() : 0;
+    return left <= kShortList || (deleted - unlisted_) * 8 >= left;
+  }
+  // Whether the rows go in a turn of their own now, rather than after the next slice.
+  bool dueInOwnTurn(qsizetype deleted) const { return list_ && list_->rowCount() > kOwnTurn && due(deleted); }
+  bool dueAfterSlice(qsizetype deleted) const { return !list_ || (list_->rowCount() <= kOwnTurn && due(deleted)); }
+  // The rows of the first `deleted` records chosen leave the list, if it still has them.
+  void upTo(qsizetype deleted) {
+    if (unlisted_ < deleted && showsTable() && list_->fills() == fills_) {
       // The rows chosen are found by their own numbers while the list holds them; shown
       // afresh, it has other rows for the same records, found by handle.
-      if (list->fills() == fills) {
-        list->removeSerials(std::span(serials).subspan(std::size_t(unlisted), std::size_t(to - unlisted)));
+      if (list_->fills() == chosen_.fills()) {
+        list_->removeSerials(chosen_.serials(unlisted_, deleted));
       } else {
-        list->removeHandles(chosen.mid(unlisted, to - unlisted));
+        list_->removeHandles(chosen_.handles().mid(unlisted_, deleted - unlisted_));
       }
     }
-    unlisted = to;
-  };
-  QElapsedTimer clock;
+    unlisted_ = deleted;
+  }
+
+ private:
+  static constexpr int kShortList = 4096;
+  static constexpr int kOwnTurn = 200000;
+  const QPointer<RowStore>& list_;
+  const ChosenRows& chosen_;
+  const QString table_;
+  quint64 fills_;
+  qsizetype unlisted_ = 0;  // the chosen records before it are deleted and have left the list
+};
+
+// Found by handle, the records go in slices, each stored whole or not at all, and their rows
+// leave the list. False when the job stopped before its end: the program quits, or the list
+// has gone with its window.
+bool deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlisting& unlisting, const QString& table) {
+  const qsizetype total = chosen.total();
+  // A table that intake did not fill lacks the index by handle.
+  if (total > 0 && records(table)) indexHandles(table);
+  SlicePace pace;
+  Filing filing;
   for (qsizetype from = 0; from < total;) {
     // Quitting stops the job between slices, the file holding whole slices only.
     if (App::get().Quitting) {
-      unlist(from);
-      return;
+      unlisting.upTo(from);
+      return false;
     }
-    if (list && list->fills() != unlistedFills) {
-      unlist(from);
-      unlistedFills = list->fills();
-    }
-    const auto unlistDue = [&] {
-      const int left = list ? list->rowCount() : 0;
-      return left <= kShortList || (from - unlisted) * 8 >= left;
-    };
-    if (list && list->rowCount() > kOwnTurn && unlistDue()) {
-      unlist(from);
+    unlisting.followRefill(from);
+    if (unlisting.dueInOwnTurn(from)) {
+      unlisting.upTo(from);
       Fiber::yield();
       continue;
     }
-    if (unfiled >= kFileEvery && MaxDB() && !MaxDB()->inTransaction()) {
-      MaxDB()->forEach("PRAGMA wal_checkpoint(PASSIVE)", {}, [](const StatementRow&) {});
-      unfiled = 0;
+    const qsizetype size = std::min(pace.size(), filing.step());
+    if (filing.due(size)) {
+      filing.file();
       Fiber::yield();
       continue;
     }
     // Gone with its window, the list names no more records: what is deleted stays deleted.
-    if (!list) return;
-    clock.start();
-    collect(from + size);
-    const QStringList slice = chosen.mid(from, size);
+    if (!list) return false;
+    pace.start();
+    chosen.readUpTo(from + size);
+    const QStringList slice = chosen.handles().mid(from, size);
     DeleteRecords(table, slice);
-    unfiled += slice.size();
+    filing.deleted(slice.size());
     from += slice.size();
-    if (!list || (list->rowCount() <= kOwnTurn && unlistDue())) unlist(from);
-    const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
-    const double full = double(slice.size()) * double(kTurnNs) / double(took);
-    size = std::clamp<qsizetype>(qsizetype(full), std::max<qsizetype>(size / 2, 100), std::min<qsizetype>(size * 2, 20000));
+    if (unlisting.dueAfterSlice(from)) unlisting.upTo(from);
+    pace.done(slice.size());
     Fiber::yield();
   }
+  return true;
+}
+
+}  // namespace
+
+void DeleteMark(int n) {
+  QPointer<RowStore> list = MainView::get().Bookmarks;
+  if (n == -1 && list->listIndex() == -1) return;
+  ChosenRows chosen(*list);
+  dropChosenItems(chosen);
   if (!MainView::exists() || !list) return;
-  unlist(total);
-  if (!rows.empty() && showsTable()) list->setListIndex(rows.front());
+  const QString table = MainView::get().Categories->cellTag(MainView::get().Nowcatz, 1).toString();
+  Unlisting unlisting(list, chosen, table);
+  if (!deleteInSlices(list, chosen, unlisting, table)) return;
+  if (!MainView::exists() || !list) return;
+  unlisting.upTo(chosen.total());
+  if (chosen.firstRow() >= 0 && unlisting.showsTable()) list->setListIndex(chosen.firstRow());
   MainView::get().RBScroller(-1);
 }
 
@@ -788,14 +900,22 @@ std::optional<RecordSet> Categories() {
 }
 
 bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&)>& record,
-                   const std::function<bool()>& between) {
+                   const std::function<bool()>& between, const std::function<void(qint64 most)>& most) {
   if (!records(table)) return false;
   // Slices by row number keep no statement open while other threads run, and the last row
-  // at the start bounds what is read.
-  const auto last = MaxDB()->selectColumn("SELECT max(rowid) FROM " + table);
-  if (!last) return false;
-  if (last->isEmpty() || last->front().isNull()) return true;
-  const qint64 end = last->front().toLongLong();
+  // at the start bounds what is read. Each end is found apart, as SQLite finds one end of the
+  // row numbers without reading the others.
+  QVariant first, last;
+  if (!MaxDB()->forEach("SELECT (SELECT min(rowid) FROM " + table + "), (SELECT max(rowid) FROM " + table + ")", {},
+                        [&](const StatementRow& q) {
+                          first = q.value(0);
+                          last = q.value(1);
+                        })) {
+    return false;
+  }
+  if (last.isNull()) return true;
+  const qint64 end = last.toLongLong();
+  if (most) most(end - first.toLongLong() + 1);
   // A table made by an older version may lack a column: its cells stay empty.
   const QStringList present = MaxDB()->columns(table);
   const auto column = [&](const char* name) { return present.contains(name) ? QString(name) : QString("NULL"); };

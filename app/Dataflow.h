@@ -116,9 +116,11 @@ struct ListedRecord {
 // The listed fields of a category table's records in stored order, a slice at a time:
 // `between` runs between two slices, where other threads may take their turns, and stops the
 // reading by answering false. Records stored after the reading began are left out. False
-// when the table cannot be read.
+// when the table cannot be read. `most` learns before the first record how many records at
+// most are read (the span of their row numbers, which is their number unless records were
+// deleted between them).
 bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&)>& record,
-                   const std::function<bool()>& between);
+                   const std::function<bool()>& between, const std::function<void(qint64 most)>& most = {});
 // The favicon fields of a listed record: its custom-icon flag, favicon and mask; found by its
 // row and checked by its handle. No value when the record is gone.
 struct StoredFavicon {

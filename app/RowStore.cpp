@@ -351,6 +351,19 @@ void RowStore::moveGap(std::size_t to) {
   }
 }
 
+void RowStore::reserveRows(std::size_t rows) {
+  // The gap's places stay where they are, so room is made for them too.
+  const std::size_t places = rows + gapSize();
+  if (places <= rows_.capacity()) return;
+  std::vector<ListRow> grown;
+  grown.reserve(places);
+  // A long list's room is a mapping of its own, faulted in a small page at a time as the rows
+  // are moved in: most of a join's time at a million rows, unless in large pages.
+  platform::preferLargePages(grown.data(), grown.capacity() * sizeof(ListRow));
+  std::move(rows_.begin(), rows_.end(), std::back_inserter(grown));
+  rows_ = std::move(grown);
+}
+
 void RowStore::appendRows(std::vector<ListRow>&& rows) {
   if (rows.empty()) return;
   const int first = rowCount();
@@ -360,19 +373,13 @@ void RowStore::appendRows(std::vector<ListRow>&& rows) {
   rows_.resize(gapStart_);
   gapEnd_ = gapStart_;
   const std::size_t from = rows_.size();
-  if (rows_.empty()) {
+  if (rows_.empty() && rows.capacity() >= rows_.capacity()) {
     // An empty list takes the rows where they are: no copy, no new room.
     rows_ = std::move(rows);
   } else {
     // Room grows by halves at least, so that a list filled in slices is not moved per slice.
     if (const std::size_t needed = rows_.size() + rows.size(); needed > rows_.capacity()) {
-      std::vector<ListRow> grown;
-      grown.reserve(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
-      // A long list's room is a mapping of its own, faulted in a small page at a time as the
-      // rows are moved in: most of a join's time at a million rows, unless in large pages.
-      platform::preferLargePages(grown.data(), grown.capacity() * sizeof(ListRow));
-      std::move(rows_.begin(), rows_.end(), std::back_inserter(grown));
-      rows_ = std::move(grown);
+      reserveRows(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
     }
     std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
   }

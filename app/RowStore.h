@@ -82,6 +82,9 @@ class RowStore : public QAbstractTableModel {
   struct PictureWhenDrawn {};
   ListRow makeRow(PictureWhenDrawn, const QStringList& cells, const QVariantList& tags);
   void appendRows(std::vector<ListRow>&& rows);
+  // Makes room for this many rows in all at once, where their number is known beforehand, so
+  // that the rows appended up to it never move the list into new memory.
+  void reserveRows(std::size_t rows);
   void removeRow(int row);
   // Removes the rows from first to last as one change.
   void removeRun(int first, int last);

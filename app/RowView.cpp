@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -58,14 +59,23 @@ void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDraw
   // the first slice joins at once, so that the list shows it, and later rows once they are as
   // many as the list holds, so that a long fill lays the list out a few times, not per slice.
   std::vector<ListRow> rows;
+  // Room is made once where the number of rows is known beforehand: the first rows, which the
+  // empty list takes where they are, come in room for every record, and each later join's
+  // rows in room for as many as the list holds, or as are left.
+  std::size_t left = 0;
+  const auto makeRoom = [&] {
+    rows.reserve(std::min(left, bookmarks.rowCount() == 0 ? left : std::size_t(bookmarks.rowCount())));
+  };
   const auto due = [&](bool last) {
     return !rows.empty() && (last || rows.size() >= static_cast<std::size_t>(bookmarks.rowCount()));
   };
   const auto join = [&](bool last) {
     if (bookmarks.fills() != fill) return false;  // a newer refill has shown the list meanwhile
     if (due(last)) {
+      left -= std::min(left, rows.size());
       bookmarks.appendRows(std::move(rows));
-      rows.clear();
+      rows = std::vector<ListRow>();
+      makeRoom();
     }
     return true;
   };
@@ -92,6 +102,10 @@ void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDraw
         if (between(0)) return true;
         join(true);
         return false;
+      },
+      [&](qint64 most) {
+        left = static_cast<std::size_t>(std::max<qint64>(most, 0));
+        makeRoom();
       });
   announce(true);
   join(true);

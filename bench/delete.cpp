@@ -1,12 +1,17 @@
-// Deleting a whole category's bookmarks, all selected, through the program's delete with the
-// main window shown, against SQLite deleting the same records in one transaction of its own on
-// a copy of the file, in the same run. Also the longest time the program's delete kept the
-// event loop from a turn, and, for the largest number, Command-Q during such a delete: how long
-// the program takes to end, and whether every record is deleted or whole.
+// Deleting a whole category's bookmarks, all selected, by the delete key given to the main
+// window, against SQLite deleting the same records in one transaction of its own on a copy of
+// the file, in the same run. Also the longest wait of a key press sent to the window while the
+// delete runs, until the window takes it, and the longest time the event loop went without a
+// turn; and, for the largest number, Command-Q during such a delete: how long the program takes
+// to end, and whether every record is deleted or whole.
 //
-//   bench_delete [N records ...]     (default 1000 10000 100000 1000000)
+//   bench_delete [--busy T] [N records ...]     (default 1000 10000 100000 1000000)
+//
+// With --busy T all of it runs beside T threads that keep cores busy.
 #include "app/Dataflow.h"
 #include "app/RowStore.h"
+#include "bench/BusyThreads.h"
+#include "bench/KeyProbe.h"
 #include "bench/PerfControl.h"
 #include "bench/Start.h"
 #include "bench/TurnWatch.h"
@@ -110,6 +115,8 @@ struct Run {
   double sqlite = 0;
   double longestGap = 0;
   int turns = 0;
+  double longestKey = 0;  // the longest wait of a key press sent to the window
+  int keys = 0;           // key presses the window took
 };
 
 bool deleteCategory(int n, Run& run) {
@@ -138,17 +145,29 @@ bool deleteCategory(int n, Run& run) {
   }
   rows.selection()->select(QItemSelection(rows.index(0, 0), rows.index(n - 1, 0)),
                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  // The delete key goes to the list, which has the keyboard in the active window.
+  test::input::activateAsWindowManager(&main);
+  main.BookmarkList->setFocus();
+  if (QApplication::focusWidget() != main.BookmarkList) {
+    std::fprintf(stderr, "the list does not have the keyboard\n");
+    return false;
+  }
 
   QElapsedTimer clock;
   bench::TurnWatch turns(clock);
+  bench::KeyProbe keys(&main);
   bench::perfControl("enable\n");
   clock.start();
-  Dataflow::DeleteMark(-1);
+  // The whole delete runs in the key's handler; the window takes other input between its slices.
+  test::input::key(main.BookmarkList, Qt::Key_Backspace);
   const qint64 end = clock.nsecsElapsed();
   bench::perfControl("disable\n");
   turns.stopAt(end);
+  keys.stop();
   run.longestGap = turns.longestMs();
   run.turns = turns.turns();
+  run.longestKey = keys.longestMs();
+  run.keys = keys.answered();
   run.program = end / 1e6;
   run.n = n;
   if (rows.rowCount() != 0 || Dataflow::CountRecords(table, false) != 0) {
@@ -319,9 +338,14 @@ bool quitDuringDelete(int n, Quit& quit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::spinIfAsked(argc, argv);
+  std::vector<char*> args(argv + 1, argv + argc);
+  const int busyThreads = bench::takeBusyOption(args);
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  for (char* arg : args) sizes.push_back(std::atoi(arg));
   if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
+  const bench::BusyThreads busy(busyThreads);
+  if (busyThreads > 0) std::printf("beside %d busy threads\n", busyThreads);
   Quit quit;
   const int quitSize = *std::max_element(sizes.begin(), sizes.end());
   if (!quitDuringDelete(quitSize, quit)) return 1;
@@ -338,8 +362,9 @@ int main(int argc, char** argv) {
     runs.push_back(run);
     std::printf(
         "delete of %d bookmarks, all selected: program %.1f ms, SQLite's own %.1f ms, ratio %.2f (goal <= 2); "
-        "longest gap between event-loop turns %.1f ms (goal <= 100 ms), %d turns\n",
-        n, run.program, run.sqlite, run.program / run.sqlite, run.longestGap, run.turns);
+        "longest wait of a key press until the window took it %.1f ms (goal <= 100 ms at idle, <= 250 ms "
+        "beside twice the cores busy), %d keys taken; longest gap between event-loop turns %.1f ms, %d turns\n",
+        n, run.program, run.sqlite, run.program / run.sqlite, run.longestKey, run.keys, run.longestGap, run.turns);
     std::fflush(stdout);
   }
   for (std::size_t i = 1; i < runs.size(); ++i) {

@@ -2,12 +2,17 @@
 // the window's refill against SQLite reading the same rows through a forward-only query of its
 // own in the same run, once the columns the list shows and once every column. Then, in a
 // process of its own, the time from start-up to the window shown with that category selected
-// and all its rows listed, the longest time the window went without a turn of its event loop
-// meanwhile, and that process's peak memory, also per row listed.
+// and all its rows listed, the longest wait of a key press sent to the shown window until the
+// window took it, the longest time the window went without a turn of its event loop meanwhile,
+// and that process's peak memory, also per row listed.
 //
-//   bench_listfill [N records]     (default 10000; 1000000 for the goal of a million)
+//   bench_listfill [--busy T] [N records]     (default 10000; 1000000 for the goal of a million)
+//
+// With --busy T all of it runs beside T threads that keep cores busy.
 #include "app/Dataflow.h"
 #include "app/PictureBytes.h"
+#include "bench/BusyThreads.h"
+#include "bench/KeyProbe.h"
 #include "bench/Start.h"
 #include "platform/Fiber.h"
 #include "tests/support/Modal.h"
@@ -27,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 using namespace zol;
@@ -147,7 +153,10 @@ int startUp(int n) {
   int longestTo = 0;
   double longestEnd = 0;
   int turns = 0;
+  // Key presses go to the window from its show on.
+  std::unique_ptr<bench::KeyProbe> keys;
   const auto turned = [&] {
+    if (!keys && seen.shownMs >= 0 && Main::exists()) keys = std::make_unique<bench::KeyProbe>(&Main::get());
     const qint64 now = clock.nsecsElapsed();
     longest = std::max(longest, now - lastTurn);
     const int rowsNow = Main::exists() ? Main::get().BookmarkList->rowCount() : 0;
@@ -182,6 +191,7 @@ int startUp(int n) {
       600000);
   turn.stop();
   turned();
+  if (keys) keys->stop();
   qApp->removeEventFilter(&seen);
   const double shownMs = seen.shownMs;
   const double listedMs = clock.nsecsElapsed() / 1e6;
@@ -191,10 +201,11 @@ int startUp(int n) {
   }
   std::printf(
       "start-up with %d records: window shown at %.1f ms with %d rows, all rows listed at %.1f ms (%.2f us a row); "
-      "longest wait between event-loop turns with the window shown %.1f ms (goal <= 100 ms; ended at %.1f ms, "
-      "from %d to %d rows listed), from start %.1f ms, %d turns\n",
-      n, shownMs, seen.rowsShown, listedMs, listedMs * 1000 / n, longestShown / 1e6, longestEnd, longestFrom, longestTo,
-      longest / 1e6, turns);
+      "longest wait of a key press until the shown window took it %.1f ms (goal <= 100 ms at idle, <= 250 ms beside "
+      "twice the cores busy), %d keys taken; longest wait between event-loop turns with the window shown %.1f ms "
+      "(ended at %.1f ms, from %d to %d rows listed), from start %.1f ms, %d turns\n",
+      n, shownMs, seen.rowsShown, listedMs, listedMs * 1000 / n, keys ? keys->longestMs() : 0.0,
+      keys ? keys->answered() : 0, longestShown / 1e6, longestEnd, longestFrom, longestTo, longest / 1e6, turns);
   const double peak = memoryMB("VmHWM");
   std::printf(
       "memory of that process: %.1f MB at its peak (goal at 1,000,000: <= 400 MB), %.1f MB before start-up; "
@@ -207,10 +218,15 @@ int startUp(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::spinIfAsked(argc, argv);
+  std::vector<char*> args(argv + 1, argv + argc);
+  const int busyThreads = bench::takeBusyOption(args);
+  const bench::BusyThreads busy(busyThreads);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  if (argc > 2 && qstrcmp(argv[1], "--start-up") == 0) return startUp(std::atoi(argv[2]));
-  const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
+  if (args.size() > 1 && qstrcmp(args[0], "--start-up") == 0) return startUp(std::atoi(args[1]));
+  const int n = !args.empty() ? std::atoi(args[0]) : 10000;
+  if (busyThreads > 0) std::printf("beside %d busy threads\n", busyThreads);
   test::ModalAnswerer answers;
   test::Program program(test::builtProgram("Resources"));
   if (!bench::startWithBookmarks(program)) return 1;

@@ -256,8 +256,17 @@ bool Processor::GetAllURLs() {
   const auto takeText = [&](const QString& text) {
     if (text.isEmpty()) return;
     input = true;
-    // A long paste is split a piece of lines at a time, the window kept up in between.
+    // A long paste is split a piece of lines at a time, the window kept up in between. Its
+    // lines are counted first, so that room for its addresses is made once.
     constexpr qsizetype kPiece = 256 * 1024;
+    constexpr qsizetype kCounted = 16 * kPiece;
+    qsizetype lines = 0;
+    for (qsizetype from = 0; from < text.size(); from += kCounted) {
+      // A part cut inside a line or a CR LF pair counts one line more: room for one address more.
+      lines += AddressList::CountLines(QStringView(text).mid(from, kCounted));
+      Fiber::pause();
+    }
+    urls.reserve(urls.size() + lines);
     for (qsizetype from = 0; from < text.size();) {
       qsizetype end = std::min(text.size(), from + kPiece);
       while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
@@ -473,6 +482,15 @@ QString Processor::UniqueHandle(int number) {
   return handle;
 }
 
+void Processor::MakeRoomForRows(int count) {
+  if (count <= 0) return;
+  // The rows wait for the list in one block, which an empty list takes whole; a list that holds
+  // rows already makes its room now.
+  rows_.reserve(static_cast<std::size_t>(count));
+  RowStore* list = MainView::get().Bookmarks;
+  if (list->rowCount() > 0) list->reserveRows(static_cast<std::size_t>(list->rowCount()) + std::size_t(count));
+}
+
 int Processor::AddRow(const QImage& picture, const QStringList& cells, const QVariantList& tags) {
   RowStore* list = MainView::get().Bookmarks;
   if (rows_.empty()) fills_ = list->fills();
@@ -555,6 +573,7 @@ void Processor::Distributor() {
   const int maxRedirects = Cache::GetInteger("QVMaximumRedirects");
   MainView& main = MainView::get();
   ItemRun& run = Manager::items();
+  MakeRoomForRows(run.Count - run.Start + 1);
   for (int s = run.Start; s <= run.Count; ++s) {
     Shelf = s;
     Handle = UniqueHandle(s);
@@ -646,8 +665,7 @@ void Processor::Addmanual() {
   constexpr int kRun = 64;
   std::vector<std::pair<QString, QString>> run;  // handle and base address
   run.reserve(kRun);
-  // The rows wait for the list in one block, which an empty list takes whole.
-  rows_.reserve(static_cast<std::size_t>(std::max(0, n - start + 1)));
+  MakeRoomForRows(n - start + 1);
   for (int i = start; i <= n; i += kRun) {
     const int last = std::min(n, i + kRun - 1);
     run.clear();

@@ -87,6 +87,9 @@ class Processor : public Fiber {
   void StopForMemory(qsizetype addresses);
   // A handle that no record of the receiving table holds yet, ending in this number.
   QString UniqueHandle(int number);
+  // Room for the batch's rows of this many addresses, made once: the list takes them without
+  // moving into new memory as they come.
+  void MakeRoomForRows(int count);
   // A row of this batch; it goes into the list with the next FlushRows.
   int AddRow(const QImage& picture, const QStringList& cells, const QVariantList& tags);
   // The batch's records between two yields go in as one transaction.

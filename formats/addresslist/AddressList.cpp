@@ -72,8 +72,24 @@ Line Judge(QStringView line) {
   return Line::Address;
 }
 
+qsizetype CountLines(QStringView text) {
+  const qsizetype n = text.size();
+  const char16_t* units = text.utf16();
+  qsizetype lines = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    // LF right after CR ends nothing more.
+    if (units[i] == u'\n') {
+      lines += i == 0 || units[i - 1] != u'\r';
+    } else if (units[i] == u'\r') {
+      ++lines;
+    }
+  }
+  return lines + (n > 0 && units[n - 1] != u'\n' && units[n - 1] != u'\r');
+}
+
 QStringList Split(QStringView text) {
   QStringList lines;
+  lines.reserve(CountLines(text));
   const qsizetype n = text.size();
   qsizetype from = 0;
   while (from < n) {

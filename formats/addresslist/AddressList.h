@@ -27,6 +27,9 @@ enum class Line {
 // Judges a line, blanks around it already trimmed.
 Line Judge(QStringView line);
 
+// The lines of the text: CR, LF and CR LF each end one, and a last line may lack its end.
+qsizetype CountLines(QStringView text);
+
 // Splits text into its addresses: CR, LF and CR LF each end a line, a line is trimmed, and
 // only the lines that Judge finds addresses are kept.
 QStringList Split(QStringView text);

@@ -252,6 +252,10 @@ TEST(RowStoreCells, RemovalRunsLeaveTheOtherRowsWholeAndSelected) {
   EXPECT_EQ(store.selectedRows(), (std::vector<int>{2, 45 - 17}));
   EXPECT_EQ(store.cell(2, 0), fifth);
   EXPECT_EQ(store.listIndex(), 2);
+  // Room made for many more rows while the gap is open moves every row whole, in its place.
+  store.reserveRows(std::size_t(store.rowCount()) + 1000);
+  expectRows(store, left);
+  EXPECT_EQ(store.selectedRows(), (std::vector<int>{2, 45 - 17}));
   // New rows join below with new serials, and take the gap's place.
   appendAll(store, {{{"new"}, {QString("1700000009999")}}});
   left.push_back({{"new"}, {QString("1700000009999")}});

@@ -80,6 +80,19 @@ TEST(AddressLines, EveryKindOfLineEndSeparatesAddresses) {
   for (const Case& c : cases) EXPECT_EQ(AddressList::Split(QString(c.text)), c.lines) << c.text;
 }
 
+// The lines counted ahead of a split, for the room its addresses take, are the lines it reads:
+// CR LF ends one line, LF CR two.
+TEST(AddressLines, CountsTheLinesEveryKindOfLineEndMakes) {
+  struct Case {
+    const char* text;
+    qsizetype lines;
+  } cases[] = {
+      {"", 0},     {"one", 1},  {"one\n", 1},  {"one\r\ntwo", 2},   {"one\r\ntwo\r\n", 2},
+      {"\r\n", 1}, {"\n\r", 2}, {"a\r\rb", 3}, {"\r\n\r\n\r\n", 3}, {"a\nb\rc\r\nd", 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AddressList::CountLines(QString(c.text)), c.lines) << c.text;
+}
+
 // A line that holds a control character (other than its end) or NUL is no address, as a
 // blank line is none; blanks around an address still do not count.
 TEST(AddressLines, LinesHoldingControlCharactersGiveNothing) {
