@@ -7,6 +7,7 @@
 #include "app/MessageTable.h"
 #include "app/Objects.h"
 #include "app/Progress.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/Sharing.h"
 #include "platform/RunState.h"
 #include "platform/WindowSystem.h"
@@ -31,7 +32,7 @@ TEST(EngineRun, ItsTimersAndLookUpSlotsAreItsOwnAndGoWithTheReset) {
   test::Program program;
   ASSERT_TRUE(program.start());
   EngineRun& run = EngineRun::get();
-  std::vector<QObject*> owned = {run.Submitter, run.Resub, run.Favsub, run.Totalspeed};
+  std::vector<QObject*> owned = {run.Submitter, run.Resub, run.Favsub, &run.Downloads()};
   owned.insert(owned.end(), run.FavLookups.begin(), run.FavLookups.end());
   std::vector<QPointer<QObject>> kept;
   for (QObject* o : owned) {
@@ -41,6 +42,10 @@ TEST(EngineRun, ItsTimersAndLookUpSlotsAreItsOwnAndGoWithTheReset) {
   }
   EXPECT_TRUE(Main::get().findChildren<QTimer*>("Submitter").isEmpty());
   EXPECT_TRUE(Main::get().findChildren<DNSLookup*>().isEmpty());
+  // The download engine's speed timer is its own.
+  QPointer<QTimer> speed = run.Downloads().findChild<QTimer*>("Totalspeed");
+  ASSERT_TRUE(speed);
+  kept.emplace_back(speed.data());
 
   program.stop();
   EXPECT_FALSE(EngineRun::exists());
@@ -54,12 +59,13 @@ TEST(EngineRun, ItsTimersRunTheirPassesWithNoWindow) {
   program.stop();
   ASSERT_FALSE(MainView::exists());
   EngineRun& run = EngineRun::get();
-  run.GrandTotal = 5;
+  DownloadEngine& downloads = run.Downloads();
   // With nothing queued and no download running, each pass stops its own timer.
-  for (QTimer* timer : {run.Totalspeed, run.Resub, run.Favsub}) timer->start();
-  EXPECT_TRUE(test::spinUntil(
-      [&] { return !run.Totalspeed->isActive() && !run.Resub->isActive() && !run.Favsub->isActive(); }));
-  EXPECT_EQ(run.GrandTotal, 0);
+  downloads.CountSpeeds();
+  for (QTimer* timer : {run.Resub, run.Favsub}) timer->start();
+  EXPECT_TRUE(
+      test::spinUntil([&] { return !downloads.Counting() && !run.Resub->isActive() && !run.Favsub->isActive(); }));
+  EXPECT_EQ(downloads.GrandTotal(), 0);
   EXPECT_FALSE(MainView::exists());
   EngineRun::Reset();
 }

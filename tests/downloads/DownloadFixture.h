@@ -9,6 +9,7 @@
 #include "app/Writeback.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/Sharing.h"
 #include "downloads/Statistics.h"
 #include "platform/NetworkStatus.h"
@@ -185,14 +186,14 @@ class DownloadIn : public ::testing::Test {
     if (Manager::items().Count < 0 || Manager::items().Done != Manager::items().Count ||
         Manager::items().Sockets != 0 || Manager::items().Toprocess != 0)
       return false;
-    for (const Curl* c : EngineRun::get().Curls) {
+    for (const Curl* c : EngineRun::get().Downloads().Curls()) {
       if (!c->Performed) return false;
     }
     return true;
   }
 
   static Curl* curlOf(int shelf) {
-    for (Curl* c : EngineRun::get().Curls) {
+    for (Curl* c : EngineRun::get().Downloads().Curls()) {
       if (c->Shelf == shelf) return c;
     }
     return nullptr;
