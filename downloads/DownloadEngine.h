@@ -1,6 +1,9 @@
 #pragma once
 
+#include "downloads/Sharing.h"
+
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -10,9 +13,7 @@ class QTimer;
 
 namespace zol {
 
-class Checkback;
 class Curl;
-class Hypertext;
 
 // The download engine of one run: every curl process started in it, the one acceleration slot,
 // the summed speed counted every second, and the file-host pages being resolved. The run makes
@@ -50,6 +51,9 @@ class DownloadEngine : public QObject {
   bool Counting() const;
 
   // ---- File-host pages ----
+  // The services' domains; tests map a domain to a local server here.
+  QList<Sharing::FileHost>& FileHosts() { return hosts_; }
+  const QList<Sharing::FileHost>& FileHosts() const { return hosts_; }
   // How long one may take to come, in seconds.
   int& PageSeconds() { return pageSeconds_; }
   // Shelves whose link the resolution has taken over.
@@ -72,6 +76,7 @@ class DownloadEngine : public QObject {
   bool boostInUse_ = false;
   qint32 grandTotal_ = 0;
   QTimer* totalspeed_ = nullptr;  // switched off until a download reports its size
+  QList<Sharing::FileHost> hosts_ = Sharing::BuiltHosts();
   int pageSeconds_ = 60;
   QHash<int, bool> linksgot_;
   std::vector<QPointer<Hypertext>> viewers_;

@@ -60,7 +60,7 @@ void Download(DownloadEngine& engine, const QString& url, int shelf) {
   const bool limitRedirects = Cache::GetBoolean("QVLimitHTTPRedirects");
   const bool sendAgent = Cache::GetBoolean("QVSendUserAgentString");
   const bool thresholdState = Cache::GetBoolean("QVAccelerationTresholdState");
-  const QString cookies = Manager::items().Needcookies ? Manager::CookiesFor(url) : QString();
+  const QString cookies = Manager::items().Needcookies ? Manager::CookiesFor(engine, url) : QString();
   const QString agent = sendAgent ? Cache::GetText("QVUserAgentString") : QString();
   const int redirects = limitRedirects ? Cache::GetInteger("QVMaximumRedirects") : 100;
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {

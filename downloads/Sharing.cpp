@@ -12,7 +12,6 @@
 #include "downloads/FileHostPage.h"
 #include "downloads/Launcher.h"
 #include "downloads/Unfinished.h"
-#include "platform/RunState.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +21,7 @@ namespace zol {
 
 namespace Sharing {
 
-namespace {
-QList<FileHost> builtTable() {
+QList<FileHost> BuiltHosts() {
   return {
       {"Megaupload", "megaupload.com", "/"},
       {"Megaupload", "megavideo.com", ""},
@@ -31,23 +29,15 @@ QList<FileHost> builtTable() {
   };
 }
 
-// The run's own copy: tests point a host at their own server.
-struct Hosts {
-  QList<FileHost> table = builtTable();
-};
-}  // namespace
-
-QList<FileHost>& FileHosts() { return platform::RunState::of<Hosts>().table; }
-
-QStringList Membership() {
+QStringList Membership(const DownloadEngine& engine) {
   QStringList domains;
-  for (const FileHost& host : FileHosts()) domains << host.domain;
+  for (const FileHost& host : engine.FileHosts()) domains << host.domain;
   return domains;
 }
 
-bool Listed(const QString& host) {
+bool Listed(const DownloadEngine& engine, const QString& host) {
   if (host.isEmpty()) return false;
-  for (const FileHost& listed : FileHosts()) {
+  for (const FileHost& listed : engine.FileHosts()) {
     if (listed.domain.isEmpty()) continue;
     if (host.compare(listed.domain, Qt::CaseInsensitive) == 0) return true;
     if (host.endsWith("." + listed.domain, Qt::CaseInsensitive)) return true;
@@ -99,14 +89,14 @@ class PageSink : public QObject {
 // service sets on the way kept for its own hosts, and the browser's cookies of the page's host,
 // which reach curl on its standard input. A page that never comes ends after a time limit. The
 // page comes on standard output, the address it was found at on standard error.
-void fetchPage(QProcess& process, const QString& url, const QString& file, int seconds) {
+void fetchPage(DownloadEngine& engine, QProcess& process, const QString& url, const QString& file) {
   Downloads::PrepareCurl(process);
   Downloads::SetCurlArguments(
-      process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time", QString::number(seconds), "-s", "-b",
-                "", "-o", "-", "-w", "%{stderr}%{url_effective}", "-K", "-"});
+      process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time", QString::number(engine.PageSeconds()),
+                "-s", "-b", "", "-o", "-", "-w", "%{stderr}%{url_effective}", "-K", "-"});
   new PageSink(process, file);
   QByteArray config;
-  const QString cookies = Manager::CookiesFor(url);
+  const QString cookies = Manager::CookiesFor(engine, url);
   if (!cookies.isEmpty()) config = Downloads::ConfigLine("header", "Cookie: " + cookies);
   process.start();
   process.write(config);
@@ -141,7 +131,7 @@ void Hypertext::Load(const QString& url) {
     const QString effective = QString::fromUtf8(viewer_->readAllStandardError()).trimmed();
     Viewer_DocumentComplete(effective.isEmpty() ? url : effective);
   });
-  fetchPage(*viewer_, url, page_, engine_.PageSeconds());
+  fetchPage(engine_, *viewer_, url, page_);
 }
 
 void Hypertext::Viewer_DocumentComplete(const QString& address) {
@@ -224,7 +214,7 @@ void Checkback::Event_Action() {
 namespace Sharing {
 
 bool Special(DownloadEngine& engine, const QString& url, int shelf) {
-  for (const FileHost& host : FileHosts()) {
+  for (const FileHost& host : engine.FileHosts()) {
     if (host.page.isEmpty() || host.domain.isEmpty() || !url.contains(host.domain + host.page, Qt::CaseInsensitive)) {
       continue;
     }
@@ -276,7 +266,7 @@ void Depositfiles(DownloadEngine& engine, int shelf) {
     checker->setSingleShot(false);
     checker->start(1000);
   });
-  fetchPage(*fetch, url, file, engine.PageSeconds());
+  fetchPage(engine, *fetch, url, file);
 }
 
 void Fail(int shelf) {

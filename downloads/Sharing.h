@@ -74,13 +74,13 @@ struct FileHost {
   QString domain;
   QString page;     // what follows the domain in a page address; empty: no pages, cookies only
 };
-// The one table of the two services' domain names. Tests map a domain to a local server here;
-// the run's end puts the table back.
-QList<FileHost>& FileHosts();
-// Every domain of the table: the membership list.
-QStringList Membership();
-// Whether a host (as an address gives it, a port included) is a listed domain or lies below one.
-bool Listed(const QString& host);
+// The one table of the two services' domain names, as the download engine starts with it.
+QList<FileHost> BuiltHosts();
+// Every domain of engine's table: the membership list.
+QStringList Membership(const DownloadEngine& engine);
+// Whether a host (as an address gives it, a port included) is a domain of engine's table or lies
+// below one.
+bool Listed(const DownloadEngine& engine, const QString& host);
 
 // Starts the resolution in engine when url is a page of one of the two services; true when it
 // did. Engine keeps the page time limit and the links it has taken over.

@@ -32,7 +32,7 @@ void wireEngines(DownloadEngine& downloads) {
   engines.download = [&downloads](const QString& url, int shelf) { Launcher::Download(downloads, url, shelf); };
   engines.batchStart = [&downloads] {
     downloads.ForgetSettled();
-    return Sharing::Membership();
+    return Sharing::Membership(downloads);
   };
   engines.quit = [&downloads] { Launcher::EndWithProgram(downloads); };
   Manager::SetEngines(std::move(engines));

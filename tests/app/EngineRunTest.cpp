@@ -8,7 +8,6 @@
 #include "app/Objects.h"
 #include "app/Progress.h"
 #include "downloads/DownloadEngine.h"
-#include "downloads/Sharing.h"
 #include "platform/RunState.h"
 #include "platform/WindowSystem.h"
 #include "retrieval/DNSLookup.h"
@@ -81,7 +80,7 @@ TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
   Messenger::Foldername() = "\"Folder\"";
   General::CookiePane() = [](int) {};
   Downloads::HoldLogin("http://127.0.0.1/file", {"user", "secret"}, 0);
-  Sharing::FileHosts().first().domain = "127.0.0.1";
+  EngineRun::get().Downloads().FileHosts().first().domain = "127.0.0.1";
   platform::beep();
 
   program.stop();
@@ -95,9 +94,10 @@ TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
   EXPECT_TRUE(Messenger::Foldername().isEmpty());
   EXPECT_FALSE(General::CookiePane());
   EXPECT_FALSE(Downloads::ClaimLogin(1, "http://127.0.0.1/file"));
-  EXPECT_EQ(Sharing::FileHosts().first().domain, "megaupload.com");
   EXPECT_EQ(platform::beepCount(), 0);
-  platform::RunState::end();
+  // The download engine's table is the next run's own.
+  EXPECT_EQ(EngineRun::get().Downloads().FileHosts().first().domain, "megaupload.com");
+  EngineRun::Reset();
 }
 
 }  // namespace

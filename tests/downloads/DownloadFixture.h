@@ -168,7 +168,7 @@ class DownloadIn : public ::testing::Test {
   // A domain of the file-host table served by a local server ("127.0.0.1:" + port), so that
   // no real name is ever looked up. The table is put back when the program stops.
   static void mapDomain(const QString& domain, const QString& local) {
-    for (Sharing::FileHost& host : Sharing::FileHosts()) {
+    for (Sharing::FileHost& host : EngineRun::get().Downloads().FileHosts()) {
       if (host.domain == domain) host.domain = local;
     }
   }
