@@ -45,11 +45,12 @@ void EngineRun::Reset() {
 EngineRun::EngineRun() {
   setObjectName("EngineRun");
   // A run without its handlers would admit nothing and never say why.
-  if (!handlers().Submitter) qFatal("The engines were asked for before they were registered");
+  if (!handlers().Submitter || !handlers().MakeDownloads)
+    qFatal("The engines were asked for before they were registered");
   // Made in the order the main window made them: the slots, then the timers.
   if (handlers().MakeLookupSlots) handlers().MakeLookupSlots(*this);
   Favsub = makeTimer(this, "Favsub", 1, handlers().Favsub);
-  Totalspeed = makeTimer(this, "Totalspeed", 1000, handlers().Totalspeed);
+  downloads_ = handlers().MakeDownloads(this);
   Submitter = makeTimer(this, "Submitter", 100, handlers().Submitter);
   Resub = makeTimer(this, "Resub", 1, handlers().Resub);
 }

@@ -2,7 +2,6 @@
 
 #include "app/Items.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -17,12 +16,10 @@ class QTimer;
 
 namespace zol {
 
-class Curl;
 class DNSLookup;
 class DNSLookup1;
-class Checkback;
 class FaviconSocket;
-class Hypertext;
+class DownloadEngine;
 class NetSocket;
 class Processor;
 class ZolTCP;
@@ -49,22 +46,22 @@ struct EndSocketPlanRun {
   void operator()(SocketPlanRun* plans) const;
 };
 
-// What the engines keep for one run: the items and their accounting, the admission, look-up
-// and speed timers, the look-up queues and slots, the download processes and the acceleration
-// state. Its Qt objects are its children, so a run is made and ended without any window; the
-// main window only shows what the engines report.
+// What the engines keep for one run: the items and their accounting, the admission and look-up
+// timers, the look-up queues and slots, and the download engine, which owns its own state. Its
+// Qt objects are its children, so a run is made and ended without any window; the main window
+// only shows what the engines report.
 class EngineRun : public QObject {
   Q_OBJECT
 
  public:
-  // What the timers run and who fills the favicon look-up slots; the engines hand these over at
-  // start-up, so that this core needs none of them.
+  // What the timers run, who fills the favicon look-up slots and who makes the download engine;
+  // the engines hand these over at start-up, so that this core needs none of them.
   struct Handlers {
     void (*Submitter)() = nullptr;
     void (*Resub)() = nullptr;
     void (*Favsub)() = nullptr;
-    void (*Totalspeed)() = nullptr;
     void (*MakeLookupSlots)(EngineRun& run) = nullptr;
+    DownloadEngine* (*MakeDownloads)(QObject* run) = nullptr;
   };
   static void Register(const Handlers& handlers);
 
@@ -96,12 +93,9 @@ class EngineRun : public QObject {
   std::vector<DNSLookup1*> Lookups;
   std::array<DNSLookup*, 9> FavLookups{};
 
-  // Downloads: every process started in the run, whether one is accelerated, and the summed
-  // speed counted every second. What the list shows of them is in app/Progress.h.
-  std::vector<Curl*> Curls;
-  bool BoostInUse = false;
-  qint32 GrandTotal = 0;
-  QTimer* Totalspeed = nullptr;  // switched off until a download reports its size
+  // The run's download engine, one of its children; what the list shows of downloads is in
+  // app/Progress.h.
+  DownloadEngine& Downloads() const { return *downloads_; }
 
   // Retrieval: one page socket and one favicon socket per shelf, sized with the shelves; what
   // a batch leaves for the sockets of shelves not admitted yet; every socket made for a shelf
@@ -119,15 +113,10 @@ class EngineRun : public QObject {
   // Intake: the batch taking in its list now (one at a time), and every batch started.
   Processor* Intake = nullptr;
   QList<QPointer<Processor>> Batches;
-  // File-host pages: how long one may take to come, in seconds; the shelves whose link the
-  // resolution has taken over; the page viewers and page pollers made (StopResolving deletes
-  // them before the run ends).
-  int PageSeconds = 60;
-  QHash<int, bool> Linksgot;
-  std::vector<QPointer<Hypertext>> HTMLViewers;
-  std::vector<QPointer<Checkback>> Checker;
 
  private:
+  DownloadEngine* downloads_ = nullptr;
+
   EngineRun();
   ~EngineRun() override = default;
 };

@@ -37,6 +37,9 @@ struct Engines {
   // A batch starts taking in: the file-host links settled so far are forgotten; gives the
   // file hosts whose downloads need the browser's cookies.
   std::function<QStringList()> batchStart;
+  // The program ends: every download under way and every file-host page fetch stops, and what
+  // they put on disk goes.
+  std::function<void()> quit;
 };
 }  // namespace Manager
 

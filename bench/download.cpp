@@ -11,6 +11,7 @@
 #include "app/MainView.h"
 #include "app/RowStore.h"
 #include "downloads/Curl.h"
+#include "downloads/DownloadEngine.h"
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
@@ -237,7 +238,7 @@ int main(int argc, char** argv) {
     processor->Run();
     const bool ended = test::spinUntil(
         [] {
-          const auto& curls = EngineRun::get().Curls;
+          const auto& curls = EngineRun::get().Downloads().Curls();
           return !curls.empty() && curls.front()->Performed;
         },
         limitMs);

@@ -59,16 +59,18 @@ QString Kukis2Req(const QString& url) {
   return cookies;
 }
 
-bool CookiesAllowed(const QString& url) {
+bool CookiesAllowed(const DownloadEngine& engine, const QString& url) {
   const QString policy = Cache::GetText("QVSendCookiesOption").trimmed();
   if (policy.compare("Always", Qt::CaseInsensitive) == 0) return true;
   const QString host = cookieHost(url);
-  const bool listed = Sharing::Listed(host) || Sharing::Listed(withoutPort(host));
+  const bool listed = Sharing::Listed(engine, host) || Sharing::Listed(engine, withoutPort(host));
   if (policy.compare("All Except", Qt::CaseInsensitive) == 0) return !listed;
   // "Listed Only", and any other word as the policy sheet reads it.
   return listed;
 }
 
-QString CookiesFor(const QString& url) { return CookiesAllowed(url) ? Kukis2Req(url) : QString(); }
+QString CookiesFor(const DownloadEngine& engine, const QString& url) {
+  return CookiesAllowed(engine, url) ? Kukis2Req(url) : QString();
+}
 
 }  // namespace zol::Manager

@@ -1,7 +1,6 @@
 #include "downloads/Curl.h"
 
 #include "app/Additions.h"
-#include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/MainView.h"
@@ -10,6 +9,7 @@
 #include "app/RowStore.h"
 #include "app/Writeback.h"
 #include "downloads/CurlSetup.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/Launcher.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
@@ -34,7 +34,7 @@ bool shelfDeleted(int shelf) {
 
 // ---- The download's first process ----
 
-Curl::Curl(QObject* parent) : QProcess(parent) {
+Curl::Curl(DownloadEngine& engine) : QProcess(&engine), engine_(engine) {
   setObjectName("Curly");
   Downloads::PrepareCurl(*this);
   connect(this, &QProcess::readyReadStandardError, this, &Curl::Event_DataAvailable);
@@ -111,7 +111,7 @@ void Curl::Event_DataAvailable() {
   if (Needed > 0 && fields.size() >= 12 && Additions::Deformat(fields.at(3)) > Needed) {
     fields[3] = QString::number(Needed);
   }
-  stats->Proliferate(fields, Manager::Getrow(Shelf), false, Shelf);
+  if (stats->Proliferate(fields, Manager::Getrow(Shelf), false, Shelf)) engine_.CountSpeeds();
   FinalSize();
   if (!Performed && Stats) Gate();
 }
@@ -141,7 +141,7 @@ void Curl::FinalSize() {
 }
 
 void Curl::Gate() {
-  if (EngineRun::get().BoostInUse && !Boosting && !Afterburn) return;
+  if (engine_.BoostInUse() && !Boosting && !Afterburn) return;
   if (Boostgate == 1) return;
   if (Boostgate == 2 && Gatelock()) return;
   if (!Boosting && !Afterburn) Commence();
@@ -170,8 +170,7 @@ bool Curl::Slowrun(qint32 grandTotal) {
 }
 
 void Curl::Commence() {
-  EngineRun& run = EngineRun::get();
-  if (!Slowrun(run.GrandTotal)) return;
+  if (!Slowrun(engine_.GrandTotal())) return;
   // The segments' ranges are checked against the exact length the answer announced: a
   // download without one is never split, nor a rest too small to share.
   headers_ += readAllStandardOutput();
@@ -188,7 +187,7 @@ void Curl::Commence() {
   }
   const quint64 segments = static_cast<quint64>(qMax(1, Cache::GetInteger("QVBoosterSegments")));
   if (Size == 0 || Stats->Totalreceived + segments + 1 > Size) return;
-  run.BoostInUse = true;
+  engine_.TakeBoost();
   Boosting = true;
   Launcher::Downranges(this);
 }
@@ -214,9 +213,10 @@ void Curl::Flyback(int part) {
 void Curl::Giveway() {
   Boosting = false;
   Afterburn = true;
-  if (!EngineRun::exists()) return;
+  // Gone with the run, the process reports to nothing.
+  if (engine_.Ending()) return;
   Progress::Boostrow().clear();
-  EngineRun::get().BoostInUse = false;
+  engine_.GiveBoostBack();
 }
 
 void Curl::Killboosters() {
@@ -400,15 +400,15 @@ void Curl::Cleanup() {
   Stopparts();
   held_.Close();
   // Gone with the run, the process reports to nothing.
-  EngineRun* run = EngineRun::exists() ? &EngineRun::get() : nullptr;
-  if (Boosting && run) run->BoostInUse = false;
+  const bool reports = !engine_.Ending();
+  if (Boosting && reports) engine_.GiveBoostBack();
   Performed = true;
   Stats.reset();
   if (const Item* item = Manager::item(Shelf)) {
     Unfinished::Ended(item->Handle);
     Progress::Bar().remove(item->Handle);
   }
-  if (Boosting && run) Progress::Boostrow().clear();
+  if (Boosting && reports) Progress::Boostrow().clear();
   MainView* main = MainView::exists() ? &MainView::get() : nullptr;
   if (!main) return;
   // The whole list, the download's row with it: its bar and icon go.

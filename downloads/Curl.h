@@ -19,18 +19,22 @@ class QFile;
 namespace zol {
 
 class Booster;
+class DownloadEngine;
 class Statistics;
 class Streamer;
 
 // One download's curl process. Its progress meter feeds the statistics and the acceleration
 // gate; a slow download is split into byte-range segments whose parts a joining thread puts
-// together. The object stays in the run's Curls after the download has ended.
+// together. The object stays in its engine's list after the download has ended.
 class Curl : public QProcess {
   Q_OBJECT
 
  public:
-  explicit Curl(QObject* parent = nullptr);
+  // A process of engine, and its child.
+  explicit Curl(DownloadEngine& engine);
   ~Curl() override;
+
+  DownloadEngine& Engine() const { return engine_; }
 
   int Shelf = 0;
   std::shared_ptr<Statistics> Stats;  // released by the clean-up
@@ -115,6 +119,7 @@ class Curl : public QProcess {
   // Gives the whole part file the final name, beside it wherever its folder is now; false when
   // it cannot.
   bool Place();
+  DownloadEngine& engine_;
   QString final_;
   bool placed_ = false;  // the whole file bears its final name
   QString target_;

@@ -4,7 +4,6 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
-#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/Logins.h"
 #include "app/MainView.h"
@@ -14,6 +13,7 @@
 #include "downloads/Cookies.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/Sharing.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
@@ -32,12 +32,6 @@ namespace zol::Launcher {
 
 namespace {
 
-void forget(std::vector<Curl*>& curls, Curl* curl) {
-  std::erase(curls, curl);
-  Progress::HoldsDownloads() = !curls.empty();
-  curl->deleteLater();
-}
-
 bool truthy(const QVariant& value) {
   const QString text = value.toString().trimmed();
   return text.compare("true", Qt::CaseInsensitive) == 0 || text.toLongLong() != 0;
@@ -47,16 +41,11 @@ bool truthy(const QVariant& value) {
 
 // ---- The launcher ----
 
-void Download(const QString& url, int shelf) {
+void Download(DownloadEngine& engine, const QString& url, int shelf) {
   // A file-host page goes to the resolution first, which comes back here with the real link.
-  if (!Sharing::Linksgot().contains(shelf) && Sharing::Special(url, shelf)) return;
+  if (!engine.Linksgot().contains(shelf) && Sharing::Special(engine, url, shelf)) return;
   MainView& main = MainView::get();
-  EngineRun& run = EngineRun::get();
-  std::vector<Curl*>& Curls = run.Curls;
-  auto* curl = new Curl(&run);
-  Curls.push_back(curl);
-  Progress::HoldsDownloads() = true;
-  curl->Shelf = shelf;
+  Curl* curl = engine.Start(shelf);
   // The name comes from the address: only a plain name inside the download folder is used.
   Item* item = Manager::item(shelf);
   QString filename = item ? item->Filename : QString();
@@ -71,15 +60,15 @@ void Download(const QString& url, int shelf) {
   const bool limitRedirects = Cache::GetBoolean("QVLimitHTTPRedirects");
   const bool sendAgent = Cache::GetBoolean("QVSendUserAgentString");
   const bool thresholdState = Cache::GetBoolean("QVAccelerationTresholdState");
-  const QString cookies = Manager::items().Needcookies ? Manager::CookiesFor(url) : QString();
+  const QString cookies = Manager::items().Needcookies ? Manager::CookiesFor(engine, url) : QString();
   const QString agent = sendAgent ? Cache::GetText("QVUserAgentString") : QString();
   const int redirects = limitRedirects ? Cache::GetInteger("QVMaximumRedirects") : 100;
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
     Folderprob(curl);
     return;
   }
-  if (!Createfile(target, shelf)) {
-    forget(Curls, curl);
+  if (!Createfile(engine, target, shelf)) {
+    engine.Forget(curl);
     return;
   }
   if (thresholdState) curl->Treshhold = Cache::GetInteger("QVAccelerationTreshold%");
@@ -102,10 +91,10 @@ void Download(const QString& url, int shelf) {
   Dataflow::AddRecord(shelf);
 }
 
-bool Createfile(const QString& target, int shelf) {
+bool Createfile(DownloadEngine& engine, const QString& target, int shelf) {
   // A download of this run that is to end under that name counts as the file: its part file
   // takes the name only once whole.
-  const std::vector<Curl*>& Curls = EngineRun::get().Curls;
+  const std::vector<Curl*>& Curls = engine.Curls();
   const auto running = [&Curls](const QString& target, Curl* other) {
     return other && !other->Performed && other->Stats && other->Finalfile() == target;
   };
@@ -137,7 +126,7 @@ bool Createfile(const QString& target, int shelf) {
 
 bool Folderprob(Curl* download) {
   const int shelf = download->Shelf;
-  forget(EngineRun::get().Curls, download);
+  download->Engine().Forget(download);
   Manager::DropItem(shelf);
   Additions::Alert("Your selected download folder does not exist.");
   return true;
@@ -177,45 +166,17 @@ void Downranges(Curl* download) {
   }
 }
 
-// ---- The total speed ----
-
-void Totalspeed_Action() {
-  EngineRun& run = EngineRun::get();
-  MainView* const main = MainView::exists() ? &MainView::get() : nullptr;
-  if (main) main->SetSpeedShown(true);
-  qint64 total = 0;
-  bool counted = false;
-  const std::vector<Curl*>& Curls = run.Curls;
-  for (std::size_t i = 0; i < Curls.size(); ++i) {
-    Curl* curl = Curls[i];
-    if (!curl || curl->Performed || !curl->Stats) continue;
-    const std::shared_ptr<Statistics> stats = curl->Stats;
-    // A cut first process reports nothing any more: its segments keep the figures moving.
-    if (!stats->Responsible) stats->Proliferate({}, Manager::Getrow(curl->Shelf), true, curl->Shelf);
-    total += stats->Totalspeed;
-    counted = true;
+void EndWithProgram(DownloadEngine& engine) {
+  for (Curl* download : engine.Curls()) {
+    if (download) download->EndWithProgram();
   }
-  run.GrandTotal = static_cast<qint32>(std::clamp<qint64>(total, 0, 2147483647));
-  if (main) main->SetSpeedText("Downloading " + Additions::Enformat(static_cast<quint64>(run.GrandTotal)) + "/sec");
-  if (!counted) {
-    run.Totalspeed->stop();
-    if (main) main->SetSpeedShown(false);
-  }
-}
-
-void EndWithProgram() {
-  if (EngineRun::exists()) {
-    for (Curl* download : EngineRun::get().Curls) {
-      if (download) download->EndWithProgram();
-    }
-  }
-  Sharing::StopResolving();
+  engine.StopResolving();
   Unfinished::EndRun();
 }
 
 // ---- The pause list ----
 
-void PauseAll() {
+void PauseAll(const DownloadEngine& engine) {
   const QString file = QDir(App::get().MMSupportFolder).filePath("pause.data");
   if (Cache::GetBoolean("QVDownloadAcceleration")) {
     Additions::Alert(QString("Sorry, Resumable Downloads is not compatible with the Download Acceleration feature in "
@@ -225,7 +186,7 @@ void PauseAll() {
     return;
   }
   QByteArray text;
-  const std::vector<Curl*>& Curls = EngineRun::get().Curls;
+  const std::vector<Curl*>& Curls = engine.Curls();
   for (std::size_t i = 0; i < Curls.size(); ++i) {
     const Curl* curl = Curls[i];
     if (!curl || curl->Performed || !curl->Stats) continue;

@@ -5,32 +5,31 @@ class QString;
 namespace zol {
 
 class Curl;
+class DownloadEngine;
 
 // The download launcher, the split of a slow download into segments, the pause list and the
-// clean-up of finished records. The processes are kept in the run's Curls and live as long as it.
+// clean-up of finished records. The processes are kept by the run's download engine and live as
+// long as it.
 namespace Launcher {
 
-// Prepares the target file and starts the download of a shelf; a file-host page goes to the
-// link resolution first.
-void Download(const QString& url, int shelf);
-// Asks first when the target exists or a running download is to end under its name; false when
-// the user declined. The file itself is made by the download, under a name of its own.
-bool Createfile(const QString& target, int shelf);
+// Prepares the target file and starts the download of a shelf in engine; a file-host page goes
+// to the link resolution first.
+void Download(DownloadEngine& engine, const QString& url, int shelf);
+// Asks first when the target exists or a running download of engine is to end under its name;
+// false when the user declined. The file itself is made by the download, under a name of its own.
+bool Createfile(DownloadEngine& engine, const QString& target, int shelf);
 // The download folder is missing: the item is dropped and the user told.
 bool Folderprob(Curl* download);
 // Starts an accelerated download's extra parts.
 void Downranges(Curl* download);
-// The speed timer's pass: sums the running downloads' speeds into the run's GrandTotal and
-// shows it; with none running the timer stops and the speed line goes.
-void Totalspeed_Action();
 // Writes the running downloads (address, bytes received, record handle) into "pause.data" in
 // the support folder; refused while acceleration is on. It stops nothing.
-void PauseAll();
+void PauseAll(const DownloadEngine& engine);
 // Deletes the finished records of the selected category and refills the list.
 void Cleanup();
 // The program ends: every download under way and every file-host page fetch stops, and what
 // they put on disk goes, as the next start would take it away; the records show them ended.
-void EndWithProgram();
+void EndWithProgram(DownloadEngine& engine);
 
 }  // namespace Launcher
 

@@ -1,6 +1,5 @@
 #include "downloads/Sharing.h"
 
-#include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/Logins.h"
@@ -9,10 +8,10 @@
 #include "app/Writeback.h"
 #include "downloads/Cookies.h"
 #include "downloads/CurlSetup.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/FileHostPage.h"
 #include "downloads/Launcher.h"
 #include "downloads/Unfinished.h"
-#include "platform/RunState.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +21,7 @@ namespace zol {
 
 namespace Sharing {
 
-int& PageSeconds() { return EngineRun::get().PageSeconds; }
-QHash<int, bool>& Linksgot() { return EngineRun::get().Linksgot; }
-
-namespace {
-QList<FileHost> builtTable() {
+QList<FileHost> BuiltHosts() {
   return {
       {"Megaupload", "megaupload.com", "/"},
       {"Megaupload", "megavideo.com", ""},
@@ -34,23 +29,15 @@ QList<FileHost> builtTable() {
   };
 }
 
-// The run's own copy: tests point a host at their own server.
-struct Hosts {
-  QList<FileHost> table = builtTable();
-};
-}  // namespace
-
-QList<FileHost>& FileHosts() { return platform::RunState::of<Hosts>().table; }
-
-QStringList Membership() {
+QStringList Membership(const DownloadEngine& engine) {
   QStringList domains;
-  for (const FileHost& host : FileHosts()) domains << host.domain;
+  for (const FileHost& host : engine.FileHosts()) domains << host.domain;
   return domains;
 }
 
-bool Listed(const QString& host) {
+bool Listed(const DownloadEngine& engine, const QString& host) {
   if (host.isEmpty()) return false;
-  for (const FileHost& listed : FileHosts()) {
+  for (const FileHost& listed : engine.FileHosts()) {
     if (listed.domain.isEmpty()) continue;
     if (host.compare(listed.domain, Qt::CaseInsensitive) == 0) return true;
     if (host.endsWith("." + listed.domain, Qt::CaseInsensitive)) return true;
@@ -102,14 +89,14 @@ class PageSink : public QObject {
 // service sets on the way kept for its own hosts, and the browser's cookies of the page's host,
 // which reach curl on its standard input. A page that never comes ends after a time limit. The
 // page comes on standard output, the address it was found at on standard error.
-void fetchPage(QProcess& process, const QString& url, const QString& file) {
+void fetchPage(DownloadEngine& engine, QProcess& process, const QString& url, const QString& file) {
   Downloads::PrepareCurl(process);
-  Downloads::SetCurlArguments(process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time",
-                                        QString::number(Sharing::PageSeconds()), "-s", "-b", "", "-o", "-", "-w",
-                                        "%{stderr}%{url_effective}", "-K", "-"});
+  Downloads::SetCurlArguments(
+      process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time", QString::number(engine.PageSeconds()),
+                "-s", "-b", "", "-o", "-", "-w", "%{stderr}%{url_effective}", "-K", "-"});
   new PageSink(process, file);
   QByteArray config;
-  const QString cookies = Manager::CookiesFor(url);
+  const QString cookies = Manager::CookiesFor(engine, url);
   if (!cookies.isEmpty()) config = Downloads::ConfigLine("header", "Cookie: " + cookies);
   process.start();
   process.write(config);
@@ -131,7 +118,7 @@ QString newPageFile() { return Unfinished::NewFile(QDir::tempPath(), "zoltarnqui
 
 // ---- The viewer resolution ----
 
-Hypertext::Hypertext(QObject* parent) : QObject(parent) {}
+Hypertext::Hypertext(DownloadEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
 
 Hypertext::~Hypertext() {
   if (!page_.isEmpty()) Unfinished::Remove(page_);
@@ -144,7 +131,7 @@ void Hypertext::Load(const QString& url) {
     const QString effective = QString::fromUtf8(viewer_->readAllStandardError()).trimmed();
     Viewer_DocumentComplete(effective.isEmpty() ? url : effective);
   });
-  fetchPage(*viewer_, url, page_);
+  fetchPage(engine_, *viewer_, url, page_);
 }
 
 void Hypertext::Viewer_DocumentComplete(const QString& address) {
@@ -170,12 +157,12 @@ void Hypertext::Viewer_DocumentComplete(const QString& address) {
   item.URL = link;
   item.Filename = Downloads::PlainName(FileHostPage::LinkName(link, true));
   showInRow(shelf, item.Filename);
-  Launcher::Download(link, shelf);
+  Launcher::Download(engine_, link, shelf);
 }
 
 // ---- The fetched-page resolution ----
 
-Checkback::Checkback(QObject* parent) : QTimer(parent) {
+Checkback::Checkback(DownloadEngine& engine, QObject* parent) : QTimer(parent), engine_(engine) {
   stop();
   setInterval(1000);
   connect(this, &QTimer::timeout, this, &Checkback::Event_Action);
@@ -220,32 +207,32 @@ void Checkback::Event_Action() {
   }
   Downloads::TakeLogin(link, shelf);
   Manager::item(shelf)->Filename = Downloads::PlainName(FileHostPage::LinkName(link, false));
-  Launcher::Download(link, shelf);
+  Launcher::Download(engine_, link, shelf);
   MainView::get().DebriefList();
 }
 
 namespace Sharing {
 
-bool Special(const QString& url, int shelf) {
-  for (const FileHost& host : FileHosts()) {
+bool Special(DownloadEngine& engine, const QString& url, int shelf) {
+  for (const FileHost& host : engine.FileHosts()) {
     if (host.page.isEmpty() || host.domain.isEmpty() || !url.contains(host.domain + host.page, Qt::CaseInsensitive)) {
       continue;
     }
     if (host.service == QLatin1String("Megaupload")) {
-      Megaupload(shelf);
+      Megaupload(engine, shelf);
       return true;
     }
     if (host.service == QLatin1String("Depositfiles")) {
-      Depositfiles(shelf);
+      Depositfiles(engine, shelf);
       return true;
     }
   }
   return false;
 }
 
-void Megaupload(int shelf) {
-  auto* viewer = new Hypertext();
-  EngineRun::get().HTMLViewers.push_back(viewer);
+void Megaupload(DownloadEngine& engine, int shelf) {
+  auto* viewer = new Hypertext(engine);
+  engine.Resolving(viewer);
   Item& item = *Manager::item(shelf);
   QString& url = item.URL;
   // Loaded as a web page: an address without its scheme gets "http://"; one with a secure
@@ -261,17 +248,17 @@ void Megaupload(int shelf) {
   const int row = Manager::Getrow(shelf);
   if (row != -1) MainView::get().Bookmarks->setCell(row, 0, url);
   item.Boostnot = true;
-  Linksgot().insert(shelf, true);
+  engine.Linksgot().insert(shelf, true);
 }
 
-void Depositfiles(int shelf) {
+void Depositfiles(DownloadEngine& engine, int shelf) {
   const QString file = newPageFile();
-  auto* checker = new Checkback();
-  EngineRun::get().Checker.push_back(checker);
+  auto* checker = new Checkback(engine);
+  engine.Resolving(checker);
   auto* fetch = new QProcess(checker);
   const QString url = Manager::item(shelf)->URL;
   showInRow(shelf, url);
-  Linksgot().insert(shelf, true);
+  engine.Linksgot().insert(shelf, true);
   checker->Caller = "Depositfiles";
   checker->Data = {shelf, file};
   // The first look comes a second after the page has come.
@@ -279,21 +266,7 @@ void Depositfiles(int shelf) {
     checker->setSingleShot(false);
     checker->start(1000);
   });
-  fetchPage(*fetch, url, file);
-}
-
-void ForgetSettled() {
-  EngineRun& run = EngineRun::get();
-  QHash<int, bool> resolving;
-  for (const QPointer<Hypertext>& viewer : run.HTMLViewers) {
-    if (viewer && viewer->Resolving() && run.Linksgot.contains(viewer->Shelf)) resolving.insert(viewer->Shelf, true);
-  }
-  // A poller keeps its page file until it has found the link or given up.
-  for (const QPointer<Checkback>& checker : run.Checker) {
-    const int shelf = checker ? checker->Data.value(0).toInt() : -1;
-    if (checker && checker->Data.size() > 1 && run.Linksgot.contains(shelf)) resolving.insert(shelf, true);
-  }
-  run.Linksgot = resolving;
+  fetchPage(engine, *fetch, url, file);
 }
 
 void Fail(int shelf) {
@@ -306,19 +279,6 @@ void Fail(int shelf) {
   MainView::get().DebriefList();
   Manager::EndItem(shelf);
 }
-
-void StopResolving() {
-  // No run, no resolution.
-  if (!EngineRun::exists()) return;
-  EngineRun& run = EngineRun::get();
-  for (const QPointer<Hypertext>& viewer : run.HTMLViewers) delete viewer.data();
-  for (const QPointer<Checkback>& checker : run.Checker) delete checker.data();
-  run.HTMLViewers.clear();
-  run.Checker.clear();
-}
-
-// The page time limit, the links taken over and the hosts' table go with the run.
-void Reset() { StopResolving(); }
 
 }  // namespace Sharing
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,13 +14,16 @@ class QProcess;
 
 namespace zol {
 
+class DownloadEngine;
+
 // The hidden page viewer of one file-host link: the page is fetched and read as HTML, no
 // script is ever run, and the link is taken from the element and attribute named here.
 class Hypertext : public QObject {
   Q_OBJECT
 
  public:
-  explicit Hypertext(QObject* parent = nullptr);
+  // A viewer of engine, which launches the download the link leads to.
+  explicit Hypertext(DownloadEngine& engine, QObject* parent = nullptr);
   ~Hypertext() override;
 
   int Shelf = 0;
@@ -37,6 +39,7 @@ class Hypertext : public QObject {
   bool Resolving() const { return !done_; }
 
  private:
+  DownloadEngine& engine_;
   QProcess* viewer_ = nullptr;
   QString page_;  // the fetched page, a private temporary file
   bool done_ = false;
@@ -47,7 +50,8 @@ class Checkback : public QTimer {
   Q_OBJECT
 
  public:
-  explicit Checkback(QObject* parent = nullptr);
+  // A poller of engine, which launches the download the link leads to.
+  explicit Checkback(DownloadEngine& engine, QObject* parent = nullptr);
   ~Checkback() override;
 
   QString Caller;     // the resolver that started it
@@ -55,6 +59,9 @@ class Checkback : public QTimer {
   int Tries = 0;      // looks that found no link
 
   void Event_Action();
+
+ private:
+  DownloadEngine& engine_;
 };
 
 namespace Sharing {
@@ -67,39 +74,24 @@ struct FileHost {
   QString domain;
   QString page;     // what follows the domain in a page address; empty: no pages, cookies only
 };
-// The one table of the two services' domain names. Tests map a domain to a local server here;
-// Reset puts the table back.
-QList<FileHost>& FileHosts();
-// Every domain of the table: the membership list.
-QStringList Membership();
-// Whether a host (as an address gives it, a port included) is a listed domain or lies below one.
-bool Listed(const QString& host);
+// The one table of the two services' domain names, as the download engine starts with it.
+QList<FileHost> BuiltHosts();
+// Every domain of engine's table: the membership list.
+QStringList Membership(const DownloadEngine& engine);
+// Whether a host (as an address gives it, a port included) is a domain of engine's table or lies
+// below one.
+bool Listed(const DownloadEngine& engine, const QString& host);
 
-// How long a file-host page may take to come, in seconds; the run keeps it.
-int& PageSeconds();
-
-// Shelves whose file-host link the run's resolution has taken over; each new batch starts
-// afresh, except for the links still being resolved (ForgetSettled).
-QHash<int, bool>& Linksgot();
-
-// Starts the resolution when url is a page of one of the two services; true when it did.
-bool Special(const QString& url, int shelf);
+// Starts the resolution in engine when url is a page of one of the two services; true when it
+// did. Engine keeps the page time limit and the links it has taken over.
+bool Special(DownloadEngine& engine, const QString& url, int shelf);
 // The viewer resolution.
-void Megaupload(int shelf);
+void Megaupload(DownloadEngine& engine, int shelf);
 // The fetched-page resolution.
-void Depositfiles(int shelf);
-
-// A new batch forgets the resolved links; a link still being resolved stays, so that its
-// download is not taken for a page once more when the link comes.
-void ForgetSettled();
+void Depositfiles(DownloadEngine& engine, int shelf);
 
 // The resolution failed: the item's title shows "✖ " and the text of code 1201.
 void Fail(int shelf);
-
-// Ends every resolution under way, its page fetch with it.
-void StopResolving();
-// Start state: the table as built, no resolution under way.
-void Reset();
 
 }  // namespace Sharing
 

@@ -3,7 +3,6 @@
 #include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/App.h"
-#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
@@ -11,7 +10,6 @@
 #include "platform/Paths.h"
 
 #include <QFileInfo>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -34,12 +32,14 @@ qint32 clamp32(qint64 value) {
 
 }  // namespace
 
-void Statistics::Proliferate(const QStringList& fields, int row, bool final, int shelf) {
-  if (!final && (fields.size() < 12 || fields.at(11) == "0")) return;
+bool Statistics::Proliferate(const QStringList& fields, int row, bool final, int shelf) {
+  if (!final && (fields.size() < 12 || fields.at(11) == "0")) return false;
+  bool sized = false;
   if (Bytes == 0) {
     // A cut download always knows its size: the split needs it.
-    if (fields.size() < 2) return;
+    if (fields.size() < 2) return false;
     Initialize(fields.at(1), row, shelf);
+    sized = true;
   }
   qint64 speed = 0;
   if (!final) {
@@ -60,21 +60,19 @@ void Statistics::Proliferate(const QStringList& fields, int row, bool final, int
   UpdateIcon(Master, percent);
   Remaining = Timewatch();
   Prevtotalspeed = Totalspeed;
-  if (row == -1 || !Tabs::isDownloads(Tabs::Active()) || !MainView::exists()) return;
+  if (row == -1 || !Tabs::isDownloads(Tabs::Active()) || !MainView::exists()) return sized;
   const qint64 filled = Bytes == 0 ? 0
                                    : whole(static_cast<double>(Progress::kBarWidth) / static_cast<double>(Bytes) *
                                            static_cast<double>(Totalreceived));
   const int width = static_cast<int>(std::clamp<qint64>(filled, 0, Progress::kBarWidth));
   if (const Item* item = Manager::item(shelf)) Progress::Bar().insert(item->Handle, DrawProgress(width));
   MainView::get().Bookmarks->redraw(row, 1);
+  return sized;
 }
 
 void Statistics::Initialize(const QString& size, int row, int shelf) {
   Bytes = Additions::Deformat(size);
   Total = Additions::Enformat(Bytes);
-  QTimer* const Totalspeed = EngineRun::get().Totalspeed;
-  Totalspeed->setSingleShot(false);
-  if (!Totalspeed->isActive()) Totalspeed->start();
   if (MainView::exists() && row >= 0) MainView::get().Bookmarks->setCell(row, 1, QString());
   Stringsize = size;
   if (Item* item = Manager::item(shelf)) item->Status = "5 - Downloading";

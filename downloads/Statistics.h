@@ -35,8 +35,9 @@ class Statistics {
   qint32 Maxspeed = 0;      // bytes per second
 
   // Takes one progress line (split at blanks) into the record and shows it in row; the
-  // final flag takes nothing from the line (the first process has been cut).
-  void Proliferate(const QStringList& fields, int row, bool final, int shelf);
+  // final flag takes nothing from the line (the first process has been cut). True when the
+  // line gave the download its size: the summed speed is counted from then on.
+  bool Proliferate(const QStringList& fields, int row, bool final, int shelf);
   void UpdateIcon(const QString& file, int percent);
   // What the row's bar shows now, with width of its 245 pixels filled.
   Progress::Shown DrawProgress(int width) const;

@@ -5,6 +5,7 @@
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Preferences.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/Launcher.h"
 #include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
@@ -22,18 +23,22 @@ namespace {
 // The windows' part of the reset, handed in once at start.
 void (*windowsReset)() = nullptr;
 
-// The items reach the engines through what is handed in here.
-void wireEngines() {
+// The items reach the engines through what is handed in here; the calls belong to this run
+// and go with it, so they hold its download engine by reference.
+void wireEngines(DownloadEngine& downloads) {
   Manager::Engines engines;
   engines.admit = [] { Admission::Submitter_Action(); };
   engines.release = [](int shelf) { ReleaseSockets(shelf); };
-  engines.download = [](const QString& url, int shelf) { Launcher::Download(url, shelf); };
-  engines.batchStart = [] {
-    Sharing::ForgetSettled();
-    return Sharing::Membership();
+  engines.download = [&downloads](const QString& url, int shelf) { Launcher::Download(downloads, url, shelf); };
+  engines.batchStart = [&downloads] {
+    downloads.ForgetSettled();
+    return Sharing::Membership(downloads);
   };
+  engines.quit = [&downloads] { Launcher::EndWithProgram(downloads); };
   Manager::SetEngines(std::move(engines));
 }
+
+DownloadEngine* makeDownloads(QObject* run) { return new DownloadEngine(run); }
 }  // namespace
 
 bool Open() {
@@ -41,9 +46,9 @@ bool Open() {
   EngineRun::Register({.Submitter = Admission::Submitter_Action,
                        .Resub = Admission::Resub_Action,
                        .Favsub = Admission::Favsub_Action,
-                       .Totalspeed = Launcher::Totalspeed_Action,
-                       .MakeLookupSlots = Admission::CreateLookupSlots});
-  wireEngines();
+                       .MakeLookupSlots = Admission::CreateLookupSlots,
+                       .MakeDownloads = makeDownloads});
+  wireEngines(EngineRun::get().Downloads());
   Preferences::Use({.read = [] { Cache::Prefsread(true); },
                     .value = Cache::Getprefs,
                     .boolean = Cache::GetBoolean,
@@ -59,7 +64,7 @@ bool Open() {
 void ResetRun() {
   Processor::KillAll();
   General::KillAll();
-  Sharing::Reset();
+  if (EngineRun::exists()) EngineRun::get().Downloads().StopResolving();
   // The sockets live as long as the run; they go before the window.
   ResetSockets();
   if (windowsReset) windowsReset();

@@ -7,7 +7,7 @@
 #include "app/MessageTable.h"
 #include "app/Objects.h"
 #include "app/Progress.h"
-#include "downloads/Sharing.h"
+#include "downloads/DownloadEngine.h"
 #include "platform/RunState.h"
 #include "platform/WindowSystem.h"
 #include "retrieval/DNSLookup.h"
@@ -31,7 +31,7 @@ TEST(EngineRun, ItsTimersAndLookUpSlotsAreItsOwnAndGoWithTheReset) {
   test::Program program;
   ASSERT_TRUE(program.start());
   EngineRun& run = EngineRun::get();
-  std::vector<QObject*> owned = {run.Submitter, run.Resub, run.Favsub, run.Totalspeed};
+  std::vector<QObject*> owned = {run.Submitter, run.Resub, run.Favsub, &run.Downloads()};
   owned.insert(owned.end(), run.FavLookups.begin(), run.FavLookups.end());
   std::vector<QPointer<QObject>> kept;
   for (QObject* o : owned) {
@@ -41,6 +41,10 @@ TEST(EngineRun, ItsTimersAndLookUpSlotsAreItsOwnAndGoWithTheReset) {
   }
   EXPECT_TRUE(Main::get().findChildren<QTimer*>("Submitter").isEmpty());
   EXPECT_TRUE(Main::get().findChildren<DNSLookup*>().isEmpty());
+  // The download engine's speed timer is its own.
+  QPointer<QTimer> speed = run.Downloads().findChild<QTimer*>("Totalspeed");
+  ASSERT_TRUE(speed);
+  kept.emplace_back(speed.data());
 
   program.stop();
   EXPECT_FALSE(EngineRun::exists());
@@ -54,12 +58,13 @@ TEST(EngineRun, ItsTimersRunTheirPassesWithNoWindow) {
   program.stop();
   ASSERT_FALSE(MainView::exists());
   EngineRun& run = EngineRun::get();
-  run.GrandTotal = 5;
+  DownloadEngine& downloads = run.Downloads();
   // With nothing queued and no download running, each pass stops its own timer.
-  for (QTimer* timer : {run.Totalspeed, run.Resub, run.Favsub}) timer->start();
-  EXPECT_TRUE(test::spinUntil(
-      [&] { return !run.Totalspeed->isActive() && !run.Resub->isActive() && !run.Favsub->isActive(); }));
-  EXPECT_EQ(run.GrandTotal, 0);
+  downloads.CountSpeeds();
+  for (QTimer* timer : {run.Resub, run.Favsub}) timer->start();
+  EXPECT_TRUE(
+      test::spinUntil([&] { return !downloads.Counting() && !run.Resub->isActive() && !run.Favsub->isActive(); }));
+  EXPECT_EQ(downloads.GrandTotal(), 0);
   EXPECT_FALSE(MainView::exists());
   EngineRun::Reset();
 }
@@ -75,7 +80,7 @@ TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
   Messenger::Foldername() = "\"Folder\"";
   General::CookiePane() = [](int) {};
   Downloads::HoldLogin("http://127.0.0.1/file", {"user", "secret"}, 0);
-  Sharing::FileHosts().first().domain = "127.0.0.1";
+  EngineRun::get().Downloads().FileHosts().first().domain = "127.0.0.1";
   platform::beep();
 
   program.stop();
@@ -89,9 +94,10 @@ TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
   EXPECT_TRUE(Messenger::Foldername().isEmpty());
   EXPECT_FALSE(General::CookiePane());
   EXPECT_FALSE(Downloads::ClaimLogin(1, "http://127.0.0.1/file"));
-  EXPECT_EQ(Sharing::FileHosts().first().domain, "megaupload.com");
   EXPECT_EQ(platform::beepCount(), 0);
-  platform::RunState::end();
+  // The download engine's table is the next run's own.
+  EXPECT_EQ(EngineRun::get().Downloads().FileHosts().first().domain, "megaupload.com");
+  EngineRun::Reset();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "app/MainView.h"
 #include "app/Progress.h"
 #include "app/Writeback.h"
-#include "downloads/Sharing.h"
+#include "downloads/DownloadEngine.h"
 #include "prefs/Cache.h"
 #include "program/EngineStart.h"
 #include "retrieval/Admission.h"
@@ -100,8 +100,8 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   ASSERT_TRUE(socket);
   PlanSockets(1, {.downloader = true});
   Manager::RunWhat() = "Cookies";
-  Sharing::PageSeconds() = 2;
-  Sharing::Linksgot().insert(0, true);
+  EngineRun::get().Downloads().PageSeconds() = 2;
+  EngineRun::get().Downloads().Linksgot().insert(0, true);
   Admission::EndForQuit();
   Dataflow::Handshelf().insert("h", 0);
   Dataflow::BrokenHandle().push_back({"h", "Table_1", "fCustomIcon"});
@@ -134,8 +134,8 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EXPECT_TRUE(Manager::NetSockets().empty());
   EXPECT_FALSE(PlannedDownload(1));
   EXPECT_TRUE(Manager::RunWhat().isEmpty());
-  EXPECT_EQ(Sharing::PageSeconds(), 60);
-  EXPECT_TRUE(Sharing::Linksgot().isEmpty());
+  EXPECT_EQ(EngineRun::get().Downloads().PageSeconds(), 60);
+  EXPECT_TRUE(EngineRun::get().Downloads().Linksgot().isEmpty());
   EXPECT_FALSE(EngineRun::get().AdmissionEnded);
   EXPECT_TRUE(Dataflow::Handshelf().isEmpty());
   EXPECT_TRUE(Dataflow::BrokenHandle().empty());

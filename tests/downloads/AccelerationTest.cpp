@@ -2,6 +2,7 @@
 // further curl processes, and the parts are joined into the target.
 #include "app/EngineRun.h"
 #include "app/Progress.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/Statistics.h"
 #include "tests/downloads/DownloadFixture.h"
 
@@ -122,7 +123,7 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   dotted.close();
   const QString url = QString::fromLatin1(server.url("/big.bin"));
   paste({url});
-  ASSERT_TRUE(spinUntil([&] { return EngineRun::get().BoostInUse; }));
+  ASSERT_TRUE(spinUntil([&] { return EngineRun::get().Downloads().BoostInUse(); }));
   Curl* curl = curlOf(0);
   ASSERT_NE(curl, nullptr);
   EXPECT_TRUE(curl->Boosting);
@@ -143,7 +144,7 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
       EXPECT_EQ(r.header("If-Range"), "\"v1\"");
     }
   }
-  EXPECT_FALSE(EngineRun::get().BoostInUse);
+  EXPECT_FALSE(EngineRun::get().Downloads().BoostInUse());
   EXPECT_TRUE(Progress::Boostrow().isEmpty());
   EXPECT_EQ(readAll(folder + "/.big.bin"), users);
   EXPECT_EQ(files(), QStringList({folder + "/.big.bin", folder + "/big.bin"}));
@@ -178,7 +179,7 @@ TEST_P(AddressOfTheFile, IsSplitTheSameWay) {
   redirecting.route("/go/file.bin", moved);
   const QString url = QString::fromLatin1(row.redirect ? redirecting.url("/go/file.bin") : server.url("/file.bin"));
   paste({url});
-  ASSERT_TRUE(spinUntil([] { return EngineRun::get().BoostInUse; }));
+  ASSERT_TRUE(spinUntil([] { return EngineRun::get().Downloads().BoostInUse(); }));
   Curl* curl = curlOf(0);
   ASSERT_NE(curl, nullptr);
   // Split, and cut where the segments begin, never left to fetch the whole file alone.
@@ -350,7 +351,7 @@ TEST_P(RangeScenario, EndsCompleteWithTheFirstAnswersBytes) {
     return row.range(body, range->first, range->second);
   });
   paste({QString::fromLatin1(server.url(row.onceThen != 0 ? "/t/8f2a/hostile.bin" : "/hostile.bin"))});
-  ASSERT_TRUE(spinUntil([] { return EngineRun::get().BoostInUse; }));
+  ASSERT_TRUE(spinUntil([] { return EngineRun::get().Downloads().BoostInUse(); }));
   ASSERT_TRUE(spinUntil(allEnded, 60000));
   const QString target = folder + "/hostile.bin";
   EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
@@ -368,7 +369,7 @@ TEST_P(RangeScenario, EndsCompleteWithTheFirstAnswersBytes) {
     EXPECT_EQ(r.target, row.onceThen != 0 ? file : QByteArray("/hostile.bin"));
     EXPECT_EQ(r.header("If-Range"), "\"v1\"");
   }
-  EXPECT_FALSE(EngineRun::get().BoostInUse);
+  EXPECT_FALSE(EngineRun::get().Downloads().BoostInUse());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RangeScenario, ::testing::ValuesIn(kScenarios),
@@ -378,7 +379,7 @@ TEST_F(Acceleration, ServerThatIgnoresRangesLeavesTheFirstProcessAlone) {
   RangeBlindServer blind(body, kRate, 11000);
   const QString url = blind.url("/whole.bin");
   paste({url});
-  ASSERT_TRUE(spinUntil([] { return EngineRun::get().BoostInUse; }));
+  ASSERT_TRUE(spinUntil([] { return EngineRun::get().Downloads().BoostInUse(); }));
   Curl* curl = curlOf(0);
   ASSERT_TRUE(spinUntil([&] { return curl->Boosters.empty(); }));
   EXPECT_EQ(curl->Needed, 0u);
@@ -388,7 +389,7 @@ TEST_F(Acceleration, ServerThatIgnoresRangesLeavesTheFirstProcessAlone) {
   EXPECT_FALSE(curl->Cut);
   EXPECT_EQ(readAll(folder + "/whole.bin"), body);
   EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
-  EXPECT_FALSE(EngineRun::get().BoostInUse);
+  EXPECT_FALSE(EngineRun::get().Downloads().BoostInUse());
   EXPECT_EQ(files(), QStringList{folder + "/whole.bin"});
 }
 
@@ -409,7 +410,7 @@ TEST_F(Acceleration, WithoutAValidatorTheDownloadGoesOnInItsOneConnection) {
   EXPECT_EQ(readAll(folder + "/changing.bin"), body);
   EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
   EXPECT_EQ(curlOf(0)->Boosters.size(), 0u);
-  EXPECT_FALSE(EngineRun::get().BoostInUse);
+  EXPECT_FALSE(EngineRun::get().Downloads().BoostInUse());
 }
 
 // A segment whose range breaks off: fetched once more; failing again, it is dropped and the first
@@ -440,7 +441,7 @@ TEST_P(FailingSegment, NeverYieldsACorruptedFile) {
   // Split and joined when the second try brought the range, else the first connection's alone.
   EXPECT_EQ(curlOf(0)->Cut, failures == 1);
   EXPECT_EQ(failed, failures);
-  EXPECT_FALSE(EngineRun::get().BoostInUse);
+  EXPECT_FALSE(EngineRun::get().Downloads().BoostInUse());
 }
 
 INSTANTIATE_TEST_SUITE_P(Retries, FailingSegment, ::testing::Values(1, 2),
@@ -470,7 +471,7 @@ TEST_F(Acceleration, RowDeletedWhileThePartsAreJoinedLeavesNothingBehind) {
   EXPECT_TRUE(record(url).isEmpty());
   EXPECT_EQ(files(), QStringList());
   EXPECT_EQ(answers.count(), 0);
-  EXPECT_FALSE(EngineRun::get().BoostInUse);
+  EXPECT_FALSE(EngineRun::get().Downloads().BoostInUse());
   EXPECT_TRUE(Progress::Boostrow().isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "app/Writeback.h"
 #include "downloads/Curl.h"
 #include "downloads/CurlSetup.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/Sharing.h"
 #include "downloads/Statistics.h"
 #include "platform/NetworkStatus.h"
@@ -167,7 +168,7 @@ class DownloadIn : public ::testing::Test {
   // A domain of the file-host table served by a local server ("127.0.0.1:" + port), so that
   // no real name is ever looked up. The table is put back when the program stops.
   static void mapDomain(const QString& domain, const QString& local) {
-    for (Sharing::FileHost& host : Sharing::FileHosts()) {
+    for (Sharing::FileHost& host : EngineRun::get().Downloads().FileHosts()) {
       if (host.domain == domain) host.domain = local;
     }
   }
@@ -185,14 +186,14 @@ class DownloadIn : public ::testing::Test {
     if (Manager::items().Count < 0 || Manager::items().Done != Manager::items().Count ||
         Manager::items().Sockets != 0 || Manager::items().Toprocess != 0)
       return false;
-    for (const Curl* c : EngineRun::get().Curls) {
+    for (const Curl* c : EngineRun::get().Downloads().Curls()) {
       if (!c->Performed) return false;
     }
     return true;
   }
 
   static Curl* curlOf(int shelf) {
-    for (Curl* c : EngineRun::get().Curls) {
+    for (Curl* c : EngineRun::get().Downloads().Curls()) {
       if (c->Shelf == shelf) return c;
     }
     return nullptr;

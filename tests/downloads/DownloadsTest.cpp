@@ -5,6 +5,7 @@
 #include "app/Items.h"
 #include "app/Progress.h"
 #include "app/RowView.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/Statistics.h"
 #include "tests/downloads/DownloadFixture.h"
 
@@ -100,7 +101,7 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   EXPECT_TRUE(main.SpeedText.endsWith("/sec"));
   ASSERT_NE(curlOf(0)->Stats, nullptr);
   EXPECT_EQ(Progress::Bar().value(Manager::item(0)->Handle).Total, "200K");
-  EXPECT_GT(EngineRun::get().GrandTotal, 0);
+  EXPECT_GT(EngineRun::get().Downloads().GrandTotal(), 0);
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(readAll(target), body);
@@ -108,9 +109,9 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
   EXPECT_TRUE(Progress::Bar().isEmpty());
   // With nothing left to count the speed display goes away.
-  ASSERT_TRUE(spinUntil([&] { return !EngineRun::get().Totalspeed->isActive(); }));
+  ASSERT_TRUE(spinUntil([&] { return !EngineRun::get().Downloads().Counting(); }));
   EXPECT_FALSE(main.SpeedShown);
-  EXPECT_EQ(EngineRun::get().GrandTotal, 0);
+  EXPECT_EQ(EngineRun::get().Downloads().GrandTotal(), 0);
 }
 
 TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
@@ -341,7 +342,7 @@ TEST_F(Downloading, MissingFolderDropsEachDownloadWithAnAlert) {
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(answers.texts(), QStringList({"Your selected download folder does not exist.",
                                           "Your selected download folder does not exist."}));
-  EXPECT_TRUE(EngineRun::get().Curls.empty());
+  EXPECT_TRUE(EngineRun::get().Downloads().Curls().empty());
   EXPECT_EQ(statusCell(0), "Waiting in queue...");
   EXPECT_EQ(server.requests().size(), 0);
   EXPECT_FALSE(view().StatusShown);

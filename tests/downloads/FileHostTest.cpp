@@ -209,7 +209,7 @@ TEST_F(FileHosts, APageThatNeverComesEndsWithinItsTimeLimit) {
   HttpServer& service = other;
   mapDomain("megaupload.com", local(service));
   cookies({{local(service), "user", "premium-7"}});
-  Sharing::PageSeconds() = 2;
+  EngineRun::get().Downloads().PageSeconds() = 2;
   HttpReply stalled;
   stalled.stall = true;
   service.route("/?d=stall", stalled);

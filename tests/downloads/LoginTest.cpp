@@ -1,8 +1,10 @@
 // Secrets of a download: the browser's cookies and a log-in reach curl on its standard input,
 // never on a command line.
 #include "app/App.h"
+#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/Logins.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/Launcher.h"
 #include "tests/downloads/DownloadFixture.h"
 
@@ -47,7 +49,7 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
 
   ASSERT_TRUE(spinUntil([] { return curlOf(0) && curlOf(0)->Stats && curlOf(0)->Stats->Totalreceived > 0; },
                         kTransferMs));
-  Launcher::PauseAll();
+  Launcher::PauseAll(EngineRun::get().Downloads());
   const QByteArray paused = readAll(program.home().supportFolder() + "/pause.data");
   EXPECT_TRUE(paused.startsWith(url.toUtf8() + '\r'));
   EXPECT_FALSE(paused.contains("pa55"));

@@ -2,6 +2,7 @@
 // records and the pause list.
 #include "app/App.h"
 #include "app/EngineRun.h"
+#include "downloads/DownloadEngine.h"
 #include "downloads/Launcher.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
@@ -56,9 +57,10 @@ TEST(AccelerationRule, SplitsOnTheEighthSlowRunWithTwentySecondsLeft) {
       {"nineteen seconds left", "28", 100, 19, runs(16, 0), 0},
       {"threshold 0: every run is slow", "28", 0, 20, runs(8, 2147483647), 8},
   };
+  DownloadEngine engine(nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Curl curl;
+    Curl curl(engine);
     curl.Stats = std::make_shared<Statistics>();
     curl.Stats->Maxspeed = Downloads::Maxspeed(c.preference);
     curl.Stats->Seconds = c.seconds;
@@ -71,7 +73,7 @@ TEST(AccelerationRule, SplitsOnTheEighthSlowRunWithTwentySecondsLeft) {
   }
   // With too few seconds left the eighth run starts nothing, and the next split needs eight
   // more slow runs.
-  Curl curl;
+  Curl curl(engine);
   curl.Stats = std::make_shared<Statistics>();
   curl.Stats->Maxspeed = 28439;
   curl.Stats->Seconds = 19;
@@ -199,7 +201,7 @@ TEST_F(PauseList, RefusedWhileAccelerationIsOn) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("kept");
   old.close();
-  Launcher::PauseAll();
+  Launcher::PauseAll(EngineRun::get().Downloads());
   ASSERT_EQ(answers.count(), 1);
   EXPECT_TRUE(answers.texts()[0].startsWith(
       "Sorry, Resumable Downloads is not compatible with the Download Acceleration feature in this version.\n\n"
@@ -212,7 +214,7 @@ TEST_F(PauseList, ListsTheRunningDownloadsForTheUserAlone) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old text");
   old.close();
-  Launcher::PauseAll();
+  Launcher::PauseAll(EngineRun::get().Downloads());
   EXPECT_EQ(readAll(file()), "");
   EXPECT_EQ(mode(file()), 0600);
 
@@ -223,7 +225,7 @@ TEST_F(PauseList, ListsTheRunningDownloadsForTheUserAlone) {
   paste({quick, slow});
   ASSERT_TRUE(spinUntil([] { return curlOf(0) && curlOf(0)->Performed && curlOf(1) && curlOf(1)->Stats &&
                                     curlOf(1)->Stats->Totalreceived > 0; }, kTransferMs));
-  Launcher::PauseAll();
+  Launcher::PauseAll(EngineRun::get().Downloads());
   const QByteArray text = readAll(file());
   const QList<QByteArray> lines = text.split('\r');
   ASSERT_EQ(lines.size(), 4) << text.toStdString();
@@ -262,7 +264,7 @@ TEST_F(PauseList, AFullDiskLeavesEveryRewrittenListWhole) {
   ASSERT_TRUE(listed.contains("zoltarnquill-"));
 
   disk.fill();
-  Launcher::PauseAll();
+  Launcher::PauseAll(EngineRun::get().Downloads());
   EXPECT_EQ(readAll(pause), "old text");
   const QString second = Unfinished::NewFile(other.path(), "zoltarnquill-", true);
   EXPECT_EQ(readAll(list), listed);

@@ -1,8 +1,9 @@
 // The look-up of a host's cookies in the browser's cookie jar and the policy that decides where
 // they may go.
 #include "app/App.h"
+#include "app/EngineRun.h"
 #include "downloads/Cookies.h"
-#include "downloads/Sharing.h"
+#include "downloads/DownloadEngine.h"
 #include "formats/cookie/CookieFile.h"
 #include "prefs/Cache.h"
 #include "retrieval/Manager.h"
@@ -85,17 +86,18 @@ TEST_F(CookieLookup, ThePolicyDecidesWhichHostsGetTheirCookies) {
   const auto policy = [](const char* word) {
     (*Cache::Masterprefs()->Find("QVSendCookiesOption"))->Value = QString(word);
   };
+  const DownloadEngine& downloads = EngineRun::get().Downloads();
   for (const char* word : {"Listed Only", "Always", "All Except", "Nonsense"}) {
     policy(word);
     for (const Case& c : cases) {
       const bool always = QString(word) == "Always";
       const bool allowed = always || (QString(word) == "All Except" ? !c.listed : c.listed);
-      EXPECT_EQ(Manager::CookiesAllowed(c.url), allowed) << word << " " << c.url;
+      EXPECT_EQ(Manager::CookiesAllowed(downloads, c.url), allowed) << word << " " << c.url;
     }
   }
   policy("Listed Only");
-  EXPECT_EQ(Manager::CookiesFor("http://www.megaupload.com/x"), "user=premium");
-  EXPECT_EQ(Manager::CookiesFor("http://www.example.com/x"), "");
+  EXPECT_EQ(Manager::CookiesFor(downloads, "http://www.megaupload.com/x"), "user=premium");
+  EXPECT_EQ(Manager::CookiesFor(downloads, "http://www.example.com/x"), "");
   policy("Always");
-  EXPECT_EQ(Manager::CookiesFor("http://www.example.com/x"), "h=host;a=1;b=2;a=3");
+  EXPECT_EQ(Manager::CookiesFor(downloads, "http://www.example.com/x"), "h=host;a=1;b=2;a=3");
 }

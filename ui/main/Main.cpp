@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/Dataflow.h"
 #include "app/Errors.h"
+#include "app/Items.h"
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
 #include "app/Prompts.h"
@@ -255,7 +256,7 @@ void Main::CloseRoutine() { AskToQuit(); }
 void Main::closeNow() {
   App::get().Quitting = true;
   // Nothing half-done stays: downloads end and their files go, write-backs are written.
-  Launcher::EndWithProgram();
+  if (Manager::engines().quit) Manager::engines().quit();
   Manager::WriteWaitingEntries();
   Cache::Save();
   Dataflow::StoreBeforeQuit();

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "downloads/Sharing.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+class QTimer;
+
+namespace zol {
+
+class Curl;
+
+// The download engine of one run: every curl process started in it, the one acceleration slot,
+// the summed speed counted every second, and the file-host pages being resolved. The run makes
+// it once, as a child, and it ends with the run; what needs it is handed it by reference. What
+// the list shows of a download stays in app/Progress.h.
+class DownloadEngine : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit DownloadEngine(QObject* run);
+  // Its processes go first, while what they report to is still here; nothing of the run is told.
+  ~DownloadEngine() override;
+  // The run is ending: what a process does as it goes changes nothing of the run's state.
+  bool Ending() const { return ending_; }
+
+  // ---- The processes ----
+  // A new process for shelf, kept until the run ends or it is forgotten.
+  Curl* Start(int shelf);
+  // Takes a process off the run's list; it is deleted once its events are done.
+  void Forget(Curl* curl);
+  // Every process started in the run and not forgotten, ended ones included.
+  const std::vector<Curl*>& Curls() const { return curls_; }
+
+  // ---- Acceleration: one download at a time is split ----
+  bool BoostInUse() const { return boostInUse_; }
+  void TakeBoost() { boostInUse_ = true; }
+  void GiveBoostBack() { boostInUse_ = false; }
+
+  // ---- The summed speed ----
+  // The speed of every running download together, as last counted.
+  qint32 GrandTotal() const { return grandTotal_; }
+  // A download has reported its size: the count runs every second until none runs.
+  void CountSpeeds();
+  // Whether the count runs now.
+  bool Counting() const;
+
+  // ---- File-host pages ----
+  // The services' domains; tests map a domain to a local server here.
+  QList<Sharing::FileHost>& FileHosts() { return hosts_; }
+  const QList<Sharing::FileHost>& FileHosts() const { return hosts_; }
+  // How long one may take to come, in seconds.
+  int& PageSeconds() { return pageSeconds_; }
+  // Shelves whose link the resolution has taken over.
+  QHash<int, bool>& Linksgot() { return linksgot_; }
+  // A page viewer or poller made for a link; StopResolving deletes those still there.
+  void Resolving(Hypertext* viewer);
+  void Resolving(Checkback* checker);
+  // A new batch forgets the resolved links; a link still being resolved stays.
+  void ForgetSettled();
+  // Ends every resolution under way, its page fetch with it.
+  void StopResolving();
+
+ private:
+  // The speed timer's pass: sums the running downloads' speeds and shows them; with none
+  // running the timer stops and the speed line goes.
+  void countPass();
+
+  bool ending_ = false;
+  std::vector<Curl*> curls_;
+  bool boostInUse_ = false;
+  qint32 grandTotal_ = 0;
+  QTimer* totalspeed_ = nullptr;  // switched off until a download reports its size
+  QList<Sharing::FileHost> hosts_ = Sharing::BuiltHosts();
+  int pageSeconds_ = 60;
+  QHash<int, bool> linksgot_;
+  std::vector<QPointer<Hypertext>> viewers_;
+  std::vector<QPointer<Checkback>> checkers_;
+};
+
+}  // namespace zol
