@@ -13,6 +13,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/WindowInput.h"
+#include "tests/support/XServer.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -89,20 +90,6 @@ bool databasesWhole(const TempHome& home, QStringList* addresses = nullptr) {
     QSqlDatabase::removeDatabase(connection);
   }
   return whole;
-}
-
-// Starts an X server, which picks a free display itself and names it; the display, empty when
-// it did not start.
-QString startDisplay(QProcess& server, const QString& xvfb) {
-  server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-  if (!server.waitForStarted(kHangMs)) return {};
-  QByteArray number;
-  const bool named = spinUntil([&] {
-    server.waitForReadyRead(50);
-    number += server.readAllStandardOutput();
-    return number.endsWith('\n');
-  });
-  return named ? ":" + QString::fromLatin1(number.trimmed()) : QString();
 }
 
 // The environment of a program in `home` on the X display `display`.

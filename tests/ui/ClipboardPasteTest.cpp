@@ -7,6 +7,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
+#include "tests/support/XServer.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Switchex.h"
@@ -30,22 +31,9 @@
 using namespace zol;
 using test::kHangMs;
 using test::spinUntil;
+using test::startDisplay;
 
 namespace {
-
-// Starts an X server, which picks a free display itself and names it; the display, empty when
-// it did not start.
-QString startDisplay(QProcess& server, const QString& xvfb) {
-  server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-  if (!server.waitForStarted(kHangMs)) return {};
-  QByteArray number;
-  const bool named = spinUntil([&] {
-    server.waitForReadyRead(50);
-    number += server.readAllStandardOutput();
-    return number.endsWith('\n');
-  });
-  return named ? ":" + QString::fromLatin1(number.trimmed()) : QString();
-}
 
 // Owns the X clipboard and hands its text over as UTF-8 in pieces, resting before each, as a
 // busy program does; a thread of its own serves it.
