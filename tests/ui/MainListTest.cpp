@@ -563,6 +563,27 @@ TEST_F(MainList, TheInfoIconOpensTheRowUnderTheRelease) {
   EXPECT_EQ(shownHandle(), "12");
 }
 
+// The info icon comes before the menu: a right-click on it opens its row as a click does, and
+// does not leave the icon drawn pressed with its release swallowed.
+TEST_F(MainList, ARightClickOnTheInfoIconOpensItsRow) {
+  select({0});
+  shown = 0;
+  test::input::click(list()->viewport(), infoPoint(3), Qt::RightButton);
+  EXPECT_EQ(shown, 0) << "no menu";
+  EXPECT_EQ(selectedRows(), QList<int>{3});
+  EXPECT_EQ(shownHandle(), "14");
+  test::input::click(Details::get().PushButton2);
+  ASSERT_TRUE(test::spinUntil([] { return !Details::get().isVisible(); }));
+  // A left button pressed and let go while the right one holds the icon changes nothing.
+  QWidget* viewport = list()->viewport();
+  test::input::press(viewport, infoPoint(2), Qt::RightButton);
+  test::input::click(viewport, rowPoint(4));
+  EXPECT_EQ(selectedRows(), QList<int>{3});
+  test::input::release(viewport, infoPoint(2), Qt::RightButton);
+  EXPECT_EQ(selectedRows(), QList<int>{2});
+  EXPECT_EQ(shownHandle(), "13");
+}
+
 // A hand that presses the info icon moves a pixel or two before it lets go: those moves must not
 // drag a selection from the row clicked before, which the erase key would then delete.
 TEST_F(MainList, AnInfoIconPressThatMovesSelectsOnlyTheRowUnderTheRelease) {
