@@ -255,6 +255,38 @@ TEST_F(MainList, AContextualClickOutsideTheSelectionMakesItsRowTheSelection) {
   EXPECT_EQ(shownAt, pointer - QPoint(0, 10));
 }
 
+// The menu opens with its first item under the pointer: the second click of a quick double
+// right-click lands there and must not launch the row. A quick choice by a hand still chooses.
+TEST_F(MainList, TheSecondClickOfADoubleClickChoosesNothingInTheMenuItOpened) {
+  NewMenu::popUp() = savedPopUp;  // the platform's menu, as a hand meets it
+  QWidget* viewport = list()->viewport();
+  const QPoint pointer = viewport->mapToGlobal(rowPoint(2));
+  bool secondClickMade = false;
+  bool openAfterIt = false;
+  poll_.disconnect();
+  QObject::connect(&poll_, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    if (!secondClickMade) {
+      secondClickMade = true;
+      test::input::click(menu, menu->mapFromGlobal(pointer), Qt::RightButton);
+      return;
+    }
+    poll_.stop();
+    openAfterIt = menu->isVisible();
+    test::input::key(menu, Qt::Key_Escape);
+  });
+  poll_.start(5);
+  test::input::click(viewport, rowPoint(2), Qt::RightButton);
+  ASSERT_TRUE(test::spinUntil([] { return !QApplication::activePopupWidget(); }));
+  EXPECT_TRUE(secondClickMade);
+  EXPECT_TRUE(openAfterIt) << "the second click leaves the menu open";
+  EXPECT_TRUE(handed.isEmpty()) << "nothing launched";
+  QApplication::clipboard()->clear();
+  rightClickAndChoose(2, "Copy Address");
+  EXPECT_EQ(QApplication::clipboard()->text(), "https://three.example.com/b?c=d");
+}
+
 TEST_F(MainList, AContextualClickBelowTheLastRowShowsNothingAndKeepsTheSelection) {
   select({1, 3});
   const QPoint below(20, list()->rowRect(4).bottom() + 30);
@@ -561,6 +593,27 @@ TEST_F(MainList, TheInfoIconOpensTheRowUnderTheRelease) {
   test::input::doubleClick(list()->viewport(), press);
   EXPECT_TRUE(handed.isEmpty());
   EXPECT_EQ(shownHandle(), "12");
+}
+
+// The info icon comes before the menu: a right-click on it opens its row as a click does, and
+// does not leave the icon drawn pressed with its release swallowed.
+TEST_F(MainList, ARightClickOnTheInfoIconOpensItsRow) {
+  select({0});
+  shown = 0;
+  test::input::click(list()->viewport(), infoPoint(3), Qt::RightButton);
+  EXPECT_EQ(shown, 0) << "no menu";
+  EXPECT_EQ(selectedRows(), QList<int>{3});
+  EXPECT_EQ(shownHandle(), "14");
+  test::input::click(Details::get().PushButton2);
+  ASSERT_TRUE(test::spinUntil([] { return !Details::get().isVisible(); }));
+  // A left button pressed and let go while the right one holds the icon changes nothing.
+  QWidget* viewport = list()->viewport();
+  test::input::press(viewport, infoPoint(2), Qt::RightButton);
+  test::input::click(viewport, rowPoint(4));
+  EXPECT_EQ(selectedRows(), QList<int>{3});
+  test::input::release(viewport, infoPoint(2), Qt::RightButton);
+  EXPECT_EQ(selectedRows(), QList<int>{2});
+  EXPECT_EQ(shownHandle(), "13");
 }
 
 // A hand that presses the info icon moves a pixel or two before it lets go: those moves must not

@@ -3,9 +3,14 @@
 #include "platform/Fonts.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QStyleHints>
 
 #include <set>
+#include <utility>
 
 namespace zol {
 
@@ -20,6 +25,43 @@ bool contains(const MenuRef& menu, const MenuData* wanted, std::set<const MenuDa
   }
   return false;
 }
+
+// The menu opens with an item under the pointer. The second click of a quick double click lands
+// on it: it chooses nothing (and its release nothing either). Only a press of the button that
+// opened the menu, on that item, within the double-click time, is taken for one.
+class SecondClick : public QObject {
+ public:
+  SecondClick(QMenu* menu, QAction* underPointer)
+      : QObject(menu), menu_(menu), under_(underPointer), opener_(QGuiApplication::mouseButtons()) {
+    opened_.start();
+    menu->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool soon = opened_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const bool there = menu_->actionAt(mouse->position().toPoint()) == under_;
+        swallowing_ = swallowing_ || (soon && there && (opener_ & mouse->button()));
+        return swallowing_;
+      }
+      case QEvent::MouseButtonRelease:
+        return std::exchange(swallowing_, false);
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QMenu* menu_;
+  QAction* under_;
+  Qt::MouseButtons opener_;
+  QElapsedTimer opened_;
+  bool swallowing_ = false;
+};
 
 }  // namespace
 
@@ -247,6 +289,7 @@ void NewMenu::Show(int x, int y) {
   fill(menu, ref_, made);
   QAction* first = made.front().first;
   const QPoint at = parentWidget() ? parentWidget()->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+  new SecondClick(&menu, first);
   QAction* chosen = popUp()(menu, at, first);
   if (!chosen) return;
   int id = 0;

@@ -108,6 +108,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   int Hotzone = -1;  // the row whose info button is pressed
   QImage Boosticon;  // drawn in the accelerated download's row; loaded when first drawn
   bool infoPressed_ = false;
+  Qt::MouseButton infoButton_ = Qt::LeftButton;  // the button that holds the info icon
   static constexpr int CriticalMass = 560;  // the width below which the window is narrow
   // One row per action-bar button: its long label, its short label and its icon.
   std::vector<std::array<QVariant, 3>> Abarprops = std::vector<std::array<QVariant, 3>>(5);

@@ -148,6 +148,8 @@ bool Main::Bookmarks_MouseDown(const QPoint& at, bool contextual) {
   if (row >= 0 && x >= width - 32 && x < width - 18 && Cache::HeldBoolean(Cache::Showlinks(), "QVShowHotzoneLinks")) {
     Hotzone = row;
     infoPressed_ = true;
+    // A contextual click on the icon is a press of it too: its own button's release opens the row.
+    infoButton_ = contextual ? Qt::RightButton : Qt::LeftButton;
     BookmarkList->viewport()->update();
     return true;
   }
@@ -166,15 +168,15 @@ bool Main::Bookmarks_MouseDown(const QPoint& at, bool contextual) {
 bool Main::InfoPressHolds(const QMouseEvent& mouse) {
   switch (mouse.type()) {
     case QEvent::MouseMove:
-      if (mouse.buttons() & Qt::LeftButton) return true;
+      if (mouse.buttons() & infoButton_) return true;
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       // Another button pressed while the icon is held changes nothing either.
-      if (mouse.button() != Qt::LeftButton && (mouse.buttons() & Qt::LeftButton)) return true;
+      if (mouse.button() != infoButton_ && (mouse.buttons() & infoButton_)) return true;
       break;
     case QEvent::MouseButtonRelease:
-      return mouse.button() != Qt::LeftButton;
+      return mouse.button() != infoButton_;
     default:
       break;
   }
