@@ -39,6 +39,14 @@ struct EndWritebackRun {
 };
 }  // namespace Manager
 
+// What the list shows of downloads; defined, made and ended in its own module (app/Progress.cpp).
+namespace Progress {
+struct Shows;
+struct EndShows {
+  void operator()(Shows* shows) const;
+};
+}  // namespace Progress
+
 // The settings a batch leaves for the sockets of shelves not admitted yet; defined, made and
 // ended by the sockets' owner (retrieval/Sockets.cpp).
 struct SocketPlanRun;
@@ -71,6 +79,10 @@ class EngineRun : public QObject {
   // Ends the run: its timers, look-ups and processes are deleted with it, and so is what the
   // modules keep for the run (platform::RunState); the next get() makes a fresh one.
   static void Reset();
+
+  // The downloads' bars and booster as the list shows them, made on first use; ended last,
+  // after the databases.
+  std::unique_ptr<Progress::Shows, Progress::EndShows> Shown;
 
   // The databases, their statements and what the records module keeps beside them; the
   // write-backs waiting and the favicons decoded. Made on first use, and ended after every

@@ -1,21 +1,33 @@
 #include "app/Progress.h"
 
-#include "platform/RunState.h"
+#include "app/EngineRun.h"
 
-namespace zol::Progress {
+namespace zol {
 
-namespace {
+namespace Progress {
+
 struct Shows {
   QHash<QString, Shown> byHandle;
   QString boosted;
   bool downloads = false;
 };
+
+namespace {
+Shows& shows() {
+  EngineRun& run = EngineRun::get();
+  if (!run.Shown) run.Shown.reset(new Shows);
+  return *run.Shown;
+}
 }  // namespace
 
-QHash<QString, Shown>& Bar() { return platform::RunState::of<Shows>().byHandle; }
+QHash<QString, Shown>& Bar() { return shows().byHandle; }
 
-QString& Boostrow() { return platform::RunState::of<Shows>().boosted; }
+QString& Boostrow() { return shows().boosted; }
 
-bool& HoldsDownloads() { return platform::RunState::of<Shows>().downloads; }
+bool& HoldsDownloads() { return shows().downloads; }
 
-}  // namespace zol::Progress
+void EndShows::operator()(Shows* shows) const { delete shows; }
+
+}  // namespace Progress
+
+}  // namespace zol

@@ -112,11 +112,11 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EXPECT_TRUE(socket.isNull());  // the sockets' owner deleted them
   EXPECT_FALSE(MainView::exists());
   EXPECT_FALSE(Dataflow::MaxDB());
+  // The items and their accounting went with the run.
+  EXPECT_FALSE(Manager::itemsExist());
   EXPECT_TRUE(Progress::Bar().isEmpty());
   EXPECT_FALSE(Cache::Masterprefs());
   EXPECT_TRUE(Tabs::Active().isEmpty());
-  // The items and their accounting went with the run.
-  EXPECT_FALSE(Manager::itemsExist());
 
   // The next start is a fresh run, with no item and no count of the one before.
   ASSERT_TRUE(program.start());
