@@ -15,8 +15,6 @@ class QTimer;
 namespace zol {
 
 class DNSLookup;
-class DNSLookup1;
-class FaviconSocket;
 class DownloadEngine;
 class PageEngine;
 class Processor;
@@ -37,7 +35,7 @@ struct EndWritebackRun {
 }  // namespace Manager
 
 // What the engines keep for one run: the items and their accounting, the admission and look-up
-// timers, the look-up queues and slots, and the page and download engines, which own their own
+// timers, the favicon look-up slots, and the page and download engines, which own their own
 // state. Its Qt objects are its children, so a run is made and ended without any window; the
 // main window only shows what the engines report.
 class EngineRun : public QObject {
@@ -76,19 +74,15 @@ class EngineRun : public QObject {
   QTimer* Submitter = nullptr;
   QTimer* Resub = nullptr;
   QTimer* Favsub = nullptr;
-  // Shelves waiting for a new host look-up after a redirect to another host; favicon fetches
-  // waiting for a free favicon look-up. New entries go in front, the oldest is served first.
-  std::vector<int> Relookups;
-  std::vector<FaviconSocket*> Favlookups;
-  // Every page look-up made and not answered yet; the nine favicon look-up slots.
-  std::vector<DNSLookup1*> Lookups;
+  // The nine favicon look-up slots; the look-up queues are the page engine's.
   std::array<DNSLookup*, 9> FavLookups{};
 
   // The run's download engine, one of its children; what the list shows of downloads is in
   // app/Progress.h.
   DownloadEngine& Downloads() const { return *downloads_; }
 
-  // The run's page engine, one of its children: the shelves' sockets and the background job.
+  // The run's page engine, one of its children: the look-up queues, the shelves' sockets and the
+  // background job.
   PageEngine& Pages() const { return *pages_; }
 
   // Admission: a pass runs (one that waits holds the others off); the program quits and

@@ -43,7 +43,7 @@ DNSLookup1* NewPageLookup(int shelf) {
     NSLookup_GotAddress(lookup, address, index, count);
   });
   QObject::connect(lookup, &DNSLookup1::Error, lookup, [lookup] { NSLookup_Error(lookup); });
-  run.Lookups.push_back(lookup);
+  run.Pages().Lookups().push_back(lookup);
   return lookup;
 }
 }  // namespace
@@ -209,7 +209,7 @@ void NSLookup_Error(DNSLookup1* lookup) {
 
 void DropPageLookup(DNSLookup1* lookup) {
   // A page look-up serves one look-up: it goes once it has answered.
-  std::vector<DNSLookup1*>& Lookups = EngineRun::get().Lookups;
+  std::vector<DNSLookup1*>& Lookups = EngineRun::get().Pages().Lookups();
   const auto it = std::find(Lookups.begin(), Lookups.end(), lookup);
   if (it == Lookups.end()) return;
   Lookups.erase(it);
@@ -229,7 +229,7 @@ void GotIPError(int shelf) {
 
 void Resub_Action() {
   EngineRun& run = EngineRun::get();
-  std::vector<int>& Relookups = run.Relookups;
+  std::vector<int>& Relookups = run.Pages().Relookups();
   QTimer* const Resub = run.Resub;
   if (Relookups.empty()) {
     Resub->stop();
@@ -252,7 +252,7 @@ void Resub_Action() {
 
 void Favsub_Action() {
   EngineRun& run = EngineRun::get();
-  std::vector<FaviconSocket*>& Favlookups = run.Favlookups;
+  std::vector<FaviconSocket*>& Favlookups = run.Pages().Favlookups();
   QTimer* const Favsub = run.Favsub;
   if (Favlookups.empty()) {
     Favsub->stop();

@@ -10,18 +10,28 @@
 
 namespace zol {
 
+class DNSLookup1;
 class FaviconSocket;
 class NetSocket;
 class ZolTCP;
 
-// The page engine of one run: the page socket and favicon socket of each shelf, the settings a
-// batch leaves for the shelves not admitted yet, every socket made and not released yet, and the
-// background job started last. The run makes it once, as a child, and it ends with the run.
+// The page engine of one run: the look-up queues, the page socket and favicon socket of each
+// shelf, the settings a batch leaves for the shelves not admitted yet, every socket made and not
+// released yet, and the background job started last. The run makes it once, as a child, and it
+// ends with the run.
 class PageEngine : public QObject {
   Q_OBJECT
 
  public:
   explicit PageEngine(QObject* run);
+
+  // ---- The look-up queues ----
+  // Shelves waiting for a new host look-up after a redirect to another host; favicon fetches
+  // waiting for a free favicon look-up. New entries go in front, the oldest is served first.
+  std::vector<int>& Relookups() { return relookups_; }
+  std::vector<FaviconSocket*>& Favlookups() { return favlookups_; }
+  // Every page look-up made and not answered yet; each is a child of the run.
+  std::vector<DNSLookup1*>& Lookups() { return lookups_; }
 
   // ---- The sockets of the shelves ----
   // The sockets of a shelf are made when it is admitted, not when it is queued: a long list
@@ -52,6 +62,9 @@ class PageEngine : public QObject {
   // The settings planned for the shelf; the default for a shelf never planned.
   SocketSettings planOf(int shelf) const;
 
+  std::vector<int> relookups_;
+  std::vector<FaviconSocket*> favlookups_;
+  std::vector<DNSLookup1*> lookups_;
   std::vector<NetSocket*> netSockets_;
   std::vector<FaviconSocket*> faviconSockets_;
   std::vector<PlannedShelves> plans_;  // in shelf order
