@@ -45,7 +45,7 @@ void EngineRun::Reset() {
 EngineRun::EngineRun() {
   setObjectName("EngineRun");
   // A run without its handlers would admit nothing and never say why.
-  if (!handlers().Submitter || !handlers().MakeDownloads)
+  if (!handlers().Submitter || !handlers().MakeDownloads || !handlers().MakePages)
     qFatal("The engines were asked for before they were registered");
   // Made in the order the main window made them: the slots, then the timers.
   if (handlers().MakeLookupSlots) handlers().MakeLookupSlots(*this);
@@ -53,6 +53,7 @@ EngineRun::EngineRun() {
   downloads_ = handlers().MakeDownloads(this);
   Submitter = makeTimer(this, "Submitter", 100, handlers().Submitter);
   Resub = makeTimer(this, "Resub", 1, handlers().Resub);
+  pages_ = handlers().MakePages(this);
 }
 
 }  // namespace zol

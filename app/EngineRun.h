@@ -5,11 +5,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QString>
 
 #include <array>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 class QTimer;
@@ -17,12 +15,9 @@ class QTimer;
 namespace zol {
 
 class DNSLookup;
-class DNSLookup1;
-class FaviconSocket;
 class DownloadEngine;
-class NetSocket;
+class PageEngine;
 class Processor;
-class ZolTCP;
 
 // What the records module and the write-back keep for a run; each is defined, made and ended in
 // its own module (app/Dataflow.cpp, app/Writeback.cpp).
@@ -47,22 +42,15 @@ struct EndShows {
 };
 }  // namespace Progress
 
-// The settings a batch leaves for the sockets of shelves not admitted yet; defined, made and
-// ended by the sockets' owner (retrieval/Sockets.cpp).
-struct SocketPlanRun;
-struct EndSocketPlanRun {
-  void operator()(SocketPlanRun* plans) const;
-};
-
 // What the engines keep for one run: the items and their accounting, the admission and look-up
-// timers, the look-up queues and slots, and the download engine, which owns its own state. Its
-// Qt objects are its children, so a run is made and ended without any window; the main window
-// only shows what the engines report.
+// timers, the favicon look-up slots, and the page and download engines, which own their own
+// state. Its Qt objects are its children, so a run is made and ended without any window; the
+// main window only shows what the engines report.
 class EngineRun : public QObject {
   Q_OBJECT
 
  public:
-  // What the timers run, who fills the favicon look-up slots and who makes the download engine;
+  // What the timers run, who fills the favicon look-up slots and who makes the two engines;
   // the engines hand these over at start-up, so that this core needs none of them.
   struct Handlers {
     void (*Submitter)() = nullptr;
@@ -70,6 +58,7 @@ class EngineRun : public QObject {
     void (*Favsub)() = nullptr;
     void (*MakeLookupSlots)(EngineRun& run) = nullptr;
     DownloadEngine* (*MakeDownloads)(QObject* run) = nullptr;
+    PageEngine* (*MakePages)(QObject* run) = nullptr;
   };
   static void Register(const Handlers& handlers);
 
@@ -97,27 +86,17 @@ class EngineRun : public QObject {
   QTimer* Submitter = nullptr;
   QTimer* Resub = nullptr;
   QTimer* Favsub = nullptr;
-  // Shelves waiting for a new host look-up after a redirect to another host; favicon fetches
-  // waiting for a free favicon look-up. New entries go in front, the oldest is served first.
-  std::vector<int> Relookups;
-  std::vector<FaviconSocket*> Favlookups;
-  // Every page look-up made and not answered yet; the nine favicon look-up slots.
-  std::vector<DNSLookup1*> Lookups;
+  // The nine favicon look-up slots; the look-up queues are the page engine's.
   std::array<DNSLookup*, 9> FavLookups{};
 
   // The run's download engine, one of its children; what the list shows of downloads is in
   // app/Progress.h.
   DownloadEngine& Downloads() const { return *downloads_; }
 
-  // Retrieval: one page socket and one favicon socket per shelf, sized with the shelves; what
-  // a batch leaves for the sockets of shelves not admitted yet; every socket made for a shelf
-  // and not released yet (ResetSockets deletes them before the run ends); the background job
-  // started last.
-  std::vector<NetSocket*> NetSockets;
-  std::vector<FaviconSocket*> FaviconSockets;
-  std::unique_ptr<SocketPlanRun, EndSocketPlanRun> SocketPlans;
-  std::unordered_set<ZolTCP*> MadeSockets;
-  QString RunWhat;
+  // The run's page engine, one of its children: the look-up queues, the shelves' sockets and the
+  // background job.
+  PageEngine& Pages() const { return *pages_; }
+
   // Admission: a pass runs (one that waits holds the others off); the program quits and
   // nothing is admitted any more.
   bool Admitting = false;
@@ -128,6 +107,7 @@ class EngineRun : public QObject {
 
  private:
   DownloadEngine* downloads_ = nullptr;
+  PageEngine* pages_ = nullptr;
 
   EngineRun();
   ~EngineRun() override = default;

@@ -12,8 +12,8 @@
 #include "prefs/Cache.h"
 #include "retrieval/Admission.h"
 #include "retrieval/General.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
-#include "retrieval/Sockets.h"
 
 #include <utility>
 
@@ -24,11 +24,11 @@ namespace {
 void (*windowsReset)() = nullptr;
 
 // The items reach the engines through what is handed in here; the calls belong to this run
-// and go with it, so they hold its download engine by reference.
-void wireEngines(DownloadEngine& downloads) {
+// and go with it, so they hold its page and download engines by reference.
+void wireEngines(PageEngine& pages, DownloadEngine& downloads) {
   Manager::Engines engines;
   engines.admit = [] { Admission::Submitter_Action(); };
-  engines.release = [](int shelf) { ReleaseSockets(shelf); };
+  engines.release = [&pages](int shelf) { pages.ReleaseSockets(shelf); };
   engines.download = [&downloads](const QString& url, int shelf) { Launcher::Download(downloads, url, shelf); };
   engines.batchStart = [&downloads] {
     downloads.ForgetSettled();
@@ -39,6 +39,7 @@ void wireEngines(DownloadEngine& downloads) {
 }
 
 DownloadEngine* makeDownloads(QObject* run) { return new DownloadEngine(run); }
+PageEngine* makePages(QObject* run) { return new PageEngine(run); }
 }  // namespace
 
 bool Open() {
@@ -47,8 +48,10 @@ bool Open() {
                        .Resub = Admission::Resub_Action,
                        .Favsub = Admission::Favsub_Action,
                        .MakeLookupSlots = Admission::CreateLookupSlots,
-                       .MakeDownloads = makeDownloads});
-  wireEngines(EngineRun::get().Downloads());
+                       .MakeDownloads = makeDownloads,
+                       .MakePages = makePages});
+  EngineRun& run = EngineRun::get();
+  wireEngines(run.Pages(), run.Downloads());
   Preferences::Use({.read = [] { Cache::Prefsread(true); },
                     .value = Cache::Getprefs,
                     .boolean = Cache::GetBoolean,
@@ -64,9 +67,12 @@ bool Open() {
 void ResetRun() {
   Processor::KillAll();
   General::KillAll();
-  if (EngineRun::exists()) EngineRun::get().Downloads().StopResolving();
-  // The sockets live as long as the run; they go before the window.
-  ResetSockets();
+  if (EngineRun::exists()) {
+    EngineRun& run = EngineRun::get();
+    run.Downloads().StopResolving();
+    // The sockets live as long as the run; they go before the window.
+    run.Pages().ResetSockets();
+  }
   if (windowsReset) windowsReset();
   MainView::destroy();
   EngineRun::Reset();

@@ -12,8 +12,8 @@
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
-#include "retrieval/Sockets.h"
 #include "retrieval/URLParser.h"
 
 #include <QHostAddress>
@@ -43,7 +43,7 @@ DNSLookup1* NewPageLookup(int shelf) {
     NSLookup_GotAddress(lookup, address, index, count);
   });
   QObject::connect(lookup, &DNSLookup1::Error, lookup, [lookup] { NSLookup_Error(lookup); });
-  run.Lookups.push_back(lookup);
+  run.Pages().Lookups().push_back(lookup);
   return lookup;
 }
 }  // namespace
@@ -55,8 +55,8 @@ void EndForQuit() {
     for (QTimer* timer : {run.Submitter, run.Resub, run.Favsub}) {
       if (timer) timer->stop();
     }
+    run.Pages().EndConnections();
   }
-  EndConnections();
 }
 
 void CreateLookupSlots(EngineRun& run) {
@@ -97,6 +97,8 @@ void Submitter_Action() {
       if (run) run->Admitting = false;
     }
   } done{&engineRun};
+  // Held only while the run is: after each yield the pass ends if the run went.
+  PageEngine& pages = engineRun.Pages();
 
   URLParser parser;
   ItemRun& run = Manager::items();
@@ -117,12 +119,12 @@ void Submitter_Action() {
   }
   for (int i : starting) {
     Item& item = run.Admit(i);
-    if (PlannedDownload(i)) item.Filename = Processor::FileNameOf(item.URL);
+    if (pages.PlannedDownload(i)) item.Filename = Processor::FileNameOf(item.URL);
   }
   Manager::Socketflow(static_cast<int>(starting.size()));
   for (int i : starting) {
-    MakeSockets(i);
-    NetSocket* socket = Manager::NetSockets()[static_cast<std::size_t>(i)];
+    pages.MakeSockets(i);
+    NetSocket* socket = pages.NetSockets()[static_cast<std::size_t>(i)];
     if (socket && socket->Downloader) {
       socket->Aquire();
       if (Item* item = Manager::item(i)) item->Status = "3 - Action";
@@ -149,7 +151,7 @@ void AdmitNext() {
   if (engineRun.Admitting || engineRun.AdmissionEnded || connectionLimit() - Manager::items().Sockets != 1) return;
   for (int i = Manager::items().Done + 1; i <= admissionEnd(); ++i) {
     if (!waiting(i)) continue;
-    if (!PlannedDownload(i)) Submitter_Action();
+    if (!engineRun.Pages().PlannedDownload(i)) Submitter_Action();
     return;
   }
 }
@@ -207,7 +209,7 @@ void NSLookup_Error(DNSLookup1* lookup) {
 
 void DropPageLookup(DNSLookup1* lookup) {
   // A page look-up serves one look-up: it goes once it has answered.
-  std::vector<DNSLookup1*>& Lookups = EngineRun::get().Lookups;
+  std::vector<DNSLookup1*>& Lookups = EngineRun::get().Pages().Lookups();
   const auto it = std::find(Lookups.begin(), Lookups.end(), lookup);
   if (it == Lookups.end()) return;
   Lookups.erase(it);
@@ -227,7 +229,7 @@ void GotIPError(int shelf) {
 
 void Resub_Action() {
   EngineRun& run = EngineRun::get();
-  std::vector<int>& Relookups = run.Relookups;
+  std::vector<int>& Relookups = run.Pages().Relookups();
   QTimer* const Resub = run.Resub;
   if (Relookups.empty()) {
     Resub->stop();
@@ -250,7 +252,7 @@ void Resub_Action() {
 
 void Favsub_Action() {
   EngineRun& run = EngineRun::get();
-  std::vector<FaviconSocket*>& Favlookups = run.Favlookups;
+  std::vector<FaviconSocket*>& Favlookups = run.Pages().Favlookups();
   QTimer* const Favsub = run.Favsub;
   if (Favlookups.empty()) {
     Favsub->stop();

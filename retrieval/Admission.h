@@ -28,7 +28,7 @@ bool Restart(QTimer* timer);
 void LookupPage(int shelf, URLParser& parser);
 void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);
 void NSLookup_Error(DNSLookup1* lookup);
-// Takes an answered page look-up out of the run's Lookups and deletes it.
+// Takes an answered page look-up out of the page engine's Lookups and deletes it.
 void DropPageLookup(DNSLookup1* lookup);
 void GotIPError(int shelf);
 // The re-look-up and favicon look-up timers' actions.

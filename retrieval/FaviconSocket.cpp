@@ -5,6 +5,7 @@
 #include "app/Writeback.h"
 #include "retrieval/HttpAnswer.h"
 #include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 
 #include <QTimer>
 
@@ -14,7 +15,7 @@ QByteArray FaviconSocket::Body(const QByteArray& source) { return source.mid(htt
 
 void FaviconSocket::AwaitLookup() {
   EngineRun& run = EngineRun::get();
-  run.Favlookups.insert(run.Favlookups.begin(), this);
+  run.Pages().Favlookups().insert(run.Pages().Favlookups().begin(), this);
   run.Favsub->setSingleShot(false);
   run.Favsub->start();
 }

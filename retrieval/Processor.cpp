@@ -19,7 +19,7 @@
 #include "prefs/Cache.h"
 #include "retrieval/General.h"
 #include "retrieval/Manager.h"
-#include "retrieval/Sockets.h"
+#include "retrieval/PageEngine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -589,7 +589,7 @@ void Processor::Distributor() {
     settings.downloader = download;
     if (limitRedirects) settings.maxRedirects = maxRedirects;
     if (cutoff) settings.cutoff = cutoffValue * 1024;
-    PlanSockets(s, settings);
+    EngineRun::get().Pages().PlanSockets(s, settings);
     rowsUpTo_ = s;
     rowsKept_ = rows_.size();
     if (!distributing_) {

@@ -5,6 +5,7 @@
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "retrieval/FaviconSocket.h"
+#include "retrieval/PageEngine.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -427,7 +428,7 @@ void ZolTCP::Lookuprun() {
     if (auto* self = dynamic_cast<FaviconSocket*>(this)) self->AwaitLookup();
   } else {
     EngineRun& run = EngineRun::get();
-    run.Relookups.insert(run.Relookups.begin(), Shelf);
+    run.Pages().Relookups().insert(run.Pages().Relookups().begin(), Shelf);
     run.Resub->setSingleShot(false);
     run.Resub->start();
   }

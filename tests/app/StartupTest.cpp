@@ -11,7 +11,7 @@
 #include "retrieval/Admission.h"
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
-#include "retrieval/Sockets.h"
+#include "retrieval/PageEngine.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -94,11 +94,11 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   Manager::items().Toprocess = 3;
   Manager::items().Distributing = true;
   Manager::items().Needcookies = true;
-  MakeSockets(0);
+  EngineRun::get().Pages().MakeSockets(0);
   ASSERT_EQ(Manager::NetSockets().size(), 1u);
   const QPointer<NetSocket> socket = Manager::NetSockets()[0];
   ASSERT_TRUE(socket);
-  PlanSockets(1, {.downloader = true});
+  EngineRun::get().Pages().PlanSockets(1, {.downloader = true});
   Manager::RunWhat() = "Cookies";
   EngineRun::get().Downloads().PageSeconds() = 2;
   EngineRun::get().Downloads().Linksgot().insert(0, true);
@@ -132,7 +132,7 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EXPECT_TRUE(Manager::engines().admit);  // handed in again by the start
   // What retrieval, admission and the file-host pages kept went with the run.
   EXPECT_TRUE(Manager::NetSockets().empty());
-  EXPECT_FALSE(PlannedDownload(1));
+  EXPECT_FALSE(EngineRun::get().Pages().PlannedDownload(1));
   EXPECT_TRUE(Manager::RunWhat().isEmpty());
   EXPECT_EQ(EngineRun::get().Downloads().PageSeconds(), 60);
   EXPECT_TRUE(EngineRun::get().Downloads().Linksgot().isEmpty());

@@ -1,5 +1,6 @@
 // Where the favicon is fetched from, and what its socket hands to the record write-back.
 #include "app/EngineRun.h"
+#include "retrieval/PageEngine.h"
 #include "tests/retrieval/HttpFixture.h"
 #include "tests/retrieval/IcoWriter.h"
 #include "tests/support/EngineProgram.h"
@@ -109,7 +110,7 @@ TEST_F(Favicons, AnAbsoluteLinkOnThePagesHostKeepsItsPort) {
   EXPECT_EQ(server.requests().size(), 1);
   ASSERT_EQ(second.requests().size(), 1);
   EXPECT_EQ(second.requests()[0].target, "/i.ico");
-  EXPECT_TRUE(EngineRun::get().Favlookups.empty());
+  EXPECT_TRUE(EngineRun::get().Pages().Favlookups().empty());
 }
 
 TEST_F(Favicons, AnotherHostIsQueuedForItsLookUp) {
@@ -120,8 +121,8 @@ TEST_F(Favicons, AnotherHostIsQueuedForItsLookUp) {
   Reports r(s);
   s->Aquire();
   ASSERT_TRUE(r.wait());
-  ASSERT_EQ(EngineRun::get().Favlookups.size(), 1u);
-  FaviconSocket* fs = EngineRun::get().Favlookups.front();
+  ASSERT_EQ(EngineRun::get().Pages().Favlookups().size(), 1u);
+  FaviconSocket* fs = EngineRun::get().Pages().Favlookups().front();
   EXPECT_EQ(fs, favicon(s->Shelf));
   EXPECT_EQ(fs->Shelf, s->Shelf);
   EXPECT_EQ(fs->Hostname, "icons.example");
@@ -213,15 +214,15 @@ TEST_F(Favicons, AFaviconRedirectedToAnotherHostGoesToAFaviconLookUp) {
   // without a favicon for now.
   EXPECT_EQ(favReports_->last().code, 102);
   EXPECT_TRUE(favReports_->last().source.isEmpty());
-  ASSERT_EQ(EngineRun::get().Favlookups.size(), 1u);
-  EXPECT_EQ(EngineRun::get().Favlookups.front(), fs);
+  ASSERT_EQ(EngineRun::get().Pages().Favlookups().size(), 1u);
+  EXPECT_EQ(EngineRun::get().Pages().Favlookups().front(), fs);
   EXPECT_TRUE(EngineRun::get().Favsub->isActive());
-  EXPECT_TRUE(EngineRun::get().Relookups.empty());
+  EXPECT_TRUE(EngineRun::get().Pages().Relookups().empty());
   EXPECT_EQ(fs->Hostname, "localhost");
   EXPECT_EQ(fs->Location, "/moved.ico");
 
   // The favicon look-up's first address resumes the same socket.
-  EngineRun::get().Favlookups.clear();
+  EngineRun::get().Pages().Favlookups().clear();
   fs->Address = "127.0.0.1";
   fs->Aquire();
   ASSERT_TRUE(favReports_->wait(2));

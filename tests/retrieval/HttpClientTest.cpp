@@ -2,6 +2,7 @@
 #include "app/EngineRun.h"
 #include "retrieval/Admission.h"
 #include "retrieval/DNSLookup.h"
+#include "retrieval/PageEngine.h"
 #include "tests/retrieval/HttpFixture.h"
 #include "tests/support/EngineProgram.h"
 
@@ -383,7 +384,7 @@ TEST_F(Fetching, EveryCodeThatMovesAPageBringsItsTarget) {
     EXPECT_EQ(r.last().code, 0) << c.code << " " << c.location.constData();
     EXPECT_EQ(Manager::item(s->Shelf)->Title, "Target") << c.code << " " << c.location.constData();
     EXPECT_EQ(server.requests().last().method, "GET");
-    EXPECT_TRUE(EngineRun::get().Relookups.empty());
+    EXPECT_TRUE(EngineRun::get().Pages().Relookups().empty());
   }
 }
 
@@ -571,8 +572,8 @@ TEST_F(Fetching, ARedirectToAnotherHostWaitsForItsLookUp) {
   NetSocket* s = shelf("/");
   Reports r(s);
   s->Aquire();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !EngineRun::get().Relookups.empty(); }, test::kHangMs));
-  EXPECT_EQ(EngineRun::get().Relookups, std::vector<int>{s->Shelf});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !EngineRun::get().Pages().Relookups().empty(); }, test::kHangMs));
+  EXPECT_EQ(EngineRun::get().Pages().Relookups(), std::vector<int>{s->Shelf});
   EXPECT_TRUE(EngineRun::get().Resub->isActive());
   EXPECT_FALSE(EngineRun::get().Resub->isSingleShot());
   EXPECT_EQ(s->Hostname, "localhost");
@@ -602,7 +603,7 @@ TEST_F(Fetching, ARedirectToAHostThatDoesNotResolve) {
   server.setHandler([](const HttpRequest&) { return HttpReply::Redirect(301, "http://nowhere..invalid/x"); });
   NetSocket* s = shelf("/");
   s->Aquire();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !EngineRun::get().Relookups.empty(); }, test::kHangMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !EngineRun::get().Pages().Relookups().empty(); }, test::kHangMs));
   EXPECT_EQ(s->Hostname, "nowhere..invalid");
   DNSLookup1 lookup;
   lookup.Maxtime = 5;
@@ -656,13 +657,13 @@ TEST_F(Fetching, CookiesFollowRedirectsOnlyToTheHostThatSetThem) {
   DNSLookup1 lookup;
   QObject::connect(&lookup, &DNSLookup1::GotAddress, [&](const QString& address, int index, int) {
     if (index != 0) return;
-    EngineRun::get().Relookups.clear();
+    EngineRun::get().Pages().Relookups().clear();
     t->Address = address;
     t->Aquire();
   });
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!EngineRun::get().Relookups.empty()) lookup.LookupName(t->Hostname);
+    if (!EngineRun::get().Pages().Relookups().empty()) lookup.LookupName(t->Hostname);
   });
   poll.start(20);
   t->Aquire();

@@ -6,6 +6,7 @@
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
+#include "retrieval/PageEngine.h"
 #include "tests/retrieval/HttpPrinters.h"
 #include "tests/support/HttpServer.h"
 
@@ -63,8 +64,8 @@ class FetchingIn : public ::testing::Test {
 
   void TearDown() override {
     if (EngineRun::exists()) {
-      EngineRun::get().Relookups.clear();
-      EngineRun::get().Favlookups.clear();
+      EngineRun::get().Pages().Relookups().clear();
+      EngineRun::get().Pages().Favlookups().clear();
     }
     Manager::NetSockets().clear();
     Manager::FaviconSockets().clear();

@@ -11,6 +11,7 @@
 #include "retrieval/DNSLookup.h"
 #include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/retrieval/RetrievalFixture.h"
 #include "tests/support/EngineProgram.h"
@@ -120,7 +121,7 @@ TEST_F(Retrieval, FinishedItemsLeaveNoSocketsLookUpsOrItemsBehind) {
   EXPECT_TRUE(std::all_of(Manager::NetSockets().begin(), Manager::NetSockets().end(), [](auto* s) { return !s; }));
   EXPECT_TRUE(
       std::all_of(Manager::FaviconSockets().begin(), Manager::FaviconSockets().end(), [](auto* s) { return !s; }));
-  EXPECT_TRUE(EngineRun::get().Lookups.empty());
+  EXPECT_TRUE(EngineRun::get().Pages().Lookups().empty());
   ASSERT_TRUE(spinUntil([&] { return EngineRun::get().findChildren<DNSLookup1*>().size() == lookUps; }));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(record(urls[i])["fTitle"], QString("Page %1").arg(i));
   // Each item, the one whose host did not resolve too, let its texts go when it ended.
