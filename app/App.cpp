@@ -1,13 +1,9 @@
 #include "app/App.h"
 
-#include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/Dataflow.h"
 #include "app/Items.h"
-#include "app/Logins.h"
 #include "app/MainView.h"
-#include "app/Objects.h"
-#include "app/Progress.h"
 #include "app/RowStore.h"
 #include "platform/Fiber.h"
 #include "platform/Files.h"

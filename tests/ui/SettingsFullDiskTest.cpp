@@ -32,6 +32,15 @@ void open() {
   ASSERT_TRUE(active());
 }
 
+// Types the value into the redirect limit's field and presses Save with the disk full.
+void saveOnAFullDisk(test::SmallDisk& disk, const QString& value) {
+  test::reveal("EditField20");
+  test::typeInto("EditField20", value);
+  disk.fill();
+  test::reveal("PushButton1");
+  test::clickOn("PushButton1");
+}
+
 }  // namespace
 
 TEST(PrefsFullDisk, ASaveThatCannotWriteIsToldKeepsTheChoiceAndQuitDoesNotPutTheOldValueBack) {
@@ -51,11 +60,7 @@ TEST(PrefsFullDisk, ASaveThatCannotWriteIsToldKeepsTheChoiceAndQuitDoesNotPutThe
   ASSERT_EQ(test::readPairs(test::prefsPath()).size(), 39u);
 
   open();
-  test::reveal("EditField20");
-  test::typeInto("EditField20", "12");
-  disk.fill();
-  test::reveal("PushButton1");
-  test::clickOn("PushButton1");
+  saveOnAFullDisk(disk, "12");
   ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; })) << "the user is told";
   EXPECT_EQ(answers.texts().first(), "Error MX2023\n\nCan't write file.");
   EXPECT_TRUE(S().isVisible()) << "the window stays open";
@@ -85,11 +90,7 @@ TEST(PrefsFullDisk, QuitAfterASaveThatFoundNoRoomWritesTheChoice) {
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(test::loaderDone());
   open();
-  test::reveal("EditField20");
-  test::typeInto("EditField20", "7");
-  disk.fill();
-  test::reveal("PushButton1");
-  test::clickOn("PushButton1");
+  saveOnAFullDisk(disk, "7");
   ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; })) << "the user is told";
   disk.makeRoom();
   test::input::activateAsWindowManager(&S());
