@@ -2,7 +2,6 @@
 
 #include "platform/RunState.h"
 
-#include <QTimer>
 #include <QtGlobal>
 
 namespace zol {
@@ -14,14 +13,6 @@ EngineRun::Handlers& handlers() {
 }
 
 EngineRun* instance = nullptr;
-
-QTimer* makeTimer(EngineRun* run, const char* name, int period, void (*action)()) {
-  auto* timer = new QTimer(run);
-  timer->setObjectName(name);
-  timer->setInterval(period);
-  if (action) QObject::connect(timer, &QTimer::timeout, run, action);
-  return timer;
-}
 }  // namespace
 
 void EngineRun::Register(const Handlers& h) { handlers() = h; }
@@ -45,15 +36,12 @@ void EngineRun::Reset() {
 EngineRun::EngineRun() {
   setObjectName("EngineRun");
   // A run without its handlers would admit nothing and never say why.
-  if (!handlers().Submitter || !handlers().MakeDownloads || !handlers().MakePages)
+  if (!handlers().MakeDownloads || !handlers().MakePages)
     qFatal("The engines were asked for before they were registered");
-  // Made in the order the main window made them: the slots, then the timers.
-  if (handlers().MakeLookupSlots) handlers().MakeLookupSlots(*this);
-  Favsub = makeTimer(this, "Favsub", 1, handlers().Favsub);
   downloads_ = handlers().MakeDownloads(this);
-  Submitter = makeTimer(this, "Submitter", 100, handlers().Submitter);
-  Resub = makeTimer(this, "Resub", 1, handlers().Resub);
   pages_ = handlers().MakePages(this);
 }
+
+PageEngine& RunPages() { return EngineRun::get().Pages(); }
 
 }  // namespace zol

@@ -2,21 +2,14 @@
 
 #include "app/Items.h"
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 
-#include <array>
 #include <memory>
-
-class QTimer;
 
 namespace zol {
 
-class DNSLookup;
 class DownloadEngine;
 class PageEngine;
-class Processor;
 
 // What the records module and the write-back keep for a run; each is defined, made and ended in
 // its own module (app/Dataflow.cpp, app/Writeback.cpp).
@@ -41,21 +34,16 @@ struct EndShows {
 };
 }  // namespace Progress
 
-// What the engines keep for one run: the items and their accounting, the admission and look-up
-// timers, the favicon look-up slots, and the page and download engines, which own their own
-// state. Its Qt objects are its children, so a run is made and ended without any window; the
-// main window only shows what the engines report.
+// What the engines keep for one run: the items and their accounting, and the page and download
+// engines, which own their own state. Its Qt objects are its children, so a run is made and
+// ended without any window; the main window only shows what the engines report.
 class EngineRun : public QObject {
   Q_OBJECT
 
  public:
-  // What the timers run, who fills the favicon look-up slots and who makes the two engines;
-  // the engines hand these over at start-up, so that this core needs none of them.
+  // Who makes the two engines; they hand these over at start-up, so that this core needs
+  // neither of them.
   struct Handlers {
-    void (*Submitter)() = nullptr;
-    void (*Resub)() = nullptr;
-    void (*Favsub)() = nullptr;
-    void (*MakeLookupSlots)(EngineRun& run) = nullptr;
     DownloadEngine* (*MakeDownloads)(QObject* run) = nullptr;
     PageEngine* (*MakePages)(QObject* run) = nullptr;
   };
@@ -81,28 +69,13 @@ class EngineRun : public QObject {
   // Every item of the run, queued or admitted, and the counters of the connection accounting.
   ItemRun Items;
 
-  // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
-  QTimer* Submitter = nullptr;
-  QTimer* Resub = nullptr;
-  QTimer* Favsub = nullptr;
-  // The nine favicon look-up slots; the look-up queues are the page engine's.
-  std::array<DNSLookup*, 9> FavLookups{};
-
   // The run's download engine, one of its children; what the list shows of downloads is in
   // app/Progress.h.
   DownloadEngine& Downloads() const { return *downloads_; }
 
-  // The run's page engine, one of its children: the look-up queues, the shelves' sockets and the
-  // background job.
+  // The run's page engine, one of its children: admission and its timers, the look-ups, the
+  // shelves' sockets, the intake's batches and the background jobs.
   PageEngine& Pages() const { return *pages_; }
-
-  // Admission: a pass runs (one that waits holds the others off); the program quits and
-  // nothing is admitted any more.
-  bool Admitting = false;
-  bool AdmissionEnded = false;
-  // Intake: the batch taking in its list now (one at a time), and every batch started.
-  Processor* Intake = nullptr;
-  QList<QPointer<Processor>> Batches;
 
  private:
   DownloadEngine* downloads_ = nullptr;
@@ -111,5 +84,9 @@ class EngineRun : public QObject {
   EngineRun();
   ~EngineRun() override = default;
 };
+
+// The page engine of the run, made on first use: the one way for the windows to start its work
+// (a batch, a background job, the end of admission for a quit).
+PageEngine& RunPages();
 
 }  // namespace zol

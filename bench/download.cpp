@@ -15,7 +15,6 @@
 #include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -232,7 +231,7 @@ int main(int argc, char** argv) {
     set("QVMaximumDownloadSpeed", "1179");  // a limit far above seven connections' worth
     QElapsedTimer t;
     t.start();
-    auto* processor = new Processor();
+    auto* processor = new Processor(RunPages());
     processor->Nondrop = url;
     processor->Category = Main::get().selectedTable();
     processor->Run();

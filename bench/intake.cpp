@@ -9,6 +9,7 @@
 // Each figure comes from a process of its own: the time from the paste to the end of the
 // batch, and the resident memory the batch added.
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "bench/PerfControl.h"
 #include "bench/Start.h"
 #include "bench/TurnWatch.h"
@@ -88,7 +89,7 @@ struct Run {
   QElapsedTimer clock;
   clock.start();
   bench::TurnWatch turns(clock);
-  QPointer<Processor> batch = new Processor();
+  QPointer<Processor> batch = new Processor(RunPages());
   batch->Nondrop = text;
   batch->Category = table;
   batch->Run();

@@ -11,11 +11,11 @@
 //
 //   bench_retrieval [N pages] [L latency ms] [C connections]
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/PictureBytes.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Program.h"
@@ -133,7 +133,7 @@ Batch runBatch(const QString& category, const QStringList& urls, int limit) {
   Main::get().Statusbkg->installEventFilter(&closing);
   const double cpu0 = cpuSeconds();
   clock.start();
-  auto* processor = new Processor();
+  auto* processor = new Processor(RunPages());
   processor->Nondrop = urls.join('\r');
   processor->Category = table;
   processor->Run();

@@ -3,6 +3,7 @@
 #include "app/ActiveView.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
 #include "platform/Browser.h"
@@ -109,7 +110,7 @@ void Event_OpenDocument(const QString& file) {
   if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
   const QString category = main.selectedTable();
   if (category.isEmpty()) return;  // a batch needs a table to go into
-  auto* processor = new Processor();
+  auto* processor = new Processor(RunPages());
   processor->Dragged = file;
   processor->Category = category;
   processor->Run();

@@ -10,10 +10,7 @@
 #include "downloads/Sharing.h"
 #include "downloads/Unfinished.h"
 #include "prefs/Cache.h"
-#include "retrieval/Admission.h"
-#include "retrieval/General.h"
 #include "retrieval/PageEngine.h"
-#include "retrieval/Processor.h"
 
 #include <utility>
 
@@ -27,7 +24,7 @@ void (*windowsReset)() = nullptr;
 // and go with it, so they hold its page and download engines by reference.
 void wireEngines(PageEngine& pages, DownloadEngine& downloads) {
   Manager::Engines engines;
-  engines.admit = [] { Admission::Submitter_Action(); };
+  engines.admit = [&pages] { pages.Submitter_Action(); };
   engines.release = [&pages](int shelf) { pages.ReleaseSockets(shelf); };
   engines.download = [&downloads](const QString& url, int shelf) { Launcher::Download(downloads, url, shelf); };
   engines.batchStart = [&downloads] {
@@ -43,13 +40,8 @@ PageEngine* makePages(QObject* run) { return new PageEngine(run); }
 }  // namespace
 
 bool Open() {
-  // The engines' timers run their own passes; the run is made on first use, window or not.
-  EngineRun::Register({.Submitter = Admission::Submitter_Action,
-                       .Resub = Admission::Resub_Action,
-                       .Favsub = Admission::Favsub_Action,
-                       .MakeLookupSlots = Admission::CreateLookupSlots,
-                       .MakeDownloads = makeDownloads,
-                       .MakePages = makePages});
+  // The engines make their own timers; the run is made on first use, window or not.
+  EngineRun::Register({.MakeDownloads = makeDownloads, .MakePages = makePages});
   EngineRun& run = EngineRun::get();
   wireEngines(run.Pages(), run.Downloads());
   Preferences::Use({.read = [] { Cache::Prefsread(true); },
@@ -65,10 +57,10 @@ bool Open() {
 }
 
 void ResetRun() {
-  Processor::KillAll();
-  General::KillAll();
   if (EngineRun::exists()) {
     EngineRun& run = EngineRun::get();
+    run.Pages().KillBatches();
+    run.Pages().KillJobs();
     run.Downloads().StopResolving();
     // The sockets live as long as the run; they go before the window.
     run.Pages().ResetSockets();

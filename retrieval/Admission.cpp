@@ -1,7 +1,6 @@
-#include "retrieval/Admission.h"
+#include "retrieval/PageEngine.h"
 
 #include "app/Additions.h"
-#include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/MainView.h"
@@ -10,9 +9,7 @@
 #include "prefs/Cache.h"
 #include "retrieval/DNSLookup.h"
 #include "retrieval/FaviconSocket.h"
-#include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
-#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "retrieval/URLParser.h"
 
@@ -21,7 +18,9 @@
 
 #include <algorithm>
 
-namespace zol::Admission {
+// The page engine's admission under the connection limit, and the host look-ups of pages,
+// redirects and favicons.
+namespace zol {
 
 namespace {
 // A limit below 1 (a hand-edited preferences file) would stall every batch: it counts as 1,
@@ -34,71 +33,69 @@ int admissionEnd() { return qMin(Manager::items().Count, Manager::items().Distri
 // A shelf waits for a place; one deleted while it waited has left its batch and takes none.
 bool waiting(int shelf) { return Manager::items().Waiting(shelf); }
 
-DNSLookup1* NewPageLookup(int shelf) {
-  EngineRun& run = EngineRun::get();
-  auto* lookup = new DNSLookup1(&run);
-  lookup->setObjectName("NSLookup");
-  lookup->Shelf = shelf;
-  QObject::connect(lookup, &DNSLookup1::GotAddress, lookup, [lookup](const QString& address, int index, int count) {
-    NSLookup_GotAddress(lookup, address, index, count);
-  });
-  QObject::connect(lookup, &DNSLookup1::Error, lookup, [lookup] { NSLookup_Error(lookup); });
-  run.Pages().Lookups().push_back(lookup);
-  return lookup;
-}
-}  // namespace
-
-void EndForQuit() {
-  if (EngineRun::exists()) {
-    EngineRun& run = EngineRun::get();
-    run.AdmissionEnded = true;
-    for (QTimer* timer : {run.Submitter, run.Resub, run.Favsub}) {
-      if (timer) timer->stop();
-    }
-    run.Pages().EndConnections();
-  }
-}
-
-void CreateLookupSlots(EngineRun& run) {
-  for (int slot = 0; slot < 9; ++slot) {
-    auto* lookup = new DNSLookup(&run);
-    lookup->setObjectName(QString("FavLookup%1").arg(slot + 1));
-    QObject::connect(lookup, &DNSLookup::GotAddress, lookup, [slot](const QString& address, int index, int count) {
-      FavLookup_GotAddress(slot, address, index, count);
-    });
-    QObject::connect(lookup, &DNSLookup::Error, lookup, [slot] { FavLookup_Error(slot); });
-    run.FavLookups[static_cast<std::size_t>(slot)] = lookup;
-  }
-}
-
-bool Restart(QTimer* timer) {
+// Arms a timer to repeat every 500 ms.
+void Restart(QTimer* timer) {
   timer->setInterval(500);
   timer->setSingleShot(false);
   timer->start();
-  return true;
+}
+}  // namespace
+
+DNSLookup1* PageEngine::NewPageLookup(int shelf) {
+  auto* lookup = new DNSLookup1(this);
+  lookup->setObjectName("NSLookup");
+  lookup->Shelf = shelf;
+  connect(lookup, &DNSLookup1::GotAddress, lookup, [this, lookup](const QString& address, int index, int count) {
+    NSLookup_GotAddress(lookup, address, index, count);
+  });
+  connect(lookup, &DNSLookup1::Error, lookup, [this, lookup] { NSLookup_Error(lookup); });
+  lookups_.push_back(lookup);
+  return lookup;
 }
 
-void Submitter_Action() {
-  EngineRun& engineRun = EngineRun::get();
-  QTimer* const Submitter = engineRun.Submitter;
+void PageEngine::EndForQuit() {
+  admissionEnded_ = true;
+  for (QTimer* timer : {submitter_, resub_, favsub_}) timer->stop();
+  EndConnections();
+}
+
+void PageEngine::MakeLookupSlots() {
+  for (int slot = 0; slot < 9; ++slot) {
+    auto* lookup = new DNSLookup(this);
+    lookup->setObjectName(QString("FavLookup%1").arg(slot + 1));
+    connect(lookup, &DNSLookup::GotAddress, lookup, [this, slot](const QString& address, int index, int count) {
+      FavLookup_GotAddress(slot, address, index, count);
+    });
+    connect(lookup, &DNSLookup::Error, lookup, [this, slot] { FavLookup_Error(slot); });
+    favLookups_[static_cast<std::size_t>(slot)] = lookup;
+  }
+}
+
+void PageEngine::ArmAdmission() {
+  submitter_->setInterval(1);
+  submitter_->setSingleShot(true);
+  submitter_->start();
+}
+
+void PageEngine::Submitter_Action() {
+  QTimer* const Submitter = submitter_;
   Submitter->stop();
   // Once a quit is asked no page starts, whatever passes are still queued.
-  if (engineRun.AdmissionEnded) return;
+  if (admissionEnded_) return;
   // A pass that waits (in a hand-over to the download launcher) holds the others off.
-  if (engineRun.Admitting) {
+  if (admitting_) {
     Restart(Submitter);
     return;
   }
-  engineRun.Admitting = true;
-  // The run may end while the pass waits; a fresh one starts with no pass.
+  admitting_ = true;
+  // The run, and this engine with it, may end while the pass waits; a fresh one starts with
+  // no pass.
   struct Done {
-    QPointer<EngineRun> run;
+    QPointer<PageEngine> engine;
     ~Done() {
-      if (run) run->Admitting = false;
+      if (engine) engine->admitting_ = false;
     }
-  } done{&engineRun};
-  // Held only while the run is: after each yield the pass ends if the run went.
-  PageEngine& pages = engineRun.Pages();
+  } done{this};
 
   URLParser parser;
   ItemRun& run = Manager::items();
@@ -119,12 +116,12 @@ void Submitter_Action() {
   }
   for (int i : starting) {
     Item& item = run.Admit(i);
-    if (pages.PlannedDownload(i)) item.Filename = Processor::FileNameOf(item.URL);
+    if (PlannedDownload(i)) item.Filename = Processor::FileNameOf(item.URL);
   }
   Manager::Socketflow(static_cast<int>(starting.size()));
   for (int i : starting) {
-    pages.MakeSockets(i);
-    NetSocket* socket = pages.NetSockets()[static_cast<std::size_t>(i)];
+    MakeSockets(i);
+    NetSocket* socket = PageSocket(i);
     if (socket && socket->Downloader) {
       socket->Aquire();
       if (Item* item = Manager::item(i)) item->Status = "3 - Action";
@@ -134,7 +131,7 @@ void Submitter_Action() {
     // Other threads get their turn before the next shelf; after the last one the pass ends.
     if (i != starting.back()) Fiber::yield();
     // A quit asked meanwhile ends the pass here, so that nothing of it stays on the stack.
-    if (!done.run || done.run->AdmissionEnded) return;
+    if (!done.engine || admissionEnded_) return;
   }
   ItemRun& items = Manager::items();
   items.Done = last;
@@ -146,22 +143,21 @@ void Submitter_Action() {
   else Restart(Submitter);
 }
 
-void AdmitNext() {
-  const EngineRun& engineRun = EngineRun::get();
-  if (engineRun.Admitting || engineRun.AdmissionEnded || connectionLimit() - Manager::items().Sockets != 1) return;
+void PageEngine::AdmitNext() {
+  if (admitting_ || admissionEnded_ || connectionLimit() - Manager::items().Sockets != 1) return;
   for (int i = Manager::items().Done + 1; i <= admissionEnd(); ++i) {
     if (!waiting(i)) continue;
-    if (!engineRun.Pages().PlannedDownload(i)) Submitter_Action();
+    if (!PlannedDownload(i)) Submitter_Action();
     return;
   }
 }
 
-void LookupPage(int shelf, URLParser& parser) {
+void PageEngine::LookupPage(int shelf, URLParser& parser) {
   Item* item = Manager::item(shelf);
   if (!item) return;
   const QString host = parser.Parse(item->URL);
   item->Hostname = host;
-  NetSocket* socket = Manager::NetSockets()[static_cast<std::size_t>(shelf)];
+  NetSocket* socket = PageSocket(shelf);
   socket->Location = parser.Location;
   socket->Hostname = host;
   socket->Port = parser.Port;
@@ -184,8 +180,8 @@ void LookupPage(int shelf, URLParser& parser) {
   NewPageLookup(shelf)->LookupName(host);
 }
 
-void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count) {
-  NetSocket* socket = Manager::NetSockets()[static_cast<std::size_t>(lookup->Shelf)];
+void PageEngine::NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count) {
+  NetSocket* socket = PageSocket(lookup->Shelf);
   // The socket connects to the first address; the others come before any connection could
   // fail, and are tried in turn when it does.
   if (index == count - 1) {
@@ -202,22 +198,21 @@ void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, 
   socket->Aquire();
 }
 
-void NSLookup_Error(DNSLookup1* lookup) {
+void PageEngine::NSLookup_Error(DNSLookup1* lookup) {
   DropPageLookup(lookup);
   GotIPError(lookup->Shelf);
 }
 
-void DropPageLookup(DNSLookup1* lookup) {
+void PageEngine::DropPageLookup(DNSLookup1* lookup) {
   // A page look-up serves one look-up: it goes once it has answered.
-  std::vector<DNSLookup1*>& Lookups = EngineRun::get().Pages().Lookups();
-  const auto it = std::find(Lookups.begin(), Lookups.end(), lookup);
-  if (it == Lookups.end()) return;
-  Lookups.erase(it);
+  const auto it = std::find(lookups_.begin(), lookups_.end(), lookup);
+  if (it == lookups_.end()) return;
+  lookups_.erase(it);
   lookup->deleteLater();
 }
 
-void GotIPError(int shelf) {
-  NetSocket* socket = Manager::NetSockets()[static_cast<std::size_t>(shelf)];
+void PageEngine::GotIPError(int shelf) {
+  NetSocket* socket = PageSocket(shelf);
   Item* item = Manager::item(shelf);
   if (!socket || !item) return;
   item->Title = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(1130);
@@ -227,10 +222,26 @@ void GotIPError(int shelf) {
   Manager::EndItem(shelf);
 }
 
-void Resub_Action() {
-  EngineRun& run = EngineRun::get();
-  std::vector<int>& Relookups = run.Pages().Relookups();
-  QTimer* const Resub = run.Resub;
+void PageEngine::QueueRelookup(int shelf) {
+  relookups_.insert(relookups_.begin(), shelf);
+  resub_->setSingleShot(false);
+  resub_->start();
+}
+
+void PageEngine::QueueFavlookup(FaviconSocket* socket) {
+  favlookups_.insert(favlookups_.begin(), socket);
+  favsub_->setSingleShot(false);
+  favsub_->start();
+}
+
+void PageEngine::ClearLookupQueues() {
+  relookups_.clear();
+  favlookups_.clear();
+}
+
+void PageEngine::Resub_Action() {
+  std::vector<int>& Relookups = relookups_;
+  QTimer* const Resub = resub_;
   if (Relookups.empty()) {
     Resub->stop();
     return;
@@ -238,7 +249,7 @@ void Resub_Action() {
   if (Relookups.size() == 1) Resub->stop();
   const int shelf = Relookups.back();
   Relookups.pop_back();
-  NetSocket* socket = Manager::NetSockets()[static_cast<std::size_t>(shelf)];
+  NetSocket* socket = PageSocket(shelf);
   if (!socket) return;
   const QString host = socket->Hostname;
   if (host.isEmpty()) {
@@ -250,10 +261,9 @@ void Resub_Action() {
   NewPageLookup(shelf)->LookupName(host);
 }
 
-void Favsub_Action() {
-  EngineRun& run = EngineRun::get();
-  std::vector<FaviconSocket*>& Favlookups = run.Pages().Favlookups();
-  QTimer* const Favsub = run.Favsub;
+void PageEngine::Favsub_Action() {
+  std::vector<FaviconSocket*>& Favlookups = favlookups_;
+  QTimer* const Favsub = favsub_;
   if (Favlookups.empty()) {
     Favsub->stop();
     return;
@@ -264,9 +274,9 @@ void Favsub_Action() {
   LookupFavi(socket->Hostname, socket->Shelf);
 }
 
-bool LookupFavi(const QString& host, int shelf) {
+bool PageEngine::LookupFavi(const QString& host, int shelf) {
   for (;;) {
-    for (DNSLookup* slot : EngineRun::get().FavLookups) {
+    for (DNSLookup* slot : favLookups_) {
       if (!slot->Ready) continue;
       slot->Shelf = shelf;
       slot->Ready = false;
@@ -277,27 +287,26 @@ bool LookupFavi(const QString& host, int shelf) {
   }
 }
 
-void FavLookup_GotAddress(int slot, const QString& address, int index, int count) {
-  DNSLookup* lookup = EngineRun::get().FavLookups[static_cast<std::size_t>(slot)];
+void PageEngine::FavLookup_GotAddress(int slot, const QString& address, int index, int count) {
+  DNSLookup* lookup = favLookups_[static_cast<std::size_t>(slot)];
   if (index == 0) GotIP4Favi(address, lookup->Shelf);
-  else if (FaviconSocket* socket = Manager::FaviconSockets()[static_cast<std::size_t>(lookup->Shelf)])
-    socket->Alternates.append(address);
+  else if (FaviconSocket* socket = FaviconOf(lookup->Shelf)) socket->Alternates.append(address);
   if (index == count - 1) lookup->Ready = true;
 }
 
-void FavLookup_Error(int slot) {
-  DNSLookup* lookup = EngineRun::get().FavLookups[static_cast<std::size_t>(slot)];
+void PageEngine::FavLookup_Error(int slot) {
+  DNSLookup* lookup = favLookups_[static_cast<std::size_t>(slot)];
   lookup->Ready = true;
   // A favicon host that does not resolve still lets the page's record be written.
   Manager::UpdateEntry(lookup->Shelf, {});
 }
 
-void GotIP4Favi(const QString& address, int shelf) {
-  FaviconSocket* socket = Manager::FaviconSockets()[static_cast<std::size_t>(shelf)];
+void PageEngine::GotIP4Favi(const QString& address, int shelf) {
+  FaviconSocket* socket = FaviconOf(shelf);
   if (!socket) return;
   socket->Address = address;
   socket->Alternates.clear();
   socket->Aquire();
 }
 
-}  // namespace zol::Admission
+}  // namespace zol

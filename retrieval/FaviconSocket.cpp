@@ -1,24 +1,15 @@
 #include "retrieval/FaviconSocket.h"
 
-#include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/Writeback.h"
 #include "retrieval/HttpAnswer.h"
-#include "retrieval/Manager.h"
 #include "retrieval/PageEngine.h"
-
-#include <QTimer>
 
 namespace zol {
 
 QByteArray FaviconSocket::Body(const QByteArray& source) { return source.mid(http::BodyStart(source)); }
 
-void FaviconSocket::AwaitLookup() {
-  EngineRun& run = EngineRun::get();
-  run.Pages().Favlookups().insert(run.Pages().Favlookups().begin(), this);
-  run.Favsub->setSingleShot(false);
-  run.Favsub->start();
-}
+void FaviconSocket::AwaitLookup() { Pages().QueueFavlookup(this); }
 
 void FaviconSocket::Event_GotSource(const QByteArray& source, int, int) {
   // The decoding, the two pictures and the record's UPDATE need not hold up the answers of

@@ -9,7 +9,7 @@ class FaviconSocket : public ZolTCP {
   Q_OBJECT
 
  public:
-  explicit FaviconSocket(QObject* parent = nullptr) : ZolTCP(parent) {}
+  explicit FaviconSocket(PageEngine& pages, QObject* parent = nullptr) : ZolTCP(pages, parent) {}
 
   // The body of an answer: the bytes after its first CR LF CR LF (from the fourth byte when
   // it has none).

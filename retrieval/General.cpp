@@ -6,26 +6,14 @@
 #include "formats/cookie/CookieFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/RunState.h"
-#include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QList>
-#include <QPointer>
 
 namespace zol {
 
 namespace {
-
-// What the jobs keep for the run: the pane told the cookie count, the jobs made and not ended,
-// whether the cookies are being read.
-struct Jobs {
-  std::function<void(int)> cookiePane;
-  QList<QPointer<General>> live;
-  bool cookiesLoading = false;
-};
-Jobs& jobs() { return platform::RunState::of<Jobs>(); }
 
 // The cookie file is read in pieces, with a yield after each.
 constexpr qint64 kPiece = 1024000;
@@ -34,32 +22,15 @@ bool is(const QString& job, const char* name) { return job.compare(QLatin1String
 
 }  // namespace
 
-General::General(const QString& job) : job_(job) {
-  jobs().live.removeIf([](const QPointer<General>& g) { return g.isNull(); });
-  jobs().live.append(this);
+General::General(PageEngine& pages, const QString& job) : pages_(pages), job_(job) {
+  pages_.AddJob(this);
   setBody([this] { Event_Run(); });
   connect(this, &Fiber::finished, this, &QObject::deleteLater);
 }
 
 General::~General() { killNow(); }
 
-void General::KillAll() {
-  const auto live = jobs().live;
-  jobs().live.clear();
-  for (const QPointer<General>& g : live) delete g.data();
-}
-
-std::function<void(int)>& General::CookiePane() { return jobs().cookiePane; }
-
 QString General::CookieFilePath() { return platform::homeFolder() + "/Library/Cookies/Cookies.plist"; }
-
-bool General::CookiesLoading() {
-  if (jobs().cookiesLoading) return true;
-  for (const QPointer<General>& g : jobs().live) {
-    if (g && g->isRunning() && is(g->job_, "Cookies")) return true;
-  }
-  return false;
-}
 
 void General::Event_Run() {
   if (is(job_, "Cookies")) {
@@ -87,11 +58,12 @@ void General::Repairmarks() {
 
 void General::Cookies() {
   // One load a run: a second one would add every cookie to its domain once more.
-  if (jobs().cookiesLoading || App::get().AllCookieCount != 0) return;
-  jobs().cookiesLoading = true;
+  if (pages_.CookieLoadMarked() || App::get().AllCookieCount != 0) return;
+  pages_.MarkCookiesLoading(true);
   struct Done {
-    ~Done() { jobs().cookiesLoading = false; }
-  } done;
+    PageEngine& pages;
+    ~Done() { pages.MarkCookiesLoading(false); }
+  } done{pages_};
 
   QBuffer buffer;
   buffer.open(QIODevice::ReadWrite);
@@ -111,7 +83,7 @@ void General::Cookies() {
   }
   buffer.seek(0);
   Transfer(buffer);
-  if (jobs().cookiePane) jobs().cookiePane(App::get().AllCookieCount);
+  if (pages_.CookiePane()) pages_.CookiePane()(App::get().AllCookieCount);
 }
 
 void General::Transfer(QIODevice& stream) {

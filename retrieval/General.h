@@ -4,22 +4,23 @@
 
 #include <QString>
 
-#include <functional>
-
 class QIODevice;
 
 namespace zol {
 
+class PageEngine;
+
 // The background job thread: one short-lived cooperative thread per job, "Cookies" (the
 // browser's cookie file into the cookie jar) or "Repairmarks" (records whose stored favicon
-// cannot be decoded lose their custom-icon flag). Started by Manager::RunGeneral.
+// cannot be decoded lose their custom-icon flag). Started by its page engine (RunGeneral), which
+// keeps the jobs of its run.
 class General : public Fiber {
   Q_OBJECT
 
  public:
   // The job is bound when the thread is made, so two jobs started without a yield between
   // them each run their own.
-  explicit General(const QString& job);
+  General(PageEngine& pages, const QString& job);
   ~General() override;
 
   void Event_Run();
@@ -32,15 +33,10 @@ class General : public Fiber {
 
   // The browser's cookie file below the home folder.
   static QString CookieFilePath();
-  // A cookie load has been started and has not ended.
-  static bool CookiesLoading();
-  // Told the cookie count at the end of the cookie load; set by the details window, which shows
-  // it in its cookie pane while it is in front.
-  static std::function<void(int count)>& CookiePane();
-  // Ends every job still running (the program is going away).
-  static void KillAll();
+  const QString& Job() const { return job_; }
 
  private:
+  PageEngine& pages_;
   QString job_;
 };
 

@@ -6,9 +6,8 @@
 #include "app/RowStore.h"
 #include "app/Writeback.h"
 #include "prefs/Cache.h"
-#include "retrieval/Admission.h"
 #include "retrieval/FaviconSocket.h"
-#include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 
 namespace zol {
 
@@ -27,7 +26,7 @@ void NetSocket::Event_GotSource(const QByteArray& source, int headEnd, int error
   // later, once the next shelf's connection has been made and has written its request: the
   // pages of a round answer together, and analysed first they would hold every new request
   // back behind them.
-  Admission::AdmitNext();
+  Pages().AdmitNext();
   Later(2, [this, source, headEnd, errorCode] {
     if (!hasShelf(Shelf)) return;
     Analyse(source, headEnd, errorCode);
@@ -78,8 +77,7 @@ void NetSocket::UpdateVisible() {
 
 void NetSocket::GetFavicon() {
   URLParser parser;
-  const auto s = std::size_t(Shelf);
-  FaviconSocket* fs = s < Manager::FaviconSockets().size() ? Manager::FaviconSockets()[s] : nullptr;
+  FaviconSocket* fs = Pages().FaviconOf(Shelf);
   if (fs) fs->Shelf = Shelf;
   if (!fs || !Responded || genericFavicons()) {
     Manager::UpdateEntry(Shelf, {});

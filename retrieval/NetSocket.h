@@ -13,7 +13,7 @@ class NetSocket : public ZolTCP, public PageAnalysis {
   Q_OBJECT
 
  public:
-  explicit NetSocket(QObject* parent = nullptr) : ZolTCP(parent) {}
+  explicit NetSocket(PageEngine& pages, QObject* parent = nullptr) : ZolTCP(pages, parent) {}
 
   // The registrable domain of a host name.
   virtual QString Domain(const QString& host) { return PageAnalysis::Domain(host); }

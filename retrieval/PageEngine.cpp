@@ -1,14 +1,36 @@
 #include "retrieval/PageEngine.h"
 
+#include "retrieval/DNSLookup.h"
 #include "retrieval/FaviconSocket.h"
+#include "retrieval/General.h"
 #include "retrieval/NetSocket.h"
+#include "retrieval/Processor.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
 
 namespace zol {
 
-PageEngine::PageEngine(QObject* run) : QObject(run) { setObjectName("PageEngine"); }
+namespace {
+QTimer* makeTimer(PageEngine* engine, const char* name, int period, void (PageEngine::*action)()) {
+  auto* timer = new QTimer(engine);
+  timer->setObjectName(name);
+  timer->setInterval(period);
+  QObject::connect(timer, &QTimer::timeout, engine, action);
+  return timer;
+}
+}  // namespace
+
+PageEngine::PageEngine(QObject* run) : QObject(run) {
+  setObjectName("PageEngine");
+  // Made in the order the main window made them: the slots, then the timers.
+  MakeLookupSlots();
+  favsub_ = makeTimer(this, "Favsub", 1, &PageEngine::Favsub_Action);
+  submitter_ = makeTimer(this, "Submitter", 100, &PageEngine::Submitter_Action);
+  resub_ = makeTimer(this, "Resub", 1, &PageEngine::Resub_Action);
+}
 
 SocketSettings PageEngine::planOf(int shelf) const {
   const auto after = std::upper_bound(plans_.cbegin(), plans_.cend(), shelf,
@@ -44,19 +66,42 @@ void PageEngine::MakeSockets(int shelf) {
   if (faviconSockets_.size() <= s) faviconSockets_.resize(s + 1, nullptr);
   if (netSockets_[s]) return;
   const SocketSettings settings = planOf(shelf);
-  auto* page = new NetSocket();
+  auto* page = new NetSocket(*this);
   page->Port = 80;
   page->Downloader = settings.downloader;
   page->Shelf = shelf;
   page->Maxred = settings.maxRedirects;
   page->Cutoff = settings.cutoff;
-  auto* favicon = new FaviconSocket();
+  auto* favicon = new FaviconSocket(*this);
   favicon->Port = 80;
   favicon->Mode = 2;
   made_.insert(page);
   made_.insert(favicon);
   netSockets_[s] = page;
   faviconSockets_[s] = favicon;
+}
+
+void PageEngine::HoldSockets(int shelf, NetSocket* page, FaviconSocket* favicon) {
+  if (shelf < 0) return;
+  const auto s = static_cast<std::size_t>(shelf);
+  if (netSockets_.size() <= s) SizeShelves(s + 1);
+  netSockets_[s] = page;
+  faviconSockets_[s] = favicon;
+}
+
+void PageEngine::SizeShelves(std::size_t count) {
+  netSockets_.resize(count, nullptr);
+  faviconSockets_.resize(count, nullptr);
+}
+
+NetSocket* PageEngine::PageSocket(int shelf) const {
+  const auto s = static_cast<std::size_t>(shelf);
+  return shelf >= 0 && s < netSockets_.size() ? netSockets_[s] : nullptr;
+}
+
+FaviconSocket* PageEngine::FaviconOf(int shelf) const {
+  const auto s = static_cast<std::size_t>(shelf);
+  return shelf >= 0 && s < faviconSockets_.size() ? faviconSockets_[s] : nullptr;
 }
 
 void PageEngine::ReleaseSockets(int shelf) {
@@ -78,12 +123,57 @@ void PageEngine::EndConnections() {
 }
 
 void PageEngine::ResetSockets() {
-  if (made_.empty()) return;
   netSockets_.clear();
   faviconSockets_.clear();
   std::unordered_set<ZolTCP*> made;
   made.swap(made_);
   for (ZolTCP* socket : made) delete socket;
+}
+
+void PageEngine::AddBatch(Processor* batch) {
+  batches_.removeIf([](const QPointer<Processor>& p) { return p.isNull(); });
+  batches_.append(batch);
+}
+
+bool PageEngine::TakeIntake(Processor* batch) {
+  if (intake_ && intake_ != batch) return false;
+  intake_ = batch;
+  return true;
+}
+
+void PageEngine::EndIntake(Processor* batch) {
+  if (intake_ == batch) intake_ = nullptr;
+}
+
+void PageEngine::KillBatches() {
+  const auto live = batches_;
+  batches_.clear();
+  for (const QPointer<Processor>& p : live) delete p.data();
+  intake_ = nullptr;
+}
+
+void PageEngine::RunGeneral(const QString& job) {
+  runWhat_ = job;
+  (new General(*this, job))->run();
+}
+
+void PageEngine::AddJob(General* job) {
+  jobs_.removeIf([](const QPointer<General>& g) { return g.isNull(); });
+  jobs_.append(job);
+}
+
+bool PageEngine::CookiesLoading() const {
+  if (cookiesLoading_) return true;
+  for (const QPointer<General>& g : jobs_) {
+    if (g && g->isRunning() && g->Job().compare(QLatin1String("Cookies"), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+void PageEngine::KillJobs() {
+  const auto live = jobs_;
+  jobs_.clear();
+  for (const QPointer<General>& g : live) delete g.data();
 }
 
 }  // namespace zol

@@ -2,36 +2,68 @@
 
 #include "retrieval/Sockets.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
+class QTimer;
+
 namespace zol {
 
+class DNSLookup;
 class DNSLookup1;
 class FaviconSocket;
+class General;
 class NetSocket;
+class Processor;
+class URLParser;
 class ZolTCP;
 
-// The page engine of one run: the look-up queues, the page socket and favicon socket of each
-// shelf, the settings a batch leaves for the shelves not admitted yet, every socket made and not
-// released yet, and the background job started last. The run makes it once, as a child, and it
-// ends with the run.
+// The page engine of one run: admission under the connection limit and its timers, the host
+// look-ups of pages, redirects and favicons, the page socket and favicon socket of each shelf,
+// the settings a batch leaves for the shelves not admitted yet, the intake's batches and the
+// background jobs. The run makes it once, as a child; what it makes is its own child or is
+// handed it, and it all ends with the run.
 class PageEngine : public QObject {
   Q_OBJECT
 
  public:
   explicit PageEngine(QObject* run);
 
-  // ---- The look-up queues ----
-  // Shelves waiting for a new host look-up after a redirect to another host; favicon fetches
-  // waiting for a free favicon look-up. New entries go in front, the oldest is served first.
-  std::vector<int>& Relookups() { return relookups_; }
-  std::vector<FaviconSocket*>& Favlookups() { return favlookups_; }
-  // Every page look-up made and not answered yet; each is a child of the run.
-  std::vector<DNSLookup1*>& Lookups() { return lookups_; }
+  // ---- Admission ----
+  // The admission timer's pass.
+  void Submitter_Action();
+  // The pass for the one place a page's end has just freed, run at once from the page's own
+  // handler, so that the next request is on its way before the ended page is analysed. It runs
+  // only where the pass neither yields nor hands over to the download launcher (one place free,
+  // the next shelf a page); otherwise the pass from the event loop fills the place.
+  void AdmitNext();
+  // Admission looks at the queue soon: the timer fires once, after 1 ms.
+  void ArmAdmission();
+  // The program quits: no shelf is admitted from now on, the timers stop and the fetches under
+  // way end.
+  void EndForQuit();
+  bool AdmissionEnded() const { return admissionEnded_; }
+
+  // ---- The look-ups ----
+  // A page look-up's answer, one address at a time; the socket of its shelf goes on with it.
+  void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);
+  // Queues a shelf whose page moved to another host for a new look-up; queues a favicon socket
+  // for a favicon look-up of its host, which resumes it. Each queue's timer serves it.
+  void QueueRelookup(int shelf);
+  void QueueFavlookup(FaviconSocket* socket);
+  // The queues, new entries in front, the oldest served first; the page look-ups not answered.
+  const std::vector<int>& Relookups() const { return relookups_; }
+  const std::vector<FaviconSocket*>& Favlookups() const { return favlookups_; }
+  const std::vector<DNSLookup1*>& Lookups() const { return lookups_; }
+  // Forgets every queued re-look-up and favicon look-up, whose sockets are served elsewhere.
+  void ClearLookupQueues();
 
   // ---- The sockets of the shelves ----
   // The sockets of a shelf are made when it is admitted, not when it is queued: a long list
@@ -43,33 +75,102 @@ class PageEngine : public QObject {
   // Makes the page socket and the favicon socket of a shelf, once, and stores them with it.
   // The sockets made here live as long as the run; ResetSockets deletes them.
   void MakeSockets(int shelf);
+  // Sockets made and owned elsewhere serve the shelf; they are never released or deleted here.
+  void HoldSockets(int shelf, NetSocket* page, FaviconSocket* favicon);
   // The item of a shelf has ended and been written back: its sockets go, with the page and
   // the answers they hold. Sockets not made here are left alone.
   void ReleaseSockets(int shelf);
   // The program quits: every connection of the sockets made here ends, and none is made again.
   void EndConnections();
-  // Deletes every socket made here and takes them off their shelves, before the run ends.
+  // Deletes every socket made here and takes every socket off its shelf, before the run ends.
   void ResetSockets();
+  // The shelf table holds this many shelves from now on (a batch queues its addresses, or is
+  // cut short); sockets past its end are forgotten.
+  void SizeShelves(std::size_t count);
+  // The page socket and favicon socket of a shelf; none for a shelf without them.
+  NetSocket* PageSocket(int shelf) const;
+  FaviconSocket* FaviconOf(int shelf) const;
   // The page socket and favicon socket of each shelf, sized with the shelf table.
-  std::vector<NetSocket*>& NetSockets() { return netSockets_; }
-  std::vector<FaviconSocket*>& FaviconSockets() { return faviconSockets_; }
+  const std::vector<NetSocket*>& NetSockets() const { return netSockets_; }
+  const std::vector<FaviconSocket*>& FaviconSockets() const { return faviconSockets_; }
+
+  // ---- The intake ----
+  // A batch made for this run; KillBatches ends it if it is still running then.
+  void AddBatch(Processor* batch);
+  // Batches are taken in one at a time: from reading the input to the last shelf distributed,
+  // a batch owns the shelf table's counters. False while another one does.
+  bool TakeIntake(Processor* batch);
+  void EndIntake(Processor* batch);
+  // Ends every batch still being taken in (the program is going away).
+  void KillBatches();
 
   // ---- Background jobs ----
+  // Starts a background job thread for one job, "Cookies" or "Repairmarks".
+  void RunGeneral(const QString& job);
   // The job of the background job thread started last.
-  QString& RunWhat() { return runWhat_; }
+  const QString& RunWhat() const { return runWhat_; }
+  // A job made for this run; KillJobs ends it if it is still running then.
+  void AddJob(General* job);
+  // A cookie load has been started and has not ended.
+  bool CookiesLoading() const;
+  // The cookie load marks itself while it reads, so that a second one started meanwhile ends.
+  bool CookieLoadMarked() const { return cookiesLoading_; }
+  void MarkCookiesLoading(bool loading) { cookiesLoading_ = loading; }
+  // Told the cookie count at the end of the cookie load; set by the details window, which shows
+  // it in its cookie pane while it is in front.
+  const std::function<void(int count)>& CookiePane() const { return cookiePane_; }
+  void SetCookiePane(std::function<void(int count)> pane) { cookiePane_ = std::move(pane); }
+  // Ends every job still running (the program is going away).
+  void KillJobs();
 
  private:
   // The settings planned for the shelf; the default for a shelf never planned.
   SocketSettings planOf(int shelf) const;
 
+  // Admission's steps and the look-ups' answers.
+  void MakeLookupSlots();
+  DNSLookup1* NewPageLookup(int shelf);
+  void LookupPage(int shelf, URLParser& parser);
+  void NSLookup_Error(DNSLookup1* lookup);
+  // Takes an answered page look-up out of the look-ups and deletes it.
+  void DropPageLookup(DNSLookup1* lookup);
+  void GotIPError(int shelf);
+  // The re-look-up and favicon look-up timers' actions.
+  void Resub_Action();
+  void Favsub_Action();
+  bool LookupFavi(const QString& host, int shelf);
+  void FavLookup_GotAddress(int slot, const QString& address, int index, int count);
+  void FavLookup_Error(int slot);
+  void GotIP4Favi(const QString& address, int shelf);
+
+  // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
+  QTimer* submitter_ = nullptr;
+  QTimer* resub_ = nullptr;
+  QTimer* favsub_ = nullptr;
+  // The nine favicon look-up slots, used again and again.
+  std::array<DNSLookup*, 9> favLookups_{};
+  // A pass runs (one that waits holds the others off); the program quits and nothing is
+  // admitted any more.
+  bool admitting_ = false;
+  bool admissionEnded_ = false;
+
   std::vector<int> relookups_;
   std::vector<FaviconSocket*> favlookups_;
-  std::vector<DNSLookup1*> lookups_;
+  std::vector<DNSLookup1*> lookups_;  // each a child of the engine
   std::vector<NetSocket*> netSockets_;
   std::vector<FaviconSocket*> faviconSockets_;
   std::vector<PlannedShelves> plans_;  // in shelf order
   std::unordered_set<ZolTCP*> made_;
+
+  // The batch taking in its list now (one at a time), and every batch started.
+  Processor* intake_ = nullptr;
+  QList<QPointer<Processor>> batches_;
+
+  // The jobs made and not ended, whether the cookies are being read, the pane told their count.
   QString runWhat_;
+  QList<QPointer<General>> jobs_;
+  bool cookiesLoading_ = false;
+  std::function<void(int)> cookiePane_;
 };
 
 }  // namespace zol

@@ -4,7 +4,6 @@
 #include "app/Addresses.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
-#include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/Logins.h"
@@ -17,14 +16,10 @@
 #include "platform/Memory.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
-#include "retrieval/General.h"
-#include "retrieval/Manager.h"
 #include "retrieval/PageEngine.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <charconv>
@@ -35,10 +30,6 @@
 namespace zol {
 
 namespace {
-
-// Batches are taken one at a time: from reading the input to the last shelf distributed,
-// a batch owns the shelf table's counters. The run keeps which one does.
-Processor*& intake() { return EngineRun::get().Intake; }
 
 // The bytes of a dropped or opened file; a FIFO, a device or a folder gives none, and what
 // lies past the bound of its kind is not read.
@@ -89,12 +80,11 @@ QString unescapeXml(QString s) {
 
 }  // namespace
 
-Processor::Processor() : d(QDateTime::currentDateTime()), r(QRandomGenerator::securelySeeded()) {
+Processor::Processor(PageEngine& pages)
+    : d(QDateTime::currentDateTime()), r(QRandomGenerator::securelySeeded()), pages_(&pages) {
   Dataflow::Handshelf().clear();
   if (Manager::engines().batchStart) Membership = Manager::engines().batchStart();
-  QList<QPointer<Processor>>& batches = EngineRun::get().Batches;
-  batches.removeIf([](const QPointer<Processor>& p) { return p.isNull(); });
-  batches.append(this);
+  pages.AddBatch(this);
   setBody([this] { Event_Run(); });
   // Each batch owns its thread object; it goes once the batch is taken in.
   connect(this, &Fiber::finished, this, &QObject::deleteLater);
@@ -104,25 +94,16 @@ Processor::~Processor() { killNow(); }
 
 void Processor::Run() { run(); }
 
-void Processor::KillAll() {
-  // No run, no batch.
-  if (!EngineRun::exists()) return;
-  EngineRun& run = EngineRun::get();
-  const auto live = run.Batches;
-  run.Batches.clear();
-  for (const QPointer<Processor>& p : live) delete p.data();
-  run.Intake = nullptr;
-}
-
 void Processor::Event_Run() {
-  while (intake() && intake() != this) Fiber::sleep(5);
-  intake() = this;
+  // Batches are taken one at a time: from reading the input to the last shelf distributed, a
+  // batch owns the shelf table's counters.
+  while (!pages_->TakeIntake(this)) Fiber::sleep(5);
   freeBefore_ = platform::freeInsideHeap();
   struct Release {
     Processor* self;
     ~Release() {
       self->Finish();
-      if (EngineRun::exists() && intake() == self) intake() = nullptr;
+      if (self->pages_) self->pages_->EndIntake(self);
     }
   } release{this};
 
@@ -166,8 +147,7 @@ void Processor::StopForMemory(qsizetype addresses) {
     if (rows_.size() > rowsKept_) rows_.erase(rows_.begin() + std::ptrdiff_t(rowsKept_), rows_.end());
     Dataflow::Handshelf().removeIf([last](QHash<QString, int>::iterator entry) { return entry.value() > last; });
     const auto size = static_cast<std::size_t>(last + 1);
-    if (Manager::NetSockets().size() > size) Manager::NetSockets().resize(size);
-    if (Manager::FaviconSockets().size() > size) Manager::FaviconSockets().resize(size);
+    if (pages_->NetSockets().size() > size) pages_->SizeShelves(size);
     run.TruncateQueue(last);
   }
   // The addresses read and not stored go first: their room is the message's.
@@ -200,7 +180,7 @@ void Processor::Finish() {
     ItemRun& run = Manager::items();
     run.Distributing = false;
     if (MainView::exists()) {
-      ArmAdmission();
+      pages_->ArmAdmission();
       // Every item may have ended, or been deleted, while the batch was still being taken in.
       if (run.Current == run.Toprocess) Manager::Socketflow(0);
     }
@@ -214,13 +194,6 @@ void Processor::Finish() {
   taken_.clear();
   if (MainView::exists()) MainView::get().Bookmarks->endOfRows();
   platform::giveBackFreeMemory(freeBefore_);
-}
-
-void Processor::ArmAdmission() {
-  QTimer* submitter = EngineRun::get().Submitter;
-  submitter->setInterval(1);
-  submitter->setSingleShot(true);
-  submitter->start();
 }
 
 bool Processor::Assertions() {
@@ -435,17 +408,16 @@ void Processor::LoadKukis() {
   // Shown is enough: the sheet's activation may come late, or not at all, under some window
   // managers.
   if (sheet) Fiber::waitFor([] { return Prompts::ProcessingShown(); }, 10000);
-  if (App::get().AllCookieCount == 0) Manager::RunGeneral("Cookies");
+  if (App::get().AllCookieCount == 0) pages_->RunGeneral("Cookies");
   // The load always ends with a count, whatever the cookie file is like; the wait also ends
   // with a load that went away unfinished.
-  while (App::get().AllCookieCount == 0 && General::CookiesLoading()) Fiber::yield();
+  while (App::get().AllCookieCount == 0 && pages_ && pages_->CookiesLoading()) Fiber::yield();
 }
 
 void Processor::Redimmer() {
   ItemRun& run = Manager::items();
   const int n = run.Count + static_cast<int>(addresses_.size());
-  Manager::NetSockets().resize(static_cast<std::size_t>(n + 1), nullptr);
-  Manager::FaviconSockets().resize(static_cast<std::size_t>(n + 1), nullptr);
+  pages_->SizeShelves(static_cast<std::size_t>(n + 1));
   // Until admitted, a shelf holds only its address, its record's handle and table.
   run.Enqueue(std::exchange(addresses_, QStringList()));
 }
@@ -523,7 +495,7 @@ void Processor::FlushRows(bool batchDone) {
   // asks for, are loaded at its end, before any of them starts.
   if (distributing_ && rowsUpTo_ > Manager::items().Distributed && (batchDone || !Tabs::isDownloads(Tabs::Active()))) {
     Manager::items().Distributed = rowsUpTo_;
-    ArmAdmission();
+    pages_->ArmAdmission();
   }
 }
 
@@ -589,7 +561,7 @@ void Processor::Distributor() {
     settings.downloader = download;
     if (limitRedirects) settings.maxRedirects = maxRedirects;
     if (cutoff) settings.cutoff = cutoffValue * 1024;
-    EngineRun::get().Pages().PlanSockets(s, settings);
+    pages_->PlanSockets(s, settings);
     rowsUpTo_ = s;
     rowsKept_ = rows_.size();
     if (!distributing_) {

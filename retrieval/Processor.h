@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QString>
@@ -17,6 +18,8 @@
 
 namespace zol {
 
+class PageEngine;
+
 // One item of a drop on the list: a text, or a file.
 struct DropItem {
   QString text;
@@ -25,12 +28,13 @@ struct DropItem {
 
 // The URL intake thread: takes one batch (dropped items, an opened file, or a text of URLs
 // one a line) for one category, and turns each URL into a queued shelf with its record,
-// row and sockets, or, with automatic retrieval off, into a finished record at once.
+// row and sockets, or, with automatic retrieval off, into a finished record at once. Its page
+// engine keeps it, and ends it with the run if it is still running then.
 class Processor : public Fiber {
   Q_OBJECT
 
  public:
-  Processor();
+  explicit Processor(PageEngine& pages);
   ~Processor() override;
 
   std::vector<DropItem> Dropped;  // a drop on the list; empty when none
@@ -46,8 +50,6 @@ class Processor : public Fiber {
   QString Handle;
 
   void Run();
-  // Ends every batch still being taken in (the program is going away).
-  static void KillAll();
 
   bool Assertions();
   bool Ask4Action();
@@ -104,9 +106,8 @@ class Processor : public Fiber {
   void ShowOnSheet(const QString& url);
   // A record the table did not take: told once per batch.
   void StoreFailed();
-  // Admission looks at the queue soon.
-  static void ArmAdmission();
-
+  // The run's page engine; gone once the run has ended.
+  QPointer<PageEngine> pages_;
   QString stem_;
   bool stemIsFree_ = false;  // no handle of the table begins with stem_
   bool handlesRead_ = false;

@@ -1,6 +1,5 @@
 #include "retrieval/ZolTCP.h"
 
-#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
@@ -26,7 +25,7 @@ bool deleted(int shelf) {
 
 }  // namespace
 
-ZolTCP::ZolTCP(QObject* parent) : QTcpSocket(parent) {
+ZolTCP::ZolTCP(PageEngine& pages, QObject* parent) : QTcpSocket(parent), pages_(pages) {
   // The look-up has found the address; the socket goes there directly.
   setProxy(QNetworkProxy::NoProxy);
   clock_.setSingleShot(true);
@@ -427,10 +426,7 @@ void ZolTCP::Lookuprun() {
     // A favicon on another host goes the way of every favicon host.
     if (auto* self = dynamic_cast<FaviconSocket*>(this)) self->AwaitLookup();
   } else {
-    EngineRun& run = EngineRun::get();
-    run.Pages().Relookups().insert(run.Pages().Relookups().begin(), Shelf);
-    run.Resub->setSingleShot(false);
-    run.Resub->start();
+    pages_.QueueRelookup(Shelf);
   }
   CloseConnection();
 }

@@ -13,14 +13,17 @@
 
 namespace zol {
 
+class PageEngine;
+
 // The program's HTTP/1.0 client: fetches one resource for one shelf, follows redirects and
 // refresh pages within its budget, and reports through GotSource. Never used by itself: the
-// page socket and the favicon socket derive from it.
+// page socket and the favicon socket derive from it. Each is handed the page engine of its run,
+// which serves its host look-ups.
 class ZolTCP : public QTcpSocket {
   Q_OBJECT
 
  public:
-  explicit ZolTCP(QObject* parent = nullptr);
+  explicit ZolTCP(PageEngine& pages, QObject* parent = nullptr);
   ~ZolTCP() override;
 
   // A cookie collected along redirects, with the host that set it.
@@ -90,8 +93,12 @@ class ZolTCP : public QTcpSocket {
 
   void RaiseGotSource(const QByteArray& response, int headEnd, int errorCode);
 
+  PageEngine& Pages() const { return pages_; }
+
  private:
   enum class Ev { Connected, Data, Closed, Failed };
+
+  PageEngine& pages_;
 
   void Answer();
   void Done(int headEnd);

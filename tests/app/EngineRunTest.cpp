@@ -11,7 +11,8 @@
 #include "platform/RunState.h"
 #include "platform/WindowSystem.h"
 #include "retrieval/DNSLookup.h"
-#include "retrieval/General.h"
+#include "retrieval/PageEngine.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
 #include "ui/main/Main.h"
@@ -31,12 +32,20 @@ TEST(EngineRun, ItsTimersAndLookUpSlotsAreItsOwnAndGoWithTheReset) {
   test::Program program;
   ASSERT_TRUE(program.start());
   EngineRun& run = EngineRun::get();
-  std::vector<QObject*> owned = {run.Submitter, run.Resub, run.Favsub, &run.Downloads()};
-  owned.insert(owned.end(), run.FavLookups.begin(), run.FavLookups.end());
+  std::vector<QObject*> owned = {&run.Pages(), &run.Downloads()};
   std::vector<QPointer<QObject>> kept;
   for (QObject* o : owned) {
-    ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->parent(), &run) << o->objectName().toStdString();
+    kept.emplace_back(o);
+  }
+  // The timers and the favicon look-up slots are the page engine's own.
+  std::vector<QObject*> pages = {test::engineTimer("Submitter"), test::engineTimer("Resub"),
+                                 test::engineTimer("Favsub")};
+  for (int slot = 1; slot <= 9; ++slot)
+    pages.push_back(run.Pages().findChild<DNSLookup*>(QString("FavLookup%1").arg(slot)));
+  for (QObject* o : pages) {
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->parent(), &run.Pages()) << o->objectName().toStdString();
     kept.emplace_back(o);
   }
   EXPECT_TRUE(Main::get().findChildren<QTimer*>("Submitter").isEmpty());
@@ -61,9 +70,10 @@ TEST(EngineRun, ItsTimersRunTheirPassesWithNoWindow) {
   DownloadEngine& downloads = run.Downloads();
   // With nothing queued and no download running, each pass stops its own timer.
   downloads.CountSpeeds();
-  for (QTimer* timer : {run.Resub, run.Favsub}) timer->start();
-  EXPECT_TRUE(
-      test::spinUntil([&] { return !downloads.Counting() && !run.Resub->isActive() && !run.Favsub->isActive(); }));
+  QTimer* const resub = test::engineTimer("Resub");
+  QTimer* const favsub = test::engineTimer("Favsub");
+  for (QTimer* timer : {resub, favsub}) timer->start();
+  EXPECT_TRUE(test::spinUntil([&] { return !downloads.Counting() && !resub->isActive() && !favsub->isActive(); }));
   EXPECT_EQ(downloads.GrandTotal(), 0);
   EXPECT_FALSE(MainView::exists());
   EngineRun::Reset();
@@ -78,7 +88,7 @@ TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
   Tabs::Active() = "Downloads";
   Progress::Bar()["1234567890123"].Filled = 5;
   Messenger::Foldername() = "\"Folder\"";
-  General::CookiePane() = [](int) {};
+  test::pages().SetCookiePane([](int) {});
   Downloads::HoldLogin("http://127.0.0.1/file", {"user", "secret"}, 0);
   EngineRun::get().Downloads().FileHosts().first().domain = "127.0.0.1";
   platform::beep();
@@ -92,7 +102,7 @@ TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
   EXPECT_TRUE(Tabs::Active().isEmpty());
   EXPECT_TRUE(Progress::Bar().isEmpty());
   EXPECT_TRUE(Messenger::Foldername().isEmpty());
-  EXPECT_FALSE(General::CookiePane());
+  EXPECT_FALSE(test::pages().CookiePane());
   EXPECT_FALSE(Downloads::ClaimLogin(1, "http://127.0.0.1/file"));
   EXPECT_EQ(platform::beepCount(), 0);
   // The download engine's table is the next run's own.

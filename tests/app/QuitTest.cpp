@@ -5,7 +5,9 @@
 #include "app/Prompts.h"
 #include "platform/Fiber.h"
 #include "program/RunProgram.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/SmallDisk.h"
@@ -504,7 +506,7 @@ TEST_P(QuitWithRecordsKept, CommandQTellsHowManyRecordsAreNotSaved) {
                 auto* alerts = new test::ModalAnswerer();
                 QStringList urls;
                 for (int i = 0; i < kKeptRecords; ++i) urls << QString("http://kept%1.example.com/").arg(i);
-                auto* batch = new Processor();
+                auto* batch = new Processor(test::pages());
                 batch->Nondrop = urls.join('\r');
                 batch->Category = Main::get().selectedTable();
                 batch->Run();

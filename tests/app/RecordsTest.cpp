@@ -6,7 +6,6 @@
 #include "app/RowView.h"
 #include "app/Writeback.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "ui/main/Main.h"

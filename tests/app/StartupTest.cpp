@@ -8,10 +8,9 @@
 #include "downloads/DownloadEngine.h"
 #include "prefs/Cache.h"
 #include "program/EngineStart.h"
-#include "retrieval/Admission.h"
-#include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
 #include "retrieval/PageEngine.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -94,15 +93,16 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   Manager::items().Toprocess = 3;
   Manager::items().Distributing = true;
   Manager::items().Needcookies = true;
-  EngineRun::get().Pages().MakeSockets(0);
-  ASSERT_EQ(Manager::NetSockets().size(), 1u);
-  const QPointer<NetSocket> socket = Manager::NetSockets()[0];
+  test::pages().MakeSockets(0);
+  ASSERT_EQ(test::pages().NetSockets().size(), 1u);
+  const QPointer<NetSocket> socket = test::pages().NetSockets()[0];
   ASSERT_TRUE(socket);
-  EngineRun::get().Pages().PlanSockets(1, {.downloader = true});
-  Manager::RunWhat() = "Cookies";
+  test::pages().PlanSockets(1, {.downloader = true});
+  test::pages().RunGeneral("Binary");  // a job that does nothing
+  ASSERT_EQ(test::pages().RunWhat(), "Binary");
   EngineRun::get().Downloads().PageSeconds() = 2;
   EngineRun::get().Downloads().Linksgot().insert(0, true);
-  Admission::EndForQuit();
+  test::pages().EndForQuit();
   Dataflow::Handshelf().insert("h", 0);
   Dataflow::BrokenHandle().push_back({"h", "Table_1", "fCustomIcon"});
   Dataflow::Modifyflag() = true;  // an icon chosen and not saved
@@ -131,12 +131,12 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EXPECT_FALSE(items.Needcookies);
   EXPECT_TRUE(Manager::engines().admit);  // handed in again by the start
   // What retrieval, admission and the file-host pages kept went with the run.
-  EXPECT_TRUE(Manager::NetSockets().empty());
-  EXPECT_FALSE(EngineRun::get().Pages().PlannedDownload(1));
-  EXPECT_TRUE(Manager::RunWhat().isEmpty());
+  EXPECT_TRUE(test::pages().NetSockets().empty());
+  EXPECT_FALSE(test::pages().PlannedDownload(1));
+  EXPECT_TRUE(test::pages().RunWhat().isEmpty());
   EXPECT_EQ(EngineRun::get().Downloads().PageSeconds(), 60);
   EXPECT_TRUE(EngineRun::get().Downloads().Linksgot().isEmpty());
-  EXPECT_FALSE(EngineRun::get().AdmissionEnded);
+  EXPECT_FALSE(test::pages().AdmissionEnded());
   EXPECT_TRUE(Dataflow::Handshelf().isEmpty());
   EXPECT_TRUE(Dataflow::BrokenHandle().empty());
   EXPECT_FALSE(Dataflow::Modifyflag());

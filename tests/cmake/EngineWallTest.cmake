@@ -33,7 +33,7 @@ set(cases
   "fails|app/App.cpp|#include \"downloads/Sharing.h\""
   "fails|app/EngineRun.h|#include \"retrieval/Sockets.h\""
   "fails|app/Dataflow.cpp|  #  include <prefs/Cache.h>"
-  "fails|prefs/Store.cpp|#include \"retrieval/Manager.h\""
+  "fails|prefs/Store.cpp|#include \"retrieval/PageEngine.h\""
   "fails|platform/Paths.cpp|#include \"app/App.h\""
   "fails|formats/plist/Reader.cpp|#include \"app/Items.h\""
   "fails|ui/main/Main.cpp|#include \"program/AppWiring.h\""

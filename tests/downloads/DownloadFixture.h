@@ -14,7 +14,7 @@
 #include "downloads/Statistics.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
@@ -175,7 +175,7 @@ class DownloadIn : public ::testing::Test {
   static QString local(const HttpServer& server) { return "127.0.0.1:" + QString::number(server.port()); }
 
   static void paste(const QStringList& urls) {
-    auto* p = new Processor();
+    auto* p = new Processor(test::pages());
     p->Nondrop = urls.join('\r');
     p->Category = MainView::get().selectedTable();
     p->Run();

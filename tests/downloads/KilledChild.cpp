@@ -7,6 +7,7 @@
 #include "app/MainView.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/support/EngineProgram.h"
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   pref("QVDownloadAcceleration", !(argc > 2 && std::strcmp(argv[2], "plain") == 0));
   pref("QVMaximumDownloadSpeed", "1000");
   pref("QVBoosterSegments", 3);
-  auto* processor = new Processor();
+  auto* processor = new Processor(test::pages());
   processor->Nondrop = QString::fromLocal8Bit(argv[1]);
   processor->Category = MainView::get().selectedTable();
   processor->Run();

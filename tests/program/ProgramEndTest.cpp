@@ -6,8 +6,10 @@
 #include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/downloads/DownloadFixture.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -164,7 +166,7 @@ TEST(LostDisplay, DISABLED_DownloadRunsInThisProcess) {
     (*Cache::Masterprefs()->Find("QVDownloadShellPath"))->Value = folder;
     (*Cache::Masterprefs()->Find("QVDownloadAcceleration"))->Value = false;
     (*Cache::Masterprefs()->Find("QVMaximumDownloadSpeed"))->Value = "1000";
-    auto* p = new Processor();
+    auto* p = new Processor(test::pages());
     p->Nondrop = QString::fromLatin1(server->url("/gone.bin"));
     p->Category = Main::get().selectedTable();
     p->Run();
@@ -293,7 +295,7 @@ TEST(QuitDuringRetrieval, SigtermStopsAdmissionAndEndsWithZero) {
                     QStringList urls;
                     for (int i = 0; i < kPages; ++i)
                       urls << QString::fromLatin1(server->url("/p" + QByteArray::number(i)));
-                    auto* batch = new Processor();
+                    auto* batch = new Processor(test::pages());
                     batch->Nondrop = urls.join('\r');
                     batch->Category = Main::get().selectedTable();
                     batch->Run();
@@ -359,7 +361,7 @@ TEST(SecondStartWhileQuitting, DISABLED_FirstCopyRunsInThisProcess) {
       auto* alerts = new ModalAnswerer();  // the one alert that the disk is full
       QStringList urls;
       for (int i = 0; i < kKeptAtQuit; ++i) urls << QString("http://kept%1.example.com/").arg(i);
-      auto* batch = new Processor();
+      auto* batch = new Processor(test::pages());
       batch->Nondrop = urls.join('\r');
       batch->Category = Main::get().selectedTable();
       batch->Run();

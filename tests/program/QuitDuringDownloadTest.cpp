@@ -3,8 +3,10 @@
 // download stays behind; its row and record show it ended, as the next start would. Each case
 // runs the program's own start-up, event loop and shut-down in a child process.
 #include "downloads/Unfinished.h"
+#include "retrieval/PageEngine.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/downloads/StoredDownload.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Program.h"
 #include "tests/support/WindowInput.h"
 #include "ui/main/Main.h"
@@ -74,7 +76,7 @@ TEST_P(EndDuringDownload, LeavesEmptyFoldersAndTheDownloadShownEnded) {
                     pref("QVDownloadAcceleration", g.accelerated);
                     pref("QVMaximumDownloadSpeed", "1000");
                     pref("QVBoosterSegments", 3);
-                    auto* p = new Processor();
+                    auto* p = new Processor(test::pages());
                     p->Nondrop = QString::fromLatin1(url);
                     p->Category = Main::get().selectedTable();
                     p->Run();

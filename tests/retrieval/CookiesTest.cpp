@@ -6,7 +6,6 @@
 #include "downloads/DownloadEngine.h"
 #include "formats/cookie/CookieFile.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
 #include "tests/retrieval/CookieFixture.h"
 #include "tests/support/EngineProgram.h"
 

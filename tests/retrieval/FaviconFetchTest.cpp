@@ -110,7 +110,7 @@ TEST_F(Favicons, AnAbsoluteLinkOnThePagesHostKeepsItsPort) {
   EXPECT_EQ(server.requests().size(), 1);
   ASSERT_EQ(second.requests().size(), 1);
   EXPECT_EQ(second.requests()[0].target, "/i.ico");
-  EXPECT_TRUE(EngineRun::get().Pages().Favlookups().empty());
+  EXPECT_TRUE(test::pages().Favlookups().empty());
 }
 
 TEST_F(Favicons, AnotherHostIsQueuedForItsLookUp) {
@@ -121,15 +121,15 @@ TEST_F(Favicons, AnotherHostIsQueuedForItsLookUp) {
   Reports r(s);
   s->Aquire();
   ASSERT_TRUE(r.wait());
-  ASSERT_EQ(EngineRun::get().Pages().Favlookups().size(), 1u);
-  FaviconSocket* fs = EngineRun::get().Pages().Favlookups().front();
+  ASSERT_EQ(test::pages().Favlookups().size(), 1u);
+  FaviconSocket* fs = test::pages().Favlookups().front();
   EXPECT_EQ(fs, favicon(s->Shelf));
   EXPECT_EQ(fs->Shelf, s->Shelf);
   EXPECT_EQ(fs->Hostname, "icons.example");
   EXPECT_EQ(fs->Location, "/a/b.ico?v=2");
   EXPECT_EQ(fs->Port, 81);
-  EXPECT_TRUE(EngineRun::get().Favsub->isActive());
-  EXPECT_FALSE(EngineRun::get().Favsub->isSingleShot());
+  EXPECT_TRUE(test::engineTimer("Favsub")->isActive());
+  EXPECT_FALSE(test::engineTimer("Favsub")->isSingleShot());
   settle(100);
   EXPECT_EQ(server.requests().size(), 1);
 }
@@ -214,15 +214,15 @@ TEST_F(Favicons, AFaviconRedirectedToAnotherHostGoesToAFaviconLookUp) {
   // without a favicon for now.
   EXPECT_EQ(favReports_->last().code, 102);
   EXPECT_TRUE(favReports_->last().source.isEmpty());
-  ASSERT_EQ(EngineRun::get().Pages().Favlookups().size(), 1u);
-  EXPECT_EQ(EngineRun::get().Pages().Favlookups().front(), fs);
-  EXPECT_TRUE(EngineRun::get().Favsub->isActive());
-  EXPECT_TRUE(EngineRun::get().Pages().Relookups().empty());
+  ASSERT_EQ(test::pages().Favlookups().size(), 1u);
+  EXPECT_EQ(test::pages().Favlookups().front(), fs);
+  EXPECT_TRUE(test::engineTimer("Favsub")->isActive());
+  EXPECT_TRUE(test::pages().Relookups().empty());
   EXPECT_EQ(fs->Hostname, "localhost");
   EXPECT_EQ(fs->Location, "/moved.ico");
 
   // The favicon look-up's first address resumes the same socket.
-  EngineRun::get().Pages().Favlookups().clear();
+  test::pages().ClearLookupQueues();
   fs->Address = "127.0.0.1";
   fs->Aquire();
   ASSERT_TRUE(favReports_->wait(2));

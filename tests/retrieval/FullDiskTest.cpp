@@ -9,7 +9,7 @@
 #include "app/RowView.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
@@ -127,7 +127,7 @@ TEST(FullDisk, InItsOwnMountNamespace) {
 
     QStringList urls;
     for (int i = 0; i < kPages; ++i) urls << QString::fromLatin1(server.url("/" + QByteArray::number(i)));
-    auto* batch = new Processor();
+    auto* batch = new Processor(test::pages());
     batch->Nondrop = urls.join('\r');
     batch->Category = table;
     batch->Run();

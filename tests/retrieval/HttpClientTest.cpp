@@ -1,6 +1,5 @@
 // The HTTP client against a real local server: requests, answers, limits and redirects.
 #include "app/EngineRun.h"
-#include "retrieval/Admission.h"
 #include "retrieval/DNSLookup.h"
 #include "retrieval/PageEngine.h"
 #include "tests/retrieval/HttpFixture.h"
@@ -384,7 +383,7 @@ TEST_F(Fetching, EveryCodeThatMovesAPageBringsItsTarget) {
     EXPECT_EQ(r.last().code, 0) << c.code << " " << c.location.constData();
     EXPECT_EQ(Manager::item(s->Shelf)->Title, "Target") << c.code << " " << c.location.constData();
     EXPECT_EQ(server.requests().last().method, "GET");
-    EXPECT_TRUE(EngineRun::get().Pages().Relookups().empty());
+    EXPECT_TRUE(test::pages().Relookups().empty());
   }
 }
 
@@ -435,7 +434,7 @@ TEST_F(Fetching, ARefusedAddressGivesWayToTheLookUpsNextOne) {
     Answering lookup;
     lookup.Shelf = s->Shelf;
     QObject::connect(&lookup, &DNSLookup1::GotAddress, &lookup, [&lookup](const QString& a, int index, int count) {
-      Admission::NSLookup_GotAddress(&lookup, a, index, count);
+      test::pages().NSLookup_GotAddress(&lookup, a, index, count);
     });
     QHostInfo info;
     info.setAddresses(c.addresses);
@@ -572,10 +571,10 @@ TEST_F(Fetching, ARedirectToAnotherHostWaitsForItsLookUp) {
   NetSocket* s = shelf("/");
   Reports r(s);
   s->Aquire();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !EngineRun::get().Pages().Relookups().empty(); }, test::kHangMs));
-  EXPECT_EQ(EngineRun::get().Pages().Relookups(), std::vector<int>{s->Shelf});
-  EXPECT_TRUE(EngineRun::get().Resub->isActive());
-  EXPECT_FALSE(EngineRun::get().Resub->isSingleShot());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !test::pages().Relookups().empty(); }, test::kHangMs));
+  EXPECT_EQ(test::pages().Relookups(), std::vector<int>{s->Shelf});
+  EXPECT_TRUE(test::engineTimer("Resub")->isActive());
+  EXPECT_FALSE(test::engineTimer("Resub")->isSingleShot());
   EXPECT_EQ(s->Hostname, "localhost");
   EXPECT_EQ(s->Location, "/there");
   EXPECT_EQ(s->Port, server.port());
@@ -603,7 +602,7 @@ TEST_F(Fetching, ARedirectToAHostThatDoesNotResolve) {
   server.setHandler([](const HttpRequest&) { return HttpReply::Redirect(301, "http://nowhere..invalid/x"); });
   NetSocket* s = shelf("/");
   s->Aquire();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !EngineRun::get().Pages().Relookups().empty(); }, test::kHangMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !test::pages().Relookups().empty(); }, test::kHangMs));
   EXPECT_EQ(s->Hostname, "nowhere..invalid");
   DNSLookup1 lookup;
   lookup.Maxtime = 5;
@@ -657,13 +656,13 @@ TEST_F(Fetching, CookiesFollowRedirectsOnlyToTheHostThatSetThem) {
   DNSLookup1 lookup;
   QObject::connect(&lookup, &DNSLookup1::GotAddress, [&](const QString& address, int index, int) {
     if (index != 0) return;
-    EngineRun::get().Pages().Relookups().clear();
+    test::pages().ClearLookupQueues();
     t->Address = address;
     t->Aquire();
   });
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!EngineRun::get().Pages().Relookups().empty()) lookup.LookupName(t->Hostname);
+    if (!test::pages().Relookups().empty()) lookup.LookupName(t->Hostname);
   });
   poll.start(20);
   t->Aquire();
@@ -986,7 +985,7 @@ TEST_F(Fetching, ASocketEndedWhileConnectedReportsNothingFromItsRemains) {
     reply.chunkDelayMs = 1000;
     return reply;
   });
-  auto* socket = new NetSocket();
+  auto* socket = new NetSocket(test::pages());
   int closes = 0;
   QObject context;
   QObject::connect(socket, &QAbstractSocket::disconnected, &context, [&] { ++closes; });

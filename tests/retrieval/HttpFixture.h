@@ -4,10 +4,10 @@
 #include "app/Items.h"
 #include "prefs/Cache.h"
 #include "retrieval/FaviconSocket.h"
-#include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
 #include "retrieval/PageEngine.h"
 #include "tests/retrieval/HttpPrinters.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
 
 #include <QTest>
@@ -55,20 +55,18 @@ class FetchingIn : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program.start());
-    EngineRun::get().Resub->blockSignals(true);
-    EngineRun::get().Favsub->blockSignals(true);
+    test::engineTimer("Resub")->blockSignals(true);
+    test::engineTimer("Favsub")->blockSignals(true);
     useGenericFavicons(true);
-    Manager::NetSockets().clear();
-    Manager::FaviconSockets().clear();
+    test::pages().ResetSockets();
   }
 
   void TearDown() override {
+    // The sockets served here leave their shelves before they go.
     if (EngineRun::exists()) {
-      EngineRun::get().Pages().Relookups().clear();
-      EngineRun::get().Pages().Favlookups().clear();
+      test::pages().ClearLookupQueues();
+      test::pages().ResetSockets();
     }
-    Manager::NetSockets().clear();
-    Manager::FaviconSockets().clear();
     sockets_.clear();
   }
 
@@ -80,7 +78,7 @@ class FetchingIn : public ::testing::Test {
     const int n = Manager::items().Count + 1;
     Manager::items().Add(n).URL = QString::fromUtf8(s.url(path));
     Manager::items().Count = n;
-    auto page = std::make_unique<NetSocket>();
+    auto page = std::make_unique<NetSocket>(test::pages());
     page->Shelf = n;
     page->Address = "127.0.0.1";
     page->Hostname = "127.0.0.1";
@@ -90,17 +88,16 @@ class FetchingIn : public ::testing::Test {
     page->Cutoff = 65536;
     // The program's own limit, 60 s: a busy machine never meets it; tests of the limit set theirs.
     page->Maxtime = 60;
-    auto favicon = std::make_unique<FaviconSocket>();
+    auto favicon = std::make_unique<FaviconSocket>(test::pages());
     favicon->Mode = 2;
     favicon->Maxtime = 60;
-    Manager::NetSockets().push_back(page.get());
-    Manager::FaviconSockets().push_back(favicon.get());
+    test::pages().HoldSockets(n, page.get(), favicon.get());
     NetSocket* result = page.get();
     sockets_.push_back(std::move(page));
     sockets_.push_back(std::move(favicon));
     return result;
   }
-  static FaviconSocket* favicon(int shelf) { return Manager::FaviconSockets()[std::size_t(shelf)]; }
+  static FaviconSocket* favicon(int shelf) { return test::pages().FaviconOf(shelf); }
 
   // A page whose head holds the title and extra head text.
   static HttpReply page(const QByteArray& title, const QByteArray& head = "", const QByteArray& body = "x") {

@@ -5,7 +5,9 @@
 #include "app/MainView.h"
 #include "app/RowStore.h"
 #include "platform/NetworkStatus.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Spin.h"
 
 #include <QPointer>
@@ -42,14 +44,14 @@ class IntakeIn : public ::testing::Test {
     ASSERT_TRUE(spinUntil([&] { return watch.isNull(); })) << "the batch did not end";
   }
   static Processor* paste(const QString& text, const QString& title = QString()) {
-    auto* p = new Processor();
+    auto* p = new Processor(test::pages());
     p->Nondrop = text;
     p->EnteredTitle = title;
     p->Category = MainView::get().selectedTable();
     return p;
   }
   // Nothing is admitted: the admission timer's passes do not run.
-  static void holdAdmission() { EngineRun::get().Submitter->blockSignals(true); }
+  static void holdAdmission() { test::engineTimer("Submitter")->blockSignals(true); }
   // The rows the main list shows: first cell|second cell.
   static QStringList rows() {
     QStringList out;

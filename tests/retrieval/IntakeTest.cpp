@@ -10,7 +10,7 @@
 #include "platform/NetworkStatus.h"
 #include "platform/Sanitizer.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/retrieval/IntakeFixture.h"
 #include "tests/support/EngineProgram.h"
@@ -85,7 +85,7 @@ QString writeIn(const QString& folder, const QString& name, const QByteArray& da
 
 // A batch of the file as the program takes a file opened with it, for the selected category.
 Processor* opened(const QString& file) {
-  auto* p = new Processor();
+  auto* p = new Processor(test::pages());
   p->Dragged = file;
   p->Category = test::view().selectedTable();
   return p;
@@ -266,7 +266,7 @@ TEST_F(Intake, ABinaryFileGivesOnlyItsAddressLines) {
     data += line == 32 ? "\nhttp://kept.org/\n" : "\n";
   }
   const QString file = writeIn(program.home().path(), "random.txt", data);
-  auto* p = new Processor();
+  auto* p = new Processor(test::pages());
   p->Dragged = file;
   p->Category = test::view().selectedTable();
   run(p);
@@ -556,7 +556,7 @@ TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
   ASSERT_TRUE(webloc.open(QIODevice::WriteOnly));
   webloc.write("<plist><dict><string>http://dropped.com/a</string></dict></plist>");
   webloc.close();
-  auto* p = new Processor();
+  auto* p = new Processor(test::pages());
   p->Dropped = {{QString(), folder}, {QString(), webloc.fileName()}};
   p->Category = test::view().selectedTable();
   run(p);
@@ -714,7 +714,7 @@ TEST_F(Intake, ABatchOfBlankLinesLeavesNoTrace) {
   EXPECT_FALSE(main.StatusShown);
   // Nothing waits, so nothing keeps the admission timer going.
   QCoreApplication::processEvents();
-  EXPECT_FALSE(EngineRun::get().Submitter->isActive());
+  EXPECT_FALSE(test::engineTimer("Submitter")->isActive());
 }
 
 TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {

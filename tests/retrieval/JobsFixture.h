@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
 #include "retrieval/General.h"
+#include "retrieval/PageEngine.h"
+#include "tests/support/EngineProgram.h"
 
 #include <QImage>
 #include <QList>
@@ -26,9 +29,11 @@ class JobsIn : public ::testing::Test {
   }
   // The pane is the run's, as the details window sets it for each run.
   void watchPane() {
-    General::CookiePane() = [this](int count) { pane << count; };
+    test::pages().SetCookiePane([this](int count) { pane << count; });
   }
-  void TearDown() override { General::CookiePane() = nullptr; }
+  void TearDown() override {
+    if (EngineRun::exists()) test::pages().SetCookiePane(nullptr);
+  }
   virtual void started() {}
 
   QString home() { return program.home().path(); }

@@ -5,7 +5,7 @@
 #include "app/MainView.h"
 #include "downloads/Cookies.h"
 #include "retrieval/General.h"
-#include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 #include "tests/retrieval/CookieFixture.h"
 #include "tests/retrieval/JobsFixture.h"
 #include "tests/retrieval/TickWatch.h"
@@ -29,7 +29,7 @@ namespace {
 
 class Jobs : public JobsIn<EngineProgram, PromptAnswerer> {
  protected:
-  static bool loaded() { return App::get().AllCookieCount != 0 && !General::CookiesLoading(); }
+  static bool loaded() { return App::get().AllCookieCount != 0 && !test::pages().CookiesLoading(); }
 };
 
 }  // namespace
@@ -42,8 +42,8 @@ TEST_F(Jobs, TheCookieLoadFillsTheJarAndTellsTheWindowThatShowsIt) {
                                                   {"c.com", "5", "w"}})));
   EXPECT_EQ(App::get().AllCookieCount, 0);
   EXPECT_EQ(Manager::Kukis2Req("http://www.a.com/"), "");  // nothing before the load
-  Manager::RunGeneral("Cookies");
-  EXPECT_EQ(Manager::RunWhat(), "Cookies");
+  test::pages().RunGeneral("Cookies");
+  EXPECT_EQ(test::pages().RunWhat(), "Cookies");
   EXPECT_EQ(App::get().AllCookieCount, 0);  // the job runs once the caller gives way
   ASSERT_TRUE(spinUntil(loaded));
   EXPECT_EQ(App::get().AllCookieCount, 5);
@@ -51,9 +51,9 @@ TEST_F(Jobs, TheCookieLoadFillsTheJarAndTellsTheWindowThatShowsIt) {
   EXPECT_EQ(pane, QList<int>{5});
 
   // One load a run: asked again, the jar stays as it is.
-  Manager::RunGeneral("Cookies");
-  Manager::RunGeneral("cookies");
-  ASSERT_TRUE(spinUntil([] { return !General::CookiesLoading(); }));
+  test::pages().RunGeneral("Cookies");
+  test::pages().RunGeneral("cookies");
+  ASSERT_TRUE(spinUntil([] { return !test::pages().CookiesLoading(); }));
   EXPECT_EQ(Manager::Kukis2Req("http://www.a.com/"), "1=x;2=y;4=");
   EXPECT_EQ(pane, QList<int>{5});
   EXPECT_EQ(answers.count(), 0);
@@ -61,10 +61,10 @@ TEST_F(Jobs, TheCookieLoadFillsTheJarAndTellsTheWindowThatShowsIt) {
 
 TEST_F(Jobs, TwoLoadsAskedForAtOnceReadTheFileOnce) {
   ASSERT_TRUE(writeCookieFile(home(), cookieFile({{".a.com", "n", "v"}, {".a.com", "m", "w"}})));
-  Manager::RunGeneral("Cookies");
-  Manager::RunGeneral("Cookies");
+  test::pages().RunGeneral("Cookies");
+  test::pages().RunGeneral("Cookies");
   ASSERT_TRUE(spinUntil(loaded));
-  ASSERT_TRUE(spinUntil([] { return !General::CookiesLoading(); }));
+  ASSERT_TRUE(spinUntil([] { return !test::pages().CookiesLoading(); }));
   EXPECT_EQ(Manager::Kukis2Req("http://a.com/"), "n=v;m=w");
   EXPECT_EQ(App::get().AllCookieCount, 2);
   EXPECT_EQ(pane, QList<int>{2});  // one load, told once
@@ -93,7 +93,7 @@ TEST_F(Jobs, AMissingOrOddCookieFileEndsTheLoadAtOnce) {
     QDir(file).removeRecursively();
     c.make(file);
     pane.clear();
-    Manager::RunGeneral("Cookies");
+    test::pages().RunGeneral("Cookies");
     // A read of the pipe would wait for a writer for ever.
     ASSERT_TRUE(spinUntil(loaded)) << c.what << ": the load hung";
     EXPECT_EQ(App::get().AllCookieCount, 1) << c.what;
@@ -110,7 +110,7 @@ TEST_F(Jobs, AHundredThousandCookiesLoadWhileTheWindowGoesOn) {
   }
   ASSERT_TRUE(writeCookieFile(home(), cookieFile(cookies)));
   TickWatch watch([] { return qint64(App::get().CookieJar.size()); });
-  Manager::RunGeneral("Cookies");
+  test::pages().RunGeneral("Cookies");
   ASSERT_TRUE(spinUntil(loaded, 60000));
   watch.stop();
   EXPECT_EQ(App::get().AllCookieCount, 100000);
@@ -126,8 +126,8 @@ TEST_F(Jobs, AHundredThousandCookiesLoadWhileTheWindowGoesOn) {
 TEST_F(Jobs, AHugeCookieIsSkippedWhileTheWindowGoesOn) {
   ASSERT_TRUE(writeCookieFile(
       home(), cookieFile({{"www.a.com", "big", QString(50 * 1024 * 1024, 'v')}, {"www.a.com", "n", "v"}})));
-  TickWatch watch([] { return qint64(App::get().CookieJar.size()); }, [] { return General::CookiesLoading(); });
-  Manager::RunGeneral("Cookies");
+  TickWatch watch([] { return qint64(App::get().CookieJar.size()); }, [] { return test::pages().CookiesLoading(); });
+  test::pages().RunGeneral("Cookies");
   ASSERT_TRUE(spinUntil(loaded, 60000));
   watch.stop();
   EXPECT_EQ(App::get().AllCookieCount, 2);
@@ -138,11 +138,11 @@ TEST_F(Jobs, AHugeCookieIsSkippedWhileTheWindowGoesOn) {
 }
 
 TEST_F(Jobs, AJobWithoutAJobTableEntryIsReported) {
-  Manager::RunGeneral("Binary");
-  Manager::RunGeneral("Merge");
+  test::pages().RunGeneral("Binary");
+  test::pages().RunGeneral("Merge");
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(answers.count(), 0);
-  Manager::RunGeneral("Defragment");
+  test::pages().RunGeneral("Defragment");
   ASSERT_TRUE(spinUntil([this] { return answers.count() == 1; }));
   EXPECT_TRUE(answers.texts()[0].contains("Error MX1142")) << answers.texts()[0].toStdString();
   EXPECT_TRUE(answers.texts()[0].contains("Thread running with unrecognized parameters.")) << answers.texts()[0].toStdString();
@@ -160,7 +160,7 @@ TEST_F(Repair, RowsAddedWhileItRunsAreRepairedAndOddRowsPassQuietly) {
   for (int i = 0; i < 300; ++i) Dataflow::BrokenHandle().push_back({"21", table, "fCustomIcon"});
   Dataflow::BrokenHandle().push_back({"21", "Table_999", "fCustomIcon"});
   Dataflow::BrokenHandle().push_back({"22", table, "fTitle"});
-  Manager::RunGeneral("Repairmarks");
+  test::pages().RunGeneral("Repairmarks");
   // One turn of the event loop at a time: the repair gives way after each row.
   for (int turn = 0; turn < 50 && customIcon("21") != 0; ++turn) QCoreApplication::processEvents();
   ASSERT_EQ(customIcon("21"), 0);
@@ -172,7 +172,7 @@ TEST_F(Repair, RowsAddedWhileItRunsAreRepairedAndOddRowsPassQuietly) {
 
   // An empty list changes nothing.
   record("23", true, "z");
-  Manager::RunGeneral("Repairmarks");
+  test::pages().RunGeneral("Repairmarks");
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(customIcon("23"), 1);
   EXPECT_TRUE(Dataflow::BrokenHandle().empty());

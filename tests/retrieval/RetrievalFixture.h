@@ -4,8 +4,10 @@
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "platform/NetworkStatus.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/retrieval/IntakeFixture.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
 
 #include <QByteArray>
@@ -39,7 +41,7 @@ class RetrievalIn : public ::testing::Test {
   }
 
   void paste(const QStringList& urls) {
-    auto* p = new Processor();
+    auto* p = new Processor(test::pages());
     p->Nondrop = urls.join('\r');
     p->Category = MainView::get().selectedTable();
     p->Run();

@@ -7,9 +7,7 @@
 #include "app/RowView.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
-#include "retrieval/Admission.h"
 #include "retrieval/DNSLookup.h"
-#include "retrieval/Manager.h"
 #include "retrieval/NetSocket.h"
 #include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
@@ -68,9 +66,9 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   // With nothing left to admit, the admission timer rests, also after a pass that finds the
   // queue empty (one armed by a batch whose shelves were all admitted while it was taken in).
   QTest::qWait(50);
-  EXPECT_FALSE(EngineRun::get().Submitter->isActive());
-  Admission::Submitter_Action();  // the admission timer's handler, not input
-  EXPECT_FALSE(EngineRun::get().Submitter->isActive());
+  EXPECT_FALSE(test::engineTimer("Submitter")->isActive());
+  test::pages().Submitter_Action();  // the admission timer's handler, not input
+  EXPECT_FALSE(test::engineTimer("Submitter")->isActive());
 }
 
 // A page's texts reach the record as the page has them, also when they begin with U+FFFE or
@@ -116,12 +114,13 @@ TEST_F(Retrieval, FinishedItemsLeaveNoSocketsLookUpsOrItemsBehind) {
   const auto lookUps = EngineRun::get().findChildren<DNSLookup1*>().size();
   paste(urls);
   ASSERT_TRUE(spinUntil(runEnded, 30000));
-  QPointer<QObject> first = Manager::NetSockets().front();
+  QPointer<QObject> first = test::pages().NetSockets().front();
   ASSERT_TRUE(spinUntil([&] { return first.isNull(); }));
-  EXPECT_TRUE(std::all_of(Manager::NetSockets().begin(), Manager::NetSockets().end(), [](auto* s) { return !s; }));
   EXPECT_TRUE(
-      std::all_of(Manager::FaviconSockets().begin(), Manager::FaviconSockets().end(), [](auto* s) { return !s; }));
-  EXPECT_TRUE(EngineRun::get().Pages().Lookups().empty());
+      std::all_of(test::pages().NetSockets().begin(), test::pages().NetSockets().end(), [](auto* s) { return !s; }));
+  EXPECT_TRUE(std::all_of(test::pages().FaviconSockets().begin(), test::pages().FaviconSockets().end(),
+                          [](auto* s) { return !s; }));
+  EXPECT_TRUE(test::pages().Lookups().empty());
   ASSERT_TRUE(spinUntil([&] { return EngineRun::get().findChildren<DNSLookup1*>().size() == lookUps; }));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(record(urls[i])["fTitle"], QString("Page %1").arg(i));
   // Each item, the one whose host did not resolve too, let its texts go when it ended.
@@ -162,9 +161,9 @@ TEST_F(Retrieval, AFreedPlaceIsFilledWithoutWaitingForTheAdmissionTimer) {
   paste(urls);
   ASSERT_TRUE(server.waitForRequests(1));
   // From here on the timer's passes admit nothing: each item that ends starts the next itself.
-  EngineRun::get().Submitter->blockSignals(true);
+  test::engineTimer("Submitter")->blockSignals(true);
   const bool ended = spinUntil(runEnded);
-  EngineRun::get().Submitter->blockSignals(false);
+  test::engineTimer("Submitter")->blockSignals(false);
   ASSERT_TRUE(ended);
   for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
 }
@@ -415,7 +414,7 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   // Seen right after each admission pass: admitted means its fetch has begun (its host
   // look-up is under way).
   bool admittedEarly = false;
-  QObject::connect(EngineRun::get().Submitter, &QTimer::timeout, [&] {
+  QObject::connect(test::engineTimer("Submitter"), &QTimer::timeout, [&] {
     if (Manager::items().Sockets > 0 && Manager::items().Distributing) admittedEarly = true;
   });
   paste(urls);
@@ -424,7 +423,7 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   ASSERT_TRUE(server.waitForRequests(1));
   // Only admitted shelves have sockets; the queue holds none.
   int made = 0;
-  for (auto* socket : Manager::NetSockets()) made += socket ? 1 : 0;
+  for (auto* socket : test::pages().NetSockets()) made += socket ? 1 : 0;
   EXPECT_EQ(made, Manager::items().Done + 1);
   EXPECT_LE(made, 10);
 }

@@ -1,7 +1,6 @@
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/RowView.h"
-#include "retrieval/Manager.h"
 #include "tests/support/EngineProgram.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,14 @@
 #include "app/ActiveView.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/MessageTable.h"
 #include "app/Objects.h"
 #include "app/RowView.h"
 #include "platform/Paths.h"
 #include "program/EngineStart.h"
+#include "retrieval/PageEngine.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -127,5 +129,9 @@ bool PromptAnswerer::NotSaved(int records) {
   texts_ << Prompts::NotSavedText(records);
   return false;
 }
+
+PageEngine& pages() { return EngineRun::get().Pages(); }
+
+QTimer* engineTimer(const char* name) { return pages().findChild<QTimer*>(name, Qt::FindDirectChildrenOnly); }
 
 }  // namespace zol::test

@@ -11,8 +11,11 @@
 
 #include <optional>
 
+class QTimer;
+
 namespace zol {
 class HeadlessView;
+class PageEngine;
 }
 
 namespace zol::test {
@@ -57,6 +60,11 @@ class EngineProgram : public StartUpHome {
 
 // The main view of the run, made when there is none.
 HeadlessView& view();
+
+// The page engine of the run, and one of its timers by name ("Submitter", "Resub", "Favsub"),
+// which a test holds, reads or fires as the engine would.
+PageEngine& pages();
+QTimer* engineTimer(const char* name);
 
 // The records of the category selected in the main view (a window or none), in stored order:
 // the given columns of each, joined by '|'.

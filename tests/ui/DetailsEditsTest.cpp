@@ -3,8 +3,9 @@
 #include "app/Dataflow.h"
 #include "app/Items.h"
 #include "platform/NetworkStatus.h"
-#include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -90,7 +91,7 @@ class DetailsEdits : public ::testing::Test {
 }  // namespace
 
 TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
-  auto* batch = new Processor();
+  auto* batch = new Processor(test::pages());
   batch->Nondrop = QString::fromLatin1(server.url("/a") + "\r" + server.url("/b"));
   batch->Category = table;
   batch->Run();
@@ -135,7 +136,7 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
   Main::get().Dryswitch->setValue(true);
   stalling = true;
   const int before = static_cast<int>(server.requests().size());
-  batch = new Processor();
+  batch = new Processor(test::pages());
   batch->Nondrop = QString::fromLatin1(server.url("/c"));
   batch->Category = table;
   batch->Run();

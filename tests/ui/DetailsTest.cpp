@@ -8,7 +8,9 @@
 #include "platform/Browser.h"
 #include "prefs/Cache.h"
 #include "retrieval/General.h"
+#include "retrieval/PageEngine.h"
 #include "tests/retrieval/CookieFixture.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -801,7 +803,7 @@ TEST_F(DetailsWindow, TheCookiesTabListsAndCopiesTheSitesCookies) {
   EXPECT_EQ(w.StaticText212->text(), "Loading cookies...");
   EXPECT_FALSE(w.ProgressWheel2->isHidden());
   w.GetCookies();  // asked again while it loads: the same load
-  ASSERT_TRUE(spinUntil([&] { return w.ListBox1->rowCount() > 0 && !General::CookiesLoading(); }));
+  ASSERT_TRUE(spinUntil([&] { return w.ListBox1->rowCount() > 0 && !test::pages().CookiesLoading(); }));
   EXPECT_EQ(App::get().AllCookieCount, 3) << "read once";
   EXPECT_EQ(w.StaticText212->text(), "Show cookies");
   EXPECT_TRUE(w.ProgressWheel2->isHidden());
@@ -872,7 +874,7 @@ TEST_F(DetailsWindow, AMissingOrBrokenCookieFileEndsTheLoad) {
     Details& w = Details::get();
     Manager::WindowFront = "Details";
     w.GetCookies();
-    ASSERT_TRUE(spinUntil([] { return App::get().AllCookieCount != 0 && !General::CookiesLoading(); }));
+    ASSERT_TRUE(spinUntil([] { return App::get().AllCookieCount != 0 && !test::pages().CookiesLoading(); }));
     ASSERT_TRUE(spinUntil([&] { return w.ListBox1->rowCount() == 1; }));
     EXPECT_EQ(w.ListBox1->cell(0, 0), "no cookies found");
     EXPECT_EQ(w.StaticText212->text(), "Show cookies");
@@ -888,7 +890,7 @@ TEST_F(DetailsWindow, TheWindowClosedDuringTheCookieLoadIsLeftAlone) {
   Manager::WindowFront = "Details";
   Details::get().GetCookies();
   Details::destroy();
-  ASSERT_TRUE(spinUntil([] { return App::get().AllCookieCount != 0 && !General::CookiesLoading(); }));
+  ASSERT_TRUE(spinUntil([] { return App::get().AllCookieCount != 0 && !test::pages().CookiesLoading(); }));
   EXPECT_EQ(App::get().AllCookieCount, 3000);
 }
 

@@ -3,7 +3,6 @@
 #include "app/Additions.h"
 #include "app/Dataflow.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"

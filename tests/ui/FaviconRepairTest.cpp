@@ -2,8 +2,9 @@
 // repair.
 #include "app/Dataflow.h"
 #include "app/Objects.h"
-#include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 #include "tests/retrieval/JobsFixture.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -38,19 +39,19 @@ TEST_F(Repair, RecordsWhoseFaviconDoesNotDecodeLoseTheirCustomIcon) {
   EXPECT_EQ(Dataflow::BrokenHandle()[0], (std::array<QString, 3>{"11", table, "fCustomIcon"}));
   EXPECT_EQ(Dataflow::BrokenHandle()[1], (std::array<QString, 3>{"14", table, "fCustomIcon"}));
   ASSERT_TRUE(spinUntil([] { return Dataflow::BrokenHandle().empty(); }));
-  EXPECT_EQ(Manager::RunWhat(), "Repairmarks");
+  EXPECT_EQ(test::pages().RunWhat(), "Repairmarks");
   EXPECT_EQ(customIcon("11"), 0);
   EXPECT_EQ(customIcon("12"), 1);
   EXPECT_EQ(customIcon("13"), 0);
   EXPECT_EQ(customIcon("14"), 0);
 
-  // The next fill shows the generic icon and notes nothing.
-  Manager::RunWhat().clear();
+  // The next fill shows the generic icon and notes nothing: no job starts after this one.
+  test::pages().RunGeneral("Binary");
   main.DebriefList();
   main.BookmarkList->viewport()->grab();
   EXPECT_TRUE(Dataflow::BrokenHandle().empty());
   QCoreApplication::processEvents();
-  EXPECT_TRUE(Manager::RunWhat().isEmpty());
+  EXPECT_EQ(test::pages().RunWhat(), "Binary");
   ASSERT_EQ(main.BookmarkList->rowCount(), 4);
   EXPECT_EQ(main.BookmarkList->rowPicture(0).pixel(8, 8), Objects::Icon4Now().pixel(8, 8));
   EXPECT_EQ(main.BookmarkList->rowPicture(1).pixel(8, 8), qRgb(255, 0, 0));

@@ -1,7 +1,9 @@
 // A new category on a full disk: reported as not added, and it stays so when there is room
 // again. The category is added as the user adds it, through the main window and its sheet.
 #include "app/Dataflow.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/SmallDisk.h"
@@ -66,7 +68,7 @@ TEST(FullDisk, ACategoryReportedAsNotAddedStaysOutWhenThereIsRoomAgain) {
   disk.fill();
 
   // A bookmark entered now is kept for later.
-  auto* batch = new Processor();
+  auto* batch = new Processor(test::pages());
   batch->Nondrop = "http://kept.example.com/";
   batch->Category = links;
   batch->Run();

@@ -1,8 +1,10 @@
 // Batches taken in as the main window shows them: the processing sheet of a drop, and the
 // window going on while a long paste comes in.
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/retrieval/IntakeFixture.h"
 #include "tests/retrieval/TickWatch.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "ui/chrome/ListBox.h"
@@ -26,7 +28,7 @@ TEST_F(Intake, SeveralDroppedItemsShowTheProcessingSheet) {
   QObject::connect(&watch, &QTimer::timeout,
                    [&] { shown = shown || (Processing::exists() && Processing::get().isVisible()); });
   watch.start(0);
-  auto* p = new Processor();
+  auto* p = new Processor(test::pages());
   p->Dropped = {{"http://one.com/", QString()}, {"http://two.com/", QString()}, {"http://three.com/", QString()}};
   p->Category = Main::get().selectedTable();
   run(p);

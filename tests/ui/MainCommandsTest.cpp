@@ -3,7 +3,6 @@
 #include "app/Additions.h"
 #include "app/Dataflow.h"
 #include "platform/NetworkStatus.h"
-#include "retrieval/Manager.h"
 #include "retrieval/Processor.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"

@@ -1,5 +1,4 @@
 #include "app/Dataflow.h"
-#include "retrieval/Manager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"

@@ -5,7 +5,6 @@
 #include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
-#include "retrieval/Manager.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"

@@ -3,8 +3,10 @@
 // running.
 #include "app/Items.h"
 #include "prefs/Cache.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/retrieval/RetrievalFixture.h"
+#include "tests/support/EngineProgram.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -34,7 +36,7 @@ TEST_F(Retrieval, AMultiItemDropEndsWithItsSheetClosedWhateverIsInFront) {
   front.start(0);
   std::vector<DropItem> items;
   for (const QString& url : numberedUrls(3)) items.push_back({url, QString()});
-  QPointer<Processor> batch = new Processor();
+  QPointer<Processor> batch = new Processor(test::pages());
   batch->Dropped = items;
   batch->Category = Main::get().selectedTable();
   batch->Run();

@@ -3,6 +3,7 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
@@ -11,8 +12,7 @@
 #include "platform/Fiber.h"
 #include "platform/Fonts.h"
 #include "prefs/Cache.h"
-#include "retrieval/General.h"
-#include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/ChromeKinds.h"
 #include "ui/chrome/Iconbox.h"
@@ -613,14 +613,14 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   Canvas12->installEventFilter(this);
   Canvas12->setCursor(Qt::SplitHCursor);
 
-  // The count is shown by the window in front only.
-  General::CookiePane() = [](int count) {
+  // The count is shown by the window in front only; the pane asks for the window itself, so
+  // it is harmless once the window has gone.
+  RunPages().SetCookiePane([](int count) {
     if (Details::exists() && Manager::WindowFront == "Details") Details::get().CookiesLoaded(count);
-  };
+  });
 }
 
 Details::~Details() {
-  General::CookiePane() = nullptr;
   // The threads' bodies use the window's controls: they end before those go.
   Jell->killNow();
   Finisher->killNow();
@@ -1015,7 +1015,7 @@ void Details::GetCookies() {
     ProgressWheel2->show();
     ProgressWheel2->repaint();
     // One load a run: a request while it runs waits for the same load.
-    if (!General::CookiesLoading()) Manager::RunGeneral("Cookies");
+    if (!RunPages().CookiesLoading()) RunPages().RunGeneral("Cookies");
     return;
   }
   QPointer<Details> self = this;

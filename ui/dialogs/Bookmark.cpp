@@ -2,6 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "platform/WindowSystem.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/ChromeKinds.h"
@@ -129,7 +130,7 @@ void Bookmark::Submit() {
     OKRound->setFillColor(Additions::Gray(64));
     return;
   }
-  auto* processor = new Processor();
+  auto* processor = new Processor(RunPages());
   processor->Nondrop = address;
   processor->EnteredTitle = EditField2->isVisibleTo(this) ? EditField2->text() : QString();
   processor->Category = category;

@@ -1,6 +1,7 @@
 #include "ui/dialogs/Permission.h"
 
 #include "app/Additions.h"
+#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/Logins.h"
 #include "platform/WindowSystem.h"
@@ -78,7 +79,7 @@ void Permission::Submit() {
   if (!Address.startsWith("ftp://", Qt::CaseInsensitive)) Address = "ftp://" + Address;
   // The log-in waits beside the batch for the download it makes of this address.
   Downloads::HoldLogin(Address, {user, password}, Manager::items().Count);
-  auto* processor = new Processor();
+  auto* processor = new Processor(RunPages());
   processor->Nondrop = Address;
   processor->Category = category;
   processor->Run();

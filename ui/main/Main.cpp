@@ -3,6 +3,7 @@
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/Objects.h"
@@ -15,8 +16,7 @@
 #include "platform/Fiber.h"
 #include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
-#include "retrieval/Admission.h"
-#include "retrieval/Manager.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/MUBookmark.h"
@@ -231,7 +231,7 @@ void Main::AskToQuit(std::function<void()> first) {
   s_quit.first = std::move(first);
   // Long loops stop on it at once, and no page starts any more.
   App::get().Quitting = true;
-  Admission::EndForQuit();
+  RunPages().EndForQuit();
   emit App::get().quitBegun();
   QTimer::singleShot(0, qApp, &Main::tryQuit);
 }
@@ -394,7 +394,7 @@ QImage Main::FixRecord(const QString& handle) {
   // Found while a row is drawn: the repair runs after the drawing, once for all found by then.
   if (Dataflow::BrokenHandle().empty())
     QTimer::singleShot(0, this, [] {
-      if (!Dataflow::BrokenHandle().empty()) Manager::RunGeneral("Repairmarks");
+      if (!Dataflow::BrokenHandle().empty()) RunPages().RunGeneral("Repairmarks");
     });
   Dataflow::BrokenHandle().push_back({handle, listedTable_, "fCustomIcon"});
   return Objects::Icon4Links();
@@ -423,7 +423,7 @@ void Main::pasteText(const QString& text) {
   // A batch needs a table to go into.
   const QString category = selectedTable();
   if (category.isEmpty()) return;
-  auto* processor = new Processor();
+  auto* processor = new Processor(RunPages());
   processor->Nondrop = text;
   processor->Category = category;
   processor->Run();
@@ -450,7 +450,7 @@ void Main::ProcessMe(const std::vector<DropItem>& items) {
   if (CategoryList->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
   const QString category = selectedTable();
   if (category.isEmpty()) return;
-  auto* processor = new Processor();
+  auto* processor = new Processor(RunPages());
   processor->Dropped = items;
   processor->Category = category;
   processor->Run();

@@ -2,6 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Errors.h"
 #include "app/Objects.h"
 #include "formats/rtf/RtfEditField.h"
@@ -576,7 +577,7 @@ void Settings::Import() {
   }
   Tabs::Swap("Bookmarks");
   if (!Dataflow::AddTable("Safari", "Bookmarks")) return;
-  auto* processor = new Processor();
+  auto* processor = new Processor(RunPages());
   processor->Nondrop = joined;
   processor->Category = Main::get().selectedTable();
   processor->Run();

@@ -4,6 +4,7 @@
 #include "ui/prefs/Settings.h"
 
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "formats/plist/plist.h"
 #include "platform/Paths.h"
 #include "retrieval/Processor.h"
@@ -155,7 +156,7 @@ QString Settings::SampleList() {
 void Settings::BevelButton6_Action() {
   const Reentry once(this, "Sample bookmarks");
   if (!once) return;
-  auto* processor = new Processor();
+  auto* processor = new Processor(RunPages());
   Tabs::Swap("Bookmarks");
   processor->Nondrop = SampleList();
   if (!Dataflow::AddTable("Sample", Tabs::Active())) {
