@@ -1,5 +1,7 @@
 #include "downloads/CurlSetup.h"
 
+#include "formats/uri/UriReference.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QProcess>
@@ -169,123 +171,19 @@ bool RangeAnswered(const Answer& answer, quint64 first, quint64 last, quint64 to
 
 namespace {
 
-// An address or a reference cut into its parts; its fragment is dropped.
-struct Reference {
-  QByteArray scheme;  // lower case, without ":"; empty for a relative reference
-  bool hasAuthority = false;
-  QByteArray authority;
-  QByteArray path;
-  bool hasQuery = false;
-  QByteArray query;
-};
-
-bool schemeChar(char c, bool first) {
-  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-}
-
-Reference split(QByteArray rest) {
-  Reference r;
-  const qsizetype hash = rest.indexOf('#');
-  if (hash >= 0) rest.truncate(hash);
-  qsizetype i = 0;
-  while (i < rest.size() && schemeChar(rest[i], i == 0)) ++i;
-  if (i > 0 && i < rest.size() && rest[i] == ':') {
-    r.scheme = rest.left(i).toLower();
-    rest = rest.mid(i + 1);
-  }
-  if (rest.startsWith("//")) {
-    rest = rest.mid(2);
-    qsizetype end = 0;
-    while (end < rest.size() && rest[end] != '/' && rest[end] != '?') ++end;
-    r.hasAuthority = true;
-    r.authority = rest.left(end);
-    rest = rest.mid(end);
-  }
-  const qsizetype question = rest.indexOf('?');
-  if (question >= 0) {
-    r.hasQuery = true;
-    r.query = rest.mid(question + 1);
-    rest.truncate(question);
-  }
-  r.path = rest;
-  return r;
-}
-
-QByteArray removeDotSegments(QByteArray in) {
-  QByteArray out;
-  while (!in.isEmpty()) {
-    if (in.startsWith("../")) {
-      in.remove(0, 3);
-    } else if (in.startsWith("./")) {
-      in.remove(0, 2);
-    } else if (in.startsWith("/./")) {
-      in.remove(0, 2);
-    } else if (in == "/.") {
-      in = "/";
-    } else if (in.startsWith("/../") || in == "/..") {
-      in = in == "/.." ? QByteArray("/") : in.mid(3);
-      const qsizetype slash = out.lastIndexOf('/');
-      out.truncate(slash < 0 ? 0 : slash);
-    } else if (in == "." || in == "..") {
-      in.clear();
-    } else {
-      qsizetype end = in.indexOf('/', 1);
-      if (end < 0) end = in.size();
-      out += in.left(end);
-      in.remove(0, end);
-    }
-  }
-  return out;
-}
-
-QByteArray joined(const Reference& r) {
+QByteArray joined(const uri::Parts& r) {
   QByteArray out;
   if (!r.scheme.isEmpty()) out += r.scheme + ':';
-  if (r.hasAuthority) out += "//" + r.authority;
+  if (r.authority) out += "//" + *r.authority;
   // A path-less address asks "/".
-  out += r.hasAuthority && r.path.isEmpty() ? QByteArray("/") : r.path;
-  if (r.hasQuery) out += '?' + r.query;
+  out += r.authority && r.path.isEmpty() ? QByteArray("/") : r.path;
+  if (r.query) out += '?' + *r.query;
   return out;
 }
 
 // A reference resolved against base as RFC 3986 resolves it.
 QByteArray resolved(const QByteArray& base, const QByteArray& reference) {
-  const Reference b = split(base);
-  const Reference ref = split(reference);
-  Reference t;
-  if (!ref.scheme.isEmpty()) {
-    t = ref;
-    t.path = removeDotSegments(ref.path);
-    return joined(t);
-  }
-  t.scheme = b.scheme;
-  if (ref.hasAuthority) {
-    t.hasAuthority = true;
-    t.authority = ref.authority;
-    t.path = removeDotSegments(ref.path);
-    t.hasQuery = ref.hasQuery;
-    t.query = ref.query;
-    return joined(t);
-  }
-  t.hasAuthority = b.hasAuthority;
-  t.authority = b.authority;
-  if (ref.path.isEmpty()) {
-    t.path = b.path;
-    t.hasQuery = ref.hasQuery || b.hasQuery;
-    t.query = ref.hasQuery ? ref.query : b.query;
-    return joined(t);
-  }
-  if (ref.path.startsWith('/')) {
-    t.path = removeDotSegments(ref.path);
-  } else if (b.hasAuthority && b.path.isEmpty()) {
-    t.path = removeDotSegments("/" + ref.path);
-  } else {
-    t.path = removeDotSegments(b.path.left(b.path.lastIndexOf('/') + 1) + ref.path);
-  }
-  t.hasQuery = ref.hasQuery;
-  t.query = ref.query;
-  return joined(t);
+  return joined(uri::Resolve(uri::Split(base), uri::Split(reference)));
 }
 
 // A Location as curl sends it on: blanks around it trimmed, blanks, controls and bytes over 127
@@ -308,8 +206,9 @@ QByteArray escapedLocation(const QByteArray& location) {
 
 // The host and port of an authority, without its log-in; the port is the scheme's own when none
 // is written.
-QPair<QByteArray, QByteArray> hostAndPort(const Reference& r) {
-  QByteArray authority = r.authority.mid(r.authority.lastIndexOf('@') + 1).toLower();
+QPair<QByteArray, QByteArray> hostAndPort(const uri::Parts& r) {
+  const QByteArray written = r.authority.value_or(QByteArray());
+  QByteArray authority = written.mid(written.lastIndexOf('@') + 1).toLower();
   QByteArray port;
   const qsizetype bracket = authority.lastIndexOf(']');
   const qsizetype colon = authority.lastIndexOf(':');
@@ -350,9 +249,10 @@ QString FinalAddress(const QString& asked, const QByteArray& headers) {
 }
 
 bool SameOrigin(const QString& a, const QString& b) {
-  const Reference ra = split(a.toUtf8());
-  const Reference rb = split(b.toUtf8());
-  return ra.scheme == rb.scheme && ra.hasAuthority == rb.hasAuthority && hostAndPort(ra) == hostAndPort(rb);
+  const uri::Parts ra = uri::Split(a.toUtf8());
+  const uri::Parts rb = uri::Split(b.toUtf8());
+  return ra.scheme == rb.scheme && ra.authority.has_value() == rb.authority.has_value() &&
+         hostAndPort(ra) == hostAndPort(rb);
 }
 
 void PrepareCurl(QProcess& process, int inherited) {

@@ -1,5 +1,7 @@
 #include "retrieval/HttpAnswer.h"
 
+#include "formats/uri/UriReference.h"
+
 #include <QStringDecoder>
 
 #include <limits>
@@ -205,63 +207,6 @@ QString Getrelative(const QString& location, const QString& path, bool dirOnly) 
 
 namespace {
 
-// The parts of a URI reference, as RFC 3986's appendix B splits one.
-struct Parts {
-  QByteArray scheme;
-  std::optional<QByteArray> authority;
-  QByteArray path;
-  std::optional<QByteArray> query;
-};
-
-Parts split(const QByteArray& ref) {
-  Parts p;
-  qsizetype at = 0;
-  const qsizetype n = ref.size();
-  qsizetype colon = 0;
-  while (colon < n && !QByteArrayView(":/?#").contains(ref[colon])) ++colon;
-  if (colon > 0 && colon < n && ref[colon] == ':') {
-    p.scheme = ref.left(colon).toLower();
-    at = colon + 1;
-  }
-  if (ref.mid(at, 2) == "//") {
-    qsizetype end = at + 2;
-    while (end < n && !QByteArrayView("/?#").contains(ref[end])) ++end;
-    p.authority = ref.mid(at + 2, end - at - 2);
-    at = end;
-  }
-  qsizetype end = at;
-  while (end < n && ref[end] != '?' && ref[end] != '#') ++end;
-  p.path = ref.mid(at, end - at);
-  if (end < n && ref[end] == '?') {
-    const qsizetype hash = ref.indexOf('#', end);
-    p.query = ref.mid(end + 1, hash < 0 ? -1 : hash - end - 1);
-  }
-  return p;
-}
-
-// RFC 3986's removal of "." and ".." segments.
-QByteArray removeDots(QByteArray in) {
-  QByteArray out;
-  while (!in.isEmpty()) {
-    if (in.startsWith("../")) in.remove(0, 3);
-    else if (in.startsWith("./")) in.remove(0, 2);
-    else if (in.startsWith("/./")) in.remove(0, 2);
-    else if (in == "/.") in = "/";
-    else if (in.startsWith("/../") || in == "/..") {
-      in = in.size() == 3 ? QByteArray("/") : in.mid(3);
-      const qsizetype slash = out.lastIndexOf('/');
-      out.truncate(slash < 0 ? 0 : slash);
-    } else if (in == "." || in == "..") {
-      in.clear();
-    } else {
-      const qsizetype next = in.indexOf('/', in.startsWith('/') ? 1 : 0);
-      out += next < 0 ? in : in.left(next);
-      in = next < 0 ? QByteArray() : in.mid(next);
-    }
-  }
-  return out;
-}
-
 QByteArray escapeHigh(const QByteArray& bytes) {
   static const char kHex[] = "0123456789ABCDEF";
   QByteArray out;
@@ -281,32 +226,21 @@ QByteArray escapeHigh(const QByteArray& bytes) {
 }  // namespace
 
 Reference ResolveReference(const QString& base, const QByteArray& reference) {
-  Parts r = split(reference);
+  uri::Parts r = uri::Split(reference);
   // An "http:" without "//" is read as a reference on the same server, as browsers read it.
   if (r.scheme == "http" && !r.authority) r.scheme.clear();
-  const Parts b = split(base.toUtf8());
+  uri::Parts b = uri::Split(base.toUtf8());
+  // The address asked always has a path, "/" at least.
+  if (!b.path.contains('/')) b.path = "/";
+  // The base is a path and query: the target has an authority only where the reference does.
+  const uri::Parts target = uri::Resolve(b, r);
   Reference t;
-  t.scheme = r.scheme;
-  QByteArray path;
-  std::optional<QByteArray> query = r.query;
-  if (!r.scheme.isEmpty() || r.authority) {
-    t.hasAuthority = r.authority.has_value();
-    t.authority = PlainText(r.authority.value_or(QByteArray()));
-    path = removeDots(r.path);
-    // A path-less address asks for "/", with its query.
-    if (t.hasAuthority && path.isEmpty()) path = "/";
-  } else if (r.path.isEmpty()) {
-    path = b.path;
-    if (!query) query = b.query;
-  } else if (r.path.startsWith('/')) {
-    path = removeDots(r.path);
-  } else {
-    const qsizetype slash = b.path.lastIndexOf('/');
-    // The address asked always has a path, "/" at least.
-    path = removeDots((slash < 0 ? QByteArray("/") : b.path.left(slash + 1)) + r.path);
-  }
-  QByteArray location = escapeHigh(path);
-  if (query) location += '?' + escapeHigh(*query);
+  t.scheme = target.scheme;
+  t.hasAuthority = target.authority.has_value();
+  t.authority = PlainText(target.authority.value_or(QByteArray()));
+  // A path-less address asks for "/", with its query.
+  QByteArray location = escapeHigh(t.hasAuthority && target.path.isEmpty() ? QByteArray("/") : target.path);
+  if (target.query) location += '?' + escapeHigh(*target.query);
   t.location = QString::fromLatin1(location);
   return t;
 }

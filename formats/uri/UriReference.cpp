@@ -1,0 +1,92 @@
+#include "formats/uri/UriReference.h"
+
+#include <QByteArrayView>
+
+namespace zol::uri {
+
+namespace {
+bool schemeChar(char c, bool first) {
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+}
+}  // namespace
+
+Parts Split(const QByteArray& ref) {
+  Parts p;
+  const qsizetype n = ref.size();
+  qsizetype at = 0;
+  qsizetype colon = 0;
+  while (colon < n && schemeChar(ref[colon], colon == 0)) ++colon;
+  if (colon > 0 && colon < n && ref[colon] == ':') {
+    p.scheme = ref.left(colon).toLower();
+    at = colon + 1;
+  }
+  if (ref.mid(at, 2) == "//") {
+    qsizetype end = at + 2;
+    while (end < n && !QByteArrayView("/?#").contains(ref[end])) ++end;
+    p.authority = ref.mid(at + 2, end - at - 2);
+    at = end;
+  }
+  qsizetype end = at;
+  while (end < n && ref[end] != '?' && ref[end] != '#') ++end;
+  p.path = ref.mid(at, end - at);
+  if (end < n && ref[end] == '?') {
+    const qsizetype hash = ref.indexOf('#', end);
+    p.query = ref.mid(end + 1, hash < 0 ? -1 : hash - end - 1);
+  }
+  return p;
+}
+
+QByteArray RemoveDotSegments(QByteArray in) {
+  QByteArray out;
+  out.reserve(in.size());
+  while (!in.isEmpty()) {
+    if (in.startsWith("../")) {
+      in.remove(0, 3);
+    } else if (in.startsWith("./")) {
+      in.remove(0, 2);
+    } else if (in.startsWith("/./")) {
+      in.remove(0, 2);
+    } else if (in == "/.") {
+      in = "/";
+    } else if (in.startsWith("/../") || in == "/..") {
+      in = in == "/.." ? QByteArray("/") : in.mid(3);
+      const qsizetype slash = out.lastIndexOf('/');
+      out.truncate(slash < 0 ? 0 : slash);
+    } else if (in == "." || in == "..") {
+      in.clear();
+    } else {
+      const qsizetype next = in.indexOf('/', 1);
+      out += next < 0 ? in : in.left(next);
+      in = next < 0 ? QByteArray() : in.mid(next);
+    }
+  }
+  return out;
+}
+
+namespace {
+QByteArray mergedPath(const Parts& base, const QByteArray& path) {
+  if (base.authority && base.path.isEmpty()) return "/" + path;
+  return base.path.left(base.path.lastIndexOf('/') + 1) + path;
+}
+}  // namespace
+
+Parts Resolve(const Parts& base, const Parts& ref) {
+  Parts t = ref;
+  if (!ref.scheme.isEmpty() || ref.authority) {
+    if (ref.scheme.isEmpty()) t.scheme = base.scheme;
+    t.path = RemoveDotSegments(ref.path);
+    return t;
+  }
+  t.scheme = base.scheme;
+  t.authority = base.authority;
+  if (ref.path.isEmpty()) {
+    t.path = base.path;
+    if (!ref.query) t.query = base.query;
+  } else {
+    t.path = RemoveDotSegments(ref.path.startsWith('/') ? ref.path : mergedPath(base, ref.path));
+  }
+  return t;
+}
+
+}  // namespace zol::uri
