@@ -2,18 +2,15 @@
 
 #include "app/Additions.h"
 #include "app/App.h"
-#include "app/EngineRun.h"
-#include "app/Errors.h"
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
 #include "app/Preferences.h"
 #include "app/Prompts.h"
+#include "app/Records.h"
 #include "app/RowStore.h"
 #include "platform/Fiber.h"
-#include "platform/Memory.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -22,331 +19,59 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <span>
-#include <string_view>
 
-namespace zol::Dataflow {
+namespace zol {
 
-namespace {
-// Data kept for want of room is tried again now and then, besides at every next write.
-constexpr int kRetryMs = 2000;
-// Write-backs that come close together are stored in one transaction.
-constexpr int kWriteBackMs = 50;
-// Handles one delete statement takes.
-constexpr qsizetype kDeletePerStatement = 500;
-
-// A statement's text made once per table and kept: a long batch stores one record after
-// another in the same table, and the database takes the very text it ran last without a
-// look-up.
-class PerTableText {
- public:
-  explicit PerTableText(QString (*make)(const QString& table)) : make_(make) {}
-  const QString& of(const QString& table) {
-    if (table != table_ || text_.isEmpty()) {
-      text_ = make_(table);
-      table_ = table;
-    }
-    return text_;
-  }
-
- private:
-  QString (*make_)(const QString&);
-  QString table_;
-  QString text_;
-};
-
-// The handles one delete statement takes, each once: a few hundred at a time, mostly all
-// different. An open table of views, hashed by the standard library (several times quicker
-// than Qt's hash of a string), emptied for the next statement.
-template <std::size_t N>
-class DistinctHandles {
- public:
-  DistinctHandles() { slots_.fill(-1); }
-  // True when the handle was not taken yet; it is taken then.
-  bool take(QStringView handle) {
-    std::size_t at = std::hash<std::u16string_view>{}(std::u16string_view(handle.utf16(), std::size_t(handle.size())));
-    for (at &= kMask; slots_[at] >= 0; at = (at + 1) & kMask) {
-      if (taken_[std::size_t(slots_[at])] == handle) return false;
-    }
-    Q_ASSERT(count_ < N);
-    slots_[at] = static_cast<qint16>(count_);
-    taken_[count_] = handle;
-    used_[count_] = at;
-    ++count_;
-    return true;
-  }
-  void clear() {
-    for (std::size_t i = 0; i < count_; ++i) slots_[used_[i]] = -1;
-    count_ = 0;
-  }
-
- private:
-  static_assert(N < 16384);
-  // Four places to a handle keep the runs of the open table short.
-  static constexpr std::size_t kSlots = std::bit_ceil(N * 4);
-  static constexpr std::size_t kMask = kSlots - 1;
-  std::array<qint16, kSlots> slots_;
-  std::array<QStringView, N> taken_;
-  std::array<std::size_t, N> used_;
-  std::size_t count_ = 0;
-};
-
-QString insertMarkText(const QString& t) {
-  return "INSERT INTO " + t + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)";
-}
-QString insertFileText(const QString& t) {
-  return "INSERT INTO " + t + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)";
-}
-// Many records to a statement, each the first record of its handle as byHandle finds it (the
-// index by handle lists a handle's records by rowid). The places a statement's last share
-// leaves are NULL, which is no handle, so that every share runs the same prepared text.
-QString deleteManyText(const QString& t) {
-  QString marks = "?";
-  for (qsizetype i = 1; i < kDeletePerStatement; ++i) marks += ", ?";
-  return "DELETE FROM " + t + " WHERE rowid IN (SELECT min(rowid) FROM " + t + " WHERE fHandle IN (" + marks +
-         ") GROUP BY fHandle)";
-}
-// A handle named again deletes one more record each time, by itself after the others.
-QString deleteOneText(const QString& t) {
-  return "DELETE FROM " + t + " WHERE rowid = (SELECT rowid FROM " + t + " WHERE fHandle = ? LIMIT 1)";
-}
-
-void retryUnsaved();
-void commitWriteBacks();
-}  // namespace
-
-// What this module keeps for one run.
 namespace {
 QString notRetrieved() { return QStringLiteral("Data not retrieved..."); }
 
-// A record by its table and handle. Both texts are shared with the record's other keepers (the
-// batch, the queue): a key of a queued record costs no text of its own.
-struct RecordKey {
-  QString table;
-  QString handle;
-  friend bool operator==(const RecordKey&, const RecordKey&) = default;
-};
-size_t qHash(const RecordKey& key, size_t seed = 0) { return qHashMulti(seed, key.table, key.handle); }
-// Titles by record, kept for a queue of a million: most of them are the one text of a page not
-// fetched yet, for which the record's handle alone stands.
-class StoredTitles {
- public:
-  bool isEmpty() const { return tables_.isEmpty(); }
-  bool contains(const RecordKey& key) const {
-    const auto table = tables_.constFind(key.table);
-    return table != tables_.cend() && (table->unfetched.contains(key.handle) || table->named.contains(key.handle));
-  }
-  QString value(const RecordKey& key, const QString& otherwise = QString()) const {
-    const auto table = tables_.constFind(key.table);
-    if (table == tables_.cend()) return otherwise;
-    if (table->unfetched.contains(key.handle)) return notRetrieved();
-    return table->named.value(key.handle, otherwise);
-  }
-  void insert(const RecordKey& key, const QString& title) {
-    Table& table = tables_[key.table];
-    if (title == notRetrieved()) {
-      table.named.remove(key.handle);
-      table.unfetched.insert(key.handle);
-    } else {
-      table.unfetched.remove(key.handle);
-      table.named.insert(key.handle, title);
-    }
-  }
-  void remove(const RecordKey& key) {
-    const auto table = tables_.find(key.table);
-    if (table == tables_.end()) return;
-    table->unfetched.remove(key.handle);
-    table->named.remove(key.handle);
-    if (table->unfetched.isEmpty() && table->named.isEmpty()) tables_.erase(table);
-  }
-  void clear() { tables_.clear(); }
+// The first record of the table with that handle: the one every change by handle means.
+QString byHandle(const QString& table) {
+  return " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
+}
 
- private:
-  struct Table {
-    QSet<QString> unfetched;
-    QHash<QString, QString> named;
-  };
-  QHash<QString, Table> tables_;
-};
-
+RecordParts::RecordKey fetchKey(const QString& table, const QString& handle) { return {table, handle}; }
 }  // namespace
 
-struct DataRun {
-  explicit DataRun(EngineRun& run);
-  ~DataRun();
-  DataRun(const DataRun&) = delete;
-  DataRun& operator=(const DataRun&) = delete;
+namespace RecordParts {
 
-  std::unique_ptr<Database> MaxDB;
-  std::unique_ptr<Database> MAXDBTables;
-  RecordSet DBRecord;
-  QString NewCategory;
-  std::vector<std::array<QString, 3>> BrokenHandle;
-  bool Modifyflag = false;
-  QHash<QString, int> Handshelf;
-  // The retry of what was kept for want of room; the commit of the write-backs' transaction.
-  QTimer* Retry = nullptr;
-  QTimer* WriteBacks = nullptr;
-  // The title the program itself stored for a record whose fetch runs, by table and handle:
-  // the write-back replaces the title only while the record still holds it.
-  StoredTitles FetchTitles;
-  // Titles the user saved for such a record: the list shows them again once the write-back
-  // has kept them.
-  QHash<RecordKey, QString> SavedTitles;
-  // The favicon columns of each table listed, as its last fill found them.
-  QHash<QString, QString> FaviconColumns;
-  // The local time as stored, and the second it was made for.
-  qint64 StampSecond = -1;
-  QString Stamp;
-  // The statements a batch runs again and again, their texts made for the table used last.
-  PerTableText InsertMark{insertMarkText};
-  PerTableText InsertFile{insertFileText};
-  PerTableText InsertManual{ManualStatement};
-  PerTableText DeleteMany{deleteManyText};
-  PerTableText DeleteOne{deleteOneText};
-  // The handles of the delete statement being filled; kept between calls, emptied by each.
-  DistinctHandles<kDeletePerStatement> DeleteNamed;
-};
-
-namespace {
-QTimer* singleShotTimer(EngineRun& run, int ms, void (*action)()) {
-  auto* timer = new QTimer(&run);
-  timer->setSingleShot(true);
-  timer->setInterval(ms);
-  QObject::connect(timer, &QTimer::timeout, action);
-  return timer;
-}
-}  // namespace
-
-DataRun::DataRun(EngineRun& run)
-    : Retry(singleShotTimer(run, kRetryMs, retryUnsaved)),
-      WriteBacks(singleShotTimer(run, kWriteBackMs, commitWriteBacks)) {}
-
-// The databases close in the order the program always closed them; what is still kept gets a
-// last chance to reach the files.
-DataRun::~DataRun() {
-  MaxDB.reset();
-  MAXDBTables.reset();
+bool StoredTitles::contains(const RecordKey& key) const {
+  const auto table = tables_.constFind(key.table);
+  return table != tables_.cend() && (table->unfetched.contains(key.handle) || table->named.contains(key.handle));
 }
 
-void EndDataRun::operator()(DataRun* data) const { delete data; }
-
-namespace {
-// This run's part, made on first use.
-DataRun& data() {
-  EngineRun& run = EngineRun::get();
-  if (!run.Data) run.Data.reset(new DataRun(run));
-  return *run.Data;
-}
-// This run's part when it has one; none while the run ends.
-DataRun* dataIfAny() { return EngineRun::exists() ? EngineRun::get().Data.get() : nullptr; }
-}  // namespace
-
-void LeaveToProcessEnd() {
-  if (DataRun* d = dataIfAny()) platform::leaveToProcessEnd(d->Handshelf, d->FetchTitles, d->SavedTitles);
+QString StoredTitles::value(const RecordKey& key, const QString& otherwise) const {
+  const auto table = tables_.constFind(key.table);
+  if (table == tables_.cend()) return otherwise;
+  if (table->unfetched.contains(key.handle)) return notRetrieved();
+  return table->named.value(key.handle, otherwise);
 }
 
-Database* MaxDB() {
-  const DataRun* d = dataIfAny();
-  return d ? d->MaxDB.get() : nullptr;
-}
-Database* MAXDBTables() {
-  const DataRun* d = dataIfAny();
-  return d ? d->MAXDBTables.get() : nullptr;
-}
-
-void MakeDatabases() {
-  DataRun& d = data();
-  d.MaxDB = std::make_unique<Database>("MaxDB");
-  d.MAXDBTables = std::make_unique<Database>("MAXDBTables");
-}
-
-void CloseDatabases() {
-  if (DataRun* d = dataIfAny()) {
-    d->MaxDB.reset();
-    d->MAXDBTables.reset();
+void StoredTitles::insert(const RecordKey& key, const QString& title) {
+  Table& table = tables_[key.table];
+  if (title == notRetrieved()) {
+    table.named.remove(key.handle);
+    table.unfetched.insert(key.handle);
+  } else {
+    table.unfetched.remove(key.handle);
+    table.named.insert(key.handle, title);
   }
 }
 
-RecordSet& DBRecord() { return data().DBRecord; }
-QString& NewCategory() { return data().NewCategory; }
-std::vector<std::array<QString, 3>>& BrokenHandle() { return data().BrokenHandle; }
-bool& Modifyflag() { return data().Modifyflag; }
-QHash<QString, int>& Handshelf() { return data().Handshelf; }
-
-namespace {
-void retryUnsaved() {
-  bool again = false;
-  for (Database* db : {MaxDB(), MAXDBTables()}) {
-    if (!db || !db->isConnected()) continue;
-    // An open transaction holds what was kept; if its commit finds no room either, it is kept
-    // again, told to nobody: the retries go on until nothing is left.
-    if (db->inTransaction()) {
-      again = true;
-      continue;
-    }
-    db->flushUnsaved();
-    again = again || db->hasUnsaved();
-  }
-  if (again) data().Retry->start();
+void StoredTitles::remove(const RecordKey& key) {
+  const auto table = tables_.find(key.table);
+  if (table == tables_.end()) return;
+  table->unfetched.remove(key.handle);
+  table->named.remove(key.handle);
+  if (table->unfetched.isEmpty() && table->named.isEmpty()) tables_.erase(table);
 }
 
-// Told once, after the write that failed has returned: the alert waits for the user.
-void storeFailed() {
-  QTimer::singleShot(0, QCoreApplication::instance(), [] { Manager::MaxError(2023, false); });
-  // A run that ends keeps nothing to retry.
-  if (DataRun* d = dataIfAny()) d->Retry->start();
-}
+}  // namespace RecordParts
 
-void commitWriteBacks() {
-  if (MaxDB() && MaxDB()->isConnected()) MaxDB()->commit();
-}
-
-// The one guard of the table names that reach a statement of the bookmarks database: the
-// database, when the table is a category table ("Table_" + digits) and the database is open.
-Database* records(const QString& table) { return isCategoryTable(table) ? MaxDB() : nullptr; }
-
-RecordKey fetchKey(const QString& table, const QString& handle) { return {table, handle}; }
-}  // namespace
-
-int UnsavedRecords() {
-  // A record is its table and handle: its insert, write-back and end count once.
-  const QRegularExpression table(QStringLiteral("\\bTable_[0-9]+\\b"));
-  const auto recordOf = [&table](const QString& sql, const QVariantList& values) -> QString {
-    const QRegularExpressionMatch found = table.match(sql);
-    if (!found.hasMatch() || values.isEmpty()) return {};
-    if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
-      return found.captured() + '\n' + values.first().toString();
-    }
-    // A change by handle names it last.
-    if (sql.contains(QLatin1String("fHandle = ?"))) {
-      return found.captured() + '\n' + values.last().toString();
-    }
-    return {};
-  };
-  int count = 0;
-  for (Database* db : {MaxDB(), MAXDBTables()}) {
-    if (db && db->isConnected()) count += db->unsavedCount(recordOf);
-  }
-  return count;
-}
-
-void StoreBeforeQuit() {
-  for (;;) {
-    bool left = false;
-    for (Database* db : {MaxDB(), MAXDBTables()}) {
-      if (!db || !db->isConnected()) continue;
-      if (db->inTransaction()) db->commit();
-      db->flushUnsaved();
-      left = left || db->hasUnsaved();
-    }
-    if (!left || !Prompts::NotSaved(std::max(UnsavedRecords(), 1))) return;
-  }
-}
+namespace Dataflow {
 
 QString TableName(qint64 n) { return "Table_" + QString::number(n); }
 
@@ -373,9 +98,79 @@ QString ManualStatement(const QString& table) {
          " VALUES (?, ?, ?, ?, 1, 0, ?, ?)";
 }
 
-void ConnectDatabases(const QString& dataFolder) {
-  MaxDB()->setStoreFailed(storeFailed);
-  MAXDBTables()->setStoreFailed(storeFailed);
+void DBAlerts(const QString& message, const QString& table) {
+  if (message == "table " + table + " already exists") {
+    Additions::Alert("This category name already exists.");
+    Prompts::CategorySheet();
+  } else {
+    Additions::Alert(message + "\r" + "Restart or Reinstall Application.");
+  }
+}
+
+}  // namespace Dataflow
+
+QString Records::insertMarkText(const QString& t) {
+  return "INSERT INTO " + t + " (fHandle, fAddress, fTitle, fProcessed) VALUES (?, ?, ?, 0)";
+}
+QString Records::insertFileText(const QString& t) {
+  return "INSERT INTO " + t + " (fHandle, fAddress, fTitle, fHostname) VALUES (?, ?, ?, ?)";
+}
+// Many records to a statement, each the first record of its handle as byHandle finds it (the
+// index by handle lists a handle's records by rowid). The places a statement's last share
+// leaves are NULL, which is no handle, so that every share runs the same prepared text.
+QString Records::deleteManyText(const QString& t) {
+  QString marks = "?";
+  for (qsizetype i = 1; i < kDeletePerStatement; ++i) marks += ", ?";
+  return "DELETE FROM " + t + " WHERE rowid IN (SELECT min(rowid) FROM " + t + " WHERE fHandle IN (" + marks +
+         ") GROUP BY fHandle)";
+}
+// A handle named again deletes one more record each time, by itself after the others.
+QString Records::deleteOneText(const QString& t) {
+  return "DELETE FROM " + t + " WHERE rowid = (SELECT rowid FROM " + t + " WHERE fHandle = ? LIMIT 1)";
+}
+
+// The one guard of the table names that reach a statement of the bookmarks database: the
+// database, when the table is a category table ("Table_" + digits) and the database is open.
+Database* Records::records(const QString& table) const { return isCategoryTable(table) ? MaxDB() : nullptr; }
+
+int Records::UnsavedRecords() const {
+  // A record is its table and handle: its insert, write-back and end count once.
+  const QRegularExpression table(QStringLiteral("\\bTable_[0-9]+\\b"));
+  const auto recordOf = [&table](const QString& sql, const QVariantList& values) -> QString {
+    const QRegularExpressionMatch found = table.match(sql);
+    if (!found.hasMatch() || values.isEmpty()) return {};
+    if (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
+      return found.captured() + '\n' + values.first().toString();
+    }
+    // A change by handle names it last.
+    if (sql.contains(QLatin1String("fHandle = ?"))) {
+      return found.captured() + '\n' + values.last().toString();
+    }
+    return {};
+  };
+  int count = 0;
+  for (Database* db : {MaxDB(), MAXDBTables()}) {
+    if (db && db->isConnected()) count += db->unsavedCount(recordOf);
+  }
+  return count;
+}
+
+void Records::StoreBeforeQuit() {
+  for (;;) {
+    bool left = false;
+    for (Database* db : {MaxDB(), MAXDBTables()}) {
+      if (!db || !db->isConnected()) continue;
+      if (db->inTransaction()) db->commit();
+      db->flushUnsaved();
+      left = left || db->hasUnsaved();
+    }
+    if (!left || !Prompts::NotSaved(std::max(UnsavedRecords(), 1))) return;
+  }
+}
+
+void Records::ConnectDatabases(const QString& dataFolder) {
+  MaxDB()->setStoreFailed([this] { storeFailed(); });
+  MAXDBTables()->setStoreFailed([this] { storeFailed(); });
   MaxDB()->setFile(dataFolder + "/bookmarks.data");
   MAXDBTables()->setFile(dataFolder + "/bookmarks_hierarchy.data");
   if (!MaxDB()->connect()) Additions::Alert("Error: Cannot retreive bookmark data.");
@@ -383,20 +178,19 @@ void ConnectDatabases(const QString& dataFolder) {
     Additions::Alert("Error: Cannot retreive structure data.");
     return;
   }
-  if (MAXDBTables()->tables().isEmpty()) MAXDBTables()->execute(CategoriesStatement());
+  if (MAXDBTables()->tables().isEmpty()) MAXDBTables()->execute(Dataflow::CategoriesStatement());
 }
 
-bool AddTable(const QString& name, const QString& tab) {
+bool Records::AddTable(const QString& name, const QString& tab) {
   auto found = MAXDBTables()->select("SELECT * FROM Categories ORDER BY Connector DESC LIMIT 1");
-  DataRun& d = data();
-  d.DBRecord = found ? *found : RecordSet();
-  d.NewCategory = d.DBRecord.eof() ? QString() : d.DBRecord.idxField(0).toString();
-  const qint64 n = static_cast<qint64>(d.NewCategory.toDouble()) + 1;
-  const QString table = TableName(n);
+  dbRecord_ = found ? *found : RecordSet();
+  newCategory_ = dbRecord_.eof() ? QString() : dbRecord_.idxField(0).toString();
+  const qint64 n = static_cast<qint64>(newCategory_.toDouble()) + 1;
+  const QString table = Dataflow::TableName(n);
 
   // A new category is stored at once or not at all: one the user was told had failed must not
   // turn up later, when kept writes reach the disk, beside the one he adds again.
-  const bool created = MaxDB()->executeNow(TableStatement(table));
+  const bool created = MaxDB()->executeNow(Dataflow::TableStatement(table));
   const QString createError = MaxDB()->errorMessage();
   // Without its table a category row would name nothing.
   const bool tableless = !created && MaxDB()->foundNoRoom();
@@ -409,8 +203,8 @@ bool AddTable(const QString& name, const QString& tab) {
     // The table made for a row that found no room goes again, or the next category would meet it.
     if (!inserted && created && MAXDBTables()->foundNoRoom()) MaxDB()->executeNow("Drop Table " + table);
   }
-  if (!created) DBAlerts(createError, table);
-  if (!inserted && !tableless) DBAlerts(insertError, table);
+  if (!created) Dataflow::DBAlerts(createError, table);
+  if (!inserted && !tableless) Dataflow::DBAlerts(insertError, table);
   MAXDBTables()->commit();
 
   MainView& main = MainView::get();
@@ -418,16 +212,7 @@ bool AddTable(const QString& name, const QString& tab) {
   return created && inserted;
 }
 
-void DBAlerts(const QString& message, const QString& table) {
-  if (message == "table " + table + " already exists") {
-    Additions::Alert("This category name already exists.");
-    Prompts::CategorySheet();
-  } else {
-    Additions::Alert(message + "\r" + "Restart or Reinstall Application.");
-  }
-}
-
-void DeleteTable(const QString& table) {
+void Records::DeleteTable(const QString& table) {
   if (!records(table)) return;
   const QString n = table.mid(6);
   MainView& main = MainView::get();
@@ -444,7 +229,7 @@ void DeleteTable(const QString& table) {
   main.DebriefList();
 }
 
-void RenameTable(const QString& table, const QString& name) {
+void Records::RenameTable(const QString& table, const QString& name) {
   if (!isCategoryTable(table)) return;
   const QString n = table.mid(6);
   MAXDBTables()->execute(
@@ -455,25 +240,18 @@ void RenameTable(const QString& table, const QString& name) {
   main.DisplayTables(main.Nowcatz);
 }
 
-namespace {
-// The first record of the table with that handle: the one every change by handle means.
-QString byHandle(const QString& table) {
-  return " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
-}
 // The local time as stored. Made afresh only when the second changes: the local time costs a
 // look at the time zone, which a long list of records would pay once per record.
-QString now() {
-  DataRun& d = data();
+QString Records::now() {
   const qint64 current = QDateTime::currentSecsSinceEpoch();
-  if (current != d.StampSecond) {
-    d.StampSecond = current;
-    d.Stamp = QDateTime::fromSecsSinceEpoch(current).toString("yyyy-MM-dd HH:mm:ss");
+  if (current != stampSecond_) {
+    stampSecond_ = current;
+    stamp_ = QDateTime::fromSecsSinceEpoch(current).toString("yyyy-MM-dd HH:mm:ss");
   }
-  return d.Stamp;
+  return stamp_;
 }
-}  // namespace
 
-bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
+bool Records::SaveMark(const QString& table, const QString& handle, const Dataflow::MarkEdits& edits) {
   if (!records(table)) return false;
   QStringList columns;
   QVariantList values;
@@ -485,8 +263,7 @@ bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
   if (edits.address) set("fAddress", *edits.address);
   if (edits.note) set("fNote", *edits.note);
   if (edits.useFavicon) set("fCustomIcon", *edits.useFavicon ? 1 : 0);
-  DataRun& d = data();
-  if (d.Modifyflag) {
+  if (modifyflag_) {
     const std::array<QImage, 2> icon = Preferences::ChosenIcon();
     set("fFavicon", PictureBytes::ToBytes(icon[0]));
     set("fFavimask", PictureBytes::ToBytes(icon[1]));
@@ -497,49 +274,46 @@ bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edit
       return false;
     }
     if (!MaxDB()->commit()) return false;
-    const RecordKey key = fetchKey(table, handle);
-    if (edits.title && d.FetchTitles.contains(key) && *edits.title != d.FetchTitles.value(key)) {
-      d.SavedTitles.insert(key, *edits.title);
+    const RecordParts::RecordKey key = fetchKey(table, handle);
+    if (edits.title && fetchTitles_.contains(key) && *edits.title != fetchTitles_.value(key)) {
+      savedTitles_.insert(key, *edits.title);
     }
   }
+  const QPointer<Records> self(this);
   if (MainView::exists()) MainView::get().DebriefList();
   // The refill may pause, and the run end meanwhile.
-  if (DataRun* after = dataIfAny()) after->Modifyflag = false;
+  if (self) modifyflag_ = false;
   return true;
 }
 
-namespace {
 // The index by handle, which every look-up of one record uses: without it each reads the
 // whole table.
-void indexHandles(const QString& table) {
+void Records::indexHandles(const QString& table) {
   MaxDB()->execute("CREATE INDEX IF NOT EXISTS " + table + "_fHandle ON " + table + " (fHandle)");
 }
-}  // namespace
 
-bool InsertMark(const QString& table, const QString& handle, const QString& url) {
+bool Records::InsertMark(const QString& table, const QString& handle, const QString& url) {
   if (!records(table)) return false;
-  DataRun& d = data();
-  const bool stored = MaxDB()->execute(d.InsertMark.of(table), {handle, url, notRetrieved()});
-  if (stored) d.FetchTitles.insert(fetchKey(table, handle), notRetrieved());
+  const bool stored = MaxDB()->execute(insertMark_.of(table), {handle, url, notRetrieved()});
+  if (stored) fetchTitles_.insert(fetchKey(table, handle), notRetrieved());
   return stored;
 }
 
-bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name) {
+bool Records::InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name) {
   if (!records(table)) return false;
-  DataRun& d = data();
-  const bool stored = MaxDB()->execute(d.InsertFile.of(table), {handle, url, name, "Waiting in queue..."});
-  if (stored) d.FetchTitles.insert(fetchKey(table, handle), name);
+  const bool stored = MaxDB()->execute(insertFile_.of(table), {handle, url, name, "Waiting in queue..."});
+  if (stored) fetchTitles_.insert(fetchKey(table, handle), name);
   return stored;
 }
 
-bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title) {
+bool Records::InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title) {
   if (!records(table)) return false;
   const QString time = now();
-  const bool stored = MaxDB()->execute(data().InsertManual.of(table), {handle, base, title, base, time, time});
+  const bool stored = MaxDB()->execute(insertManual_.of(table), {handle, base, title, base, time, time});
   return stored;
 }
 
-QSet<QString> Handles(const QString& table) {
+QSet<QString> Records::Handles(const QString& table) {
   QSet<QString> handles;
   if (!records(table)) return handles;
   // Every change of one record finds it by its handle: with thousands of records a walk
@@ -553,30 +327,28 @@ QSet<QString> Handles(const QString& table) {
   return handles;
 }
 
-void DeleteRecord(const QString& table, const QString& handle) {
+void Records::DeleteRecord(const QString& table, const QString& handle) {
   if (!records(table)) return;
   MaxDB()->execute("DELETE FROM " + table + byHandle(table), {handle});
   MaxDB()->commit();
-  DataRun& d = data();
-  d.FetchTitles.remove(fetchKey(table, handle));
-  d.SavedTitles.remove(fetchKey(table, handle));
+  fetchTitles_.remove(fetchKey(table, handle));
+  savedTitles_.remove(fetchKey(table, handle));
 }
 
-void DeleteRecords(const QString& table, const QStringList& handles) {
+void Records::DeleteRecords(const QString& table, const QStringList& handles) {
   if (!records(table) || handles.isEmpty()) return;
   // One transaction for the slice; one already open (write-backs) takes the slice in.
   MaxDB()->begin();
   // A statement takes each handle once; a handle named again within it waits for the rest.
   // Named again in a later statement, it finds its next record there by itself.
-  DataRun& d = data();
-  DistinctHandles<kDeletePerStatement>& named = d.DeleteNamed;
+  RecordParts::DistinctHandles<kDeletePerStatement>& named = deleteNamed_;
   named.clear();
   QStringList again;
   QVariantList values;
   values.reserve(kDeletePerStatement);
   const auto run = [&] {
     values.resize(kDeletePerStatement);
-    MaxDB()->execute(d.DeleteMany.of(table), values);
+    MaxDB()->execute(deleteMany_.of(table), values);
     values.clear();
     named.clear();
   };
@@ -589,23 +361,21 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
     if (values.size() == kDeletePerStatement) run();
   }
   if (!values.isEmpty()) run();
-  for (const QString& handle : std::as_const(again)) MaxDB()->execute(d.DeleteOne.of(table), {handle});
-  if (!d.FetchTitles.isEmpty() || !d.SavedTitles.isEmpty()) {
+  for (const QString& handle : std::as_const(again)) MaxDB()->execute(deleteOne_.of(table), {handle});
+  if (!fetchTitles_.isEmpty() || !savedTitles_.isEmpty()) {
     for (const QString& handle : handles) {
-      d.FetchTitles.remove(fetchKey(table, handle));
-      d.SavedTitles.remove(fetchKey(table, handle));
+      fetchTitles_.remove(fetchKey(table, handle));
+      savedTitles_.remove(fetchKey(table, handle));
     }
   }
   MaxDB()->commit();
 }
 
-namespace {
-
 // The rows a delete was asked for, taken whole when it starts as the rows' own numbers, and the
 // handles of their records, read from the rows as the slices reach them, so that a long
 // selection holds the window for no turn of its own. Rows about to leave the list before that
 // (a refill, a removal by other code) give their handles first.
-class ChosenRows {
+class Records::ChosenRows {
  public:
   explicit ChosenRows(RowStore& list) : list_(&list), fills_(list.fills()) {
     const std::vector<int> rows = list.selectedRows();
@@ -669,29 +439,34 @@ class ChosenRows {
 
 // The chosen records' items leave their batches. Every one is marked before the first yield, so
 // no admission in between starts an item that is about to go.
-void dropChosenItems(ChosenRows& chosen) {
+void Records::dropChosenItems(ChosenRows& chosen) {
   std::vector<int> shelves;
-  const int count = Manager::itemsExist() ? Manager::items().Count : -1;
-  if (count >= 0 && !Handshelf().isEmpty()) chosen.readAll();
+  const int count = items_.Count;
+  if (count >= 0 && !handshelf_.isEmpty()) chosen.readAll();
   for (const QString& handle : chosen.handles()) {
-    if (count < 0 || !Handshelf().contains(handle)) continue;
-    const int shelf = Handshelf().value(handle);
+    if (count < 0 || !handshelf_.contains(handle)) continue;
+    const int shelf = handshelf_.value(handle);
     if (shelf < 0 || shelf > count) continue;
-    if (Item* item = Manager::item(shelf)) {
+    if (Item* item = items_.Find(shelf)) {
       item->Deleted = true;
-    } else if (!Manager::items().MarkQueuedDeleted(shelf)) {
+    } else if (!items_.MarkQueuedDeleted(shelf)) {
       continue;
     }
     shelves.push_back(shelf);
   }
+  // Each drop yields, and the run may end meanwhile.
+  const QPointer<Records> self(this);
   for (int shelf : shelves) {
+    if (!self) return;
     // Waiting or in flight, the item leaves its batch: the total drops by one and an admitted
     // item gives its place back; its answer, should one still come, counts no more.
-    const Item* item = Manager::item(shelf);
+    const Item* item = items_.Find(shelf);
     if (!item || item->Status == "2 - Queued") Manager::DropItem(shelf);
     Fiber::yield();
   }
 }
+
+namespace {
 
 // How many records a slice deletes: sized from the slices before to take about a turn's time,
 // so that the window gets its turns at that pace whatever the machine. The first slice is a
@@ -722,7 +497,7 @@ class SlicePace {
 // smaller copy spares. The first step is small, as nothing is known of the disk yet.
 class Filing {
  public:
-  Filing() {
+  explicit Filing(const QPointer<Records>& records) : records_(records) {
     if (!MaxDB()) return;
     MaxDB()->forEach("PRAGMA wal_autocheckpoint", {}, [&](const StatementRow& q) { automatic_ = q.value(0).toInt(); });
     if (automatic_ > 0) MaxDB()->forEach("PRAGMA wal_autocheckpoint = 0", {}, [](const StatementRow&) {});
@@ -756,17 +531,23 @@ class Filing {
   static constexpr qint64 kStepNs = 25'000'000;
   static constexpr qsizetype kLeast = 5000;
   static constexpr qsizetype kMost = 40000;
+  // The records' database while the run lasts.
+  Database* MaxDB() const { return records_ ? records_->MaxDB() : nullptr; }
+
+  const QPointer<Records>& records_;
   qsizetype step_ = kLeast;
   qsizetype unfiled_ = 0;
   int automatic_ = -1;
 };
+
+}  // namespace
 
 // The list loses the rows of deleted records only while it shows their table: another one
 // shown meanwhile keeps its own. A long list loses them an eighth of its length at a time:
 // each loss has the view lay out every row left again, so a loss per slice would cost the list
 // its length once per slice. A short list loses them slice by slice; a very long one in a turn
 // of its own, beside its layout.
-class Unlisting {
+class Records::Unlisting {
  public:
   Unlisting(const QPointer<RowStore>& list, const ChosenRows& chosen, QString table)
       : list_(list), chosen_(chosen), table_(std::move(table)), fills_(chosen.fills()) {}
@@ -818,13 +599,17 @@ class Unlisting {
 // Found by handle, the records go in slices, each stored whole or not at all, and their rows
 // leave the list. False when the job stopped before its end: the program quits, or the list
 // has gone with its window.
-bool deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlisting& unlisting, const QString& table) {
+bool Records::deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlisting& unlisting,
+                             const QString& table) {
   const qsizetype total = chosen.total();
   // A table that intake did not fill lacks the index by handle.
   if (total > 0 && records(table)) indexHandles(table);
+  // Between slices other threads take their turns, and the run may end.
+  const QPointer<Records> self(this);
   SlicePace pace;
-  Filing filing;
+  Filing filing(self);
   for (qsizetype from = 0; from < total;) {
+    if (!self) return false;
     // Quitting stops the job between slices, the file holding whole slices only.
     if (App::get().Quitting) {
       unlisting.upTo(from);
@@ -857,14 +642,13 @@ bool deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlistin
   return true;
 }
 
-}  // namespace
-
-void DeleteMark(int n) {
+void Records::DeleteMark(int n) {
   QPointer<RowStore> list = MainView::get().Bookmarks;
   if (n == -1 && list->listIndex() == -1) return;
   ChosenRows chosen(*list);
+  const QPointer<Records> self(this);
   dropChosenItems(chosen);
-  if (!MainView::exists() || !list) return;
+  if (!self || !MainView::exists() || !list) return;
   const QString table = MainView::get().Categories->cellTag(MainView::get().Nowcatz, 1).toString();
   Unlisting unlisting(list, chosen, table);
   if (!deleteInSlices(list, chosen, unlisting, table)) return;
@@ -874,33 +658,33 @@ void DeleteMark(int n) {
   MainView::get().RBScroller(-1);
 }
 
-void AddRecord(int shelf) {
-  Item* item = Manager::item(shelf);
+void Records::AddRecord(int shelf) {
+  Item* item = items_.Find(shelf);
   if (!item) return;
   const QString table = item->Category;
   if (records(table)) {
     if (MaxDB()->execute("UPDATE " + table + " SET fTitle = ?, fHostname = ''" + byHandle(table),
                          {item->Filename, item->Handle})) {
-      data().FetchTitles.insert(fetchKey(table, item->Handle), item->Filename);
+      fetchTitles_.insert(fetchKey(table, item->Handle), item->Filename);
     }
     MaxDB()->commit();
   }
   item->Title = item->Filename;
 }
 
-void ClearCustomIcon(const QString& table, const QString& handle) {
+void Records::ClearCustomIcon(const QString& table, const QString& handle) {
   // A category deleted since the record was noted leaves nothing to repair.
   if (!records(table)) return;
   if (MaxDB()->execute("UPDATE " + table + " SET fCustomIcon = 0" + byHandle(table), {handle})) MaxDB()->commit();
 }
 
-std::optional<RecordSet> Categories() {
+std::optional<RecordSet> Records::Categories() const {
   if (!MAXDBTables()) return std::nullopt;
   return MAXDBTables()->select("SELECT * FROM Categories");
 }
 
-bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&)>& record,
-                   const std::function<bool()>& between, const std::function<void(qint64 most)>& most) {
+bool Records::ListedRecords(const QString& table, const std::function<void(Dataflow::ListedRecord&&)>& record,
+                            const std::function<bool()>& between, const std::function<void(qint64 most)>& most) {
   if (!records(table)) return false;
   // Slices by row number keep no statement open while other threads run, and the last row
   // at the start bounds what is read. Each end is found apart, as SQLite finds one end of the
@@ -921,10 +705,13 @@ bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&
   const auto column = [&](const char* name) { return present.contains(name) ? QString(name) : QString("NULL"); };
   const QString listed = "SELECT rowid, " + column("fTitle") + ", " + column("fHostname") + ", " + column("fHandle") +
                          " FROM " + table;
-  data().FaviconColumns[table] = column("fCustomIcon") + ", " + column("fFavicon") + ", " + column("fFavimask");
+  faviconColumns_[table] = column("fCustomIcon") + ", " + column("fFavicon") + ", " + column("fFavimask");
   constexpr int kSlice = 4096;
   qint64 after = std::numeric_limits<qint64>::min();
+  // Between slices other threads take their turns, and the run may end.
+  const QPointer<Records> self(this);
   for (;;) {
+    if (!self) return false;
     int read = 0;
     const bool ok =
         MaxDB()->forEach(listed + " WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT " + QString::number(kSlice),
@@ -938,14 +725,16 @@ bool ListedRecords(const QString& table, const std::function<void(ListedRecord&&
   }
 }
 
-std::optional<StoredFavicon> ListedFavicon(const QString& table, qint64 row, const QString& handle) {
+std::optional<Dataflow::StoredFavicon> Records::ListedFavicon(const QString& table, qint64 row, const QString& handle) {
   if (!records(table)) return std::nullopt;
-  const QHash<QString, QString>& listed = data().FaviconColumns;
+  const QHash<QString, QString>& listed = faviconColumns_;
   const auto columns = listed.constFind(table);
   if (columns == listed.constEnd()) return std::nullopt;
-  std::optional<StoredFavicon> found;
+  std::optional<Dataflow::StoredFavicon> found;
   const auto take = [&](const StatementRow& q) {
-    if (!found) found = StoredFavicon{q.value(0).toBool(), q.value(1).toByteArray(), q.value(2).toByteArray()};
+    if (!found) {
+      found = Dataflow::StoredFavicon{q.value(0).toBool(), q.value(1).toByteArray(), q.value(2).toByteArray()};
+    }
   };
   MaxDB()->forEach("SELECT " + *columns + " FROM " + table + " WHERE rowid = ? AND fHandle IS ?", {row, handle}, take);
   // A record that moved to another row is found by its handle.
@@ -955,31 +744,32 @@ std::optional<StoredFavicon> ListedFavicon(const QString& table, qint64 row, con
   return found;
 }
 
-std::optional<RecordSet> RecordsByHandle(const QString& table, const QString& handle) {
+std::optional<RecordSet> Records::RecordsByHandle(const QString& table, const QString& handle) const {
   if (!records(table)) return std::nullopt;
   return MaxDB()->select("SELECT * FROM " + table + " WHERE fHandle = ?", {handle});
 }
 
-std::optional<RecordSet> ProcessedStates(const QString& table) {
+std::optional<RecordSet> Records::ProcessedStates(const QString& table) const {
   if (!records(table)) return std::nullopt;
   return MaxDB()->select("SELECT rowid AS zolRow, fHandle, fProcessed FROM " + table);
 }
 
-void DeleteRow(const QString& table, const QVariant& row) {
+void Records::DeleteRow(const QString& table, const QVariant& row) {
   if (!records(table)) return;
   MaxDB()->execute("DELETE FROM " + table + " WHERE rowid = ?", {row});
 }
 
-int CountRecords(const QString& table, bool processedOnly) {
+int Records::CountRecords(const QString& table, bool processedOnly) const {
   if (!records(table)) return -1;
   const auto found = MaxDB()->select("SELECT count(*) FROM " + table + (processedOnly ? " WHERE fProcessed = 1" : ""));
   return found && !found->eof() ? found->idxField(0).toInt() : -1;
 }
 
-bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved& found, QString* keptTitle) {
+bool Records::WriteRetrieved(const QString& table, const QString& handle, const Dataflow::Retrieved& found,
+                             QString* keptTitle) {
   if (!records(table)) return false;
   const QString time = now();
-  const RecordKey key = fetchKey(table, handle);
+  const RecordParts::RecordKey key = fetchKey(table, handle);
   // A column the user changed while the fetch ran keeps the user's value: the title while it
   // differs from what the program stored, the icon columns once they are set at all.
   QString sql = "UPDATE " + table +
@@ -993,7 +783,7 @@ bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved
   QVariantList values{text(found.server),
                       text(found.powered),
                       found.customIcon ? 1 : 0,
-                      data().FetchTitles.value(key, notRetrieved()),
+                      fetchTitles_.value(key, notRetrieved()),
                       text(found.title),
                       text(found.hostname),
                       text(found.keywords),
@@ -1010,19 +800,18 @@ bool WriteRetrieved(const QString& table, const QString& handle, const Retrieved
   }
   OpenWriteBacks();
   if (!MaxDB()->execute(sql + byHandle(table), values << handle)) return false;
-  DataRun& d = data();
-  d.FetchTitles.remove(key);
-  const QString kept = d.SavedTitles.take(key);
+  fetchTitles_.remove(key);
+  const QString kept = savedTitles_.take(key);
   if (keptTitle) *keptTitle = kept;
   return true;
 }
 
-void OpenWriteBacks() {
+void Records::OpenWriteBacks() {
   if (!MaxDB() || MaxDB()->inTransaction() || !MaxDB()->begin()) return;
-  data().WriteBacks->start();
+  writeBacks_->start();
 }
 
-bool MarkEnded(const QString& table, const QString& handle, const QString& text) {
+bool Records::MarkEnded(const QString& table, const QString& handle, const QString& text) {
   if (!records(table)) return false;
   MaxDB()->execute("UPDATE " + table +
                        " SET fHostname = ?, fProcessed = 1 WHERE fHandle = ?"
@@ -1031,11 +820,11 @@ bool MarkEnded(const QString& table, const QString& handle, const QString& text)
   return true;
 }
 
-std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle) {
+std::optional<QSqlRecord> Records::FindMark(const QString& table, const QString& handle) const {
   if (!records(table)) return std::nullopt;
   auto found = MaxDB()->select("SELECT * FROM " + table + byHandle(table), {handle});
   if (!found || found->eof()) return std::nullopt;
   return found->record();
 }
 
-}  // namespace zol::Dataflow
+}  // namespace zol

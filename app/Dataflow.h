@@ -14,7 +14,8 @@
 
 namespace zol::Dataflow {
 
-// What the run keeps here lives in the engine run and goes with it.
+// Each call is the run's records' own (app/Records.h), which keep what they need for the run
+// and go with it; without a run, a call that would find no database does nothing.
 
 // The bookmarks database ("bookmarks.data") and the structure database
 // ("bookmarks_hierarchy.data") of the run: made by the application's open handler

@@ -1,5 +1,7 @@
 #include "app/EngineRun.h"
 
+#include "app/Progress.h"
+#include "app/Records.h"
 #include "platform/RunState.h"
 
 #include <QtGlobal>
@@ -33,14 +35,18 @@ void EngineRun::Reset() {
   platform::RunState::end();
 }
 
-EngineRun::EngineRun() {
+EngineRun::EngineRun() : shown_(std::make_unique<Progress::Shows>()) {
   setObjectName("EngineRun");
+  // The records keep the items they write back, which are made by now.
+  data_ = std::make_unique<Records>(Items);
   // A run without its handlers would admit nothing and never say why.
   if (!handlers().MakeDownloads || !handlers().MakePages)
     qFatal("The engines were asked for before they were registered");
   downloads_ = handlers().MakeDownloads(this);
   pages_ = handlers().MakePages(this);
 }
+
+EngineRun::~EngineRun() = default;
 
 PageEngine& RunPages() { return EngineRun::get().Pages(); }
 

@@ -11,28 +11,10 @@ namespace zol {
 class DownloadEngine;
 class PageEngine;
 
-// What the records module and the write-back keep for a run; each is defined, made and ended in
-// its own module (app/Dataflow.cpp, app/Writeback.cpp).
-namespace Dataflow {
-struct DataRun;
-struct EndDataRun {
-  void operator()(DataRun* data) const;
-};
-}  // namespace Dataflow
-namespace Manager {
-struct WritebackRun;
-struct EndWritebackRun {
-  void operator()(WritebackRun* writeback) const;
-};
-}  // namespace Manager
-
-// What the list shows of downloads; defined, made and ended in its own module (app/Progress.cpp).
+class Records;
 namespace Progress {
-struct Shows;
-struct EndShows {
-  void operator()(Shows* shows) const;
-};
-}  // namespace Progress
+class Shows;
+}
 
 // What the engines keep for one run: the items and their accounting, and the page and download
 // engines, which own their own state. Its Qt objects are its children, so a run is made and
@@ -56,16 +38,20 @@ class EngineRun : public QObject {
   // modules keep for the run (platform::RunState); the next get() makes a fresh one.
   static void Reset();
 
-  // The downloads' bars and booster as the list shows them, made on first use; ended last,
-  // after the databases.
-  std::unique_ptr<Progress::Shows, Progress::EndShows> Shown;
+  // The downloads' bars and booster as the list shows them.
+  Progress::Shows& Shown() const { return *shown_; }
 
-  // The databases, their statements and what the records module keeps beside them; the
-  // write-backs waiting and the favicons decoded. Made on first use, and ended after every
-  // other member of the run, when no statement of theirs can be in use any more.
-  std::unique_ptr<Dataflow::DataRun, Dataflow::EndDataRun> Data;
-  std::unique_ptr<Manager::WritebackRun, Manager::EndWritebackRun> Writeback;
+  // The records: the databases, their statements and what is kept beside them, the write-backs
+  // waiting and the favicons decoded. Ended after the items, when no statement of theirs can be
+  // in use any more.
+  Records& Data() const { return *data_; }
 
+ private:
+  // Both end after the items; the bars last.
+  std::unique_ptr<Progress::Shows> shown_;
+  std::unique_ptr<Records> data_;
+
+ public:
   // Every item of the run, queued or admitted, and the counters of the connection accounting.
   ItemRun Items;
 
@@ -82,7 +68,7 @@ class EngineRun : public QObject {
   PageEngine* pages_ = nullptr;
 
   EngineRun();
-  ~EngineRun() override = default;
+  ~EngineRun() override;
 };
 
 // The page engine of the run, made on first use: the one way for the windows to start its work

@@ -166,9 +166,14 @@ void ItemRun::ReleaseWhenDone(int shelf) {
   if (!item || item->Flow != Manager::Flow::Ended || !(item->WrittenBack || item->Deleted)) return;
   // Code still on the stack that ended the item may read it until it returns.
   QMetaObject::invokeMethod(
-      &EngineRun::get(),
-      [shelf] {
-        if (Manager::itemsExist()) Manager::items().Release(shelf);
+      &context_, [this, shelf] { Release(shelf); }, Qt::QueuedConnection);
+}
+
+void ItemRun::AdmitSoon() {
+  QMetaObject::invokeMethod(
+      &context_,
+      [this] {
+        if (Engines.admit) Engines.admit();
       },
       Qt::QueuedConnection);
 }
@@ -215,13 +220,8 @@ void Refill() {
   if (!itemsExist()) return;
   ItemRun& run = items();
   if (run.Done >= run.Count || !MainView::exists() || !run.Engines.admit) return;
-  // Queued on the run: a fresh run drops those still pending.
-  QMetaObject::invokeMethod(
-      &EngineRun::get(),
-      [] {
-        if (itemsExist() && items().Engines.admit) items().Engines.admit();
-      },
-      Qt::QueuedConnection);
+  // Queued on the items: a fresh run drops those still pending.
+  run.AdmitSoon();
 }
 
 void EndItem(int shelf) {

@@ -2,6 +2,7 @@
 
 #include "app/PackedTexts.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -121,6 +122,9 @@ class ItemRun {
   // Releases the item on the next turn of the event loop when it has ended and nothing more
   // will be written back for it (written back, or deleted).
   void ReleaseWhenDone(int shelf);
+  // Runs admission on the next pass of the event loop, ahead of the repaints and of the timers;
+  // dropped should the run end first.
+  void AdmitSoon();
   // The program ends: what the items and the queue hold is left to the process's end, which
   // gives it back at once, where freeing it piece by piece would hold the end up.
   void LeaveToProcessEnd();
@@ -157,6 +161,9 @@ class ItemRun {
   // An address the batch lengthened, which no longer fits where it was packed.
   std::unordered_map<int, QString> rewritten_;
   std::unordered_map<int, std::unique_ptr<Item>> items_;
+  // What the items leave for a later turn of the event loop is queued on this, and ends with
+  // them.
+  QObject context_;
 };
 
 namespace Manager {

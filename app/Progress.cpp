@@ -2,32 +2,17 @@
 
 #include "app/EngineRun.h"
 
-namespace zol {
-
-namespace Progress {
-
-struct Shows {
-  QHash<QString, Shown> byHandle;
-  QString boosted;
-  bool downloads = false;
-};
+namespace zol::Progress {
 
 namespace {
-Shows& shows() {
-  EngineRun& run = EngineRun::get();
-  if (!run.Shown) run.Shown.reset(new Shows);
-  return *run.Shown;
-}
+// The one place that asks the run for what it shows of downloads.
+Shows& shows() { return EngineRun::get().Shown(); }
 }  // namespace
 
-QHash<QString, Shown>& Bar() { return shows().byHandle; }
+QHash<QString, Shown>& Bar() { return shows().Bar(); }
 
-QString& Boostrow() { return shows().boosted; }
+QString& Boostrow() { return shows().Boostrow(); }
 
-bool& HoldsDownloads() { return shows().downloads; }
+bool& HoldsDownloads() { return shows().HoldsDownloads(); }
 
-void EndShows::operator()(Shows* shows) const { delete shows; }
-
-}  // namespace Progress
-
-}  // namespace zol
+}  // namespace zol::Progress

@@ -23,6 +23,20 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
+// What the list shows of downloads for one run; the run holds it and ends it. The calls below
+// reach the run's.
+class Shows {
+ public:
+  QHash<QString, Shown>& Bar() { return byHandle_; }
+  QString& Boostrow() { return boosted_; }
+  bool& HoldsDownloads() { return downloads_; }
+
+ private:
+  QHash<QString, Shown> byHandle_;
+  QString boosted_;
+  bool downloads_ = false;
+};
+
 // The bar dictionary: each running download's progress by its record handle. An entry comes
 // with the download's first progress in the "Downloads" view and goes when it is cleaned up, or
 // with the run.

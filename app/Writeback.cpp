@@ -1,28 +1,22 @@
 #include "app/Writeback.h"
 
 #include "app/Additions.h"
-#include "app/Dataflow.h"
-#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/PictureBytes.h"
+#include "app/Records.h"
 #include "app/RowStore.h"
 #include "formats/ico/IconSet.h"
-#include "platform/Fiber.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QImageReader>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 
-#include <deque>
 #include <optional>
 
-namespace zol::Manager {
+namespace zol {
 
 namespace {
 
@@ -57,73 +51,6 @@ constexpr qsizetype kDecodedKeyBytes = 32 * 1024;
 // milliseconds at most before the loop gets its turn again.
 constexpr int kIdleSliceMs = 3;
 
-// What a favicon answer decoded to.
-struct Decoded {
-  bool custom = false;
-  QImage picture, mask;
-  QByteArray favicon, favimask;  // the stored forms, when custom
-};
-
-// A write-back that waits for the event loop to have nothing more urgent to do.
-struct Waiting {
-  int shelf;
-  QByteArray favicon;
-};
-
-void writeWaiting(bool bounded);
-}  // namespace
-
-// What the write-back keeps for one run.
-struct WritebackRun {
-  explicit WritebackRun(EngineRun& run);
-
-  // The favicon decoded last, picture and mask.
-  QImage FaviPicture;
-  QImage FaviMask;
-  // Row pictures of the favicons written back lately, by their stored bytes: the rows of one
-  // site share one picture instead of holding a copy each.
-  QHash<QByteArray, QImage> RowPictures;
-  // What favicon answers decoded to lately, by the answer's bytes: the pages of one site bring
-  // the same favicon, which is decoded and encoded once instead of once a page.
-  QHash<QByteArray, Decoded> DecodedAnswers;
-  // How many favicon answers were decoded.
-  int Decodings = 0;
-  // The write-backs waiting, in the order they came, and the timer of no time that writes them
-  // once the events already waiting have been handled.
-  std::deque<Waiting> WaitingEntries;
-  QTimer* Idle = nullptr;
-};
-
-WritebackRun::WritebackRun(EngineRun& run) : Idle(new QTimer(&run)) {
-  Idle->setSingleShot(true);
-  Idle->setInterval(0);
-  QObject::connect(Idle, &QTimer::timeout, [] { writeWaiting(true); });
-  // Quitting leaves none unwritten.
-  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, Idle, [] { writeWaiting(false); });
-}
-
-void EndWritebackRun::operator()(WritebackRun* writeback) const { delete writeback; }
-
-namespace {
-
-// This run's part, made on first use.
-WritebackRun& writeback() {
-  EngineRun& run = EngineRun::get();
-  if (!run.Writeback) run.Writeback.reset(new WritebackRun(run));
-  return *run.Writeback;
-}
-
-QImage rowPicture(const QByteArray& favicon, const QByteArray& favimask) {
-  WritebackRun& w = writeback();
-  const QByteArray key = favicon + favimask;
-  const auto it = w.RowPictures.constFind(key);
-  if (it != w.RowPictures.constEnd()) return *it;
-  if (w.RowPictures.size() >= kRowPictures) w.RowPictures.clear();
-  const QImage picture = Additions::WithMask(w.FaviPicture, w.FaviMask);
-  w.RowPictures.insert(key, picture);
-  return picture;
-}
-
 void scaleInto(QImage& target, const QImage& source) {
   QPainter p(&target);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -132,17 +59,26 @@ void scaleInto(QImage& target, const QImage& source) {
 
 }  // namespace
 
-void ExtractIcon(int shelf, const QByteArray& bytes) {
-  Item* item = Manager::item(shelf);
+QImage Records::rowPicture(const QByteArray& favicon, const QByteArray& favimask) {
+  const QByteArray key = favicon + favimask;
+  const auto it = rowPictures_.constFind(key);
+  if (it != rowPictures_.constEnd()) return *it;
+  if (rowPictures_.size() >= kRowPictures) rowPictures_.clear();
+  const QImage picture = Additions::WithMask(faviPicture_, faviMask_);
+  rowPictures_.insert(key, picture);
+  return picture;
+}
+
+void Records::ExtractIcon(int shelf, const QByteArray& bytes) {
+  Item* item = items_.Find(shelf);
   bool unused = false;
   bool& custom = item ? item->CustomIcon : unused;
-  WritebackRun& w = writeback();
-  ++w.Decodings;
+  ++decodings_;
   IconSet set(bytes);
   QImage pic = set.Favicon();
   custom = false;
-  QImage& picture = w.FaviPicture;
-  QImage& mask = w.FaviMask;
+  QImage& picture = faviPicture_;
+  QImage& mask = faviMask_;
   picture = QImage(16, 16, QImage::Format_ARGB32);
   picture.fill(Qt::white);
   mask = QImage(16, 16, QImage::Format_ARGB32);
@@ -171,41 +107,38 @@ void ExtractIcon(int shelf, const QByteArray& bytes) {
   scaleInto(mask, Additions::Mask(pic));
 }
 
-namespace {
 // ExtractIcon's outcome for the answer, from the kept ones or decoded now; an answer too large
 // to keep as a key is decoded each time.
-Decoded decodedFavicon(Item& item, int shelf, const QByteArray& bytes) {
-  WritebackRun& w = writeback();
+RecordParts::Decoded Records::decodedFavicon(Item& item, int shelf, const QByteArray& bytes) {
   const bool keep = bytes.size() <= kDecodedKeyBytes;
-  const auto it = keep ? w.DecodedAnswers.constFind(bytes) : w.DecodedAnswers.constEnd();
-  Decoded d;
-  if (it != w.DecodedAnswers.constEnd()) {
+  const auto it = keep ? decodedAnswers_.constFind(bytes) : decodedAnswers_.constEnd();
+  RecordParts::Decoded d;
+  if (it != decodedAnswers_.constEnd()) {
     d = *it;
   } else {
     ExtractIcon(shelf, bytes);
     d.custom = item.CustomIcon;
-    d.picture = w.FaviPicture;
-    d.mask = w.FaviMask;
+    d.picture = faviPicture_;
+    d.mask = faviMask_;
     if (d.custom) {
-      d.favicon = PictureBytes::ToBytes(w.FaviPicture);
-      d.favimask = PictureBytes::ToBytes(w.FaviMask);
+      d.favicon = PictureBytes::ToBytes(faviPicture_);
+      d.favimask = PictureBytes::ToBytes(faviMask_);
     }
     if (keep) {
-      if (w.DecodedAnswers.size() >= kDecoded) w.DecodedAnswers.clear();
-      w.DecodedAnswers.insert(bytes, d);
+      if (decodedAnswers_.size() >= kDecoded) decodedAnswers_.clear();
+      decodedAnswers_.insert(bytes, d);
     }
   }
   item.CustomIcon = d.custom;
-  w.FaviPicture = d.picture;
-  w.FaviMask = d.mask;
+  faviPicture_ = d.picture;
+  faviMask_ = d.mask;
   return d;
 }
-}  // namespace
 
-void UpdateEntry(int shelf, const QByteArray& favicon) {
-  Item* item = Manager::item(shelf);
+void Records::UpdateEntry(int shelf, const QByteArray& favicon) {
+  Item* item = items_.Find(shelf);
   if (!item) return;
-  std::optional<Decoded> known;
+  std::optional<RecordParts::Decoded> known;
   if (!favicon.isEmpty()) known = decodedFavicon(*item, shelf, favicon);
   Dataflow::Retrieved found;
   found.server = item->Server;
@@ -218,19 +151,18 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
   found.ip = item->IP;
   found.domain = item->Domain;
   if (found.customIcon) {
-    const WritebackRun& w = writeback();
-    found.favicon = known ? known->favicon : PictureBytes::ToBytes(w.FaviPicture);
-    found.favimask = known ? known->favimask : PictureBytes::ToBytes(w.FaviMask);
+    found.favicon = known ? known->favicon : PictureBytes::ToBytes(faviPicture_);
+    found.favimask = known ? known->favimask : PictureBytes::ToBytes(faviMask_);
   }
   QString kept;
-  const bool written = Dataflow::WriteRetrieved(item->Category, item->Handle, found, &kept);
+  const bool written = WriteRetrieved(item->Category, item->Handle, found, &kept);
   // The item has come to its end: what its sockets hold goes now, not with the run; the item
   // itself goes once it has ended.
-  if (engines().release) engines().release(shelf);
-  WrittenBack(shelf);
+  if (items_.Engines.release) items_.Engines.release(shelf);
+  Manager::WrittenBack(shelf);
   if (!written) return;
 
-  const int row = Getrow(shelf);
+  const int row = Manager::Getrow(shelf);
   // A title the user saved while the page was fetched stays, in the record and in the list.
   if (!kept.isEmpty()) {
     item->Title = kept;
@@ -242,33 +174,23 @@ void UpdateEntry(int shelf, const QByteArray& favicon) {
   if (list->cell(row, 0) != item->Title) list->setCell(row, 0, item->Title);
 }
 
-namespace {
-void writeWaiting(bool bounded) {
-  WritebackRun& w = writeback();
+void Records::writeWaiting(bool bounded) {
   QElapsedTimer slice;
   slice.start();
-  while (!w.WaitingEntries.empty()) {
+  while (!waitingEntries_.empty()) {
     if (bounded && slice.elapsed() >= kIdleSliceMs) {
-      w.Idle->start();
+      idle_->start();
       return;
     }
-    const Waiting next = std::move(w.WaitingEntries.front());
-    w.WaitingEntries.pop_front();
+    const RecordParts::Waiting next = std::move(waitingEntries_.front());
+    waitingEntries_.pop_front();
     UpdateEntry(next.shelf, next.favicon);
   }
 }
-}  // namespace
 
-void UpdateEntryWhenIdle(int shelf, const QByteArray& favicon) {
-  WritebackRun& w = writeback();
-  w.WaitingEntries.push_back({shelf, favicon});
-  if (!w.Idle->isActive()) w.Idle->start();
+void Records::UpdateEntryWhenIdle(int shelf, const QByteArray& favicon) {
+  waitingEntries_.push_back({shelf, favicon});
+  if (!idle_->isActive()) idle_->start();
 }
 
-void WriteWaitingEntries() {
-  if (EngineRun::exists() && EngineRun::get().Writeback) writeWaiting(false);
-}
-
-int FaviconDecodings() { return writeback().Decodings; }
-
-}  // namespace zol::Manager
+}  // namespace zol

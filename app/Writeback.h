@@ -4,9 +4,9 @@
 
 namespace zol::Manager {
 
-// The write-back of a retrieved or finished item into its record and its list row. What it
-// keeps (the favicon decoded last, the decoded answers and row pictures kept for rows to share,
-// the write-backs waiting) belongs to the engine run and goes with it.
+// The write-back of a retrieved or finished item into its record and its list row, done by the
+// run's records (app/Records.h). What it keeps (the favicon decoded last, the decoded answers
+// and row pictures kept for rows to share, the write-backs waiting) is theirs and goes with them.
 
 // Decodes a favicon answer into the run's favicon picture and mask, 16 by 16, and notes on the
 // shelf whether it gave a picture.

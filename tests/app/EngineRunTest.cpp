@@ -7,6 +7,7 @@
 #include "app/MessageTable.h"
 #include "app/Objects.h"
 #include "app/Progress.h"
+#include "app/Records.h"
 #include "downloads/DownloadEngine.h"
 #include "platform/RunState.h"
 #include "platform/WindowSystem.h"
@@ -17,6 +18,7 @@
 #include "tests/support/Spin.h"
 #include "ui/main/Main.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -107,6 +109,31 @@ TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
   EXPECT_EQ(platform::beepCount(), 0);
   // The download engine's table is the next run's own.
   EXPECT_EQ(EngineRun::get().Downloads().FileHosts().first().domain, "megaupload.com");
+  EngineRun::Reset();
+}
+
+// The records and the items belong to the run: the records' timers are their own, and what
+// either left for a later turn of the event loop goes with the run instead of reaching the next.
+TEST(EngineRun, TheRecordsAndWhatTheItemsLeftForLaterGoWithTheReset) {
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  program.stop();
+  EngineRun& run = EngineRun::get();
+  QPointer<Records> records = &run.Data();
+  const QList<QTimer*> timers = records->findChildren<QTimer*>();
+  ASSERT_FALSE(timers.isEmpty());
+  std::vector<QPointer<QTimer>> kept(timers.begin(), timers.end());
+  int admitted = 0;
+  run.Items.Engines.admit = [&admitted] { ++admitted; };
+  run.Items.AdmitSoon();
+
+  EngineRun::Reset();
+  EXPECT_TRUE(records.isNull());
+  for (const QPointer<QTimer>& timer : kept) EXPECT_TRUE(timer.isNull());
+  // The next run admits when asked, not because the last one had asked.
+  EngineRun::get().Items.Engines.admit = [&admitted] { ++admitted; };
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(admitted, 0);
   EngineRun::Reset();
 }
 

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "app/Database.h"
+#include "app/Dataflow.h"
+#include "app/RecordParts.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace zol {
+
+struct Item;
+class ItemRun;
+class RowStore;
+
+// The records of one run: the two databases and their statements, what is kept beside them
+// (the titles of records whose fetch runs, the favicon columns listed, the writes kept for want
+// of room), and the write-back of retrieved items into their records and rows (the favicons
+// decoded, the write-backs waiting). The run makes it with its items handed in and ends it;
+// its timers are its own children.
+//
+// Its operations keep the names the rest of the program calls them by: the free functions of
+// app/Dataflow.h and app/Writeback.h ask the run for its records, in app/Records.cpp alone.
+// The statements are written in app/Dataflow.cpp, the write-back in app/Writeback.cpp.
+class Records : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Records(ItemRun& items);
+  ~Records() override;
+  Records(const Records&) = delete;
+  Records& operator=(const Records&) = delete;
+
+  // The databases: made, connected, closed; null before they are made and once closed.
+  Database* MaxDB() const { return maxDB_.get(); }
+  Database* MAXDBTables() const { return tablesDB_.get(); }
+  void MakeDatabases();
+  void CloseDatabases();
+  void ConnectDatabases(const QString& dataFolder);
+
+  // What the windows share through the records for a run (see app/Dataflow.h).
+  RecordSet& DBRecord() { return dbRecord_; }
+  QString& NewCategory() { return newCategory_; }
+  std::vector<std::array<QString, 3>>& BrokenHandle() { return brokenHandle_; }
+  bool& Modifyflag() { return modifyflag_; }
+  QHash<QString, int>& Handshelf() { return handshelf_; }
+
+  void LeaveToProcessEnd();
+  int UnsavedRecords() const;
+  void StoreBeforeQuit();
+
+  // Categories.
+  bool AddTable(const QString& name, const QString& tab);
+  void DeleteTable(const QString& table);
+  void RenameTable(const QString& table, const QString& name);
+  std::optional<RecordSet> Categories() const;
+
+  // Records.
+  bool SaveMark(const QString& table, const QString& handle, const Dataflow::MarkEdits& edits);
+  bool InsertMark(const QString& table, const QString& handle, const QString& url);
+  bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name);
+  bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title);
+  QSet<QString> Handles(const QString& table);
+  void DeleteRecord(const QString& table, const QString& handle);
+  void DeleteRecords(const QString& table, const QStringList& handles);
+  void DeleteMark(int n);
+  void AddRecord(int shelf);
+  void ClearCustomIcon(const QString& table, const QString& handle);
+  bool ListedRecords(const QString& table, const std::function<void(Dataflow::ListedRecord&&)>& record,
+                     const std::function<bool()>& between, const std::function<void(qint64 most)>& most);
+  std::optional<Dataflow::StoredFavicon> ListedFavicon(const QString& table, qint64 row, const QString& handle);
+  std::optional<RecordSet> RecordsByHandle(const QString& table, const QString& handle) const;
+  std::optional<RecordSet> ProcessedStates(const QString& table) const;
+  void DeleteRow(const QString& table, const QVariant& row);
+  int CountRecords(const QString& table, bool processedOnly) const;
+  bool WriteRetrieved(const QString& table, const QString& handle, const Dataflow::Retrieved& found,
+                      QString* keptTitle);
+  void OpenWriteBacks();
+  bool MarkEnded(const QString& table, const QString& handle, const QString& text);
+  std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle) const;
+
+  // The write-back (see app/Writeback.h).
+  void ExtractIcon(int shelf, const QByteArray& bytes);
+  void UpdateEntry(int shelf, const QByteArray& favicon);
+  void UpdateEntryWhenIdle(int shelf, const QByteArray& favicon);
+  void WriteWaitingEntries() { writeWaiting(false); }
+  int FaviconDecodings() const { return decodings_; }
+
+ private:
+  // A delete's chosen rows, and how their rows leave the list (app/Dataflow.cpp).
+  class ChosenRows;
+  class Unlisting;
+
+  // The texts of the statements a batch runs again and again, for a table.
+  static QString insertMarkText(const QString& table);
+  static QString insertFileText(const QString& table);
+  static QString deleteManyText(const QString& table);
+  static QString deleteOneText(const QString& table);
+
+  // The one guard of the table names that reach a statement of the bookmarks database.
+  Database* records(const QString& table) const;
+  void indexHandles(const QString& table);
+  QString now();
+  void retryUnsaved();
+  void storeFailed();
+  void commitWriteBacks();
+  void dropChosenItems(ChosenRows& chosen);
+  bool deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlisting& unlisting, const QString& table);
+
+  QImage rowPicture(const QByteArray& favicon, const QByteArray& favimask);
+  RecordParts::Decoded decodedFavicon(Item& item, int shelf, const QByteArray& bytes);
+  void writeWaiting(bool bounded);
+
+  // Handles one delete statement takes.
+  static constexpr qsizetype kDeletePerStatement = 500;
+
+  ItemRun& items_;
+
+  std::unique_ptr<Database> maxDB_;
+  std::unique_ptr<Database> tablesDB_;
+  RecordSet dbRecord_;
+  QString newCategory_;
+  std::vector<std::array<QString, 3>> brokenHandle_;
+  bool modifyflag_ = false;
+  QHash<QString, int> handshelf_;
+  // The retry of what was kept for want of room; the commit of the write-backs' transaction.
+  QTimer* retry_ = nullptr;
+  QTimer* writeBacks_ = nullptr;
+  // The title the program itself stored for a record whose fetch runs, by table and handle:
+  // the write-back replaces the title only while the record still holds it.
+  RecordParts::StoredTitles fetchTitles_;
+  // Titles the user saved for such a record: the list shows them again once the write-back
+  // has kept them.
+  QHash<RecordParts::RecordKey, QString> savedTitles_;
+  // The favicon columns of each table listed, as its last fill found them.
+  QHash<QString, QString> faviconColumns_;
+  // The local time as stored, and the second it was made for.
+  qint64 stampSecond_ = -1;
+  QString stamp_;
+  // The statements a batch runs again and again, their texts made for the table used last.
+  RecordParts::PerTableText insertMark_;
+  RecordParts::PerTableText insertFile_;
+  RecordParts::PerTableText insertManual_;
+  RecordParts::PerTableText deleteMany_;
+  RecordParts::PerTableText deleteOne_;
+  // The handles of the delete statement being filled; kept between calls, emptied by each.
+  RecordParts::DistinctHandles<kDeletePerStatement> deleteNamed_;
+
+  // The favicon decoded last, picture and mask.
+  QImage faviPicture_;
+  QImage faviMask_;
+  // Row pictures of the favicons written back lately, by their stored bytes: the rows of one
+  // site share one picture instead of holding a copy each.
+  QHash<QByteArray, QImage> rowPictures_;
+  // What favicon answers decoded to lately, by the answer's bytes: the pages of one site bring
+  // the same favicon, which is decoded and encoded once instead of once a page.
+  QHash<QByteArray, RecordParts::Decoded> decodedAnswers_;
+  // How many favicon answers were decoded.
+  int decodings_ = 0;
+  // The write-backs waiting, in the order they came, and the timer of no time that writes them
+  // once the events already waiting have been handled.
+  std::deque<RecordParts::Waiting> waitingEntries_;
+  QTimer* idle_ = nullptr;
+};
+
+}  // namespace zol
