@@ -152,9 +152,9 @@ void Downranges(Curl* download) {
   const quint64 part = (size - received) / static_cast<quint64>(segments + 1);
   download->Needed = received + part;
   for (int i = 0; i < segments; ++i) {
-    auto* booster = new Booster(download);
+    auto* booster = new Booster(*download);
     download->Boosters[static_cast<std::size_t>(i)] = booster;
-    booster->Tempfile = Unfinished::NewFile(QDir::tempPath(), "zoltarnquill-", true);
+    booster->Tempfile = download->Engine().Unfinished().NewFile(QDir::tempPath(), "zoltarnquill-", true);
     booster->Mommy = download;
     booster->Sequence = i;
     booster->Offset = download->Needed + part * static_cast<quint64>(i);
@@ -171,7 +171,7 @@ void EndWithProgram(DownloadEngine& engine) {
     if (download) download->EndWithProgram();
   }
   engine.StopResolving();
-  Unfinished::EndRun();
+  engine.Unfinished().EndRun();
 }
 
 // ---- The pause list ----

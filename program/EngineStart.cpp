@@ -60,7 +60,7 @@ bool Open() {
   App& app = App::get();
   if (!app.Event_Open()) return false;
   // What downloads of the last run left unfinished goes, and their records show them ended.
-  Unfinished::Recover(app.MMSupportFolder);
+  run.Downloads().Unfinished().Recover(app.MMSupportFolder);
   return true;
 }
 
