@@ -33,6 +33,24 @@ struct EndWritebackRun {
 };
 }  // namespace Manager
 
+// The pictures, sound and texts loaded for a run; defined, made and ended in their own module
+// (app/Objects.cpp).
+namespace Objects {
+struct Loaded;
+struct EndLoaded {
+  void operator()(Loaded* loaded) const;
+};
+}  // namespace Objects
+
+// The deflate stream that writes small pictures; defined, made and ended in its own module
+// (app/PictureBytes.cpp).
+namespace PictureBytes {
+class Deflater;
+struct EndDeflater {
+  void operator()(Deflater* deflater) const;
+};
+}  // namespace PictureBytes
+
 // What the list shows of downloads; defined, made and ended in its own module (app/Progress.cpp).
 namespace Progress {
 struct Shows;
@@ -65,7 +83,7 @@ class EngineRun : public QObject {
   static EngineRun& get();
   static bool exists();
   // Ends the run: its timers, look-ups and processes are deleted with it, and so is what the
-  // modules keep for the run (platform::RunState); the next get() makes a fresh one.
+  // modules keep for the run, here and in platform::RunState; the next get() makes a fresh one.
   static void Reset();
 
   // The downloads' bars and booster as the list shows them, made on first use; ended last,
@@ -80,6 +98,16 @@ class EngineRun : public QObject {
 
   // Every item of the run, queued or admitted, and the counters of the connection accounting.
   ItemRun Items;
+
+  // What the windows and engines read through their modules, which stand for it with no run:
+  // the pictures, sound and texts loaded (app/Objects.h), made on first use; the active view
+  // (app/ActiveView.h); the folder dropped last, as its message names it (app/MessageTable.h).
+  std::unique_ptr<Objects::Loaded, Objects::EndLoaded> Pictures;
+  QString ActiveView;
+  QString DroppedFolder;
+  // The deflate stream every small picture of the run is written with, made on first use: setting
+  // one up costs more than a favicon's encoding. It holds no data between two pictures.
+  std::unique_ptr<PictureBytes::Deflater, PictureBytes::EndDeflater> Deflater;
 
   // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
   QTimer* Submitter = nullptr;
