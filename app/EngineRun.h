@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Items.h"
+#include "app/Logins.h"
 
 #include <QList>
 #include <QObject>
@@ -108,6 +109,8 @@ class EngineRun : public QObject {
   // The deflate stream every small picture of the run is written with, made on first use: setting
   // one up costs more than a favicon's encoding. It holds no data between two pictures.
   std::unique_ptr<PictureBytes::Deflater, PictureBytes::EndDeflater> Deflater;
+  // The log-ins waiting for their downloads (app/Logins.h).
+  Downloads::HeldLogins Logins;
 
   // The admission timer, and the timers that serve the re-look-up and favicon look-up queues.
   QTimer* Submitter = nullptr;

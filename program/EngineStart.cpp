@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
+#include "app/Logins.h"
 #include "app/MainView.h"
 #include "app/Preferences.h"
 #include "downloads/DownloadEngine.h"
@@ -52,6 +53,9 @@ bool Open() {
                        .MakePages = makePages});
   EngineRun& run = EngineRun::get();
   wireEngines(run.Pages(), run.Downloads());
+  Downloads::KeepLoginsIn([](bool make) -> Downloads::HeldLogins* {
+    return make || EngineRun::exists() ? &EngineRun::get().Logins : nullptr;
+  });
   Preferences::Use({.read = [] { Cache::Prefsread(true); },
                     .value = Cache::Getprefs,
                     .boolean = Cache::GetBoolean,
