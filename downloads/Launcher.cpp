@@ -95,7 +95,7 @@ bool Createfile(DownloadEngine& engine, const QString& target, int shelf) {
   // A download of this run that is to end under that name counts as the file: its part file
   // takes the name only once whole.
   const std::vector<Curl*>& Curls = engine.Curls();
-  const auto running = [&Curls](const QString& target, Curl* other) {
+  const auto running = [](const QString& target, Curl* other) {
     return other && !other->Performed && other->Stats && other->Finalfile() == target;
   };
   if (!QFileInfo::exists(target) &&
