@@ -18,9 +18,9 @@ class Curl;
 
 // The download engine of one run: every curl process started in it, the one acceleration slot,
 // the summed speed counted every second, the file-host pages being resolved, and the list of
-// what its downloads have put on disk unfinished. The run makes
-// it once, as a child, and it ends with the run; what needs it is handed it by reference. What
-// the list shows of a download stays in app/Progress.h.
+// what its downloads have put on disk unfinished. The run makes it once, as a child, and it
+// ends with the run; what needs it is handed it by reference. What the list shows of a download
+// stays in app/Progress.h.
 class DownloadEngine : public QObject {
   Q_OBJECT
 
