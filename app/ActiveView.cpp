@@ -1,16 +1,12 @@
 #include "app/ActiveView.h"
 
-#include "platform/RunState.h"
+#include "app/EngineRun.h"
 
 namespace zol::Tabs {
 
-namespace {
-struct ActiveView {
-  QString name;
-};
-}  // namespace
+const QString Active() { return EngineRun::exists() ? EngineRun::get().ActiveView : QString(); }
 
-QString& Active() { return platform::RunState::of<ActiveView>().name; }
+void SetActive(const QString& view) { EngineRun::get().ActiveView = view; }
 
 bool isBookmarks(const QString& view) { return view.compare("Bookmarks", Qt::CaseInsensitive) == 0; }
 bool isDownloads(const QString& view) { return view.compare("Downloads", Qt::CaseInsensitive) == 0; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Items.h"
+#include "app/Logins.h"
 
 #include <QObject>
 
@@ -10,8 +11,26 @@ namespace zol {
 
 class DownloadEngine;
 class PageEngine;
-
 class Records;
+
+// The pictures, sound and texts loaded for a run; defined, made and ended in their own module
+// (app/Objects.cpp).
+namespace Objects {
+struct Loaded;
+struct EndLoaded {
+  void operator()(Loaded* loaded) const;
+};
+}  // namespace Objects
+
+// The deflate stream that writes small pictures; defined, made and ended in its own module
+// (app/PictureBytes.cpp).
+namespace PictureBytes {
+class Deflater;
+struct EndDeflater {
+  void operator()(Deflater* deflater) const;
+};
+}  // namespace PictureBytes
+
 namespace Progress {
 class Shows;
 }
@@ -35,7 +54,7 @@ class EngineRun : public QObject {
   static EngineRun& get();
   static bool exists();
   // Ends the run: its timers, look-ups and processes are deleted with it, and so is what the
-  // modules keep for the run (platform::RunState); the next get() makes a fresh one.
+  // modules keep for the run, here and in platform::RunState; the next get() makes a fresh one.
   static void Reset();
 
   // The downloads' bars and booster as the list shows them.
@@ -54,6 +73,18 @@ class EngineRun : public QObject {
  public:
   // Every item of the run, queued or admitted, and the counters of the connection accounting.
   ItemRun Items;
+
+  // What the windows and engines read through their modules, which stand for it with no run:
+  // the pictures, sound and texts loaded (app/Objects.h), made on first use; the active view
+  // (app/ActiveView.h); the folder dropped last, as its message names it (app/MessageTable.h).
+  std::unique_ptr<Objects::Loaded, Objects::EndLoaded> Pictures;
+  QString ActiveView;
+  QString DroppedFolder;
+  // The deflate stream every small picture of the run is written with, made on first use: setting
+  // one up costs more than a favicon's encoding. It holds no data between two pictures.
+  std::unique_ptr<PictureBytes::Deflater, PictureBytes::EndDeflater> Deflater;
+  // The log-ins waiting for their downloads (app/Logins.h).
+  Downloads::HeldLogins Logins;
 
   // The run's download engine, one of its children; what the list shows of downloads is in
   // app/Progress.h.

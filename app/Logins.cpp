@@ -1,7 +1,5 @@
 #include "app/Logins.h"
 
-#include "platform/RunState.h"
-
 #include <QList>
 #include <QUrl>
 
@@ -9,36 +7,44 @@
 
 namespace zol::Downloads {
 
-namespace {
-struct Held {
-  QString address;
-  Login login;
-  int lastShelf;
-};
-// Kept for the run: a log-in never outlives it.
-struct HeldLogins {
-  QList<Held> logins;
-};
-QList<Held>& held() { return platform::RunState::of<HeldLogins>().logins; }
-}  // namespace
-
-void HoldLogin(const QString& address, const Login& login, int lastShelf) {
-  held().append({address, login, lastShelf});
+void HeldLogins::Hold(const QString& address, const Login& login, int lastShelf) {
+  held_.append({address, login, lastShelf});
 }
 
-std::optional<Login> ClaimLogin(int shelf, const QString& address) {
-  QList<Held>& logins = held();
-  for (qsizetype i = 0; i < logins.size(); ++i) {
-    if (shelf > logins[i].lastShelf && logins[i].address == address) {
-      Login login = logins[i].login;
-      logins.removeAt(i);
+std::optional<Login> HeldLogins::Claim(int shelf, const QString& address) {
+  for (qsizetype i = 0; i < held_.size(); ++i) {
+    if (shelf > held_[i].lastShelf && held_[i].address == address) {
+      Login login = held_[i].login;
+      held_.removeAt(i);
       return login;
     }
   }
   return std::nullopt;
 }
 
-void ForgetLogins() { held().clear(); }
+namespace {
+using Keeper = HeldLogins* (*)(bool make);
+Keeper& keeper() {
+  static Keeper where = nullptr;
+  return where;
+}
+HeldLogins* kept(bool make) { return keeper() ? keeper()(make) : nullptr; }
+}  // namespace
+
+void KeepLoginsIn(HeldLogins* (*where)(bool make)) { keeper() = where; }
+
+void HoldLogin(const QString& address, const Login& login, int lastShelf) {
+  if (HeldLogins* logins = kept(true)) logins->Hold(address, login, lastShelf);
+}
+
+std::optional<Login> ClaimLogin(int shelf, const QString& address) {
+  HeldLogins* logins = kept(false);
+  return logins ? logins->Claim(shelf, address) : std::nullopt;
+}
+
+void ForgetLogins() {
+  if (HeldLogins* logins = kept(false)) logins->Forget();
+}
 
 namespace {
 // Where the host part of an address starts and ends: after the "://" that comes before any

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -12,11 +13,34 @@ struct Login {
   QString user;
   QString password;
 };
-// Keeps a log-in for the next download of address made by a batch after shelf lastShelf.
+// The log-ins waiting for their downloads; the run keeps them, so that none outlives it.
+class HeldLogins {
+ public:
+  // Keeps a log-in for the next download of address made by a batch after shelf lastShelf.
+  void Hold(const QString& address, const Login& login, int lastShelf);
+  // The log-in waiting for this shelf's download, handed over once.
+  std::optional<Login> Claim(int shelf, const QString& address);
+  // Forgets every log-in still waiting.
+  void Forget() { held_.clear(); }
+
+ private:
+  struct Held {
+    QString address;
+    Login login;
+    int lastShelf;
+  };
+  QList<Held> held_;
+};
+
+// Where the run keeps its log-ins, handed in at the engines' start: asked to make them, it makes
+// a run when there is none; else it answers null while there is no run.
+void KeepLoginsIn(HeldLogins* (*where)(bool make));
+
+// The same on the run's log-ins. With no run, or before the engines' start has said where they
+// are kept, there is nothing to claim or forget, and a log-in held then is dropped: no download
+// of that process could claim it.
 void HoldLogin(const QString& address, const Login& login, int lastShelf);
-// The log-in waiting for this shelf's download, handed over once.
 std::optional<Login> ClaimLogin(int shelf, const QString& address);
-// Forgets every log-in still waiting.
 void ForgetLogins();
 // Takes a user name and password written into an address out of it, exactly where curl would
 // read them ("user:password@" before the host); the address keeps everything else as written.

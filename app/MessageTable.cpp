@@ -1,6 +1,6 @@
 #include "app/MessageTable.h"
 
-#include "platform/RunState.h"
+#include "app/EngineRun.h"
 
 namespace zol::Messenger {
 
@@ -8,17 +8,15 @@ const char* const kError = "An Error Occured.";
 
 namespace {
 
-struct DroppedFolder {
-  QString name;
-};
-
 const char* const kUnknown = "An unknown error occured, check your data and settings.";
 
 Message fallback() { return {{}, Parent::Main, kError, kUnknown, false, "OK", 0}; }
 
 }  // namespace
 
-QString& Foldername() { return platform::RunState::of<DroppedFolder>().name; }
+const QString Foldername() { return EngineRun::exists() ? EngineRun::get().DroppedFolder : QString(); }
+
+void SetFoldername(const QString& quotedName) { EngineRun::get().DroppedFolder = quotedName; }
 
 std::vector<Message> Table(EntryPoint entry) {
   switch (entry) {

@@ -8,8 +8,10 @@
 // them; tests without windows read what would have been shown.
 namespace zol::Messenger {
 
-// The name of a dropped folder, in double quotes, for the "No Folder" message; kept for the run.
-QString& Foldername();
+// The name of a dropped folder, in double quotes, for the "No Folder" message: kept for the run,
+// empty while there is none. Setting it makes a run when there is none.
+const QString Foldername();
+void SetFoldername(const QString& quotedName);
 
 // The windows a message is shown on.
 enum class Parent { Main, Settings, Details };

@@ -2,9 +2,9 @@
 
 #include "app/Additions.h"
 #include "app/App.h"
+#include "app/EngineRun.h"
 #include "app/Preferences.h"
 #include "platform/Paths.h"
-#include "platform/RunState.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
@@ -15,8 +15,6 @@
 #include <QUrl>
 
 namespace zol::Objects {
-
-namespace {
 
 struct Loaded {
   Loaded() = default;
@@ -34,7 +32,18 @@ struct Loaded {
   QByteArray basicHeaders;
 };
 
-Loaded& loaded() { return platform::RunState::of<Loaded>(); }
+void EndLoaded::operator()(Loaded* loaded) const { delete loaded; }
+
+namespace {
+
+// What the run has loaded, made with it when there is none; reads with no run take the empty
+// values and make none.
+Loaded& loaded() {
+  EngineRun& run = EngineRun::get();
+  if (!run.Pictures) run.Pictures.reset(new Loaded);
+  return *run.Pictures;
+}
+const Loaded* kept() { return EngineRun::exists() ? EngineRun::get().Pictures.get() : nullptr; }
 
 // The sound backend reports nothing for a file that is not audio at all, so the file is
 // checked for a wave header before it becomes the sound.
@@ -47,13 +56,18 @@ bool isWave(const QString& path) {
 
 }  // namespace
 
-QPointer<QSoundEffect>& Swish() { return loaded().swish; }
-QString& Aboutrtf() { return loaded().aboutrtf; }
-QImage& Icon4Links() { return loaded().icon4Links; }
-QImage& Icon4Files() { return loaded().icon4Files; }
-QImage& Icon4Now() { return loaded().icon4Now; }
-QImage& Default() { return loaded().defaultIcon; }
-QByteArray& BasicHeaders() { return loaded().basicHeaders; }
+const QPointer<QSoundEffect> Swish() { return kept() ? kept()->swish : nullptr; }
+const QString Aboutrtf() { return kept() ? kept()->aboutrtf : QString(); }
+const QImage Icon4Links() { return kept() ? kept()->icon4Links : QImage(); }
+const QImage Icon4Files() { return kept() ? kept()->icon4Files : QImage(); }
+const QImage Icon4Now() { return kept() ? kept()->icon4Now : QImage(); }
+const QImage Default() { return kept() ? kept()->defaultIcon : QImage(); }
+const QByteArray BasicHeaders() { return kept() ? kept()->basicHeaders : QByteArray(); }
+
+void SetAboutrtf(const QString& path) { loaded().aboutrtf = path; }
+void SetIcon4Links(const QImage& icon) { loaded().icon4Links = icon; }
+void SetIcon4Now(const QImage& icon) { loaded().icon4Now = icon; }
+void SetDefault(const QImage& icon) { loaded().defaultIcon = icon; }
 
 void Initialize() {
   // Found afresh, not taken from the application object.
@@ -79,7 +93,7 @@ void Initialize() {
 bool CanPlaySound() { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
 void BuildTexts() {
-  QByteArray& headers = BasicHeaders();
+  QByteArray& headers = loaded().basicHeaders;
   headers = "Accept: */*" + CRLF();
   headers += "Accept-Language: en" + CRLF();
   if (Preferences::Value("QVSendUserAgentString").toBool()) {

@@ -9,25 +9,29 @@ class QSoundEffect;
 
 namespace zol::Objects {
 
-// What is loaded is kept for the run: nothing until Initialize, and nothing again once the run
-// has ended.
+// What is loaded is kept for the run: nothing until Initialize, and nothing while there is no
+// run. Reading makes no run; setting a value makes one when there is none.
 
 // The switch control's click sound; null when "Swish.wav" is missing or is no sound.
-QPointer<QSoundEffect>& Swish();
+const QPointer<QSoundEffect> Swish();
 // The About document, "The Others/About.rtf" (not opened here).
-QString& Aboutrtf();
+const QString Aboutrtf();
+void SetAboutrtf(const QString& path);
 // Row icons: bookmarks, downloads, and the one of the active view.
-QImage& Icon4Links();
-QImage& Icon4Files();
-QImage& Icon4Now();
+const QImage Icon4Links();
+void SetIcon4Links(const QImage& icon);
+const QImage Icon4Files();
+const QImage Icon4Now();
+void SetIcon4Now(const QImage& icon);
 // The shipped default bookmark icon.
-QImage& Default();
+const QImage Default();
+void SetDefault(const QImage& icon);
 
 // The HTTP client's texts: the line end, the blank line, and the headers every request sends
 // (empty until the first client socket of the run is made).
 inline QByteArray CRLF() { return QByteArrayLiteral("\r\n"); }
 inline QByteArray CRLF2() { return QByteArrayLiteral("\r\n\r\n"); }
-QByteArray& BasicHeaders();
+const QByteArray BasicHeaders();
 
 // Loads the pictures, the sound and the About document's file; once, when the main window
 // opens.

@@ -1,6 +1,6 @@
 #include "app/PictureBytes.h"
 
-#include "platform/RunState.h"
+#include "app/EngineRun.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -10,12 +10,6 @@
 #include <zlib.h>
 
 namespace zol::PictureBytes {
-
-namespace {
-
-// Pictures up to this many pixels (favicons, icons) are written by the small encoder below;
-// larger ones by Qt's.
-constexpr qint64 kSmallPixels = 256 * 256;
 
 // One deflate stream for every small picture of the run: setting one up costs far more than encoding a
 // 16 by 16 picture. Its window and hash fit such pictures, so a reset costs little too.
@@ -49,6 +43,22 @@ class Deflater {
   bool ok_ = false;
 };
 
+void EndDeflater::operator()(Deflater* deflater) const { delete deflater; }
+
+namespace {
+
+// Pictures up to this many pixels (favicons, icons) are written by the small encoder below;
+// larger ones by Qt's.
+constexpr qint64 kSmallPixels = 256 * 256;
+
+// The run's stream; with no run, one for this picture alone, which makes no run.
+QByteArray compress(const QByteArray& data) {
+  if (!EngineRun::exists()) return Deflater().compress(data);
+  EngineRun& run = EngineRun::get();
+  if (!run.Deflater) run.Deflater.reset(new Deflater);
+  return run.Deflater->compress(data);
+}
+
 void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
   char length[4];
   qToBigEndian(quint32(data.size()), length);
@@ -64,7 +74,6 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
 
 // An 8-bit RGB or RGBA PNG of the picture, as Qt reads it back; empty when it cannot be made.
 QByteArray smallPng(const QImage& picture) {
-  Deflater& deflater = platform::RunState::of<Deflater>();
   const bool alpha = picture.hasAlphaChannel();
   const QImage image = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   const int width = image.width();
@@ -82,7 +91,7 @@ QByteArray smallPng(const QImage& picture) {
       if (alpha) raw.append(char(qAlpha(line[x])));
     }
   }
-  const QByteArray compressed = deflater.compress(raw);
+  const QByteArray compressed = compress(raw);
   if (compressed.isEmpty()) return {};
   QByteArray header(13, '\0');
   qToBigEndian(quint32(width), header.data());

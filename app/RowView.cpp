@@ -137,7 +137,7 @@ HeadlessView& HeadlessView::get() {
     Objects::Initialize();
     Preferences::Read();
     instance()->Auto = !Preferences::Boolean("QVManualBookmarkEntry");
-    Tabs::Active() = Preferences::Value("QVLastSelectedTab").toString();
+    Tabs::SetActive(Preferences::Value("QVLastSelectedTab").toString());
     instance()->DisplayTables(0);
     instance()->DebriefList();
   }
@@ -159,7 +159,7 @@ void HeadlessView::DisplayTables(int row) {
   if (!RowView::FillCategories(*Categories)) return;
   Categories->setListIndex(row);
   const int selected = Categories->listIndex();
-  if (selected >= 0) Tabs::Active() = Categories->cellTag(selected, 0).toString();
+  if (selected >= 0) Tabs::SetActive(Categories->cellTag(selected, 0).toString());
 }
 
 void HeadlessView::categoryChanged() {

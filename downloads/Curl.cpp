@@ -61,7 +61,7 @@ void Curl::Launch(const QString& target) {
   final_ = target;
   // Written under a name of its own beside the final one, which it takes only once whole: however
   // the program ends, no partial file bears the final name, and the next start knows its own.
-  target_ = Unfinished::NewPart(target);
+  target_ = engine_.Unfinished().NewPart(target);
   if (target_.isEmpty()) {
     Failure = 23;  // curl's code for an output file that cannot be made
     QMetaObject::invokeMethod(
@@ -73,7 +73,7 @@ void Curl::Launch(const QString& target) {
     Stats->UpdateIcon(target_, 0);
   }
   targetId_ = Unfinished::Identity(target_);
-  if (const Item* item = Manager::item(Shelf)) Unfinished::Started(item->Category, item->Handle, target_);
+  if (const Item* item = Manager::item(Shelf)) engine_.Unfinished().Started(item->Category, item->Handle, target_);
   // curl writes to the file the launcher made, through its handle: should the folder be
   // renamed meanwhile, the bytes still go to that file, and its end can still remove it.
   QString output = target_;
@@ -314,9 +314,9 @@ void Curl::Stopparts() {
   if (joined_.isOpen()) {
     joined_.Remove();
     joined_.Close();
-    Unfinished::Forget(Join);
+    engine_.Unfinished().Forget(Join);
   } else {
-    Unfinished::Remove(Join);
+    engine_.Unfinished().Remove(Join);
   }
   Join.clear();
 }
@@ -329,7 +329,7 @@ void Curl::Dropfile() {
   } else if (!targetId_.isEmpty() && Unfinished::Identity(target_) == targetId_) {
     QFile::remove(target_);
   }
-  Unfinished::Forget(target_);
+  engine_.Unfinished().Forget(target_);
 }
 
 quint64 Curl::TargetSize() const {
@@ -347,10 +347,10 @@ QString Curl::TargetNow() const {
 bool Curl::MakeJoin() {
   // Made fresh for each download beside the target, wherever its folder is now, under a name no
   // file had: a file of the user's or of another download is never joined into.
-  Join = Unfinished::NewFile(QFileInfo(TargetNow()).absolutePath(), ".zoltarnquill-", false);
+  Join = engine_.Unfinished().NewFile(QFileInfo(TargetNow()).absolutePath(), ".zoltarnquill-", false);
   if (Join.isEmpty()) return false;
   if (joined_.Open(Join)) return true;
-  Unfinished::Remove(Join);
+  engine_.Unfinished().Remove(Join);
   Join.clear();
   return false;
 }
@@ -363,13 +363,13 @@ bool Curl::Replace() {
   // Beside the joined file, which lies beside the part file wherever its folder went.
   const QString target = QFileInfo(join).absolutePath() + "/" + QFileInfo(final_).fileName();
   if (std::rename(QFile::encodeName(join).constData(), QFile::encodeName(target).constData()) != 0) return false;
-  Unfinished::Forget(Join);
+  engine_.Unfinished().Forget(Join);
   Join.clear();
   joined_.Close();
   // The first process's file has served: its bytes are in the joined one.
   held_.Remove();
   held_.Close();
-  Unfinished::Forget(target_);
+  engine_.Unfinished().Forget(target_);
   placed_ = true;
   return true;
 }
@@ -381,7 +381,7 @@ bool Curl::Place() {
   if (now.isEmpty()) return false;
   const QString target = QFileInfo(now).absolutePath() + "/" + QFileInfo(final_).fileName();
   if (std::rename(QFile::encodeName(now).constData(), QFile::encodeName(target).constData()) != 0) return false;
-  Unfinished::Forget(target_);
+  engine_.Unfinished().Forget(target_);
   placed_ = true;
   return true;
 }
@@ -405,7 +405,7 @@ void Curl::Cleanup() {
   Performed = true;
   Stats.reset();
   if (const Item* item = Manager::item(Shelf)) {
-    Unfinished::Ended(item->Handle);
+    engine_.Unfinished().Ended(item->Handle);
     Progress::Bar().remove(item->Handle);
   }
   if (Boosting && reports) Progress::Boostrow().clear();
@@ -455,7 +455,7 @@ void Curl::EndWithProgram() {
 
 // ---- A segment ----
 
-Booster::Booster(QObject* parent) : QProcess(parent) {
+Booster::Booster(Curl& download) : QProcess(&download), unfinished_(download.Engine().Unfinished()) {
   Downloads::PrepareCurl(*this);
   connect(this, &QProcess::readyReadStandardError, this, &Booster::Event_DataAvailable);
   connect(this, &QProcess::readyReadStandardOutput, this, [this] {
@@ -477,7 +477,7 @@ Booster::~Booster() {
     kill();
     waitForFinished(5000);
   }
-  if (Deleted) Unfinished::Remove(Tempfile);
+  if (Deleted) unfinished_.Remove(Tempfile);
 }
 
 void Booster::Fetch() {
@@ -551,7 +551,7 @@ bool Booster::Boostable(const Downloads::Answer& answer) {
 
 void Booster::Event_Completed() {
   if (Deleted) {
-    Unfinished::Remove(Tempfile);
+    unfinished_.Remove(Tempfile);
     deleteLater();
     return;
   }
@@ -591,7 +591,7 @@ void Booster::Drop() {
     kill();
     if (waitForFinished(5000)) return;  // its end removed the file
   }
-  Unfinished::Remove(Tempfile);
+  unfinished_.Remove(Tempfile);
   deleteLater();
 }
 
@@ -653,7 +653,7 @@ void Streamer::Event_Run() {
     }
     join.close();
     if (!attached()) return;
-    if (!Mainfile) Unfinished::Remove(Tempfile);
+    if (!Mainfile) Karen->Engine().Unfinished().Remove(Tempfile);
     Fiber::yield();
     if (!attached()) return;
     if (shelfDeleted(Karen->Shelf)) {

@@ -20,6 +20,9 @@ namespace zol {
 
 class Booster;
 class DownloadEngine;
+namespace Unfinished {
+class List;
+}
 class Statistics;
 class Streamer;
 
@@ -95,7 +98,7 @@ class Curl : public QProcess {
   // Ends the download as failed with code: every process closed, every partial file removed.
   void Abandon(int code);
   // The program ends: every process of the download is ended, and its row shows it as the
-  // next start would; its files and record are left to Unfinished::EndRun.
+  // next start would; its files and record are left to the end of its engine's unfinished list.
   void EndWithProgram();
   // A segment cannot be had (its range refused, answered wrongly, or broken off twice): the first
   // process, never cut while a segment may still fail, goes on alone, and whatever the segments
@@ -136,7 +139,8 @@ class Booster : public QProcess {
   Q_OBJECT
 
  public:
-  explicit Booster(QObject* parent = nullptr);  // interactive, asynchronous
+  // A segment of download, and its child; its file is on download's engine's list.
+  explicit Booster(Curl& download);  // interactive, asynchronous
   ~Booster() override;
 
   QString Tempfile;
@@ -168,6 +172,7 @@ class Booster : public QProcess {
  private:
   // Runs the range test once the final answer's header block is in.
   void Judge();
+  Unfinished::List& unfinished_;
   QByteArray headers_;
 };
 

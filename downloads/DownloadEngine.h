@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloads/Sharing.h"
+#include "downloads/Unfinished.h"
 
 #include <QHash>
 #include <QList>
@@ -16,9 +17,10 @@ namespace zol {
 class Curl;
 
 // The download engine of one run: every curl process started in it, the one acceleration slot,
-// the summed speed counted every second, and the file-host pages being resolved. The run makes
-// it once, as a child, and it ends with the run; what needs it is handed it by reference. What
-// the list shows of a download stays in app/Progress.h.
+// the summed speed counted every second, the file-host pages being resolved, and the list of
+// what its downloads have put on disk unfinished. The run makes it once, as a child, and it
+// ends with the run; what needs it is handed it by reference. What the list shows of a download
+// stays in app/Progress.h.
 class DownloadEngine : public QObject {
   Q_OBJECT
 
@@ -66,11 +68,19 @@ class DownloadEngine : public QObject {
   // Ends every resolution under way, its page fetch with it.
   void StopResolving();
 
+  // ---- What its downloads leave unfinished on disk ----
+  // The run's list; it outlasts every process, viewer and poller of the engine, which remove
+  // their files from it as they go.
+  Unfinished::List& Unfinished() { return unfinished_; }
+
  private:
   // The speed timer's pass: sums the running downloads' speeds and shows them; with none
   // running the timer stops and the speed line goes.
   void countPass();
 
+  // Goes after the destructor has ended the processes, viewers and pollers that take their files
+  // off it, and after every other member.
+  Unfinished::List unfinished_;
   bool ending_ = false;
   std::vector<Curl*> curls_;
   bool boostInUse_ = false;

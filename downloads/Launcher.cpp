@@ -95,7 +95,7 @@ bool Createfile(DownloadEngine& engine, const QString& target, int shelf) {
   // A download of this run that is to end under that name counts as the file: its part file
   // takes the name only once whole.
   const std::vector<Curl*>& Curls = engine.Curls();
-  const auto running = [&Curls](const QString& target, Curl* other) {
+  const auto running = [](const QString& target, Curl* other) {
     return other && !other->Performed && other->Stats && other->Finalfile() == target;
   };
   if (!QFileInfo::exists(target) &&
@@ -152,9 +152,9 @@ void Downranges(Curl* download) {
   const quint64 part = (size - received) / static_cast<quint64>(segments + 1);
   download->Needed = received + part;
   for (int i = 0; i < segments; ++i) {
-    auto* booster = new Booster(download);
+    auto* booster = new Booster(*download);
     download->Boosters[static_cast<std::size_t>(i)] = booster;
-    booster->Tempfile = Unfinished::NewFile(QDir::tempPath(), "zoltarnquill-", true);
+    booster->Tempfile = download->Engine().Unfinished().NewFile(QDir::tempPath(), "zoltarnquill-", true);
     booster->Mommy = download;
     booster->Sequence = i;
     booster->Offset = download->Needed + part * static_cast<quint64>(i);
@@ -171,7 +171,7 @@ void EndWithProgram(DownloadEngine& engine) {
     if (download) download->EndWithProgram();
   }
   engine.StopResolving();
-  Unfinished::EndRun();
+  engine.Unfinished().EndRun();
 }
 
 // ---- The pause list ----

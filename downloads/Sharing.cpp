@@ -112,7 +112,9 @@ void whenFetched(QProcess* process, QObject* context, Done done) {
   });
 }
 
-QString newPageFile() { return Unfinished::NewFile(QDir::tempPath(), "zoltarnquill-page-", true); }
+QString newPageFile(DownloadEngine& engine) {
+  return engine.Unfinished().NewFile(QDir::tempPath(), "zoltarnquill-page-", true);
+}
 
 }  // namespace
 
@@ -121,11 +123,11 @@ QString newPageFile() { return Unfinished::NewFile(QDir::tempPath(), "zoltarnqui
 Hypertext::Hypertext(DownloadEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
 
 Hypertext::~Hypertext() {
-  if (!page_.isEmpty()) Unfinished::Remove(page_);
+  if (!page_.isEmpty()) engine_.Unfinished().Remove(page_);
 }
 
 void Hypertext::Load(const QString& url) {
-  page_ = newPageFile();
+  page_ = newPageFile(engine_);
   viewer_ = new QProcess(this);
   whenFetched(viewer_, this, [this, url] {
     const QString effective = QString::fromUtf8(viewer_->readAllStandardError()).trimmed();
@@ -138,7 +140,7 @@ void Hypertext::Viewer_DocumentComplete(const QString& address) {
   if (done_) return;
   done_ = true;
   const QString found = FileHostPage::ViewerLink(readPage(page_), Element, Getvalue);
-  Unfinished::Remove(page_);
+  engine_.Unfinished().Remove(page_);
   page_.clear();
   deleteLater();
   const int shelf = Shelf;
@@ -170,7 +172,7 @@ Checkback::Checkback(DownloadEngine& engine, QObject* parent) : QTimer(parent), 
 
 Checkback::~Checkback() {
   const QString file = Data.value(1).toString();
-  if (!file.isEmpty()) Unfinished::Remove(file);
+  if (!file.isEmpty()) engine_.Unfinished().Remove(file);
 }
 
 void Checkback::Event_Action() {
@@ -179,7 +181,7 @@ void Checkback::Event_Action() {
   const int shelf = Data.value(0).toInt();
   const QString file = Data.value(1).toString();
   const auto finish = [this, file] {
-    Unfinished::Remove(file);
+    engine_.Unfinished().Remove(file);
     Data = {Data.value(0)};
   };
   if (gone(shelf)) {
@@ -252,7 +254,7 @@ void Megaupload(DownloadEngine& engine, int shelf) {
 }
 
 void Depositfiles(DownloadEngine& engine, int shelf) {
-  const QString file = newPageFile();
+  const QString file = newPageFile(engine);
   auto* checker = new Checkback(engine);
   engine.Resolving(checker);
   auto* fetch = new QProcess(checker);

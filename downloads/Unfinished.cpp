@@ -2,7 +2,6 @@
 
 #include "app/Dataflow.h"
 #include "platform/Files.h"
-#include "platform/RunState.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,33 +20,6 @@ namespace {
 // A download's file until it is whole: "name.zoltarnquill-xxxxxxxxxx.part".
 constexpr char kPartMark[] = ".zoltarnquill-";
 constexpr char kPartEnd[] = ".part";
-
-// One line a file ("file", path) or a download ("download", table, handle, device, inode,
-// target); each field percent-encoded, fields separated by tabs.
-struct Listed {
-  QString path;
-  QList<QStringList> list;
-};
-QString& listFile() { return platform::RunState::of<Listed>().path; }
-QList<QStringList>& entries() { return platform::RunState::of<Listed>().list; }
-
-void save() {
-  if (listFile().isEmpty()) return;
-  if (entries().isEmpty()) {
-    QFile::remove(listFile());
-    return;
-  }
-  QByteArray text;
-  for (const QStringList& entry : entries()) {
-    QList<QByteArray> fields;
-    for (const QString& field : entry) fields << field.toUtf8().toPercentEncoding();
-    text += fields.join('\t') + '\n';
-  }
-  // A list that cannot be written whole leaves the one before it as it was.
-  if (!platform::replaceFile(listFile(), text, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-    qWarning("Unfinished: the list %s could not be written", qPrintable(listFile()));
-  }
-}
 
 QList<QStringList> load(const QString& path) {
   QList<QStringList> out;
@@ -69,13 +41,32 @@ bool ours(const QString& file) {
          (name.endsWith(kPartEnd) && name.contains(kPartMark));
 }
 
-void removeEntries(const QString& kind, int field, const QString& value) {
-  const qsizetype before = entries().size();
-  entries().removeIf([&](const QStringList& e) { return e.value(0) == kind && e.value(field) == value; });
-  if (entries().size() != before) save();
+}  // namespace
+
+// One line an entry, each field percent-encoded, fields separated by tabs.
+void List::save() const {
+  if (path_.isEmpty()) return;
+  if (entries_.isEmpty()) {
+    QFile::remove(path_);
+    return;
+  }
+  QByteArray text;
+  for (const QStringList& entry : entries_) {
+    QList<QByteArray> fields;
+    for (const QString& field : entry) fields << field.toUtf8().toPercentEncoding();
+    text += fields.join('\t') + '\n';
+  }
+  // A list that cannot be written whole leaves the one before it as it was.
+  if (!platform::replaceFile(path_, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    qWarning("Unfinished: the list %s could not be written", qPrintable(path_));
+  }
 }
 
-}  // namespace
+void List::removeEntries(const QString& kind, int field, const QString& value) {
+  const qsizetype before = entries_.size();
+  entries_.removeIf([&](const QStringList& e) { return e.value(0) == kind && e.value(field) == value; });
+  if (entries_.size() != before) save();
+}
 
 QString Identity(const QString& file) {
   struct stat st {};
@@ -101,23 +92,23 @@ void removeListed(const QList<QStringList>& listed) {
 }
 }  // namespace
 
-void Recover(const QString& supportFolder) {
-  entries().clear();
-  listFile() = supportFolder.isEmpty() ? QString() : supportFolder + "/unfinished.data";
-  if (listFile().isEmpty()) return;
-  removeListed(load(listFile()));
-  QFile::remove(listFile());
+void List::Recover(const QString& supportFolder) {
+  entries_.clear();
+  path_ = supportFolder.isEmpty() ? QString() : supportFolder + "/unfinished.data";
+  if (path_.isEmpty()) return;
+  removeListed(load(path_));
+  QFile::remove(path_);
 }
 
-void EndRun() {
-  removeListed(entries());
-  entries().clear();
+void List::EndRun() {
+  removeListed(entries_);
+  entries_.clear();
   // While the records' ends wait for room, the list stays for the next start to mark them.
   if (Dataflow::MaxDB() && Dataflow::MaxDB()->hasUnsaved()) return;
-  if (!listFile().isEmpty()) QFile::remove(listFile());
+  if (!path_.isEmpty()) QFile::remove(path_);
 }
 
-QString NewPart(const QString& target) {
+QString List::NewPart(const QString& target) {
   const QFileInfo info(target);
   // The name keeps as much of the final name as the file system's 255 bytes leave room for.
   constexpr qsizetype kRoom = 255 - (sizeof kPartMark - 1) - 10 - (sizeof kPartEnd - 1);
@@ -126,7 +117,7 @@ QString NewPart(const QString& target) {
   return NewFile(info.absolutePath(), stem + kPartMark, false, kPartEnd);
 }
 
-QString NewFile(const QString& folder, const QString& prefix, bool privateFile, const QString& suffix) {
+QString List::NewFile(const QString& folder, const QString& prefix, bool privateFile, const QString& suffix) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const QFileDevice::Permissions permissions =
       privateFile ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -138,7 +129,7 @@ QString NewFile(const QString& folder, const QString& prefix, bool privateFile, 
     name += suffix;
     const QString path = folder + "/" + name;
     // Listed before it exists: however the program ends, the file is on the list.
-    entries().append({"file", path});
+    entries_.append({"file", path});
     save();
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions)) return path;
@@ -148,19 +139,19 @@ QString NewFile(const QString& folder, const QString& prefix, bool privateFile, 
   return {};
 }
 
-void Remove(const QString& file) {
+void List::Remove(const QString& file) {
   if (file.isEmpty()) return;
   QFile::remove(file);
   Forget(file);
 }
 
-void Forget(const QString& file) { removeEntries("file", 1, file); }
+void List::Forget(const QString& file) { removeEntries("file", 1, file); }
 
-void Started(const QString& table, const QString& handle, const QString& target) {
-  entries().append({"download", table, handle, Identity(target), target});
+void List::Started(const QString& table, const QString& handle, const QString& target) {
+  entries_.append({"download", table, handle, Identity(target), target});
   save();
 }
 
-void Ended(const QString& handle) { removeEntries("download", 2, handle); }
+void List::Ended(const QString& handle) { removeEntries("download", 2, handle); }
 
 }  // namespace zol::Unfinished

@@ -1,36 +1,57 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace zol::Unfinished {
 
 // What running downloads put on disk is listed in the support folder before it is made, so
 // that the next start can take away what a download ended with the program left behind.
+//
+// The list of one run: the download engine keeps it and hands it to its processes, page viewers
+// and pollers, which may still remove their files while the engine ends.
+class List {
+ public:
+  List() = default;
+  List(const List&) = delete;
+  List& operator=(const List&) = delete;
 
-// Starts a run: reads the list the last run left in the support folder, removes every file on
-// it, marks every download on it as ended in its record and removes its target file while it
-// is still the one the launcher made; then the list is empty.
-void Recover(const QString& supportFolder);
-// Ends a run: what is still on the list goes as Recover takes it away at the next start, now,
-// so nothing half-done stays behind the program. Every process writing those files has ended.
-void EndRun();
+  // Starts a run: reads the list the last run left in the support folder, removes every file on
+  // it, marks every download on it as ended in its record and removes its target file while it
+  // is still the one the launcher made; then the list is empty.
+  void Recover(const QString& supportFolder);
+  // Ends a run: what is still on the list goes as Recover takes it away at the next start, now,
+  // so nothing half-done stays behind the program. Every process writing those files has ended.
+  void EndRun();
 
-// Makes a new empty file named prefix + random letters + suffix in folder by exclusive
-// creation, so never a file that is there already; a private one only the user may read. Empty
-// on failure.
-QString NewFile(const QString& folder, const QString& prefix, bool privateFile, const QString& suffix = {});
-// Makes the file a download writes until it is whole, beside its final name: that name, the
-// program's mark and random letters, ending in ".part". Empty on failure.
-QString NewPart(const QString& target);
-// Removes a file that NewFile made, and takes it off the list.
-void Remove(const QString& file);
-// Takes a file off the list that has become something else (the joined file the target).
-void Forget(const QString& file);
+  // Makes a new empty file named prefix + random letters + suffix in folder by exclusive
+  // creation, so never a file that is there already; a private one only the user may read.
+  // Empty on failure.
+  QString NewFile(const QString& folder, const QString& prefix, bool privateFile, const QString& suffix = {});
+  // Makes the file a download writes until it is whole, beside its final name: that name, the
+  // program's mark and random letters, ending in ".part". Empty on failure.
+  QString NewPart(const QString& target);
+  // Removes a file that NewFile made, and takes it off the list.
+  void Remove(const QString& file);
+  // Takes a file off the list that has become something else (the joined file the target).
+  void Forget(const QString& file);
 
-// Lists a download that starts: its record, and its target file as the launcher made it.
-void Started(const QString& table, const QString& handle, const QString& target);
-// Takes an ended download off the list.
-void Ended(const QString& handle);
+  // Lists a download that starts: its record, and its target file as the launcher made it.
+  void Started(const QString& table, const QString& handle, const QString& target);
+  // Takes an ended download off the list.
+  void Ended(const QString& handle);
+
+ private:
+  void save() const;
+  void removeEntries(const QString& kind, int field, const QString& value);
+
+  // The list's file in the support folder; empty while no run has recovered one.
+  QString path_;
+  // One entry a file ("file", path) or a download ("download", table, handle, device, inode,
+  // target).
+  QList<QStringList> entries_;
+};
 
 // A file's identity on its disk; empty when it is no plain file.
 QString Identity(const QString& file);

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
+#include "app/Logins.h"
 #include "app/MainView.h"
 #include "app/Preferences.h"
 #include "downloads/DownloadEngine.h"
@@ -44,6 +45,9 @@ bool Open() {
   EngineRun::Register({.MakeDownloads = makeDownloads, .MakePages = makePages});
   EngineRun& run = EngineRun::get();
   wireEngines(run.Pages(), run.Downloads());
+  Downloads::KeepLoginsIn([](bool make) -> Downloads::HeldLogins* {
+    return make || EngineRun::exists() ? &EngineRun::get().Logins : nullptr;
+  });
   Preferences::Use({.read = [] { Cache::Prefsread(true); },
                     .value = Cache::Getprefs,
                     .boolean = Cache::GetBoolean,
@@ -52,7 +56,7 @@ bool Open() {
   App& app = App::get();
   if (!app.Event_Open()) return false;
   // What downloads of the last run left unfinished goes, and their records show them ended.
-  Unfinished::Recover(app.MMSupportFolder);
+  run.Downloads().Unfinished().Recover(app.MMSupportFolder);
   return true;
 }
 

@@ -87,9 +87,9 @@ TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
   test::Program program;
   ASSERT_TRUE(program.start());
   ASSERT_FALSE(Objects::Icon4Links().isNull());
-  Tabs::Active() = "Downloads";
+  Tabs::SetActive("Downloads");
   Progress::Bar()["1234567890123"].Filled = 5;
-  Messenger::Foldername() = "\"Folder\"";
+  Messenger::SetFoldername("\"Folder\"");
   test::pages().SetCookiePane([](int) {});
   Downloads::HoldLogin("http://127.0.0.1/file", {"user", "secret"}, 0);
   EngineRun::get().Downloads().FileHosts().first().domain = "127.0.0.1";
@@ -99,15 +99,22 @@ TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
   EXPECT_FALSE(platform::RunState::exists());
   EXPECT_FALSE(EngineRun::exists());
 
-  EXPECT_TRUE(Objects::Icon4Links().isNull());
-  EXPECT_TRUE(Objects::Swish().isNull());
-  EXPECT_TRUE(Tabs::Active().isEmpty());
+  // Read between two runs, what a run keeps is empty, and reading it makes no run.
+  const auto nothingKept = [] {
+    EXPECT_TRUE(Objects::Icon4Links().isNull());
+    EXPECT_TRUE(Objects::Swish().isNull());
+    EXPECT_TRUE(Tabs::Active().isEmpty());
+    EXPECT_TRUE(Messenger::Foldername().isEmpty());
+    EXPECT_FALSE(Downloads::ClaimLogin(1, "http://127.0.0.1/file"));
+  };
+  nothingKept();
+  EXPECT_FALSE(EngineRun::exists());
   EXPECT_TRUE(Progress::Bar().isEmpty());
-  EXPECT_TRUE(Messenger::Foldername().isEmpty());
   EXPECT_FALSE(test::pages().CookiePane());
-  EXPECT_FALSE(Downloads::ClaimLogin(1, "http://127.0.0.1/file"));
   EXPECT_EQ(platform::beepCount(), 0);
-  // The download engine's table is the next run's own.
+  // The next run starts with none of it; the download engine's table is its own.
+  EngineRun::get();
+  nothingKept();
   EXPECT_EQ(EngineRun::get().Downloads().FileHosts().first().domain, "megaupload.com");
   EngineRun::Reset();
 }

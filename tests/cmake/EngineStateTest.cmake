@@ -24,6 +24,7 @@ set(allowed
   # Wiring handed in once at start: function pointers and hooks, no state of a run.
   "EngineRun.cpp.o|zol::(anonymous namespace)::handlers()::h|the engines' timer actions, function pointers set at start"
   "Preferences.cpp.o|zol::Preferences::(anonymous namespace)::reader()::r|the preference store's readers, function pointers set at start"
+  "Logins.cpp.o|zol::Downloads::(anonymous namespace)::keeper()::where|where the run keeps the held log-ins, a function pointer set at start"
   "MainView.cpp.o|zol::(anonymous namespace)::hooks()::h|the main view's hooks, registered by the window layer at start"
   "Prompts.cpp.o|zol::Prompts::(anonymous namespace)::registered()::window|the prompts seam's window side, registered at start"
   "Browser.cpp.o|zol::platform::urlOpener()::opener|how an address is opened, which tests replace"

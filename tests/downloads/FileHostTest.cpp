@@ -273,3 +273,38 @@ TEST_F(FileHosts, AnEndlessPageIsReadOnlyAsFarAsItIsLookedInto) {
   EXPECT_LE(largest, 10 * 1024 * 1024);
   EXPECT_EQ(files(), QStringList());
 }
+
+// The engine run ends while both services' pages are still being looked into, the one still
+// coming, the other polled for its link: their page files go with the download engine, which
+// takes them off its own list as it ends, and the next run's list holds none of the last run's
+// files.
+TEST_F(FileHosts, ARunEndingWhilePagesAreLookedIntoTakesTheirFilesAway) {
+  HttpServer script;
+  mapDomain("megaupload.com", local(other));
+  mapDomain("depositfiles.com", local(script));
+  HttpReply stalled;
+  stalled.stall = true;
+  other.route("/?d=stall", stalled);
+  script.route("/files/none", HttpReply::Text(200, "<html><body>no link yet</body></html>"));
+  paste({QString::fromLatin1(other.url("/?d=stall")), QString::fromLatin1(script.url("/files/none"))});
+  ASSERT_TRUE(other.waitForRequests(1, kTransferMs));
+  ASSERT_TRUE(script.waitForRequests(1, kTransferMs));
+  const auto pages = [this] { return QDir(tmp).entryList({"zoltarnquill-page-*"}, QDir::Files); };
+  const QString list = program.home().supportFolder() + "/unfinished.data";
+  ASSERT_TRUE(spinUntil([&] { return pages().size() == 2 && readAll(list).count("zoltarnquill-page-") == 2; }))
+      << pages().join(" ").toStdString();
+
+  EngineRun::Reset();
+  EXPECT_EQ(pages(), QStringList());
+  EXPECT_FALSE(readAll(list).contains("zoltarnquill-page-"));
+
+  program.stop();
+  ASSERT_TRUE(program.start());
+  Unfinished::List& unfinished = EngineRun::get().Downloads().Unfinished();
+  const QString mine = unfinished.NewFile(tmp, "zoltarnquill-", true);
+  ASSERT_FALSE(mine.isEmpty());
+  EXPECT_EQ(readAll(list).count("zoltarnquill-"), 1);
+  EXPECT_TRUE(readAll(list).contains(QFile::encodeName(QFileInfo(mine).fileName())));
+  unfinished.Remove(mine);
+  EXPECT_FALSE(QFileInfo::exists(list));
+}

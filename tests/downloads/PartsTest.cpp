@@ -252,13 +252,14 @@ TEST_F(PauseList, AFullDiskLeavesEveryRewrittenListWhole) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old text");
   }
-  Unfinished::Recover(place.path());
+  Unfinished::List& unfinished = EngineRun::get().Downloads().Unfinished();
+  unfinished.Recover(place.path());
   server.route("/slow.bin", throttled(randomBytes(300 * 1024, 9), 32 * 1024));
   paste({QString::fromLatin1(server.url("/slow.bin"))});
   ASSERT_TRUE(
       spinUntil([] { return curlOf(0) && curlOf(0)->Stats && curlOf(0)->Stats->Totalreceived > 0; }, kTransferMs));
   QTemporaryDir other;
-  const QString first = Unfinished::NewFile(other.path(), "zoltarnquill-", true);
+  const QString first = unfinished.NewFile(other.path(), "zoltarnquill-", true);
   ASSERT_FALSE(first.isEmpty());
   const QByteArray listed = readAll(list);
   ASSERT_TRUE(listed.contains("zoltarnquill-"));
@@ -266,16 +267,16 @@ TEST_F(PauseList, AFullDiskLeavesEveryRewrittenListWhole) {
   disk.fill();
   Launcher::PauseAll(EngineRun::get().Downloads());
   EXPECT_EQ(readAll(pause), "old text");
-  const QString second = Unfinished::NewFile(other.path(), "zoltarnquill-", true);
+  const QString second = unfinished.NewFile(other.path(), "zoltarnquill-", true);
   EXPECT_EQ(readAll(list), listed);
   EXPECT_EQ(QDir(place.path()).entryList(QDir::Files | QDir::Hidden).size(), 3)
       << QDir(place.path()).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString();
 
   disk.makeRoom();
-  Unfinished::Remove(first);
+  unfinished.Remove(first);
   EXPECT_TRUE(readAll(list).contains(QFile::encodeName(QFileInfo(second).fileName())));
-  Unfinished::Remove(second);
-  Unfinished::Recover(QString());
+  unfinished.Remove(second);
+  unfinished.Recover(QString());
   App::get().MMSupportFolder = support;
 }
 

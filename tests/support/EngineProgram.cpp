@@ -67,8 +67,8 @@ HeadlessView& view() { return HeadlessView::get(); }
 QString builtProgram(const QString& name) { return QStringLiteral(ZOL_BIN_DIR) + "/" + name; }
 
 void showView(const QString& view) {
-  Tabs::Active() = view;
-  Objects::Icon4Now() = Tabs::isBookmarks(view) ? Objects::Icon4Links() : Objects::Icon4Files();
+  Tabs::SetActive(view);
+  Objects::SetIcon4Now(Tabs::isBookmarks(view) ? Objects::Icon4Links() : Objects::Icon4Files());
   MainView::get().DisplayTables(0);
   MainView::get().DebriefList();
 }
@@ -113,7 +113,7 @@ void PromptAnswerer::Display(const QString& key) {
   texts_ << Messenger::ShownText(Messenger::Lookup(Messenger::EntryPoint::Display, key));
 }
 void PromptAnswerer::NoFolder(const QString& quotedName) {
-  Messenger::Foldername() = quotedName;
+  Messenger::SetFoldername(quotedName);
   Ask("No Folder");
 }
 void PromptAnswerer::Alert(const QString& text) { texts_ << text; }

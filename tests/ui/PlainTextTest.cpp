@@ -54,7 +54,7 @@ class PlainText : public ::testing::Test {
     ASSERT_TRUE(test::loaderDone());
     Main::get().show();
   }
-  void TearDown() override { Messenger::Foldername().clear(); }
+  void TearDown() override { Messenger::SetFoldername({}); }
 
   test::Program program_;
 };
@@ -83,7 +83,7 @@ void whileOpen(const std::function<void()>& open, const std::function<QWidget*()
 
 TEST_F(PlainText, OutsideTextInLabelsAndMessagesStaysText) {
   // The "No Folder" message names the dropped folder twice.
-  Messenger::Foldername() = kMarkup;
+  Messenger::SetFoldername(kMarkup);
   whileOpen([] { Messenger::Ask("No Folder"); }, [] { return static_cast<QWidget*>(Messenger::Win.data()); },
             [](QWidget* w) { expectShownAsCharacters(static_cast<Messages*>(w)->Explanatory); });
   // A message sheet's own texts, as callers hand them over.

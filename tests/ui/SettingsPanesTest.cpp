@@ -808,8 +808,8 @@ TEST_F(Panes, AChosenLinkIconActsAtOnceIsKeptOnCancelAndWrittenAtSave) {
 }
 
 TEST_F(Panes, RevertingTheLinkIconPutsTheShippedIconBack) {
-  Objects::Default() = solid(QColor(40, 110, 200), 2);
-  Objects::Icon4Links() = solid(Qt::red);
+  Objects::SetDefault(solid(QColor(40, 110, 200), 2));
+  Objects::SetIcon4Links(solid(Qt::red));
   open();
   releaseShown("Revertlet1");
   ASSERT_TRUE(spinUntil([] { return same(ctrl<Iconbox>("Iconbox1")->Icon()->Backdrop(), Objects::Default()); }));
@@ -820,9 +820,9 @@ TEST_F(Panes, RevertingTheLinkIconPutsTheShippedIconBack) {
   EXPECT_EQ(Cache::ChosenIcon()[1].pixelColor(5, 0), QColor(Qt::black));
   EXPECT_TRUE(same(Main::get().BookmarkList->rowPicture(1), Objects::Default()));
   // Twice at once: the second is installed too.
-  Objects::Default() = solid(QColor(250, 200, 0));
+  Objects::SetDefault(solid(QColor(250, 200, 0)));
   releaseShown("Revertlet1");
-  Objects::Default() = solid(QColor(10, 10, 10));
+  Objects::SetDefault(solid(QColor(10, 10, 10)));
   S().Finisher->run();
   releaseShown("Revertlet1");
   ASSERT_TRUE(spinUntil([] { return !S().Finisher->isRunning() && same(Objects::Icon4Links(), Objects::Default()); }));

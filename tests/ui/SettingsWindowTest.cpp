@@ -695,7 +695,7 @@ TEST_F(SettingsWindow, AboutPageShowsTheDocumentFromItsTop) {
   for (int i = 0; i < 80; ++i) doc += "A line of the about text.\\par ";
   doc += "}";
   test::writeBytes(rtf, doc);
-  Objects::Aboutrtf() = rtf;
+  Objects::SetAboutrtf(rtf);
   Settings::destroy();
   auto* field = ctrl<RtfEditField>("RtfEditField1");
   EXPECT_TRUE(field->toPlainText().startsWith("Zol Tarnquill\n"));
@@ -709,7 +709,7 @@ TEST_F(SettingsWindow, AboutPageShowsTheDocumentFromItsTop) {
   // Missing, broken or not given: an empty page and no harm.
   for (const QString& path : {dir.filePath("gone.rtf"), QString(), rtf}) {
     if (path == rtf) test::writeBytes(rtf, QByteArray("{\\rtf1 {{{\\b\\x\xff\xfe }}} \\bin999999 "));
-    Objects::Aboutrtf() = path;
+    Objects::SetAboutrtf(path);
     Settings::destroy();
     ASSERT_NE(ctrl<RtfEditField>("RtfEditField1"), nullptr);
     if (!path.isEmpty() && path != rtf) {
@@ -735,7 +735,7 @@ TEST_F(SettingsWindow, AnOddAboutDocumentNeverHoldsTheWindow) {
   }
   for (const QString& path : {fifo, zero, huge}) {
     SCOPED_TRACE(path.toStdString());
-    Objects::Aboutrtf() = path;
+    Objects::SetAboutrtf(path);
     Settings::destroy();
     auto* field = ctrl<RtfEditField>("RtfEditField1");
     ASSERT_NE(field, nullptr);

@@ -340,7 +340,7 @@ class KeyedMessages : public Sheets {
     details.resize(500, 400);
     details.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&details));
-    Messenger::Foldername() = "\"Photos\"";
+    Messenger::SetFoldername("\"Photos\"");
   }
   QWidget details;
 };

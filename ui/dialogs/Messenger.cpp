@@ -18,7 +18,6 @@ namespace zol::Messenger {
 QPointer<Messages> Win;
 
 void Reset() {
-  Foldername().clear();
   delete Win.data();
   Win = nullptr;
 }

@@ -19,7 +19,7 @@ extern QPointer<Messages> Win;
 // Shows the message of a key on its window and waits for the answer. Ask returns it (true
 // for OK; Escape answers as the message says), Affirm always true. A key an entry point does
 // not know shows its "An Error Occured." message on the main window.
-// Program start state: no sheet, no folder name.
+// Program start state: no sheet (the folder name goes with the run).
 void Reset();
 
 bool Ask(const QString& key);

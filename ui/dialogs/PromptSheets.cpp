@@ -22,7 +22,7 @@ class PromptSheets : public Prompts::Window {
   void Display(const QString& key) override { Messenger::Display(key); }
 
   void NoFolder(const QString& quotedName) override {
-    Messenger::Foldername() = quotedName;
+    Messenger::SetFoldername(quotedName);
     Messenger::Ask("No Folder");
   }
 

@@ -302,7 +302,7 @@ void Main::DisplayTables(int row) {
   CategoryList->setListIndex(row);
   CategoryList->setFocus();
   const int selected = CategoryList->listIndex();
-  if (selected >= 0) Tabs::Active() = CategoryList->cellTag(selected, 0).toString();
+  if (selected >= 0) Tabs::SetActive(CategoryList->cellTag(selected, 0).toString());
 }
 
 void Main::Categories_Change() {

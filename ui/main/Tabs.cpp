@@ -30,7 +30,7 @@ struct View {
 };
 
 void apply(Main& main, const View& v) {
-  Objects::Icon4Now() = v.icon;
+  Objects::SetIcon4Now(v.icon);
   main.BookmarkList->setHeading(0, v.heading0);
   main.BookmarkList->setHeading(1, v.heading1);
   // The one list shows either view's rows: a screen reader hears it named for the view shown.
@@ -58,7 +58,7 @@ void apply(Main& main, const View& v) {
 }  // namespace
 
 void Swap(const QString& name) {
-  Active() = name;
+  SetActive(name);
   Main& main = Main::get();
   main.Createtabs();
   if (isBookmarks(name)) {

@@ -101,7 +101,7 @@ void Settings::Finisher_Run() {
   const QImage chosen = Additions::WithMask(Cache::ChosenIcon()[0], Cache::ChosenIcon()[1]);
   Iconbox1->Icon()->setBackdrop(chosen);
   Iconbox1->Icon()->update();
-  Objects::Icon4Links() = chosen;
+  Objects::SetIcon4Links(chosen);
   // The chooser's choice is the link icon here, never the favicon of the bookmark that the
   // details window saves next.
   Dataflow::Modifyflag() = false;
