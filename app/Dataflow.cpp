@@ -469,8 +469,9 @@ void Records::dropChosenItems(ChosenRows& chosen) {
 namespace {
 
 // How many records a slice deletes: sized from the slices before to take about a turn's time,
-// so that the window gets its turns at that pace whatever the machine. The first slice is a
-// few milliseconds' work anywhere.
+// so that the window gets its turns at that pace whatever the machine. The turn is short: where
+// every core is busy a slice waits for one, and its time stretches several-fold. The first
+// slice is a few milliseconds' work anywhere.
 class SlicePace {
  public:
   qsizetype size() const { return size_; }
@@ -483,7 +484,7 @@ class SlicePace {
   }
 
  private:
-  static constexpr qint64 kTurnNs = 40'000'000;
+  static constexpr qint64 kTurnNs = 25'000'000;
   qsizetype size_ = 1000;
   QElapsedTimer clock_;
 };
