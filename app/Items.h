@@ -191,7 +191,7 @@ namespace Manager {
 
 // The run's items (the run is made on first use); whether a run exists. The engines and what
 // they make are handed the items and never ask here: this is the one way in for the windows,
-// program/ and tests.
+// program/, the application object's end, the benchmarks and the tests.
 ItemRun& items();
 bool itemsExist();
 
