@@ -461,7 +461,7 @@ void Records::dropChosenItems(ChosenRows& chosen) {
     // Waiting or in flight, the item leaves its batch: the total drops by one and an admitted
     // item gives its place back; its answer, should one still come, counts no more.
     const Item* item = items_.Find(shelf);
-    if (!item || item->Status == "2 - Queued") Manager::DropItem(shelf);
+    if (!item || item->Status == "2 - Queued") items_.DropItem(shelf);
     Fiber::yield();
   }
 }

@@ -42,11 +42,16 @@ EngineRun::EngineRun() : shown_(std::make_unique<Progress::Shows>()) {
   // A run without its handlers would admit nothing and never say why.
   if (!handlers().MakeDownloads || !handlers().MakePages)
     qFatal("The engines were asked for before they were registered");
-  downloads_ = handlers().MakeDownloads(this);
-  pages_ = handlers().MakePages(this);
+  downloads_ = handlers().MakeDownloads(*this);
+  pages_ = handlers().MakePages(*this);
 }
 
-EngineRun::~EngineRun() = default;
+EngineRun::~EngineRun() {
+  // The engines hold the items: they (and the run's other children) end first, in the order
+  // they were made, and what they do while they go finds no item and changes no count.
+  Items.Close();
+  while (!children().isEmpty()) delete children().constFirst();
+}
 
 PageEngine& RunPages() { return EngineRun::get().Pages(); }
 

@@ -43,10 +43,10 @@ class EngineRun : public QObject {
 
  public:
   // Who makes the two engines; they hand these over at start-up, so that this core needs
-  // neither of them.
+  // neither of them. Each is made a child of the run and handed its items.
   struct Handlers {
-    DownloadEngine* (*MakeDownloads)(QObject* run) = nullptr;
-    PageEngine* (*MakePages)(QObject* run) = nullptr;
+    DownloadEngine* (*MakeDownloads)(EngineRun& run) = nullptr;
+    PageEngine* (*MakePages)(EngineRun& run) = nullptr;
   };
   static void Register(const Handlers& handlers);
 
@@ -72,6 +72,7 @@ class EngineRun : public QObject {
 
  public:
   // Every item of the run, queued or admitted, and the counters of the connection accounting.
+  // The engines are handed it when they are made, and end before it.
   ItemRun Items;
 
   // What the windows and engines read through their modules, which stand for it with no run:

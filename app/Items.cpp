@@ -104,11 +104,6 @@ bool ItemRun::DropQueued(int shelf) {
   return true;
 }
 
-Item* ItemRun::Find(int shelf) {
-  const auto it = items_.find(shelf);
-  return it == items_.end() ? nullptr : it->second.get();
-}
-
 Item& ItemRun::Admit(int shelf) {
   Item& item = Add(shelf);
   QueueEntry* e = entry(shelf);
@@ -204,85 +199,75 @@ QStringList ItemRun::Addresses() const {
   return addresses;
 }
 
-namespace Manager {
-
-ItemRun& items() { return EngineRun::get().Items; }
-
-bool itemsExist() { return EngineRun::exists(); }
-
-Item* item(int shelf) { return itemsExist() ? items().Find(shelf) : nullptr; }
-
-void SetEngines(Engines engines) { items().Engines = std::move(engines); }
-
-const Engines& engines() { return items().Engines; }
-
-void Refill() {
-  if (!itemsExist()) return;
-  ItemRun& run = items();
-  if (run.Done >= run.Count || !MainView::exists() || !run.Engines.admit) return;
-  // Queued on the items: a fresh run drops those still pending.
-  run.AdmitSoon();
+Item* ItemRun::Find(int shelf) {
+  if (closed_) return nullptr;
+  const auto it = items_.find(shelf);
+  return it == items_.end() ? nullptr : it->second.get();
 }
 
-void EndItem(int shelf) {
-  Item* found = item(shelf);
-  if (!found || found->Flow != Flow::Admitted) return;
-  found->Flow = Flow::Ended;
-  items().ReleaseWhenDone(shelf);
+void ItemRun::Refill() {
+  if (closed_ || Done >= Count || !MainView::exists() || !Engines.admit) return;
+  // Queued on the items: a fresh run drops those still pending.
+  AdmitSoon();
+}
+
+void ItemRun::EndItem(int shelf) {
+  Item* found = Find(shelf);
+  if (!found || found->Flow != Manager::Flow::Admitted) return;
+  found->Flow = Manager::Flow::Ended;
+  ReleaseWhenDone(shelf);
   Socketflow(-1);
   Refill();
 }
 
-void DropItem(int shelf) {
-  if (!itemsExist()) return;
-  ItemRun& run = items();
-  if (Item* found = run.Find(shelf)) {
-    if (found->Flow != Flow::Queued && found->Flow != Flow::Admitted) return;
+void ItemRun::DropItem(int shelf) {
+  if (closed_) return;
+  if (Item* found = Find(shelf)) {
+    if (found->Flow != Manager::Flow::Queued && found->Flow != Manager::Flow::Admitted) return;
     // Dropped at its start, an admitted item gives its place back too.
-    if (found->Flow == Flow::Admitted) run.Sockets -= 1;
-    found->Flow = found->Flow == Flow::Queued ? Flow::Dropped : Flow::Ended;
-    run.ReleaseWhenDone(shelf);
+    if (found->Flow == Manager::Flow::Admitted) Sockets -= 1;
+    found->Flow = found->Flow == Manager::Flow::Queued ? Manager::Flow::Dropped : Manager::Flow::Ended;
+    ReleaseWhenDone(shelf);
   } else {
-    if (!run.DropQueued(shelf)) return;
-    run.PassedUpTo(run.Done);
+    if (!DropQueued(shelf)) return;
+    PassedUpTo(Done);
   }
-  run.Toprocess -= 1;
+  Toprocess -= 1;
   Socketflow(0);
   Refill();
 }
 
-void WrittenBack(int shelf) {
-  Item* found = item(shelf);
+void ItemRun::WrittenBack(int shelf) {
+  Item* found = Find(shelf);
   if (!found) return;
   found->WrittenBack = true;
-  items().ReleaseWhenDone(shelf);
+  ReleaseWhenDone(shelf);
 }
 
-void Socketflow(int delta) {
-  ItemRun& run = items();
-  run.Sockets += delta;
-  if (delta < 0) run.Current += -delta;
+void ItemRun::Socketflow(int delta) {
+  if (closed_) return;
+  Sockets += delta;
+  if (delta < 0) Current += -delta;
   if (!MainView::exists()) return;
   MainView& main = MainView::get();
-  main.SetStatusText("Retrieved " + QString::number(run.Current) + " of " + QString::number(run.Toprocess));
-  if (run.Current == run.Toprocess && !run.Distributing) {
-    run.Current = 0;
-    run.Toprocess = 0;
+  main.SetStatusText("Retrieved " + QString::number(Current) + " of " + QString::number(Toprocess));
+  if (Current == Toprocess && !Distributing) {
+    Current = 0;
+    Toprocess = 0;
     main.SetStatusShown(false);
     main.SetSpeedShown(false);
   }
 }
 
-int Getrow(int shelf) {
-  if (!itemsExist() || shelf < 0 || shelf > items().Count || !MainView::exists()) return -1;
-  ItemRun& run = items();
+int ItemRun::Getrow(int shelf) {
+  if (closed_ || shelf < 0 || shelf > Count || !MainView::exists()) return -1;
   int guess = -1;
   QString category, handle;
-  if (const Item* found = run.Find(shelf)) {
+  if (const Item* found = Find(shelf)) {
     guess = found->Therow;
     category = found->Category;
     handle = found->Handle;
-  } else if (const auto queued = run.Queued(shelf)) {
+  } else if (const auto queued = Queued(shelf)) {
     guess = queued->Therow;
     category = queued->Category;
     handle = queued->Handle;
@@ -298,6 +283,12 @@ int Getrow(int shelf) {
   if (guess >= 0 && guess <= list->lastIndex() && list->cellTag(guess, 0).toString() == handle) return guess;
   return list->rowOfHandle(handle);
 }
+
+namespace Manager {
+
+ItemRun& items() { return EngineRun::get().Items; }
+
+bool itemsExist() { return EngineRun::exists(); }
 
 }  // namespace Manager
 

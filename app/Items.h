@@ -106,7 +106,7 @@ class ItemRun {
   bool SetQueuedRow(int shelf, int row);
   // The user removed the waiting shelf's row; false for a shelf that does not wait.
   bool MarkQueuedDeleted(int shelf);
-  // The item of an admitted shelf until its end; nullptr for any other.
+  // The item of an admitted shelf until its end; nullptr for any other, and once the run ends.
   Item* Find(int shelf);
   // Admits a queued shelf: its address becomes an item.
   Item& Admit(int shelf);
@@ -128,6 +128,26 @@ class ItemRun {
   // The program ends: what the items and the queue hold is left to the process's end, which
   // gives it back at once, where freeing it piece by piece would hold the end up.
   void LeaveToProcessEnd();
+
+  // ---- The connection accounting ----
+  // An admitted item has ended: gives its place back and counts it as done, once.
+  void EndItem(int shelf);
+  // An item leaves its batch before it could end: lowers the total (and gives its place back
+  // when it was admitted), once.
+  void DropItem(int shelf);
+  // The shelf's item was written back: it goes once it has ended.
+  void WrittenBack(int shelf);
+  // A place has been freed while shelves wait: admission runs on the next pass of the event
+  // loop, ahead of the repaints and of the timers, which the loop serves when nothing else is
+  // pending.
+  void Refill();
+  // The one entry for the counters: ends (negative), admits (positive) or drops (0) items,
+  // refreshes "Retrieved x of y" and closes the run when every item has ended.
+  void Socketflow(int delta);
+  // The row of the main list that shows the shelf's record, -1 when none.
+  int Getrow(int shelf);
+  // The run ends: what its engines do while they go finds no item and changes no count.
+  void Close() { closed_ = true; }
 
   // The record handles, and the addresses, of every item and waiting address of the run.
   QStringList Handles() const;
@@ -164,38 +184,16 @@ class ItemRun {
   // What the items leave for a later turn of the event loop is queued on this, and ends with
   // them.
   QObject context_;
+  bool closed_ = false;
 };
 
 namespace Manager {
 
-// The run's items (the run is made on first use); whether a run exists.
+// The run's items (the run is made on first use); whether a run exists. The engines and what
+// they make are handed the items and never ask here: this is the one way in for the windows,
+// program/, the application object's end, the benchmarks and the tests.
 ItemRun& items();
 bool itemsExist();
-// The item of an admitted shelf, nullptr when it is not admitted or has ended, or when no run
-// exists.
-Item* item(int shelf);
-
-// An admitted item has ended: gives its place back and counts it as done, once.
-void EndItem(int shelf);
-// An item leaves its batch before it could end: lowers the total (and gives its place back
-// when it was admitted), once.
-void DropItem(int shelf);
-// The shelf's item was written back: it goes once it has ended.
-void WrittenBack(int shelf);
-// A place has been freed while shelves wait: admission runs on the next pass of the event
-// loop, ahead of the repaints and of the timers, which the loop serves when nothing else is
-// pending.
-void Refill();
-
-// The one entry for the counters: ends (negative), admits (positive) or drops (0) items,
-// refreshes "Retrieved x of y" and closes the run when every item has ended.
-void Socketflow(int delta);
-
-// The row of the main list that shows the shelf's record, -1 when none.
-int Getrow(int shelf);
-
-void SetEngines(Engines engines);
-const Engines& engines();
 
 }  // namespace Manager
 

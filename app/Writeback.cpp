@@ -159,10 +159,10 @@ void Records::UpdateEntry(int shelf, const QByteArray& favicon) {
   // The item has come to its end: what its sockets hold goes now, not with the run; the item
   // itself goes once it has ended.
   if (items_.Engines.release) items_.Engines.release(shelf);
-  Manager::WrittenBack(shelf);
+  items_.WrittenBack(shelf);
   if (!written) return;
 
-  const int row = Manager::Getrow(shelf);
+  const int row = items_.Getrow(shelf);
   // A title the user saved while the page was fetched stays, in the record and in the list.
   if (!kept.isEmpty()) {
     item->Title = kept;

@@ -25,8 +25,8 @@ namespace zol {
 
 namespace {
 
-bool shelfDeleted(int shelf) {
-  const Item* item = Manager::item(shelf);
+bool shelfDeleted(const Curl& curl) {
+  const Item* item = curl.Engine().Items().Find(curl.Shelf);
   return item && item->Deleted;
 }
 
@@ -73,7 +73,9 @@ void Curl::Launch(const QString& target) {
     Stats->UpdateIcon(target_, 0);
   }
   targetId_ = Unfinished::Identity(target_);
-  if (const Item* item = Manager::item(Shelf)) engine_.Unfinished().Started(item->Category, item->Handle, target_);
+  if (const Item* item = engine_.Items().Find(Shelf)) {
+    engine_.Unfinished().Started(item->Category, item->Handle, target_);
+  }
   // curl writes to the file the launcher made, through its handle: should the folder be
   // renamed meanwhile, the bytes still go to that file, and its end can still remove it.
   QString output = target_;
@@ -99,7 +101,7 @@ void Curl::Event_DataAvailable() {
   const QByteArray read = readAllStandardError();
   // After the cut, at the end, or with an alert of the end up, nothing reaches the gate.
   if (Performed || completing_ || Cut || !Stats) return;
-  if (shelfDeleted(Shelf)) {
+  if (shelfDeleted(*this)) {
     Deleteme();
     return;
   }
@@ -111,7 +113,8 @@ void Curl::Event_DataAvailable() {
   if (Needed > 0 && fields.size() >= 12 && Additions::Deformat(fields.at(3)) > Needed) {
     fields[3] = QString::number(Needed);
   }
-  if (stats->Proliferate(fields, Manager::Getrow(Shelf), false, Shelf)) engine_.CountSpeeds();
+  ItemRun& items = engine_.Items();
+  if (stats->Proliferate(fields, items.Getrow(Shelf), false, items.Find(Shelf))) engine_.CountSpeeds();
   FinalSize();
   if (!Performed && Stats) Gate();
 }
@@ -151,7 +154,7 @@ void Curl::Gate() {
 }
 
 bool Curl::Gatelock() {
-  const Item* item = Manager::item(Shelf);
+  const Item* item = engine_.Items().Find(Shelf);
   const bool never = (item && item->Boostnot) || !Cache::GetBoolean("QVDownloadAcceleration");
   Boostgate = never ? 1 : 0;
   return never;
@@ -243,7 +246,7 @@ namespace {
 // A download whose curl ended with a non-zero exit code: the log-in sheet for 67, else an alert.
 void CurlError(const Curl* curl) {
   const int status = curl->Result();
-  const Item* item = Manager::item(curl->Shelf);
+  const Item* item = curl->Engine().Items().Find(curl->Shelf);
   const QString url = item ? item->URL : QString();
   const QString name = url.split('/').last();
   QString text = QString("\r") + "\r" + "There was an error downloading " + '"' + name + '"' + ".";
@@ -280,10 +283,10 @@ void Curl::Complete() {
       stats->Total = Additions::Enformat(Additions::Deformat(Meter.fields.value(1)));
     }
   }
-  const int row = Manager::Getrow(Shelf);
+  const int row = engine_.Items().Getrow(Shelf);
   QString text = "Download complete - " + (stats ? stats->Total : QString());
   if (code != 0) text = "Error CURL" + QString::number(code);
-  if (Item* item = Manager::item(Shelf)) {
+  if (Item* item = engine_.Items().Find(Shelf)) {
     item->Hostname = text;
     item->Status = "6 - Finished";
   }
@@ -291,7 +294,7 @@ void Curl::Complete() {
   if (stats) Downloads::RemoveProgressIcon(TargetNow());
   Manager::UpdateEntry(Shelf, {});
   Stopfirst();
-  Manager::EndItem(Shelf);
+  engine_.Items().EndItem(Shelf);
   Cleanup();
   if (code == 0 && row != -1 && MainView::exists()) MainView::get().Bookmarks->setCell(row, 1, text);
 }
@@ -404,7 +407,7 @@ void Curl::Cleanup() {
   if (Boosting && reports) engine_.GiveBoostBack();
   Performed = true;
   Stats.reset();
-  if (const Item* item = Manager::item(Shelf)) {
+  if (const Item* item = engine_.Items().Find(Shelf)) {
     engine_.Unfinished().Ended(item->Handle);
     Progress::Bar().remove(item->Handle);
   }
@@ -419,7 +422,7 @@ bool Curl::Deleteme() {
   Stopfirst();
   Dropfile();
   Cleanup();
-  Manager::EndItem(Shelf);
+  engine_.Items().EndItem(Shelf);
   return true;
 }
 
@@ -445,11 +448,11 @@ void Curl::EndWithProgram() {
   Dropfile();
   held_.Close();
   Performed = true;
-  Item* item = Manager::item(Shelf);
+  Item* item = engine_.Items().Find(Shelf);
   if (!item) return;
   item->Hostname = QString::fromLatin1(Unfinished::kEnded);
   item->Status = "6 - Finished";
-  const int row = Manager::Getrow(Shelf);
+  const int row = engine_.Items().Getrow(Shelf);
   if (row != -1) MainView::get().Bookmarks->setCell(row, 1, item->Hostname);
 }
 
@@ -522,7 +525,7 @@ void Booster::Judge() {
 void Booster::Event_DataAvailable() {
   const QByteArray out = readAllStandardError();
   if (Deleted || !Mommy || Mommy->Performed || !Mommy->Stats) return;
-  if (shelfDeleted(Mommy->Shelf)) {
+  if (shelfDeleted(*Mommy)) {
     Mommy->Deleteme();
     return;
   }
@@ -656,7 +659,7 @@ void Streamer::Event_Run() {
     if (!Mainfile) Karen->Engine().Unfinished().Remove(Tempfile);
     Fiber::yield();
     if (!attached()) return;
-    if (shelfDeleted(Karen->Shelf)) {
+    if (shelfDeleted(*Karen)) {
       Karen->Deleteme();
       return;
     }

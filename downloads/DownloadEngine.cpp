@@ -15,7 +15,7 @@
 
 namespace zol {
 
-DownloadEngine::DownloadEngine(QObject* run) : QObject(run) {
+DownloadEngine::DownloadEngine(ItemRun& items, QObject* run) : QObject(run), items_(items) {
   setObjectName("DownloadEngine");
   totalspeed_ = new QTimer(this);
   totalspeed_->setObjectName("Totalspeed");
@@ -61,7 +61,7 @@ void DownloadEngine::countPass() {
     if (!curl || curl->Performed || !curl->Stats) continue;
     const std::shared_ptr<Statistics> stats = curl->Stats;
     // A cut first process reports nothing any more: its segments keep the figures moving.
-    if (!stats->Responsible) stats->Proliferate({}, Manager::Getrow(curl->Shelf), true, curl->Shelf);
+    if (!stats->Responsible) stats->Proliferate({}, items_.Getrow(curl->Shelf), true, items_.Find(curl->Shelf));
     total += stats->Totalspeed;
     counted = true;
   }

@@ -15,6 +15,7 @@ class QTimer;
 namespace zol {
 
 class Curl;
+class ItemRun;
 
 // The download engine of one run: every curl process started in it, the one acceleration slot,
 // the summed speed counted every second, the file-host pages being resolved, and the list of
@@ -25,11 +26,14 @@ class DownloadEngine : public QObject {
   Q_OBJECT
 
  public:
-  explicit DownloadEngine(QObject* run);
+  // Works on the run's items, which outlive it.
+  DownloadEngine(ItemRun& items, QObject* run);
   // Its processes go first, while what they report to is still here; nothing of the run is told.
   ~DownloadEngine() override;
   // The run is ending: what a process does as it goes changes nothing of the run's state.
   bool Ending() const { return ending_; }
+  // The run's items: its downloads are items among the pages.
+  ItemRun& Items() const { return items_; }
 
   // ---- The processes ----
   // A new process for shelf, kept until the run ends or it is forgotten.
@@ -74,6 +78,8 @@ class DownloadEngine : public QObject {
   Unfinished::List& Unfinished() { return unfinished_; }
 
  private:
+  ItemRun& items_;
+
   // The speed timer's pass: sums the running downloads' speeds and shows them; with none
   // running the timer stops and the speed line goes.
   void countPass();

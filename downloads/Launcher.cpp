@@ -47,12 +47,13 @@ void Download(DownloadEngine& engine, const QString& url, int shelf) {
   MainView& main = MainView::get();
   Curl* curl = engine.Start(shelf);
   // The name comes from the address: only a plain name inside the download folder is used.
-  Item* item = Manager::item(shelf);
+  ItemRun& items = engine.Items();
+  Item* item = items.Find(shelf);
   QString filename = item ? item->Filename : QString();
   const QString name = Downloads::PlainName(filename);
   if (name != filename) {
     if (item) item->Filename = name;
-    const int row = Manager::Getrow(shelf);
+    const int row = items.Getrow(shelf);
     if (row != -1) main.Bookmarks->setCell(row, 0, name);
   }
   const QString folder = Cache::GetText("QVDownloadShellPath");
@@ -60,7 +61,7 @@ void Download(DownloadEngine& engine, const QString& url, int shelf) {
   const bool limitRedirects = Cache::GetBoolean("QVLimitHTTPRedirects");
   const bool sendAgent = Cache::GetBoolean("QVSendUserAgentString");
   const bool thresholdState = Cache::GetBoolean("QVAccelerationTresholdState");
-  const QString cookies = Manager::items().Needcookies ? Manager::CookiesFor(engine, url) : QString();
+  const QString cookies = items.Needcookies ? Manager::CookiesFor(engine, url) : QString();
   const QString agent = sendAgent ? Cache::GetText("QVUserAgentString") : QString();
   const int redirects = limitRedirects ? Cache::GetInteger("QVMaximumRedirects") : 100;
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -87,7 +88,7 @@ void Download(DownloadEngine& engine, const QString& url, int shelf) {
     curl->Config += Downloads::ConfigLine("user", login->user + ":" + login->password);
   }
   curl->Launch(target);
-  if (Item* launched = Manager::item(shelf)) launched->Status = "4 - Connecting";
+  if (Item* launched = items.Find(shelf)) launched->Status = "4 - Connecting";
   Dataflow::AddRecord(shelf);
 }
 
@@ -102,8 +103,9 @@ bool Createfile(DownloadEngine& engine, const QString& target, int shelf) {
       std::none_of(Curls.begin(), Curls.end(), [&](Curl* c) { return running(target, c); })) {
     return true;
   }
-  const auto selectAlone = [shelf] {
-    const int row = Manager::Getrow(shelf);
+  ItemRun& items = engine.Items();
+  const auto selectAlone = [&items, shelf] {
+    const int row = items.Getrow(shelf);
     if (row == -1) return false;
     MainView::get().Bookmarks->selection()->clearSelection();
     MainView::get().Bookmarks->setListIndex(row);
@@ -119,15 +121,16 @@ bool Createfile(DownloadEngine& engine, const QString& target, int shelf) {
     }
     return true;
   }
-  Manager::DropItem(shelf);
+  items.DropItem(shelf);
   if (selectAlone()) Dataflow::DeleteMark(-1);
   return false;
 }
 
 bool Folderprob(Curl* download) {
   const int shelf = download->Shelf;
-  download->Engine().Forget(download);
-  Manager::DropItem(shelf);
+  DownloadEngine& engine = download->Engine();
+  engine.Forget(download);
+  engine.Items().DropItem(shelf);
   Additions::Alert("Your selected download folder does not exist.");
   return true;
 }
@@ -143,9 +146,10 @@ void Downranges(Curl* download) {
   stats.ALLSpeed = QStringList(QList<QString>(segments));
   stats.ALLReceived = QStringList(QList<QString>(segments));
   const int shelf = download->Shelf;
-  const Item* item = Manager::item(shelf);
+  ItemRun& items = download->Engine().Items();
+  const Item* item = items.Find(shelf);
   Progress::Boostrow() = item ? item->Handle : QString();
-  const int row = Manager::Getrow(shelf);
+  const int row = items.Getrow(shelf);
   if (row != -1) main.Bookmarks->redraw(row);
   // Offsets and sizes stay 64-bit, and the split is made on the exact length.
   const quint64 size = download->Size;
@@ -191,7 +195,7 @@ void PauseAll(const DownloadEngine& engine) {
     const Curl* curl = Curls[i];
     if (!curl || curl->Performed || !curl->Stats) continue;
     const int shelf = curl->Shelf;
-    const Item* item = Manager::item(shelf);
+    const Item* item = engine.Items().Find(shelf);
     if (!item) continue;
     text += item->URL.toUtf8() + '\r' + QByteArray::number(curl->Stats->Totalreceived) + '\r' + item->Handle.toUtf8() +
             '\r';
@@ -203,7 +207,7 @@ void PauseAll(const DownloadEngine& engine) {
 
 // ---- Clean-up of finished records ----
 
-void Cleanup() {
+void Cleanup(const ItemRun& items) {
   MainView& main = MainView::get();
   RowStore* const Categories = main.Categories;
   const int Nowcatz = main.Nowcatz;
@@ -214,7 +218,7 @@ void Cleanup() {
   if (!found) return;
   RecordSet records = *found;
   const bool downloads = Tabs::isDownloads(Tabs::Active());
-  const QStringList handles = Manager::items().Handles();
+  const QStringList handles = items.Handles();
   const QSet<QString> inRun(handles.cbegin(), handles.cend());
   Dataflow::MaxDB()->begin();
   while (!records.eof()) {

@@ -49,13 +49,13 @@ bool Listed(const DownloadEngine& engine, const QString& host) {
 
 namespace {
 
-bool gone(int shelf) {
-  const Item* item = Manager::item(shelf);
+bool gone(ItemRun& items, int shelf) {
+  const Item* item = items.Find(shelf);
   return !item || item->Deleted || !MainView::exists();
 }
 
-void showInRow(int shelf, const QString& text) {
-  const int row = Manager::Getrow(shelf);
+void showInRow(ItemRun& items, int shelf, const QString& text) {
+  const int row = items.Getrow(shelf);
   if (row != -1) MainView::get().Bookmarks->setCell(row, 0, text);
 }
 
@@ -144,21 +144,21 @@ void Hypertext::Viewer_DocumentComplete(const QString& address) {
   page_.clear();
   deleteLater();
   const int shelf = Shelf;
-  if (gone(shelf)) {
-    Manager::EndItem(shelf);
+  if (gone(engine_.Items(), shelf)) {
+    engine_.Items().EndItem(shelf);
     return;
   }
   QString link = FileHostPage::CheckedLink(found, address);
   if (link.isEmpty()) {
-    Sharing::Fail(shelf);
+    Sharing::Fail(engine_, shelf);
     return;
   }
   // A log-in written into the link goes to curl on its standard input alone.
   Downloads::TakeLogin(link, shelf);
-  Item& item = *Manager::item(shelf);
+  Item& item = *engine_.Items().Find(shelf);
   item.URL = link;
   item.Filename = Downloads::PlainName(FileHostPage::LinkName(link, true));
-  showInRow(shelf, item.Filename);
+  showInRow(engine_.Items(), shelf, item.Filename);
   Launcher::Download(engine_, link, shelf);
 }
 
@@ -184,9 +184,9 @@ void Checkback::Event_Action() {
     engine_.Unfinished().Remove(file);
     Data = {Data.value(0)};
   };
-  if (gone(shelf)) {
+  if (gone(engine_.Items(), shelf)) {
     finish();
-    Manager::EndItem(shelf);
+    engine_.Items().EndItem(shelf);
     return;
   }
   const QString text = QString::fromUtf8(readPage(file));
@@ -197,18 +197,18 @@ void Checkback::Event_Action() {
       start(1000);
     } else {
       finish();
-      Sharing::Fail(shelf);
+      Sharing::Fail(engine_, shelf);
     }
     return;
   }
   finish();
   QString link = FileHostPage::CheckedLink(FileHostPage::ScriptLink(text), QString());
   if (link.isEmpty()) {
-    Sharing::Fail(shelf);
+    Sharing::Fail(engine_, shelf);
     return;
   }
   Downloads::TakeLogin(link, shelf);
-  Manager::item(shelf)->Filename = Downloads::PlainName(FileHostPage::LinkName(link, false));
+  engine_.Items().Find(shelf)->Filename = Downloads::PlainName(FileHostPage::LinkName(link, false));
   Launcher::Download(engine_, link, shelf);
   MainView::get().DebriefList();
 }
@@ -235,7 +235,7 @@ bool Special(DownloadEngine& engine, const QString& url, int shelf) {
 void Megaupload(DownloadEngine& engine, int shelf) {
   auto* viewer = new Hypertext(engine);
   engine.Resolving(viewer);
-  Item& item = *Manager::item(shelf);
+  Item& item = *engine.Items().Find(shelf);
   QString& url = item.URL;
   // Loaded as a web page: an address without its scheme gets "http://"; one with a secure
   // scheme keeps it.
@@ -247,7 +247,7 @@ void Megaupload(DownloadEngine& engine, int shelf) {
   viewer->Getvalue = "href";
   viewer->Shelf = shelf;
   viewer->Load(url);
-  const int row = Manager::Getrow(shelf);
+  const int row = engine.Items().Getrow(shelf);
   if (row != -1) MainView::get().Bookmarks->setCell(row, 0, url);
   item.Boostnot = true;
   engine.Linksgot().insert(shelf, true);
@@ -258,8 +258,8 @@ void Depositfiles(DownloadEngine& engine, int shelf) {
   auto* checker = new Checkback(engine);
   engine.Resolving(checker);
   auto* fetch = new QProcess(checker);
-  const QString url = Manager::item(shelf)->URL;
-  showInRow(shelf, url);
+  const QString url = engine.Items().Find(shelf)->URL;
+  showInRow(engine.Items(), shelf, url);
   engine.Linksgot().insert(shelf, true);
   checker->Caller = "Depositfiles";
   checker->Data = {shelf, file};
@@ -271,15 +271,15 @@ void Depositfiles(DownloadEngine& engine, int shelf) {
   fetchPage(engine, *fetch, url, file);
 }
 
-void Fail(int shelf) {
-  if (gone(shelf)) {
-    Manager::EndItem(shelf);
+void Fail(DownloadEngine& engine, int shelf) {
+  if (gone(engine.Items(), shelf)) {
+    engine.Items().EndItem(shelf);
     return;
   }
-  Manager::item(shelf)->Title = "✖ " + Manager::HTTPCodes(1201);
+  engine.Items().Find(shelf)->Title = "✖ " + Manager::HTTPCodes(1201);
   Manager::UpdateEntry(shelf, {});
   MainView::get().DebriefList();
-  Manager::EndItem(shelf);
+  engine.Items().EndItem(shelf);
 }
 
 }  // namespace Sharing

@@ -91,7 +91,7 @@ void Megaupload(DownloadEngine& engine, int shelf);
 void Depositfiles(DownloadEngine& engine, int shelf);
 
 // The resolution failed: the item's title shows "✖ " and the text of code 1201.
-void Fail(int shelf);
+void Fail(DownloadEngine& engine, int shelf);
 
 }  // namespace Sharing
 

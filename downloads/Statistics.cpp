@@ -32,13 +32,13 @@ qint32 clamp32(qint64 value) {
 
 }  // namespace
 
-bool Statistics::Proliferate(const QStringList& fields, int row, bool final, int shelf) {
+bool Statistics::Proliferate(const QStringList& fields, int row, bool final, Item* item) {
   if (!final && (fields.size() < 12 || fields.at(11) == "0")) return false;
   bool sized = false;
   if (Bytes == 0) {
     // A cut download always knows its size: the split needs it.
     if (fields.size() < 2) return false;
-    Initialize(fields.at(1), row, shelf);
+    Initialize(fields.at(1), row, item);
     sized = true;
   }
   qint64 speed = 0;
@@ -65,17 +65,17 @@ bool Statistics::Proliferate(const QStringList& fields, int row, bool final, int
                                    : whole(static_cast<double>(Progress::kBarWidth) / static_cast<double>(Bytes) *
                                            static_cast<double>(Totalreceived));
   const int width = static_cast<int>(std::clamp<qint64>(filled, 0, Progress::kBarWidth));
-  if (const Item* item = Manager::item(shelf)) Progress::Bar().insert(item->Handle, DrawProgress(width));
+  if (item) Progress::Bar().insert(item->Handle, DrawProgress(width));
   MainView::get().Bookmarks->redraw(row, 1);
   return sized;
 }
 
-void Statistics::Initialize(const QString& size, int row, int shelf) {
+void Statistics::Initialize(const QString& size, int row, Item* item) {
   Bytes = Additions::Deformat(size);
   Total = Additions::Enformat(Bytes);
   if (MainView::exists() && row >= 0) MainView::get().Bookmarks->setCell(row, 1, QString());
   Stringsize = size;
-  if (Item* item = Manager::item(shelf)) item->Status = "5 - Downloading";
+  if (item) item->Status = "5 - Downloading";
 }
 
 Progress::Shown Statistics::DrawProgress(int width) const {

@@ -9,6 +9,8 @@
 
 namespace zol {
 
+struct Item;
+
 // One download's progress record: size, bytes received over all its parts, speed, time
 // left, what the row's progress bar shows and the file's progress icon.
 class Statistics {
@@ -36,13 +38,14 @@ class Statistics {
 
   // Takes one progress line (split at blanks) into the record and shows it in row; the
   // final flag takes nothing from the line (the first process has been cut). True when the
-  // line gave the download its size: the summed speed is counted from then on.
-  bool Proliferate(const QStringList& fields, int row, bool final, int shelf);
+  // line gave the download its size: the summed speed is counted from then on. The item is the
+  // download's own, nullptr when it has none any more.
+  bool Proliferate(const QStringList& fields, int row, bool final, Item* item);
   void UpdateIcon(const QString& file, int percent);
   // What the row's bar shows now, with width of its 245 pixels filled.
   Progress::Shown DrawProgress(int width) const;
   QString Timewatch();
-  void Initialize(const QString& size, int row, int shelf);
+  void Initialize(const QString& size, int row, Item* item);
 
   // The progress icon's file name for a percentage.
   static QString IconFor(int percent);

@@ -23,7 +23,7 @@ void (*windowsReset)() = nullptr;
 
 // The items reach the engines through what is handed in here; the calls belong to this run
 // and go with it, so they hold its page and download engines by reference.
-void wireEngines(PageEngine& pages, DownloadEngine& downloads) {
+void wireEngines(ItemRun& items, PageEngine& pages, DownloadEngine& downloads) {
   Manager::Engines engines;
   engines.admit = [&pages] { pages.Submitter_Action(); };
   engines.release = [&pages](int shelf) { pages.ReleaseSockets(shelf); };
@@ -33,18 +33,18 @@ void wireEngines(PageEngine& pages, DownloadEngine& downloads) {
     return Sharing::Membership(downloads);
   };
   engines.quit = [&downloads] { Launcher::EndWithProgram(downloads); };
-  Manager::SetEngines(std::move(engines));
+  items.Engines = std::move(engines);
 }
 
-DownloadEngine* makeDownloads(QObject* run) { return new DownloadEngine(run); }
-PageEngine* makePages(QObject* run) { return new PageEngine(run); }
+DownloadEngine* makeDownloads(EngineRun& run) { return new DownloadEngine(run.Items, &run); }
+PageEngine* makePages(EngineRun& run) { return new PageEngine(run.Items, &run); }
 }  // namespace
 
 bool Open() {
   // The engines make their own timers; the run is made on first use, window or not.
   EngineRun::Register({.MakeDownloads = makeDownloads, .MakePages = makePages});
   EngineRun& run = EngineRun::get();
-  wireEngines(run.Pages(), run.Downloads());
+  wireEngines(run.Items, run.Pages(), run.Downloads());
   Downloads::KeepLoginsIn([](bool make) -> Downloads::HeldLogins* {
     return make || EngineRun::exists() ? &EngineRun::get().Logins : nullptr;
   });

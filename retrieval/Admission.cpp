@@ -28,10 +28,7 @@ namespace {
 int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks(), "QVMaxBookmarkConnections")); }
 
 // The last shelf admission may reach: one whose record and row exist.
-int admissionEnd() { return qMin(Manager::items().Count, Manager::items().Distributed); }
-
-// A shelf waits for a place; one deleted while it waited has left its batch and takes none.
-bool waiting(int shelf) { return Manager::items().Waiting(shelf); }
+int admissionEnd(const ItemRun& items) { return qMin(items.Count, items.Distributed); }
 
 // Arms a timer to repeat every 500 ms.
 void Restart(QTimer* timer) {
@@ -98,33 +95,32 @@ void PageEngine::Submitter_Action() {
   } done{this};
 
   URLParser parser;
-  ItemRun& run = Manager::items();
-  const int free = connectionLimit() - run.Sockets;
+  const int free = connectionLimit() - items_.Sockets;
   // Only shelves whose record and row exist are admitted; their sockets are made here.
-  const int end = admissionEnd();
+  const int end = admissionEnd(items_);
   std::vector<int> starting;
-  int last = run.Done;
-  for (int i = run.Done + 1; i <= end && static_cast<int>(starting.size()) < free; ++i) {
+  int last = items_.Done;
+  for (int i = items_.Done + 1; i <= end && static_cast<int>(starting.size()) < free; ++i) {
     last = i;
-    if (waiting(i)) starting.push_back(i);
+    if (items_.Waiting(i)) starting.push_back(i);
   }
-  if (last <= run.Done) {
+  if (last <= items_.Done) {
     // Shelves wait for a place or for the intake; with none queued the timer rests until the
     // next batch or the next freed place arms it.
-    if (run.Done < run.Count) Restart(Submitter);
+    if (items_.Done < items_.Count) Restart(Submitter);
     return;
   }
   for (int i : starting) {
-    Item& item = run.Admit(i);
+    Item& item = items_.Admit(i);
     if (PlannedDownload(i)) item.Filename = Processor::FileNameOf(item.URL);
   }
-  Manager::Socketflow(static_cast<int>(starting.size()));
+  items_.Socketflow(static_cast<int>(starting.size()));
   for (int i : starting) {
     MakeSockets(i);
     NetSocket* socket = PageSocket(i);
     if (socket && socket->Downloader) {
       socket->Aquire();
-      if (Item* item = Manager::item(i)) item->Status = "3 - Action";
+      if (Item* item = items_.Find(i)) item->Status = "3 - Action";
     } else {
       LookupPage(i, parser);
     }
@@ -133,27 +129,26 @@ void PageEngine::Submitter_Action() {
     // A quit asked meanwhile ends the pass here, so that nothing of it stays on the stack.
     if (!done.engine || admissionEnded_) return;
   }
-  ItemRun& items = Manager::items();
-  items.Done = last;
-  items.PassedUpTo(last);
-  if (last >= items.Count) return;
+  items_.Done = last;
+  items_.PassedUpTo(last);
+  if (last >= items_.Count) return;
   // Places freed while this pass yielded are filled at once: their own call to admit came
   // while the pass was still running.
-  if (last < end && items.Sockets < connectionLimit()) Manager::Refill();
+  if (last < end && items_.Sockets < connectionLimit()) items_.Refill();
   else Restart(Submitter);
 }
 
 void PageEngine::AdmitNext() {
-  if (admitting_ || admissionEnded_ || connectionLimit() - Manager::items().Sockets != 1) return;
-  for (int i = Manager::items().Done + 1; i <= admissionEnd(); ++i) {
-    if (!waiting(i)) continue;
+  if (admitting_ || admissionEnded_ || connectionLimit() - items_.Sockets != 1) return;
+  for (int i = items_.Done + 1; i <= admissionEnd(items_); ++i) {
+    if (!items_.Waiting(i)) continue;
     if (!PlannedDownload(i)) Submitter_Action();
     return;
   }
 }
 
 void PageEngine::LookupPage(int shelf, URLParser& parser) {
-  Item* item = Manager::item(shelf);
+  Item* item = items_.Find(shelf);
   if (!item) return;
   const QString host = parser.Parse(item->URL);
   item->Hostname = host;
@@ -213,13 +208,13 @@ void PageEngine::DropPageLookup(DNSLookup1* lookup) {
 
 void PageEngine::GotIPError(int shelf) {
   NetSocket* socket = PageSocket(shelf);
-  Item* item = Manager::item(shelf);
+  Item* item = items_.Find(shelf);
   if (!socket || !item) return;
   item->Title = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(1130);
   item->Hostname = socket->Hostname;
   socket->UpdateVisible();
   Manager::UpdateEntry(shelf, {});
-  Manager::EndItem(shelf);
+  items_.EndItem(shelf);
 }
 
 void PageEngine::QueueRelookup(int shelf) {

@@ -13,22 +13,20 @@ namespace zol {
 
 namespace {
 
-bool hasShelf(int shelf) { return Manager::item(shelf) != nullptr; }
-
 bool genericFavicons() { return Cache::HeldBoolean(Cache::Usegen(), "QVUseGenericFavicons"); }
 
 }  // namespace
 
 void NetSocket::Event_GotSource(const QByteArray& source, int headEnd, int errorCode) {
   // The item has ended for the status line, although its favicon is still to come.
-  Manager::EndItem(Shelf);
+  Pages().Items().EndItem(Shelf);
   // Its place goes to the next shelf now. The page is analysed two turns of the event loop
   // later, once the next shelf's connection has been made and has written its request: the
   // pages of a round answer together, and analysed first they would hold every new request
   // back behind them.
   Pages().AdmitNext();
   Later(2, [this, source, headEnd, errorCode] {
-    if (!hasShelf(Shelf)) return;
+    if (!Pages().Items().Find(Shelf)) return;
     Analyse(source, headEnd, errorCode);
     UpdateVisible();
     GetFavicon();
@@ -48,7 +46,7 @@ void NetSocket::Later(int turns, std::function<void()> work) {
 }
 
 void NetSocket::Analyse(const QByteArray& source, int headEnd, int errorCode) {
-  Item& item = *Manager::item(Shelf);
+  Item& item = *Pages().Items().Find(Shelf);
   Fields = PageFields{item.Title,   item.Metatitle, item.Description, item.Keywords,
                       item.Charset, item.Server,    item.Powered,     item.Favicon};
   ReadHeaders(source);
@@ -67,8 +65,8 @@ void NetSocket::Analyse(const QByteArray& source, int headEnd, int errorCode) {
 }
 
 void NetSocket::UpdateVisible() {
-  const int row = Manager::Getrow(Shelf);
-  const Item* item = Manager::item(Shelf);
+  const int row = Pages().Items().Getrow(Shelf);
+  const Item* item = Pages().Items().Find(Shelf);
   if (row == -1 || !item) return;
   RowStore* list = MainView::get().Bookmarks;
   list->setCell(row, 0, item->Title);
@@ -84,7 +82,7 @@ void NetSocket::GetFavicon() {
     return;
   }
 
-  const QString fav = Manager::item(Shelf)->Favicon;
+  const QString fav = Pages().Items().Find(Shelf)->Favicon;
   QString host = Hostname;
   int port = Port;
   if (fav.isEmpty()) {

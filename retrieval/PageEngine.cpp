@@ -23,7 +23,7 @@ QTimer* makeTimer(PageEngine* engine, const char* name, int period, void (PageEn
 }
 }  // namespace
 
-PageEngine::PageEngine(QObject* run) : QObject(run) {
+PageEngine::PageEngine(ItemRun& items, QObject* run) : QObject(run), items_(items) {
   setObjectName("PageEngine");
   // Made in the order the main window made them: the slots, then the timers.
   MakeLookupSlots();

@@ -20,6 +20,7 @@ class DNSLookup;
 class DNSLookup1;
 class FaviconSocket;
 class General;
+class ItemRun;
 class NetSocket;
 class Processor;
 class URLParser;
@@ -34,7 +35,10 @@ class PageEngine : public QObject {
   Q_OBJECT
 
  public:
-  explicit PageEngine(QObject* run);
+  // Works on the run's items, which outlive it.
+  PageEngine(ItemRun& items, QObject* run);
+  // The run's items: the shelves it admits, fetches and ends.
+  ItemRun& Items() const { return items_; }
 
   // ---- Admission ----
   // The admission timer's pass.
@@ -124,6 +128,8 @@ class PageEngine : public QObject {
   void KillJobs();
 
  private:
+  ItemRun& items_;
+
   // The settings planned for the shelf; the default for a shelf never planned.
   SocketSettings planOf(int shelf) const;
 

@@ -83,7 +83,7 @@ QString unescapeXml(QString s) {
 Processor::Processor(PageEngine& pages)
     : d(QDateTime::currentDateTime()), r(QRandomGenerator::securelySeeded()), pages_(&pages) {
   Dataflow::Handshelf().clear();
-  if (Manager::engines().batchStart) Membership = Manager::engines().batchStart();
+  if (pages.Items().Engines.batchStart) Membership = pages.Items().Engines.batchStart();
   pages.AddBatch(this);
   setBody([this] { Event_Run(); });
   // Each batch owns its thread object; it goes once the batch is taken in.
@@ -107,7 +107,7 @@ void Processor::Event_Run() {
     }
   } release{this};
 
-  ItemRun& run = Manager::items();
+  ItemRun& run = pages_->Items();
   run.Start = run.Count + 1;
   if (!Assertions()) return;
   MainView& main = MainView::get();
@@ -141,7 +141,7 @@ void Processor::CheckMemory() {
 void Processor::StopForMemory(qsizetype addresses) {
   // A shelf that was being set up goes with its row: the table ends with the last one whole,
   // and none of the shelves past it is ever admitted.
-  ItemRun& run = Manager::items();
+  ItemRun& run = pages_->Items();
   const int last = std::max(rowsUpTo_, run.Start - 1);
   if (distributing_ || run.Count > last) {
     if (rows_.size() > rowsKept_) rows_.erase(rows_.begin() + std::ptrdiff_t(rowsKept_), rows_.end());
@@ -177,12 +177,12 @@ void Processor::Finish() {
   addresses_ = QStringList();
   if (distributing_) {
     distributing_ = false;
-    ItemRun& run = Manager::items();
+    ItemRun& run = pages_->Items();
     run.Distributing = false;
     if (MainView::exists()) {
       pages_->ArmAdmission();
       // Every item may have ended, or been deleted, while the batch was still being taken in.
-      if (run.Current == run.Toprocess) Manager::Socketflow(0);
+      if (run.Current == run.Toprocess) run.Socketflow(0);
     }
   }
   // The sheet belongs to the batch: it goes when the batch is done, whichever window is in
@@ -415,7 +415,7 @@ void Processor::LoadKukis() {
 }
 
 void Processor::Redimmer() {
-  ItemRun& run = Manager::items();
+  ItemRun& run = pages_->Items();
   const int n = run.Count + static_cast<int>(addresses_.size());
   pages_->SizeShelves(static_cast<std::size_t>(n + 1));
   // Until admitted, a shelf holds only its address, its record's handle and table.
@@ -493,8 +493,8 @@ void Processor::FlushRows(bool batchDone) {
   }
   // Downloads wait for the whole batch: the browser's cookies, which a listed file host in it
   // asks for, are loaded at its end, before any of them starts.
-  if (distributing_ && rowsUpTo_ > Manager::items().Distributed && (batchDone || !Tabs::isDownloads(Tabs::Active()))) {
-    Manager::items().Distributed = rowsUpTo_;
+  if (distributing_ && rowsUpTo_ > pages_->Items().Distributed && (batchDone || !Tabs::isDownloads(Tabs::Active()))) {
+    pages_->Items().Distributed = rowsUpTo_;
     pages_->ArmAdmission();
   }
 }
@@ -544,7 +544,7 @@ void Processor::Distributor() {
   const qint64 cutoffValue = Cache::GetInteger("QVAutoretDataCutoffValue");
   const int maxRedirects = Cache::GetInteger("QVMaximumRedirects");
   MainView& main = MainView::get();
-  ItemRun& run = Manager::items();
+  ItemRun& run = pages_->Items();
   MakeRoomForRows(run.Count - run.Start + 1);
   for (int s = run.Start; s <= run.Count; ++s) {
     Shelf = s;
@@ -581,7 +581,7 @@ void Processor::Distributor() {
 }
 
 void Processor::Addmark() {
-  ItemRun& run = Manager::items();
+  ItemRun& run = pages_->Items();
   QString url = run.Queued(Shelf)->URL;
   // A log-in written into a bookmark's address goes nowhere: not to the server, not into the
   // record, not onto the screen.
@@ -605,7 +605,7 @@ QString Processor::FileNameOf(const QString& url) {
 
 void Processor::Addfile() {
   const int s = Shelf;
-  ItemRun& run = Manager::items();
+  ItemRun& run = pages_->Items();
   QString url = run.Queued(s)->URL;
   // A log-in written into the address goes to curl on its standard input alone.
   const qsizetype length = url.size();
@@ -625,7 +625,7 @@ void Processor::Addfile() {
 }
 
 void Processor::Addmanual() {
-  const int start = Manager::items().Start;
+  const int start = pages_->Items().Start;
   const int n = start + static_cast<int>(addresses_.size()) - 1;
   if (EnteredTitle.isEmpty()) EnteredTitle = "Untitled";
   // Its first rows, too, wait a tenth of a second: a batch shorter than that costs the list one

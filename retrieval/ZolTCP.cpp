@@ -18,8 +18,8 @@ namespace {
 // character set in, as browsers wait before they read a page.
 constexpr int kHeadWaitMs = 500;
 
-bool deleted(int shelf) {
-  const Item* item = Manager::item(shelf);
+bool deleted(ItemRun& items, int shelf) {
+  const Item* item = items.Find(shelf);
   return item && item->Deleted;
 }
 
@@ -176,11 +176,11 @@ void ZolTCP::HeadWaitOver() {
 // ---- Fetching ----
 
 void ZolTCP::Aquire() {
-  if (deleted(Shelf)) return;
+  if (deleted(pages_.Items(), Shelf)) return;
   if (Downloader) {
-    const Item* item = Manager::item(Shelf);
+    const Item* item = pages_.Items().Find(Shelf);
     const QString url = item ? item->URL : QString();
-    if (Manager::engines().download) Manager::engines().download(url, Shelf);
+    if (pages_.Items().Engines.download) pages_.Items().Engines.download(url, Shelf);
     return;
   }
   if (Initialred < Redirects && !Persistent()) {
@@ -193,7 +193,7 @@ void ZolTCP::Aquire() {
 }
 
 void ZolTCP::Refuse(int code) {
-  if (deleted(Shelf)) return;
+  if (deleted(pages_.Items(), Shelf)) return;
   Errorize(code);
 }
 

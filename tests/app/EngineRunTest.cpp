@@ -2,6 +2,7 @@
 // not to the main window; they go with the run's reset and work with no window at all.
 #include "app/ActiveView.h"
 #include "app/EngineRun.h"
+#include "app/Items.h"
 #include "app/Logins.h"
 #include "app/MainView.h"
 #include "app/MessageTable.h"
@@ -142,6 +143,45 @@ TEST(EngineRun, TheRecordsAndWhatTheItemsLeftForLaterGoWithTheReset) {
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(admitted, 0);
   EngineRun::Reset();
+}
+
+// Each engine works on the run's own items and ends before them: what goes with an engine still
+// finds the items whole, and what ends an item as it goes (a download cut by the end) finds no
+// item and changes no count.
+TEST(EngineRun, TheEnginesWorkOnTheRunsItemsAndEndBeforeThem) {
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  program.stop();
+  EngineRun& run = EngineRun::get();
+  EXPECT_EQ(&run.Pages().Items(), &run.Items);
+  EXPECT_EQ(&run.Downloads().Items(), &run.Items);
+  run.Items.Enqueue({"http://127.0.0.1/file.bin", "http://127.0.0.1/next.bin"});
+  run.Items.Admit(0);
+  run.Items.Socketflow(1);
+  ASSERT_EQ(run.Items.Sockets, 1);
+
+  struct Seen {
+    bool ran = false;
+    bool waiting = false;
+    bool found = true;
+    int sockets = -1;
+    int current = -1;
+  } seen;
+  DownloadEngine& downloads = run.Downloads();
+  auto* process = new QObject(&downloads);
+  QObject::connect(process, &QObject::destroyed, [&seen, &downloads] {
+    ItemRun& items = downloads.Items();
+    const bool waiting = items.Waiting(1);
+    items.EndItem(0);
+    items.DropItem(0);
+    seen = {true, waiting, items.Find(0) != nullptr, items.Sockets, items.Current};
+  });
+  EngineRun::Reset();
+  ASSERT_TRUE(seen.ran);
+  EXPECT_TRUE(seen.waiting);
+  EXPECT_FALSE(seen.found);
+  EXPECT_EQ(seen.sockets, 1);
+  EXPECT_EQ(seen.current, 0);
 }
 
 }  // namespace

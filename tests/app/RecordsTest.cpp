@@ -96,14 +96,14 @@ class Records : public ::testing::Test {
 
 TEST_F(Records, TheWriteBackStoresTheShelfAndAnIcoFavicon) {
   const int s = shelf("1001");
-  Manager::item(s)->Title = "A page";
-  Manager::item(s)->Hostname = "127.0.0.1";
-  Manager::item(s)->Server = "TestServer/1.0";
-  Manager::item(s)->Powered = "Hands";
-  Manager::item(s)->Keywords = "a, b";
-  Manager::item(s)->Description = "About it";
-  Manager::item(s)->IP = "127.0.0.1";
-  Manager::item(s)->Domain = "0.1";
+  Manager::items().Find(s)->Title = "A page";
+  Manager::items().Find(s)->Hostname = "127.0.0.1";
+  Manager::items().Find(s)->Server = "TestServer/1.0";
+  Manager::items().Find(s)->Powered = "Hands";
+  Manager::items().Find(s)->Keywords = "a, b";
+  Manager::items().Find(s)->Description = "About it";
+  Manager::items().Find(s)->IP = "127.0.0.1";
+  Manager::items().Find(s)->Domain = "0.1";
   Manager::UpdateEntry(s, icoBytes());
   for (const auto& [name, value] : std::initializer_list<std::pair<const char*, QVariant>>{
            {"fTitle", "A page"},    {"fHostname", "127.0.0.1"}, {"fServer", "TestServer/1.0"}, {"fPowered", "Hands"},
@@ -149,7 +149,7 @@ TEST_F(Records, FaviconsOfOtherKindsAreSniffedFromTheirBytes) {
   for (const Case& c : cases) {
     const QString handle = QString::number(2000 + n++);
     const int s = shelf(handle);
-    Manager::item(s)->Title = c.name;
+    Manager::items().Find(s)->Title = c.name;
     Manager::UpdateEntry(s, c.bytes);
     EXPECT_EQ(column(handle, "fCustomIcon").toInt(), c.decoded ? 1 : 0) << c.name;
     EXPECT_EQ(column(handle, "fFavicon").isNull(), !c.decoded) << c.name;
@@ -161,14 +161,14 @@ TEST_F(Records, TheRowIsFoundByItsHandleWhenRowsMoved) {
   const int a = shelf("31");
   const int b = shelf("32");
   ListBox* list = Main::get().BookmarkList;
-  EXPECT_EQ(Manager::Getrow(b), 1);
+  EXPECT_EQ(Manager::items().Getrow(b), 1);
   list->removeRow(0);  // the row above goes: the remembered row is stale
-  EXPECT_EQ(Manager::Getrow(b), 0);
-  EXPECT_EQ(Manager::Getrow(a), -1);
+  EXPECT_EQ(Manager::items().Getrow(b), 0);
+  EXPECT_EQ(Manager::items().Getrow(a), -1);
   // Another category on show: no row.
   ASSERT_TRUE(Dataflow::AddTable("Other", "Bookmarks"));
-  EXPECT_EQ(Manager::Getrow(b), -1);
-  Manager::item(b)->Title = "written anyway";
+  EXPECT_EQ(Manager::items().Getrow(b), -1);
+  Manager::items().Find(b)->Title = "written anyway";
   Manager::UpdateEntry(b, {});
   EXPECT_EQ(column("32", "fTitle").toString(), "written anyway");
 }
@@ -176,7 +176,7 @@ TEST_F(Records, TheRowIsFoundByItsHandleWhenRowsMoved) {
 TEST_F(Records, AWriteBackForADeletedRecordChangesNothing) {
   const int s = shelf("41");
   ASSERT_TRUE(Dataflow::MaxDB()->execute("DELETE FROM " + table));
-  Manager::item(s)->Title = "late answer";
+  Manager::items().Find(s)->Title = "late answer";
   Manager::UpdateEntry(s, icoBytes());
   auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + table);
   EXPECT_EQ(rs->idxField(0).toInt(), 0);
@@ -214,13 +214,13 @@ TEST_F(Records, DeletingAQueuedItemTakesItOutOfTheRun) {
   ListBox* list = Main::get().BookmarkList;
   list->setRowSelected(0, true);
   Dataflow::DeleteMark(-1);
-  EXPECT_TRUE(Manager::item(a)->Deleted);
+  EXPECT_TRUE(Manager::items().Find(a)->Deleted);
   EXPECT_EQ(Manager::items().Toprocess, 1);
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 0 of 1");
   // The last one going ends the run and hides the status line.
   list->setRowSelected(0, true);
   Dataflow::DeleteMark(-1);
-  EXPECT_TRUE(Manager::item(b)->Deleted);
+  EXPECT_TRUE(Manager::items().Find(b)->Deleted);
   EXPECT_EQ(Manager::items().Toprocess, 0);
   EXPECT_EQ(Manager::items().Current, 0);
   EXPECT_FALSE(Main::get().Statusbkg->isVisible());
@@ -228,12 +228,12 @@ TEST_F(Records, DeletingAQueuedItemTakesItOutOfTheRun) {
 
 TEST_F(Records, AStartingDownloadGetsItsFileNameAsTitle) {
   const int s = shelf("71");
-  Manager::item(s)->Filename = "file.zip";
+  Manager::items().Find(s)->Filename = "file.zip";
   ASSERT_TRUE(Dataflow::MaxDB()->execute("UPDATE " + table + " SET fHostname = 'Waiting in queue...'"));
   Dataflow::AddRecord(s);
   EXPECT_EQ(column("71", "fTitle").toString(), "file.zip");
   EXPECT_EQ(column("71", "fHostname").toString(), "");
-  EXPECT_EQ(Manager::item(s)->Title, "file.zip");
+  EXPECT_EQ(Manager::items().Find(s)->Title, "file.zip");
 }
 
 TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
@@ -275,8 +275,8 @@ TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
 TEST_F(Records, TheWriteBackWritesEveryTextColumnAlsoEmptyOnes) {
   // A download's shelf carries no page data: its text columns become empty, not unset.
   const int s = shelf("85");
-  Manager::item(s)->Title = "file.zip";
-  Manager::item(s)->Hostname = "Download complete - 1 K";
+  Manager::items().Find(s)->Title = "file.zip";
+  Manager::items().Find(s)->Hostname = "Download complete - 1 K";
   Manager::UpdateEntry(s, {});
   for (const char* name : {"fServer", "fPowered", "fKeywords", "fDescription", "fIPAddress", "fDomain"}) {
     EXPECT_EQ(column("85", QString("typeof(%1)").arg(name)).toString(), "text") << name;
@@ -454,13 +454,13 @@ TEST_F(Records, AFaviconSharedByPagesIsDecodedOnceAndStoredAlikeForEach) {
     Manager::UpdateEntry(s, c.bytes);
     EXPECT_EQ(Manager::FaviconDecodings() - before, c.decoded) << c.name;
     EXPECT_EQ(column(handle, "fCustomIcon").toInt(), c.custom ? 1 : 0) << c.name;
-    EXPECT_EQ(Manager::item(s)->CustomIcon, c.custom) << c.name;
+    EXPECT_EQ(Manager::items().Find(s)->CustomIcon, c.custom) << c.name;
     const QByteArray favicon =
         column(handle, "fFavicon").toByteArray() + "|" + column(handle, "fFavimask").toByteArray();
     if (!stored.contains(c.bytes)) stored.insert(c.bytes, favicon);
     EXPECT_EQ(favicon, stored.value(c.bytes)) << c.name;
     if (c.custom) {
-      EXPECT_FALSE(Main::get().BookmarkList->rowPicture(Manager::item(s)->Therow).isNull()) << c.name;
+      EXPECT_FALSE(Main::get().BookmarkList->rowPicture(Manager::items().Find(s)->Therow).isNull()) << c.name;
     }
   }
   const QImage picture = PictureBytes::FromBytes(column("4003", "fFavicon").toByteArray());

@@ -122,14 +122,14 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   ASSERT_TRUE(program.start());
   EXPECT_TRUE(MainView::exists());
   ItemRun& items = Manager::items();
-  EXPECT_EQ(Manager::item(0), nullptr);
+  EXPECT_EQ(Manager::items().Find(0), nullptr);
   EXPECT_EQ(items.ItemsHeld(), 0u);
   EXPECT_EQ(items.Count, -1);
   EXPECT_EQ(items.Sockets, 0);
   EXPECT_EQ(items.Toprocess, 0);
   EXPECT_FALSE(items.Distributing);
   EXPECT_FALSE(items.Needcookies);
-  EXPECT_TRUE(Manager::engines().admit);  // handed in again by the start
+  EXPECT_TRUE(Manager::items().Engines.admit);  // handed in again by the start
   // What retrieval, admission and the file-host pages kept went with the run.
   EXPECT_TRUE(test::pages().NetSockets().empty());
   EXPECT_FALSE(test::pages().PlannedDownload(1));

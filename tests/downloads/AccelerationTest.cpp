@@ -127,7 +127,7 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
   Curl* curl = curlOf(0);
   ASSERT_NE(curl, nullptr);
   EXPECT_TRUE(curl->Boosting);
-  EXPECT_EQ(Progress::Boostrow(), Manager::item(0)->Handle);
+  EXPECT_EQ(Progress::Boostrow(), Manager::items().Find(0)->Handle);
   EXPECT_EQ(curl->Boosters.size(), 5u);
   EXPECT_EQ(curl->Size, static_cast<quint64>(kSize));
 

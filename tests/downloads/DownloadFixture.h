@@ -201,7 +201,7 @@ class DownloadIn : public ::testing::Test {
 
   // An ended item no longer names its row; the rows of a fresh category stand in shelf order.
   static int rowOf(int shelf) {
-    if (Manager::item(shelf)) return Manager::Getrow(shelf);
+    if (Manager::items().Find(shelf)) return Manager::items().Getrow(shelf);
     return shelf < MainView::get().Bookmarks->rowCount() ? shelf : -1;
   }
   static QString statusCell(int shelf) {

@@ -24,7 +24,7 @@ namespace {
 
 // The work-item status of a shelf's item while it is held.
 QString statusOf(int shelf) {
-  const Item* item = Manager::item(shelf);
+  const Item* item = Manager::items().Find(shelf);
   return item ? item->Status : QString();
 }
 
@@ -46,7 +46,7 @@ TEST_F(Downloading, PastedLinkLandsByteForByte) {
   EXPECT_EQ(r["fTitle"].toString(), "data.bin");
   EXPECT_EQ(r["fProcessed"].toInt(), 1);
   // Ended and written back, the item has let its storage go.
-  EXPECT_TRUE(spinUntil([] { return Manager::item(0) == nullptr; }));
+  EXPECT_TRUE(spinUntil([] { return Manager::items().Find(0) == nullptr; }));
   EXPECT_TRUE(Downloads::ProgressIcon(target).isEmpty());
   EXPECT_TRUE(Progress::Bar().isEmpty());
   EXPECT_EQ(view().StatusText, "Retrieved 1 of 1");
@@ -65,9 +65,9 @@ TEST_F(Downloading, PastedLinkLandsByteForByte) {
 
 TEST_F(Downloading, WithoutTheDownloadsHandedInAFileAddressWaitsUnfetched) {
   server.route("/files/data.bin", HttpReply::Text(200, "x", "application/octet-stream"));
-  Manager::Engines engines = Manager::engines();
+  Manager::Engines engines = Manager::items().Engines;
   engines.download = nullptr;
-  Manager::SetEngines(engines);
+  Manager::items().Engines = engines;
   paste({QString::fromLatin1(server.url("/files/data.bin"))});
   ASSERT_TRUE(spinUntil([] { return statusOf(0) == "3 - Action"; }));
   EXPECT_TRUE(server.requests().isEmpty());
@@ -82,7 +82,7 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   ASSERT_TRUE(spinUntil([&] { return statusOf(0) == "5 - Downloading" && Progress::Bar().size() == 1; }, kTransferMs));
   // The bar stands alone in the status cell.
   EXPECT_TRUE(statusCell(0).isEmpty());
-  EXPECT_TRUE(Progress::Bar().contains(Manager::item(0)->Handle));
+  EXPECT_TRUE(Progress::Bar().contains(Manager::items().Find(0)->Handle));
   // A quarter in, the file names the progress icon of the percentage received.
   ASSERT_TRUE(spinUntil([&] {
     const Curl* c = curlOf(0);
@@ -100,7 +100,7 @@ TEST_F(Downloading, SlowDownloadShowsItsProgress) {
   ASSERT_TRUE(spinUntil([&] { return main.SpeedShown && main.SpeedText.startsWith("Downloading "); }, kTransferMs));
   EXPECT_TRUE(main.SpeedText.endsWith("/sec"));
   ASSERT_NE(curlOf(0)->Stats, nullptr);
-  EXPECT_EQ(Progress::Bar().value(Manager::item(0)->Handle).Total, "200K");
+  EXPECT_EQ(Progress::Bar().value(Manager::items().Find(0)->Handle).Total, "200K");
   EXPECT_GT(EngineRun::get().Downloads().GrandTotal(), 0);
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));

@@ -111,7 +111,7 @@ TEST_F(FileHosts, AViewerPageLeadsToTheRealFileUnderItsRealName) {
   paste({address});
   // Never accelerated.
   ASSERT_TRUE(spinUntil([] {
-    const Item* item = Manager::item(0);
+    const Item* item = Manager::items().Find(0);
     return item && item->Boostnot;
   }));
 

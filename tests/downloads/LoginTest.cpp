@@ -74,7 +74,7 @@ TEST_F(Secrets, LogInWrittenIntoTheAddressIsNeitherOnACommandLineNorKept) {
   EXPECT_EQ(commandLinesWith("alice"), QStringList());
   EXPECT_EQ(server.requests()[0].header("Authorization"), "Basic " + QByteArray("alice:pa@ss:w0rd").toBase64());
   // What the user sees and what is stored is the address without its log-in.
-  EXPECT_EQ(Manager::item(0)->URL, plain);
+  EXPECT_EQ(Manager::items().Find(0)->URL, plain);
   const int row = rowOf(0);
   EXPECT_EQ(MainView::get().Bookmarks->cell(row, 0), "cred.bin");
   EXPECT_EQ(MainView::get().Bookmarks->cellTag(row, 1).toString(), plain);

@@ -57,7 +57,8 @@ TEST(AccelerationRule, SplitsOnTheEighthSlowRunWithTwentySecondsLeft) {
       {"nineteen seconds left", "28", 100, 19, runs(16, 0), 0},
       {"threshold 0: every run is slow", "28", 0, 20, runs(8, 2147483647), 8},
   };
-  DownloadEngine engine(nullptr);
+  ItemRun items;
+  DownloadEngine engine(items, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Curl curl(engine);
@@ -128,7 +129,7 @@ TEST(Statistics, LinesWithoutASpeedChangeNothing) {
       QStringList{},
   };
   for (const QStringList& fields : lines) {
-    s.Proliferate(fields, -1, false, -1);
+    s.Proliferate(fields, -1, false, nullptr);
     EXPECT_EQ(s.Totalreceived, 1000u);
     EXPECT_EQ(s.Totalspeed, 300);
     EXPECT_TRUE(s.Remaining.isEmpty());
@@ -136,10 +137,10 @@ TEST(Statistics, LinesWithoutASpeedChangeNothing) {
   // A cut download with no segment left: its speed halves, its bytes stay at what finished.
   s.Downloaded = 4000;
   s.Prevtotalspeed = 400;
-  s.Proliferate({}, -1, true, -1);
+  s.Proliferate({}, -1, true, nullptr);
   EXPECT_EQ(s.Totalspeed, 200);
   EXPECT_EQ(s.Totalreceived, 4000u);
-  s.Proliferate({}, -1, true, -1);
+  s.Proliferate({}, -1, true, nullptr);
   EXPECT_EQ(s.Totalspeed, 100);
 }
 
@@ -170,7 +171,7 @@ class Cleanup : public DownloadTest {
 
 TEST_F(Cleanup, DownloadsViewKeepsWhatRunsAndWhatNeverStarted) {
   fill();
-  Launcher::Cleanup();
+  Launcher::Cleanup(Manager::items());
   EXPECT_EQ(handlesLeft(), QStringList({"running", "zero"}));
   EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 2);
 }
@@ -179,13 +180,13 @@ TEST_F(Cleanup, BookmarksViewKeepsOnlyCompletedBookmarks) {
   showView("Bookmarks");
   ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
   fill();
-  Launcher::Cleanup();
+  Launcher::Cleanup(Manager::items());
   EXPECT_EQ(handlesLeft(), QStringList({"done", "failed"}));
   EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 2);
 }
 
 TEST_F(Cleanup, EmptyCategoryStaysEmpty) {
-  Launcher::Cleanup();
+  Launcher::Cleanup(Manager::items());
   EXPECT_EQ(handlesLeft(), QStringList());
   EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 0);
 }
@@ -231,7 +232,7 @@ TEST_F(PauseList, ListsTheRunningDownloadsForTheUserAlone) {
   ASSERT_EQ(lines.size(), 4) << text.toStdString();
   EXPECT_EQ(lines[0], slow.toUtf8());
   EXPECT_GT(lines[1].toULongLong(), 0u);
-  EXPECT_EQ(lines[2], Manager::item(1)->Handle.toUtf8());
+  EXPECT_EQ(lines[2], Manager::items().Find(1)->Handle.toUtf8());
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(mode(file()), 0600);
   EXPECT_FALSE(curlOf(1)->Performed);  // the list stops nothing

@@ -81,7 +81,7 @@ TEST_F(Favicons, TheLinkDecidesThePathOnThePagesHost) {
     EXPECT_EQ(got.code, 0);
     EXPECT_EQ(FaviconSocket::Body(got.source), ico);
     // The write-back decoded it, once the loop was idle after the report.
-    EXPECT_TRUE(spinUntil([&] { return Manager::item(page_->Shelf)->CustomIcon; })) << c.link.constData();
+    EXPECT_TRUE(spinUntil([&] { return Manager::items().Find(page_->Shelf)->CustomIcon; })) << c.link.constData();
     // The favicon came from the page's address and port, with the page's host name.
     EXPECT_EQ(server.requests().last().header("Host"), "127.0.0.1:" + QByteArray::number(server.port()));
   }
@@ -98,7 +98,7 @@ TEST_F(Favicons, ComesFromTheHostThePageFinallyCameFrom) {
   EXPECT_EQ(server.requests().size(), 1);
   ASSERT_EQ(second.requests().size(), 2);
   EXPECT_EQ(second.requests()[1].target, "/favicon.ico");
-  EXPECT_TRUE(spinUntil([&] { return Manager::item(page_->Shelf)->CustomIcon; }));
+  EXPECT_TRUE(spinUntil([&] { return Manager::items().Find(page_->Shelf)->CustomIcon; }));
 }
 
 TEST_F(Favicons, AnAbsoluteLinkOnThePagesHostKeepsItsPort) {
@@ -195,7 +195,7 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
     }
     EXPECT_EQ(favReports_->last().code, c.code) << c.name;
     EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), c.body) << c.name;
-    EXPECT_EQ(Manager::item(page_->Shelf)->CustomIcon, c.decoded) << c.name;
+    EXPECT_EQ(Manager::items().Find(page_->Shelf)->CustomIcon, c.decoded) << c.name;
     server.closeAll();
   }
 }
@@ -228,5 +228,5 @@ TEST_F(Favicons, AFaviconRedirectedToAnotherHostGoesToAFaviconLookUp) {
   ASSERT_TRUE(favReports_->wait(2));
   EXPECT_EQ(favReports_->last().code, 0);
   EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), icon());
-  EXPECT_TRUE(spinUntil([&] { return Manager::item(page_->Shelf)->CustomIcon; }));
+  EXPECT_TRUE(spinUntil([&] { return Manager::items().Find(page_->Shelf)->CustomIcon; }));
 }

@@ -83,11 +83,11 @@ TEST_F(Fetching, AnswersEndAsTheirStatusSays) {
     s->Aquire();
     ASSERT_TRUE(r.wait()) << c.status.constData();
     EXPECT_EQ(r.last().code, c.code) << c.status.constData();
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, c.expected) << c.status.constData();
-    EXPECT_EQ(Manager::item(s->Shelf)->IP, "127.0.0.1");
-    EXPECT_EQ(Manager::item(s->Shelf)->Domain, "0.1");
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, c.expected) << c.status.constData();
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->IP, "127.0.0.1");
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Domain, "0.1");
     // A failed fetch reports no text, and so stores no header values.
-    EXPECT_EQ(Manager::item(s->Shelf)->Server, c.code == 0 ? "Test/1" : "") << c.status.constData();
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Server, c.code == 0 ? "Test/1" : "") << c.status.constData();
   }
 }
 
@@ -119,7 +119,7 @@ TEST_F(Fetching, PageEndsAtItsHeadEndWhereverTheReadsSplitIt) {
     EXPECT_EQ(got.source.mid(got.headEnd - 7, 7), "</head>") << c.name;
     // Handed over before the rest of the page came.
     EXPECT_FALSE(got.source.endsWith("</html>")) << c.name;
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, "Early") << c.name;
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, "Early") << c.name;
     server.closeAll();
   }
 }
@@ -141,7 +141,7 @@ TEST_F(Fetching, PageWithoutHeadEndEndsAtItsLengthOrItsClose) {
   ASSERT_TRUE(r.wait());
   EXPECT_EQ(r.last().code, 0);
   EXPECT_TRUE(r.last().source.endsWith(html));
-  EXPECT_EQ(Manager::item(s->Shelf)->Title, "No head end");
+  EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, "No head end");
 
   // Without a length: at the server's close, with head end 0.
   server.setHandler([&](const HttpRequest&) {
@@ -156,7 +156,7 @@ TEST_F(Fetching, PageWithoutHeadEndEndsAtItsLengthOrItsClose) {
   EXPECT_EQ(r2.last().code, 0);
   EXPECT_EQ(r2.last().headEnd, 0);
   EXPECT_TRUE(r2.last().source.endsWith(html));
-  EXPECT_EQ(Manager::item(t->Shelf)->Title, "No head end");
+  EXPECT_EQ(Manager::items().Find(t->Shelf)->Title, "No head end");
 
   // Content-Length 0: handed over at its first read.
   server.setHandler([&](const HttpRequest&) {
@@ -169,7 +169,7 @@ TEST_F(Fetching, PageWithoutHeadEndEndsAtItsLengthOrItsClose) {
   u->Aquire();
   ASSERT_TRUE(r3.wait());
   EXPECT_EQ(r3.last().code, 0);
-  EXPECT_EQ(Manager::item(u->Shelf)->Title, "Untitled");
+  EXPECT_EQ(Manager::items().Find(u->Shelf)->Title, "Untitled");
 }
 
 TEST_F(Fetching, ASizeLimitEndsPagesThatDoNotEnd) {
@@ -194,7 +194,7 @@ TEST_F(Fetching, ASizeLimitEndsPagesThatDoNotEnd) {
     ASSERT_TRUE(r.wait()) << c.name;
     EXPECT_EQ(r.last().code, 1102) << c.name;
     EXPECT_TRUE(r.last().source.isEmpty());
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, kX + "Error - HTML Size Limit Exceeded") << c.name;
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, kX + "Error - HTML Size Limit Exceeded") << c.name;
     settle(50);
     EXPECT_EQ(r.list.size(), 1u) << c.name;
   }
@@ -227,7 +227,7 @@ TEST_F(Fetching, AFetchThatStallsEndsAtItsTimeLimit) {
     EXPECT_GE(t.elapsed(), 350) << c.name;
     // The limit is the program's own, not an answer of the server's.
     EXPECT_EQ(r.last().code, 1101) << c.name;
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, kX + "Error - Retrieval Failed") << c.name;
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, kX + "Error - Retrieval Failed") << c.name;
     settle(100);
     EXPECT_EQ(r.list.size(), 1u) << c.name;
     server.closeAll();
@@ -256,7 +256,7 @@ TEST_F(Fetching, AnAnswerCutOffBeforeItsLineEndIsJudgedAtOnce) {
     ASSERT_TRUE(r.wait()) << c.name;
     // Judged when the connection closed: the fetch's time limit would end it as 1101.
     EXPECT_EQ(r.last().code, c.code) << c.name;
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, c.title) << c.name;
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, c.title) << c.name;
     settle(100);
     EXPECT_EQ(r.list.size(), 1u) << c.name;
   }
@@ -279,7 +279,7 @@ TEST_F(Fetching, AConnectionLostMidAnswerHandsOverWhatCame) {
   EXPECT_EQ(r.last().code, 0);
   EXPECT_EQ(r.last().headEnd, 0);
   EXPECT_TRUE(r.last().source.startsWith(answer));
-  EXPECT_EQ(Manager::item(s->Shelf)->Title, "Partial");
+  EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, "Partial");
 }
 
 TEST_F(Fetching, AConnectionClosedBeforeAnyAnswerIsRetriedWithinTheBudget) {
@@ -317,7 +317,7 @@ TEST_F(Fetching, ARefusedConnectionIsAnErrorNotARetry) {
   settle();
   ASSERT_EQ(r.list.size(), 1u);
   EXPECT_EQ(r.last().code, 22);
-  EXPECT_EQ(Manager::item(s->Shelf)->Title, kX + "Error - Server Not Responding");
+  EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, kX + "Error - Server Not Responding");
   // It never connected, so no favicon is fetched.
   EXPECT_FALSE(s->Responded);
   EXPECT_TRUE(fav.list.empty());
@@ -325,7 +325,7 @@ TEST_F(Fetching, ARefusedConnectionIsAnErrorNotARetry) {
 
 TEST_F(Fetching, ItemsThatAreNotFetched) {
   NetSocket* gone = shelf("/");
-  Manager::item(gone->Shelf)->Deleted = true;
+  Manager::items().Find(gone->Shelf)->Deleted = true;
   Reports r1(gone);
   gone->Aquire();
   NetSocket* download = shelf("/file.zip");
@@ -351,7 +351,7 @@ TEST_F(Fetching, RedirectLoopsEndWithTooManyRedirects) {
     ASSERT_TRUE(r.wait()) << code;
     EXPECT_EQ(r.last().code, 1105) << code;
     EXPECT_EQ(server.requests().size() - before, 14) << code;  // Maxred 10 + 4
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, kX + "Error - Too Many Redirects") << code;
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, kX + "Error - Too Many Redirects") << code;
   }
 }
 
@@ -381,7 +381,7 @@ TEST_F(Fetching, EveryCodeThatMovesAPageBringsItsTarget) {
     s->Aquire();
     ASSERT_TRUE(r.wait()) << c.code << " " << c.location.constData();
     EXPECT_EQ(r.last().code, 0) << c.code << " " << c.location.constData();
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, "Target") << c.code << " " << c.location.constData();
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, "Target") << c.code << " " << c.location.constData();
     EXPECT_EQ(server.requests().last().method, "GET");
     EXPECT_TRUE(test::pages().Relookups().empty());
   }
@@ -443,8 +443,8 @@ TEST_F(Fetching, ARefusedAddressGivesWayToTheLookUpsNextOne) {
     settle(100);
     EXPECT_EQ(r.list.size(), 1u) << c.name;
     EXPECT_EQ(r.last().code, c.code) << c.name;
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, c.title) << c.name;
-    EXPECT_EQ(Manager::item(s->Shelf)->IP, c.ip) << c.name;
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, c.title) << c.name;
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->IP, c.ip) << c.name;
   }
   ASSERT_EQ(v6.requests().size(), 1);
   EXPECT_EQ(v6.requests().first().header("Host"), "localhost:" + QByteArray::number(v6.port()));
@@ -464,7 +464,7 @@ TEST_F(Fetching, KeepAliveRedirectsUseTheSameConnectionInTheFirstPassOnly) {
   Reports r(s);
   s->Aquire();
   ASSERT_TRUE(r.wait());
-  EXPECT_EQ(Manager::item(s->Shelf)->Title, "End");
+  EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, "End");
   QList<int> conns;
   for (const HttpRequest& q : server.requests()) conns << q.connection;
   // The first pass keeps the connection the server offers to keep (the request that opens the
@@ -500,7 +500,7 @@ TEST_F(Fetching, LocationValuesBecomeSafeRequestPaths) {
     EXPECT_EQ(requestLine(second), c.line);
     EXPECT_FALSE(second.hasHeader("X-Injected"));
     EXPECT_FALSE(second.hasHeader("Y"));
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, "There");
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, "There");
   }
 }
 
@@ -545,7 +545,7 @@ TEST_F(Fetching, ALocationIsAReferenceResolvedAgainstTheAddressAsked) {
     ASSERT_EQ(server.requests().size(), before + (c.elsewhere ? 1 : 2)) << location.constData();
     ASSERT_EQ(other.requests().size(), beforeOther + (c.elsewhere ? 1 : 0)) << location.constData();
     EXPECT_EQ(requestLine(to.requests().last()), c.line) << location.constData();
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, c.elsewhere ? "Elsewhere" : "There") << location.constData();
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, c.elsewhere ? "Elsewhere" : "There") << location.constData();
   }
   EXPECT_EQ(other.requests().last().header("Host"), "127.0.0.1:" + otherPort);
 }
@@ -560,7 +560,7 @@ TEST_F(Fetching, ARedirectToHttpsIsRefused) {
   ASSERT_EQ(r.list.size(), 1u);
   EXPECT_EQ(r.last().code, 1100);
   EXPECT_EQ(server.requests().size(), 1);
-  EXPECT_EQ(Manager::item(s->Shelf)->Title, kX + "Error - SSL Required (Not Supported yet)");
+  EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, kX + "Error - SSL Required (Not Supported yet)");
 }
 
 TEST_F(Fetching, ARedirectToAnotherHostWaitsForItsLookUp) {
@@ -592,10 +592,10 @@ TEST_F(Fetching, ARedirectToAnotherHostWaitsForItsLookUp) {
   lookup.LookupName(s->Hostname);
   ASSERT_TRUE(r.wait());
   EXPECT_EQ(r.last().code, 0);
-  EXPECT_EQ(Manager::item(s->Shelf)->Title, "Other host");
+  EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, "Other host");
   EXPECT_TRUE(
       server.requests().last().raw.contains("\r\nHost: localhost:" + QByteArray::number(server.port()) + "\r\n"));
-  EXPECT_EQ(Manager::item(s->Shelf)->Domain, "localhost");
+  EXPECT_EQ(Manager::items().Find(s->Shelf)->Domain, "localhost");
 }
 
 TEST_F(Fetching, ARedirectToAHostThatDoesNotResolve) {
@@ -668,7 +668,7 @@ TEST_F(Fetching, CookiesFollowRedirectsOnlyToTheHostThatSetThem) {
   t->Aquire();
   ASSERT_TRUE(r2.wait());
   poll.stop();
-  EXPECT_EQ(Manager::item(t->Shelf)->Title, "Back home");
+  EXPECT_EQ(Manager::items().Find(t->Shelf)->Title, "Back home");
   QList<QByteArray> cookies;
   // The Host line names the port; the cookies go by the host alone.
   const QByteArray port = ":" + QByteArray::number(server.port());
@@ -721,7 +721,7 @@ TEST_F(Fetching, ShortPagesWithARefreshAreFollowed) {
     if (conns.size() == 2) {
       EXPECT_NE(conns[0], conns[1]) << c.name;
     }
-    EXPECT_EQ(Manager::item(s->Shelf)->Title, c.title) << c.name;
+    EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, c.title) << c.name;
   }
 }
 
@@ -734,8 +734,8 @@ TEST_F(Fetching, HeaderCharsetReachesTheTitle) {
   Reports r(s);
   s->Aquire();
   ASSERT_TRUE(r.wait());
-  EXPECT_EQ(Manager::item(s->Shelf)->Title, QString::fromUtf8("Caf\u00e9 & cr\u00e8me"));
-  EXPECT_EQ(Manager::item(s->Shelf)->Charset, "text/html; charset=ISO-8859-1");
+  EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, QString::fromUtf8("Caf\u00e9 & cr\u00e8me"));
+  EXPECT_EQ(Manager::items().Find(s->Shelf)->Charset, "text/html; charset=ISO-8859-1");
 }
 
 // ---- Character sets ----
@@ -751,7 +751,7 @@ QString titleOf(NetSocket* s) {
   Reports r(s);
   s->Aquire();
   if (!r.wait()) return QStringLiteral("(no answer)");
-  return Manager::item(s->Shelf)->Title;
+  return Manager::items().Find(s->Shelf)->Title;
 }
 
 }  // namespace

@@ -51,16 +51,16 @@ TEST(Texts, EveryItemEndsOnceAndTheRunClosesItsStatusLine) {
   Manager::items().Sockets = 3;
   HeadlessView& main = test::view();
   main.StatusShown = true;
-  Manager::EndItem(0);
-  Manager::EndItem(0);  // a second end of the same item counts for nothing
+  Manager::items().EndItem(0);
+  Manager::items().EndItem(0);  // a second end of the same item counts for nothing
   EXPECT_EQ(main.StatusText, "Retrieved 1 of 3");
   EXPECT_EQ(Manager::items().Sockets, 2);
-  Manager::DropItem(1);  // dropped at its start: the total goes down, its place comes back
-  Manager::DropItem(1);
+  Manager::items().DropItem(1);  // dropped at its start: the total goes down, its place comes back
+  Manager::items().DropItem(1);
   EXPECT_EQ(main.StatusText, "Retrieved 1 of 2");
   EXPECT_EQ(Manager::items().Sockets, 1);
   EXPECT_TRUE(main.StatusShown);
-  Manager::EndItem(2);
+  Manager::items().EndItem(2);
   EXPECT_EQ(main.StatusText, "Retrieved 2 of 2");
   EXPECT_FALSE(main.StatusShown);
   EXPECT_EQ(Manager::items().Toprocess, 0);

@@ -62,7 +62,7 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   EXPECT_EQ(ftp.users.last(), "alice");
   EXPECT_EQ(ftp.passwords.last(), "s3cret-pw");
   EXPECT_EQ(commandLinesWith("s3cret-pw"), QStringList());
-  EXPECT_EQ(Manager::item(1)->URL, url);
+  EXPECT_EQ(Manager::items().Find(1)->URL, url);
   EXPECT_EQ(Manager::items().Count, 1);
   ftp.release();
 

@@ -159,7 +159,7 @@ void Main::MainTB1_Action(QAction* item) {
     settings.raise();
     settings.activateWindow();
   } else if (name == "TBCleanup") {
-    Launcher::Cleanup();
+    Launcher::Cleanup(Manager::items());
   }
 }
 
@@ -256,7 +256,7 @@ void Main::CloseRoutine() { AskToQuit(); }
 void Main::closeNow() {
   App::get().Quitting = true;
   // Nothing half-done stays: downloads end and their files go, write-backs are written.
-  if (Manager::engines().quit) Manager::engines().quit();
+  if (const auto& quit = Manager::items().Engines.quit) quit();
   Manager::WriteWaitingEntries();
   Cache::Save();
   Dataflow::StoreBeforeQuit();
