@@ -188,21 +188,7 @@ QByteArray resolved(const QByteArray& base, const QByteArray& reference) {
 
 // A Location as curl sends it on: blanks around it trimmed, blanks, controls and bytes over 127
 // inside it escaped.
-QByteArray escapedLocation(const QByteArray& location) {
-  static const char hex[] = "0123456789ABCDEF";
-  QByteArray out;
-  for (const char c : location.trimmed()) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7f) {
-      out += '%';
-      out += hex[byte >> 4];
-      out += hex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+QByteArray escapedLocation(const QByteArray& location) { return uri::EscapedUnwritable(location.trimmed()); }
 
 // The host and port of an authority, without its log-in; the port is the scheme's own when none
 // is written.

@@ -205,26 +205,6 @@ QString Getrelative(const QString& location, const QString& path, bool dirOnly) 
   return dirOnly ? dir : dir + QLatin1Char('/') + path;
 }
 
-namespace {
-
-QByteArray escapeHigh(const QByteArray& bytes) {
-  static const char kHex[] = "0123456789ABCDEF";
-  QByteArray out;
-  for (const char c : bytes) {
-    const auto b = (unsigned char)c;
-    if (b < 0x80) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 Reference ResolveReference(const QString& base, const QByteArray& reference) {
   uri::Parts r = uri::Split(reference);
   // An "http:" without "//" is read as a reference on the same server, as browsers read it.
@@ -239,31 +219,17 @@ Reference ResolveReference(const QString& base, const QByteArray& reference) {
   t.hasAuthority = target.authority.has_value();
   t.authority = PlainText(target.authority.value_or(QByteArray()));
   // A path-less address asks for "/", with its query.
-  QByteArray location = escapeHigh(t.hasAuthority && target.path.isEmpty() ? QByteArray("/") : target.path);
-  if (target.query) location += '?' + escapeHigh(*target.query);
+  QByteArray location = uri::EscapedHigh(t.hasAuthority && target.path.isEmpty() ? QByteArray("/") : target.path);
+  if (target.query) location += '?' + uri::EscapedHigh(*target.query);
   t.location = QString::fromLatin1(location);
   return t;
 }
 
 QByteArray RequestPath(const QString& location) {
-  static const char kHex[] = "0123456789ABCDEF";
   const QByteArray whole = location.toUtf8();
   // The fragment is the reader's, never the server's.
   const qsizetype hash = whole.indexOf('#');
-  const QByteArray raw = hash < 0 ? whole : whole.left(hash);
-  QByteArray out;
-  out.reserve(raw.size());
-  for (char c : raw) {
-    const auto b = (unsigned char)c;
-    if (b <= 0x20 || b >= 0x7F) {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return uri::EscapedUnwritable(hash < 0 ? whole : whole.left(hash));
 }
 
 QByteArray RequestHost(const QString& host, int port) {

@@ -5,6 +5,24 @@
 namespace zol::uri {
 
 namespace {
+template <typename Needs>
+QByteArray escaped(const QByteArray& bytes, Needs needs) {
+  static const char hex[] = "0123456789ABCDEF";
+  QByteArray out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (needs(byte)) {
+      out += '%';
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 bool schemeChar(char c, bool first) {
   const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
@@ -87,6 +105,14 @@ Parts Resolve(const Parts& base, const Parts& ref) {
     t.path = RemoveDotSegments(ref.path.startsWith('/') ? ref.path : mergedPath(base, ref.path));
   }
   return t;
+}
+
+QByteArray EscapedUnwritable(const QByteArray& bytes) {
+  return escaped(bytes, [](unsigned char byte) { return byte <= 0x20 || byte >= 0x7f; });
+}
+
+QByteArray EscapedHigh(const QByteArray& bytes) {
+  return escaped(bytes, [](unsigned char byte) { return byte >= 0x80; });
 }
 
 }  // namespace zol::uri

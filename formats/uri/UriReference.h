@@ -23,4 +23,9 @@ QByteArray RemoveDotSegments(QByteArray path);
 // a reference with the base's own scheme is not made relative).
 Parts Resolve(const Parts& base, const Parts& reference);
 
+// The bytes percent-escaped, as a request line needs them: blanks, control characters and bytes
+// over 126 (Unwritable), or bytes over 127 alone (High).
+QByteArray EscapedUnwritable(const QByteArray& bytes);
+QByteArray EscapedHigh(const QByteArray& bytes);
+
 }  // namespace zol::uri

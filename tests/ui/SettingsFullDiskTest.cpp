@@ -41,15 +41,23 @@ void saveOnAFullDisk(test::SmallDisk& disk, const QString& value) {
   test::clickOn("PushButton1");
 }
 
-}  // namespace
+// The program on a small disk of its own under the configuration folder, started.
+class PrefsFullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(test::loaderDone());
+  }
 
-TEST(PrefsFullDisk, ASaveThatCannotWriteIsToldKeepsTheChoiceAndQuitDoesNotPutTheOldValueBack) {
   test::ModalAnswerer answers;
   test::PrefsProgram program;
-  test::SmallDisk disk(program.home().configFolder(), 256 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
-  ASSERT_TRUE(program.start());
-  ASSERT_TRUE(test::loaderDone());
+  test::SmallDisk disk{program.home().configFolder(), 256 * 1024};
+};
+
+}  // namespace
+
+TEST_F(PrefsFullDisk, ASaveThatCannotWriteIsToldKeepsTheChoiceAndQuitDoesNotPutTheOldValueBack) {
   open();
   // A first Save writes the whole file.
   test::reveal("PushButton1");
@@ -82,13 +90,7 @@ TEST(PrefsFullDisk, ASaveThatCannotWriteIsToldKeepsTheChoiceAndQuitDoesNotPutThe
 
 // The close routine after a Save that found no room writes what the user chose, not the
 // values the file still held.
-TEST(PrefsFullDisk, QuitAfterASaveThatFoundNoRoomWritesTheChoice) {
-  test::ModalAnswerer answers;
-  test::PrefsProgram program;
-  test::SmallDisk disk(program.home().configFolder(), 256 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
-  ASSERT_TRUE(program.start());
-  ASSERT_TRUE(test::loaderDone());
+TEST_F(PrefsFullDisk, QuitAfterASaveThatFoundNoRoomWritesTheChoice) {
   open();
   saveOnAFullDisk(disk, "7");
   ASSERT_TRUE(spinUntil([&] { return answers.count() == 1; })) << "the user is told";
