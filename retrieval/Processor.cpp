@@ -370,7 +370,17 @@ QString oneAddress(const QString& held, bool* noAddress) {
 }  // namespace
 
 QString Processor::GetWebloc(const QString& file, bool* noAddress) {
-  const QByteArray data = readBounded(file, platform::kMaxShortcut);
+  // A file that can be read but gives no address says so, whatever is wrong with it; one that
+  // cannot be read at all gives nothing, as every other file that cannot.
+  const std::optional<platform::FileBytes> read = platform::readRegularFile(file, platform::kMaxShortcut);
+  if (!read) return {};
+  const auto none = [noAddress] {
+    if (noAddress) *noAddress = true;
+    return QString();
+  };
+  // Larger than any web location: only its start was read.
+  if (!read->whole) return none();
+  const QByteArray& data = read->bytes;
   // A web location is a property list, XML or binary, that keeps its address under "URL".
   plist document;
   document.LoadData(data);
@@ -382,15 +392,15 @@ QString Processor::GetWebloc(const QString& file, bool* noAddress) {
         continue;
       return oneAddress(root.GetValue(key), noAddress);
     }
-    return {};
+    return none();
   }
   // Anything else the property-list reader cannot read: the first string in it.
   const QString text = QString::fromUtf8(data);
   const qsizetype open = text.indexOf("<string>", 0, Qt::CaseInsensitive);
-  if (open < 0) return {};
+  if (open < 0) return none();
   const qsizetype start = open + 8;
   const qsizetype close = text.indexOf("</string>", start, Qt::CaseInsensitive);
-  if (close < 0) return {};
+  if (close < 0) return none();
   // The web location is XML: its address may hold escaped characters such as "&amp;".
   return oneAddress(unescapeXml(text.mid(start, close - start)), noAddress);
 }

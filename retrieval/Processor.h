@@ -57,10 +57,10 @@ class Processor : public Fiber {
   bool Check4Folder(const QString& file);
   // Whether the file is a list of addresses, one a line (".txt"), which ReadList reads.
   static bool IsList(const QString& file);
-  // The address text of a file of any other kind. noAddress is set when the file holds its
-  // address where it should but that is no address.
+  // The address text of a file of any other kind. noAddress is set when a web location that
+  // can be read gives no address.
   static QString Extract(const QString& file, bool* noAddress = nullptr);
-  // At most one address.
+  // At most one address; noAddress is set when the file, read, gives none.
   static QString GetWebloc(const QString& file, bool* noAddress = nullptr);
   bool CheckURL(const QString& url) const;
   void LoadKukis();

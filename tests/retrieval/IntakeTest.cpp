@@ -7,6 +7,7 @@
 #include "app/RowStore.h"
 #include "app/RowView.h"
 #include "formats/addresslist/AddressList.h"
+#include "platform/Files.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Sanitizer.h"
 #include "prefs/Cache.h"
@@ -81,6 +82,21 @@ QString writeIn(const QString& folder, const QString& name, const QByteArray& da
   EXPECT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(data);
   return f.fileName();
+}
+
+// The binary form of a property list, as plistutil writes it.
+QByteArray binaryPlist(const QString& folder, const QByteArray& xml) {
+  const QString source = writeIn(folder, "source.xml", xml);
+  const QString target = folder + "/binary.plist";
+  QProcess tool;
+  tool.start("plistutil", {"-i", source, "-o", target, "-f", "bin"});
+  EXPECT_TRUE(tool.waitForFinished(30000));
+  EXPECT_EQ(tool.exitCode(), 0);
+  QFile made(target);
+  EXPECT_TRUE(made.open(QIODevice::ReadOnly));
+  const QByteArray bytes = made.readAll();
+  EXPECT_TRUE(bytes.startsWith("bplist")) << "plistutil made a binary list";
+  return bytes;
 }
 
 // A batch of the file as the program takes a file opened with it, for the selected category.
@@ -159,16 +175,7 @@ TEST(Extract, AWebLocationGivesItsUrlKeyInXmlOrBinaryForm) {
       "\t<key>Other</key>\n\t<string>http://wrong.org/</string>\n");
   const QByteArray withoutUrl = plistOf("\t<key>Name</key>\n\t<string>http://wrong.org/</string>\n");
   const auto binary = [&](const QString& name, const QByteArray& xml) {
-    const QString source = writeIn(home.path(), name + ".xml", xml);
-    const QString target = home.path() + "/" + name;
-    QProcess tool;
-    tool.start("plistutil", {"-i", source, "-o", target, "-f", "bin"});
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 0);
-    QFile made(target);
-    EXPECT_TRUE(made.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(made.read(8).startsWith("bplist")) << "plistutil made a binary list";
-    return target;
+    return writeIn(home.path(), name, binaryPlist(home.path(), xml));
   };
   EXPECT_EQ(Processor::Extract(writeIn(home.path(), "xml.webloc", withOthers)), "http://b.org/?a=1&b=2");
   EXPECT_EQ(Processor::Extract(binary("binary.webloc", withOthers)), "http://b.org/?a=1&b=2");
@@ -568,11 +575,18 @@ TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
 }
 
 // A web location gives one address at most: a damaged one whose string runs over many lines
-// gives no row at all and says so, as does a property list whose address is no address.
-TEST_F(Intake, AWebLocationGivesOneAddressAtMostAndADamagedOneIsTold) {
+// gives no row at all and says so, as does a property list whose address is no address, and
+// any other web location that gives no address: no string closed, no "URL" key, binary
+// bytes, nothing at all, or more than any web location holds.
+TEST_F(Intake, AWebLocationGivesOneAddressAtMostAndOneThatGivesNoneSaysSo) {
   test::setAutoRetrieval(program, false);
   QByteArray lines;
   for (int i = 0; i < 84; ++i) lines += "http://line" + QByteArray::number(i) + ".example.com/\n";
+  const QByteArray withoutUrl =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+      "\t<key>Name</key>\n\t<string>http://a.com/</string>\n</dict>\n</plist>\n";
+  QByteArray binary("\x89PNG\r\n\x1a\n");
+  for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
   struct Case {
     const char* name;
     QByteArray data;
@@ -593,6 +607,15 @@ TEST_F(Intake, AWebLocationGivesOneAddressAtMostAndADamagedOneIsTold) {
        "<plist><dict><string>\n  http://c.net/page  \n</string></dict></plist>",
        {"http://c.net/"},
        false},
+      {"unclosed.webloc", "<plist><dict><string>http://a.com/</dict></plist>", {}, true},
+      {"nourl.webloc", withoutUrl, {}, true},
+      {"nourl-binary.webloc", binaryPlist(program.home().path(), withoutUrl), {}, true},
+      {"binary.webloc", binary, {}, true},
+      {"nothing.webloc", {}, {}, true},
+      {"oversize.webloc",
+       "<plist><dict><string>http://a.com/</string></dict></plist>" + QByteArray(platform::kMaxShortcut, ' '),
+       {},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -175,8 +175,9 @@ TEST_F(LoginSheet, AfterUserAndPasswordTheFileArrivesAndThePasswordIsKeptNowhere
 }
 
 TEST_F(LoginSheet, ALogInWithOddCharactersNeverBreaksTheConfigurationCurlReads) {
-  // CR, LF and quotes in a password stay inside their quoted value; a user name with a colon
-  // goes as typed (curl, as in an address, takes what follows the first colon as password).
+  // Quotes in a password stay inside its quoted value, and a pasted one's CR LF never gets into
+  // the field; a user name with a colon goes as typed (curl, as in an address, takes what
+  // follows the first colon as password).
   FtpServer ftp;
   ftp.addFile("/f.bin", "x");
   const QString url = ftp.url("/f.bin");
@@ -187,13 +188,12 @@ TEST_F(LoginSheet, ALogInWithOddCharactersNeverBreaksTheConfigurationCurlReads) 
   front(&sheet);
   test::input::click(sheet.EditField1);
   test::input::typeText("bob:smith");
-  // Line breaks cannot be typed into the field; they come with a paste.
+  // Line breaks cannot be typed into the field, and a paste's are left out: it is one line.
   const QByteArray mark = uniqueMark();
-  const QString password = QString::fromLatin1(mark) + "\r\nline2 \"q\"";
-  QApplication::clipboard()->setText(password);
+  QApplication::clipboard()->setText(QString::fromLatin1(mark) + "\r\nline2 \"q\"");
   test::input::click(sheet.EditField2);
   test::input::key(sheet.EditField2, Qt::Key_V, Qt::ControlModifier);
-  ASSERT_EQ(sheet.EditField2->text(), password);
+  ASSERT_EQ(sheet.EditField2->text(), QString::fromLatin1(mark) + "line2 \"q\"");
   test::input::key(sheet.EditField2, Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return ftp.passwords.size() == 2; }, kTransferMs));
   EXPECT_EQ(commandLinesWith(mark), QStringList());

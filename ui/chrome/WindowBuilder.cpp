@@ -6,6 +6,7 @@
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/MarkAndText.h"
+#include "ui/chrome/OneLine.h"
 #include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/ProgressWheel.h"
@@ -276,6 +277,9 @@ QWidget* WindowBuilder::add(const Row& row, QWidget* ready) {
   // list) is disabled only by where it lies: it keeps its designed colour.
   if (row.color.isValid()) applyColour(w, row.color, row.enabled && !w->isEnabled());
   if (row.setup) row.setup(w);
+  // Whatever made it, a field of one line takes no line break, also one inside a control.
+  if (auto* line = qobject_cast<QLineEdit*>(w)) keepOneLine(line);
+  for (QLineEdit* inner : w->findChildren<QLineEdit*>()) keepOneLine(inner);
   if (row.locks) setLocks(w, row.locks);
   w->setVisible(row.visible);
   return w;

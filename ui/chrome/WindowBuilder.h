@@ -62,7 +62,8 @@ struct Row {
 // later control lies over the ones made before it. Each control gets its row's name as
 // objectName, an array member also its index as property "controlIndex", its place within
 // its parent (converted from the window's content coordinates), its locks, state, text,
-// font and accessible name. A static text shows its text as plain text.
+// font and accessible name. A static text shows its text as plain text; a one-line field
+// takes no line break (keepOneLine, ui/chrome/OneLine.h).
 //
 // Standard kinds: PushButton, BevelButton, CheckBox, RadioButton, StaticText, EditField,
 // TextArea, PopupMenu, Slider, ProgressBar, ProgressWheel, Listbox, Canvas, Rectangle,

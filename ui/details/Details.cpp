@@ -19,6 +19,7 @@
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/NewMenu.h"
+#include "ui/chrome/OneLine.h"
 #include "ui/chrome/Pictures.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
@@ -49,36 +50,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QValidator>
-
-#include <algorithm>
 
 namespace zol {
 
 namespace {
-
-bool isLineBreak(QChar c) {
-  return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar::LineSeparator ||
-         c == QChar::ParagraphSeparator;
-}
-
-QString withoutLineBreaks(QString text) {
-  text.removeIf(isLineBreak);
-  return text;
-}
-
-// A one-line field stays one line: text pasted, dropped or set into it comes without its line
-// breaks, which the field would only hide.
-class OneLine : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& pos) const override {
-    const auto before = input.first(qBound(qsizetype(0), qsizetype(pos), input.size()));
-    pos -= static_cast<int>(std::count_if(before.begin(), before.end(), isLineBreak));
-    input.removeIf(isLineBreak);
-    return Acceptable;
-  }
-};
 
 // The address: one line of meaning wrapped over several. Return is the window's, as in any
 // one-line field, and no line break comes in with what is pasted or dropped.
@@ -539,9 +514,6 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   Registered = build.control<QLineEdit>("Registered");
   BMKeywords = build.control<ListBox>("BMKeywords");
   for (int i = 0; i < 4; ++i) BMIP[static_cast<std::size_t>(i)] = build.control<QLineEdit>("BMIP", i);
-  for (QLineEdit* field : findChildren<QLineEdit*>()) {
-    if (!field->validator()) field->setValidator(new OneLine(field));
-  }
   Date_Created = build.control<QLabel>("Date_Created");
   Date_Modify = build.control<QLabel>("Date_Modify");
   Tagcat = build.control<QLabel>("Tagcat");
