@@ -4,7 +4,9 @@
 #include "ui/chrome/WindowBuilder.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -128,6 +130,18 @@ inline void drag(QWidget* control, const std::vector<QPoint>& path, Qt::MouseBut
 // A key as the window system sends it: to the focused window, through the shortcut map first.
 inline void key(QWidget* anyInWindow, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
   QTest::keyClick(windowOf(anyInWindow), k, mods);
+}
+
+// The Menu key as X11 delivers it: first a context-menu event from the keyboard to the window, at
+// the pointer, then the key itself. Only the window system makes that event, so it is sent here as
+// it hands it to the platform window.
+inline void menuKey(QWidget* anyInWindow) {
+  ::QWindow* window = windowOf(anyInWindow);
+  const QPoint pointer = QCursor::pos();
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, window->mapFromGlobal(pointer), pointer);
+  QSpontaneKeyEvent::setSpontaneous(&menu);
+  QCoreApplication::sendEvent(window, &menu);
+  QTest::keyClick(window, Qt::Key_Menu);
 }
 
 // What the window manager does with a click on a window: it activates the window, also one that a

@@ -27,7 +27,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,7 +200,7 @@ TEST_F(CategoryCommands, TheGearMenuEnablesRenameAndDeleteOnlyWithASelectedCateg
     EXPECT_EQ(items, c.items) << c.categories;
     EXPECT_EQ(firstItem, "Properties...");
     // Its first item at the pointer's left, 10 pixels above it; the button dark while it is up.
-    EXPECT_EQ(shownAt, QCursor::pos() - QPoint(0, 10));
+    EXPECT_EQ(shownAt, Main::get().Canvas23->mapToGlobal(test::input::centreOf(Main::get().Canvas23)) - QPoint(0, 10));
     EXPECT_TRUE(pressedWhileUp);
     EXPECT_EQ(Main::get().Canvas23->Backdrop(), Pictures::folder_smart());
   }
@@ -222,6 +221,39 @@ TEST_F(CategoryCommands, TheGearMenuEnablesRenameAndDeleteOnlyWithASelectedCateg
   EXPECT_EQ(Main::get().Canvas23->Backdrop(), Pictures::folder_smart());
 }
 
+// Pressed by a key the gear menu opens at the gear button, wherever the pointer rests; a click
+// opens it at the pointer, anywhere on the button.
+TEST_F(CategoryCommands, TheGearMenuOpensAtTheButtonWhenAKeyPressesIt) {
+  ASSERT_TRUE(Dataflow::AddTable("One", "Bookmarks"));
+  Main& main = Main::get();
+  Canvas* button = main.Canvas23;
+  const QPoint middle = button->mapToGlobal(test::input::centreOf(button)) - QPoint(0, 10);
+  test::input::activateAsWindowManager(&main);
+  for (int step = 0; step < 40 && main.focusWidget() != button; ++step) test::input::key(&main, Qt::Key_Tab);
+  ASSERT_EQ(main.focusWidget(), button);
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+    SCOPED_TRACE(QTest::toString(key));
+    test::input::hover(main.BookmarkList->viewport(), QPoint(40, 30));  // the pointer away from the button
+    items.clear();
+    shownAt = {};
+    test::input::key(button, key);
+    EXPECT_EQ(items.size(), 5u);
+    EXPECT_EQ(shownAt, middle);
+    EXPECT_EQ(button->Backdrop(), Pictures::folder_smart());
+  }
+  // Pressed for a screen reader, likewise.
+  shownAt = {};
+  EXPECT_TRUE(press(button));
+  EXPECT_EQ(shownAt, middle);
+  // A click near the button's corner opens it there.
+  const QPoint corner(3, 4);
+  test::input::click(button, corner);
+  EXPECT_EQ(shownAt, button->mapToGlobal(corner) - QPoint(0, 10));
+  // A key after the click opens it at the button again, not where the click was.
+  test::input::key(button, Qt::Key_Space);
+  EXPECT_EQ(shownAt, middle);
+}
+
 // The platform's own menu, closed as a hand closes it: the button's pressed look goes with the
 // menu, whichever way the menu goes.
 TEST_F(CategoryCommands, TheGearButtonTakesItsLookBackHoweverItsMenuCloses) {
@@ -229,6 +261,8 @@ TEST_F(CategoryCommands, TheGearButtonTakesItsLookBackHoweverItsMenuCloses) {
   ASSERT_TRUE(Dataflow::AddTable("One", "Bookmarks"));
   Canvas* button = Main::get().Canvas23;
   const QPoint on = test::input::centreOf(button);
+  // The menu opens with its left edge at the pointer and covers the button right of it.
+  const QPoint uncovered(2, on.y());
   QWidget* list = Main::get().BookmarkList->viewport();
   struct Case {
     const char* what;
@@ -236,7 +270,7 @@ TEST_F(CategoryCommands, TheGearButtonTakesItsLookBackHoweverItsMenuCloses) {
     QWidget* lastReleaseOn;             // where the press that closes it comes up, if one does
   };
   const Case cases[] = {
-      {"a second click on the button", [&](QMenu&) { test::input::press(button, on); }, button},
+      {"a second click on the button", [&](QMenu&) { test::input::press(button, uncovered); }, button},
       {"a click beside it", [&](QMenu&) { test::input::press(list, QPoint(5, 5)); }, list},
       {"Escape", [](QMenu& menu) { test::input::key(&menu, Qt::Key_Escape); }, nullptr},
   };
@@ -259,7 +293,7 @@ TEST_F(CategoryCommands, TheGearButtonTakesItsLookBackHoweverItsMenuCloses) {
     });
     poll.start(5);
     test::input::press(button, on);  // the menu is up until it is closed
-    if (c.lastReleaseOn) test::input::release(c.lastReleaseOn, c.lastReleaseOn == button ? on : QPoint(5, 5));
+    if (c.lastReleaseOn) test::input::release(c.lastReleaseOn, c.lastReleaseOn == button ? uncovered : QPoint(5, 5));
     poll.stop();
     EXPECT_TRUE(spinUntil([] { return !QApplication::activePopupWidget(); }));
     EXPECT_EQ(menus, 1);

@@ -85,6 +85,64 @@ TEST_F(MainInput, CommandEraseOnTheCategoryListDeletesTheCategoryAtOnce) {
   EXPECT_EQ(categories->rowCount(), 1);
 }
 
+// Listbox > Delete and Delete All have no command. The category list has the keyboard from the
+// start: a user who chooses Delete with the mouse to remove the bookmarks selected must not lose
+// the category with all its records. The items' keys stay the focused list's.
+TEST_F(MainInput, TheListboxMenusDeleteItemsDoNothingWhenChosenWhileTheirKeysStayTheLists) {
+  Main& main = Main::get();
+  ListBox* categories = main.CategoryList;
+  ListBox* list = main.BookmarkList;
+  const auto records = [&] {
+    auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + table);
+    return rs ? rs->idxField(0).toInt() : -1;
+  };
+  const auto selected = [&] {
+    QList<int> rows;
+    for (int r = 0; r < list->rowCount(); ++r) {
+      if (list->isRowSelected(r)) rows << r;
+    }
+    return rows;
+  };
+  const auto selectTwo = [&] {
+    test::input::click(list->viewport(), list->rowRect(0).center());
+    test::input::click(list->viewport(), list->rowRect(2).center(), Qt::LeftButton, Qt::ControlModifier);
+  };
+  test::input::activateAsWindowManager(&main);
+  for (const bool listFocused : {false, true}) {
+    SCOPED_TRACE(listFocused ? "the bookmark list focused" : "the category list focused");
+    selectTwo();
+    // The keyboard back to the category list, as at start-up: a click on its selected row.
+    if (!listFocused) test::input::click(categories->viewport(), categories->rowRect(1).center());
+    ASSERT_TRUE(listFocused ? list->hasFocus() : categories->hasFocus());
+    ASSERT_EQ(selected(), (QList<int>{0, 2}));
+    for (const char* item : {"BookmarksDelete", "BookmarksDeleteAll"}) {
+      SCOPED_TRACE(item);
+      ASSERT_TRUE(test::input::chooseMenuItem(&MUBookmark::get(), MUBookmark::get().item(item)));
+      EXPECT_EQ(categories->rowCount(), 2);
+      EXPECT_TRUE(Dataflow::MaxDB()->tables().contains(table));
+      EXPECT_EQ(list->rowCount(), 3);
+      EXPECT_EQ(records(), 3);
+      EXPECT_EQ(selected(), (QList<int>{0, 2}));
+    }
+  }
+  // The items' keys on the bookmark list delete nothing, as before.
+  for (const Qt::KeyboardModifiers mods :
+       {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+    test::input::key(list, Qt::Key_Backspace, mods);
+    EXPECT_EQ(categories->rowCount(), 2);
+    EXPECT_EQ(records(), 3);
+  }
+  EXPECT_EQ(selected(), (QList<int>{0, 2}));
+  // On the category list they delete the selected category at once.
+  test::input::click(categories->viewport(), categories->rowRect(1).center());
+  test::input::key(categories, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(categories->rowCount(), 1);
+  EXPECT_FALSE(Dataflow::MaxDB()->tables().contains(table));
+  test::input::key(categories, Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(categories->rowCount(), 0);
+  EXPECT_EQ(answers.count(), 0);
+}
+
 TEST_F(MainInput, TheCategoryListKeepsOneRowSelectedAndNoBatchGoesWithoutATable) {
   Main& main = Main::get();
   ListBox* categories = main.CategoryList;

@@ -616,6 +616,98 @@ TEST_F(MainList, ARightClickOnTheInfoIconOpensItsRow) {
   EXPECT_EQ(shownHandle(), "13");
 }
 
+// Rows selected, a click on another row's info icon: that row alone is the selection behind its
+// details, as for a right-click, so a Delete once they are closed takes that row alone.
+TEST_F(MainList, AClickOnAnotherRowsInfoIconMakesItsRowTheSelection) {
+  QWidget* viewport = list()->viewport();
+  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    SCOPED_TRACE(button == Qt::LeftButton ? "click" : "right-click");
+    ASSERT_EQ(list()->rowCount(), 5);
+    test::input::click(viewport, rowPoint(1));
+    test::input::click(viewport, rowPoint(2), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(selectedRows(), (QList<int>{1, 2}));
+    test::input::click(viewport, infoPoint(4), button);
+    ASSERT_EQ(shownHandle(), "15");
+    test::input::click(Details::get().PushButton2);  // Cancel
+    ASSERT_TRUE(test::spinUntil([] { return !Details::get().isVisible(); }));
+    EXPECT_EQ(selectedRows(), QList<int>{4});
+    test::input::key(list(), Qt::Key_Backspace);
+    EXPECT_EQ(handles(table), (QStringList{"11", "12", "13", "14"}));
+    insert(table, {"15", "Page 15", "http://five.example.com/"});
+    main().DebriefList();
+  }
+}
+
+// The Menu key and Shift+F10 reach what a right-click reaches: the focused list's menu opens at
+// its selected row, where a right-click on that row opens it, and acts on that row.
+TEST_F(MainList, TheMenuKeysOpenTheFocusedListsMenuAtItsSelectedRow) {
+  ASSERT_TRUE(Dataflow::AddTable("Three", "Bookmarks"));
+  test::input::activateAsWindowManager(&main());
+  struct Case {
+    const char* view;
+    bool menuKey;     // else Shift+F10
+    QList<int> rows;  // clicked, the first one alone, the others with Ctrl
+    bool unselect;    // the selection then taken away by code, the current row left
+    int at;           // the row the menu opens at
+    const char* copied;
+  };
+  const Case cases[] = {
+      {"Bookmarks", true, {2}, false, 2, "https://three.example.com/b?c=d"},
+      {"Bookmarks", false, {3, 1}, false, 1, "www.two.example.com/a"},  // the first selected
+      {"Bookmarks", true, {4}, true, 4, "before"},                      // nothing selected to act on
+      {"Downloads", true, {1}, false, 1, "http://files.example.com/other.zip"},
+      {"Downloads", false, {0}, false, 0, "http://files.example.com/file.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.view << (c.menuKey ? " Menu" : " Shift+F10") << " at " << c.at);
+    view(c.view);
+    bool first = true;
+    for (int row : c.rows) {
+      test::input::click(list()->viewport(), rowPoint(row), Qt::LeftButton,
+                         first ? Qt::NoModifier : Qt::ControlModifier);
+      first = false;
+    }
+    if (c.unselect) list()->clearSelection();
+    ASSERT_TRUE(list()->hasFocus());
+    QApplication::clipboard()->setText("before");
+    choose = "Copy Address";
+    shown = 0;
+    if (c.menuKey) {
+      test::input::menuKey(list());
+    } else {
+      test::input::key(list(), Qt::Key_F10, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shownAt, list()->viewport()->mapToGlobal(rowPoint(c.at)) - QPoint(0, 10));
+    EXPECT_EQ(QApplication::clipboard()->text(), c.copied);
+  }
+  // The category list's menu, at its selected category, acts on it.
+  view("Bookmarks");
+  ListBox* categories = main().CategoryList;
+  for (const bool menuKey : {true, false}) {
+    SCOPED_TRACE(menuKey ? "Menu" : "Shift+F10");
+    const int row = menuKey ? 2 : 0;
+    const QString name = categories->cell(row, 1);
+    test::input::click(categories->viewport(), categories->rowRect(row).center());
+    ASSERT_TRUE(categories->hasFocus());
+    const QPoint place = categories->viewport()->mapToGlobal(categories->rowRect(row).center()) - QPoint(0, 5);
+    choose = "Delete";
+    shown = 0;
+    if (menuKey) {
+      test::input::menuKey(categories);
+    } else {
+      test::input::key(categories, Qt::Key_F10, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shownAt, place);
+    QStringList left;
+    for (int r = 0; r < categories->rowCount(); ++r) left << categories->cell(r, 1);
+    EXPECT_FALSE(left.contains(name)) << name.toStdString();
+    EXPECT_EQ(left.size(), menuKey ? 2 : 1);
+  }
+  EXPECT_EQ(answers.count(), 0);
+}
+
 // A hand that presses the info icon moves a pixel or two before it lets go: those moves must not
 // drag a selection from the row clicked before, which the erase key would then delete.
 TEST_F(MainList, AnInfoIconPressThatMovesSelectsOnlyTheRowUnderTheRelease) {

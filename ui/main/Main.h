@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -218,9 +219,11 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   bool InfoPressHolds(const QMouseEvent& mouse);
   bool _BookmarksNewCategory_Action();
   static bool _WindowView_Action(const QString& view);
-  // Command-Delete on the category list, which reaches it as the menu's "Delete".
-  bool _BookmarksDelete_Action();
+  // Command-Delete on the category list.
   void Categories_Delete();
+  // The Menu key and Shift+F10 on a list: its contextual menu at its selected row.
+  void Bookmarks_MenuKey();
+  void Categories_MenuKey();
   // "Add Bookmark": the new-entry sheet; "Show Columns…": the column chooser. Both shown
   // within this window without waiting.
   bool _FileNewBookmark_Action();
@@ -252,6 +255,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void Canvas22_MouseUp();
   // A contextual press only darkens the button.
   bool Canvas23_MouseDown(bool contextual);
+  std::optional<QPoint> gearPointer_;  // where the gear button's left press came, on the screen
   void Canvas23_MouseUp();
   bool _Info_Action();
 };

@@ -9,7 +9,7 @@
 #include "ui/dialogs/Catwindow.h"
 #include "ui/main/Main.h"
 
-#include <QCursor>
+#include <utility>
 
 namespace zol {
 
@@ -22,6 +22,9 @@ void Main::CreateCategoryCommands() {
   // button it only darkens the button.
   handleContextualPress(Canvas22, [this] { Canvas22_MouseDown(); }, [this] { Canvas22_MouseUp(); });
   handleContextualPress(Canvas23, [this] { Canvas23_MouseDown(true); }, [this] { Canvas23_MouseUp(); });
+  // Sees the press before the button's handler does, which the keyboard and screen readers also
+  // run: the menu of a click opens at the pointer, the other presses' at the button.
+  Canvas23->installEventFilter(this);
 }
 
 void Main::Gear_Open() {
@@ -63,13 +66,16 @@ void Main::Canvas22_MouseUp() {
 }
 
 bool Main::Canvas23_MouseDown(bool contextual) {
+  const std::optional<QPoint> pointer = std::exchange(gearPointer_, std::nullopt);
   Canvas23->setBackdrop(Additions::Overlay(Canvas23->Backdrop(), Additions::Black, 30));
   if (contextual) return true;
   const bool selected = CategoryList->listIndex() != -1;
   Gear->setEnabled(1, selected);
   Gear->setEnabled(2, selected);
-  // The menu's left edge at the pointer, the top of its first item 10 pixels above it.
-  const QPoint at = content()->mapFromGlobal(QCursor::pos());
+  // The menu's left edge at the pointer, the top of its first item 10 pixels above it. Pressed
+  // by a key, the button's middle stands for the pointer, wherever the pointer rests.
+  const QPoint at =
+      pointer ? content()->mapFromGlobal(*pointer) : Canvas23->mapTo(content(), Canvas23->rect().center());
   Gear->Show(at.x(), at.y() - 10);
   // The menu takes the mouse: neither a release made in it nor the press that closes it (a
   // second click on the button, a click beside it) reaches the button, which would stay dark.

@@ -5,6 +5,7 @@
 #include "app/Additions.h"
 #include "app/Dataflow.h"
 #include "prefs/Cache.h"
+#include "ui/chrome/Canvas.h"
 #include "ui/chrome/MenuHandlers.h"
 #include "ui/chrome/NewMenu.h"
 #include "ui/dialogs/Bookmark.h"
@@ -13,10 +14,40 @@
 #include "ui/details/Details.h"
 #include "ui/main/Tabs.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace zol {
+
+namespace {
+
+// The keys that open the focused list's contextual menu, as a right-click on its row does.
+bool isMenuKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+  return (key.key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+         (key.key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+// The keys of Listbox > Delete and Delete All. The items have no command of their own: on a
+// list the keys are the list's, and choosing an item from the menu does nothing.
+bool isListDeleteKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+  return key.key() == Qt::Key_Backspace &&
+         (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+// Where a key opens a list's menu, in its viewport: the first selected row, on which the menu's
+// commands act, brought into view; without one the current row, else the list's top left corner.
+QPoint menuKeyPoint(ListBox* list) {
+  int row = list->listIndex();
+  if (row < 0 && list->currentIndex().isValid()) row = list->currentIndex().row();
+  if (row < 0 || row >= list->rowCount()) return {0, 0};
+  list->scrollTo(list->store().index(row, 0));
+  return list->rowRect(row).center();
+}
+
+}  // namespace
 
 void Main::CreateInput() {
   BookmarkList->installEventFilter(this);
@@ -40,15 +71,7 @@ void Main::CreateInput() {
   MenuHandlers::registerWindow(this, "WindowBookmarks", [] { return _WindowView_Action("Bookmarks"); });
   MenuHandlers::registerWindow(this, "WindowDownloads", [] { return _WindowView_Action("Downloads"); });
   MenuHandlers::registerWindow(this, "FileNewBookmark", [this] { return _FileNewBookmark_Action(); });
-  // Listbox > Delete owns Ctrl+Backspace, so the category list's Command-Delete comes through it.
-  MenuHandlers::registerWindow(this, "BookmarksDelete", [this] { return _BookmarksDelete_Action(); });
   MenuHandlers::registerWindow(this, "ViewOptions", [this] { return _ViewOptions_Action(); });
-}
-
-bool Main::_BookmarksDelete_Action() {
-  if (!CategoryList->hasFocus()) return false;
-  Categories_Delete();
-  return true;
 }
 
 // The selected category goes at once, with its table, and asks nothing.
@@ -91,9 +114,29 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
     Bookmarks_MouseUp(static_cast<QMouseEvent*>(event)->position().toPoint());
     return true;
   }
+  const bool aList = watched == BookmarkList || watched == CategoryList;
+  // Taken here, the key goes on to the list as a key press instead of to the menu item.
+  if (aList && event->type() == QEvent::ShortcutOverride && isListDeleteKey(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  // The window system may follow the Menu key with a context-menu event of its own; the key
+  // alone opens the menu, once.
+  if (aList && event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    return true;
+  }
+  if (watched == Canvas23 && event->type() == QEvent::MouseButtonPress) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) gearPointer_ = mouse->globalPosition().toPoint();
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == BookmarkList) return Bookmarks_KeyDown(*key);
+    if (watched == CategoryList && isMenuKey(*key)) {
+      Categories_MenuKey();
+      return true;
+    }
     const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
     if (watched == CategoryList && erase && key->modifiers().testFlag(Qt::ControlModifier)) {
       Categories_Delete();
@@ -106,6 +149,10 @@ bool Main::eventFilter(QObject* watched, QEvent* event) {
 bool Main::Bookmarks_KeyDown(const QKeyEvent& key) {
   // Tab still moves the focus on to the next control.
   if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return false;
+  if (isMenuKey(key)) {
+    Bookmarks_MenuKey();
+    return true;
+  }
   const int row = BookmarkList->listIndex();
   switch (key.key()) {
     case Qt::Key_Up:
@@ -128,6 +175,19 @@ bool Main::Bookmarks_KeyDown(const QKeyEvent& key) {
   }
   // Every other key is swallowed: the list's own keys (letters, pages, select all) do nothing.
   return true;
+}
+
+// The list's menu, by a key, at the row its commands act on; 10 pixels above that row's middle
+// as above the pointer of a right-click there.
+void Main::Bookmarks_MenuKey() {
+  const QPoint at = BookmarkList->viewport()->mapTo(content(), menuKeyPoint(BookmarkList));
+  Context->Show(at.x(), at.y() - 10);
+}
+
+// The category menu, by a key, at the selected category as a right-click there shows it.
+void Main::Categories_MenuKey() {
+  const QPoint at = CategoryList->viewport()->mapTo(content(), menuKeyPoint(CategoryList));
+  Gear->Show(at.x(), at.y() - 5);
 }
 
 void Main::Bookmarks_DoubleClick() {
@@ -185,11 +245,15 @@ bool Main::InfoPressHolds(const QMouseEvent& mouse) {
 }
 
 void Main::Bookmarks_MouseUp(const QPoint& at) {
-  // Only the current row (the first selected) is deselected; other selected rows stay.
-  if (const int current = BookmarkList->listIndex(); current >= 0) BookmarkList->setRowSelected(current, false);
   const QModelIndex under = BookmarkList->indexAt(at);
-  if (under.isValid())
-    BookmarkList->setCurrentRow(under.row(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  if (under.isValid()) {
+    // The row opened is the selection alone: a selection kept from before would go with it at
+    // the next Delete, unseen behind the details window.
+    BookmarkList->setCurrentRow(under.row(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else if (const int current = BookmarkList->listIndex(); current >= 0) {
+    // Released beside the rows, only the current row (the first selected) is deselected.
+    BookmarkList->setRowSelected(current, false);
+  }
   BookmarkList->setFocus();
   if (under.isValid() && BookmarkList->listIndex() >= 0) Editmark(BookmarkList->cellTag(under.row(), 0).toString());
 }
