@@ -97,7 +97,11 @@ void BuildTexts() {
   headers = "Accept: */*" + CRLF();
   headers += "Accept-Language: en" + CRLF();
   if (Preferences::Value("QVSendUserAgentString").toBool()) {
-    headers += "User-Agent: " + Preferences::Value("QVUserAgentString").toString().toUtf8() + CRLF();
+    QByteArray agent = Preferences::Value("QVUserAgentString").toString().toUtf8();
+    // Whatever the preference holds, it stays on its own line: a line break in it would end the
+    // headers or add some of its own.
+    agent.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    headers += "User-Agent: " + agent + CRLF();
   }
 }
 

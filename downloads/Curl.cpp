@@ -507,7 +507,7 @@ void Booster::Fetch() {
   QByteArray config = Downloads::SameOrigin(asked, landed) ? Mommy->Config : QByteArray();
   // A file changed since the first answer is sent whole, never as a range of another file.
   const QByteArray validator = Downloads::RangeValidator(Mommy->First);
-  if (!validator.isEmpty()) config += Downloads::ConfigLine("header", "If-Range: " + QString::fromLatin1(validator));
+  if (!validator.isEmpty()) config += Downloads::ConfigHeader("If-Range: " + QString::fromLatin1(validator));
   write(config);
   closeWriteChannel();
 }

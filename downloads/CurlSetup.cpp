@@ -70,6 +70,16 @@ QByteArray ConfigLine(const char* option, const QString& value) {
   return QByteArray(option) + " = \"" + quoted + "\"\n";
 }
 
+QString HeaderText(const QString& text) {
+  QString clean = text;
+  clean.removeIf([](QChar c) { return c == u'\r' || c == u'\n' || c == u'\0'; });
+  return clean;
+}
+
+QByteArray ConfigHeader(const QString& header) { return ConfigLine("header", HeaderText(header)); }
+
+QString RequestAddress(const QString& url) { return QString::fromUtf8(uri::EscapedAddress(url.toUtf8())); }
+
 void SetProgressIcon(const QString& file, const QString& iconName) {
   const QByteArray path = file.toLocal8Bit();
   const QByteArray value = iconName.toUtf8();

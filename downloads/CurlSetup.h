@@ -18,6 +18,16 @@ QString PlainName(const QString& name);
 // that no character of it can end the line or the value.
 QByteArray ConfigLine(const char* option, const QString& value);
 
+// A text that goes into a header line (the user agent, a header of the configuration): CR, LF
+// and NUL taken out, so that nothing of it stands as a line of its own.
+QString HeaderText(const QString& text);
+// A "header" line of curl's configuration: the header as HeaderText leaves it.
+QByteArray ConfigHeader(const QString& header);
+
+// An address as curl is to ask it: blanks, control characters and bytes over 127 after its host
+// percent-escaped, as the page client sends a path; curl refuses an address with a blank.
+QString RequestAddress(const QString& url);
+
 // The file manager's progress icon of a file being downloaded: an extended attribute with
 // the icon's file name. Failures are ignored.
 void SetProgressIcon(const QString& file, const QString& iconName);

@@ -62,7 +62,7 @@ void Download(DownloadEngine& engine, const QString& url, int shelf) {
   const bool sendAgent = Cache::GetBoolean("QVSendUserAgentString");
   const bool thresholdState = Cache::GetBoolean("QVAccelerationTresholdState");
   const QString cookies = items.Needcookies ? Manager::CookiesFor(engine, url) : QString();
-  const QString agent = sendAgent ? Cache::GetText("QVUserAgentString") : QString();
+  const QString agent = sendAgent ? Downloads::HeaderText(Cache::GetText("QVUserAgentString")) : QString();
   const int redirects = limitRedirects ? Cache::GetInteger("QVMaximumRedirects") : 100;
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
     Folderprob(curl);
@@ -78,12 +78,15 @@ void Download(DownloadEngine& engine, const QString& url, int shelf) {
   stats.Responsible = true;
   stats.Maxspeed = Downloads::Maxspeed(Cache::GetText("QVMaximumDownloadSpeed"));
   // No shell: the address stands after --url, so it is never read as an option; cookies and
-  // a log-in reach curl on its standard input, never on its command line.
-  curl->Arguments = {"-L", "--url", url, "-A", agent, "--max-redirs", QString::number(redirects),
-                     "--fail", "--progress-meter", "-K", "-"};
+  // a log-in reach curl on its standard input, never on its command line. The address goes
+  // escaped as the page client sends one; the file keeps the name written in it.
+  const QString asked = Downloads::RequestAddress(url);
+  curl->Arguments = {
+      "-L", "--url", asked, "-A", agent, "--max-redirs", QString::number(redirects), "--fail", "--progress-meter",
+      "-K", "-"};
   // As a header, not as curl's cookie option: curl sends that one to every host a redirect
   // leads to, a Cookie header only to the host asked first.
-  if (!cookies.isEmpty()) curl->Config += Downloads::ConfigLine("header", "Cookie: " + cookies);
+  if (!cookies.isEmpty()) curl->Config += Downloads::ConfigHeader("Cookie: " + cookies);
   if (const auto login = Downloads::ClaimLogin(shelf, url)) {
     curl->Config += Downloads::ConfigLine("user", login->user + ":" + login->password);
   }

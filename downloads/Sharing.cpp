@@ -91,13 +91,13 @@ class PageSink : public QObject {
 // page comes on standard output, the address it was found at on standard error.
 void fetchPage(DownloadEngine& engine, QProcess& process, const QString& url, const QString& file) {
   Downloads::PrepareCurl(process);
-  Downloads::SetCurlArguments(
-      process, {"-L", "--url", url, "-A", "", "--max-redirs", "10", "--max-time", QString::number(engine.PageSeconds()),
-                "-s", "-b", "", "-o", "-", "-w", "%{stderr}%{url_effective}", "-K", "-"});
+  Downloads::SetCurlArguments(process, {"-L", "--url", Downloads::RequestAddress(url), "-A", "", "--max-redirs", "10",
+                                        "--max-time", QString::number(engine.PageSeconds()), "-s", "-b", "", "-o", "-",
+                                        "-w", "%{stderr}%{url_effective}", "-K", "-"});
   new PageSink(process, file);
   QByteArray config;
   const QString cookies = Manager::CookiesFor(engine, url);
-  if (!cookies.isEmpty()) config = Downloads::ConfigLine("header", "Cookie: " + cookies);
+  if (!cookies.isEmpty()) config = Downloads::ConfigHeader("Cookie: " + cookies);
   process.start();
   process.write(config);
   process.closeWriteChannel();

@@ -70,6 +70,21 @@ void analyse(const QByteArray& response, int headEnd, bool got404) {
   }
 }
 
+// The length a header block announces, read on its own: the value of the first line after the
+// status line whose name is "Content-Length", whole and in any case; 256000 without one.
+qint64 announcedLength(const QByteArray& block) {
+  qsizetype from = block.indexOf("\r\n");
+  while (from >= 0) {
+    from += 2;
+    const qsizetype end = block.indexOf("\r\n", from);
+    const QByteArray line = block.mid(from, end < 0 ? -1 : end - from);
+    const qsizetype colon = line.indexOf(':');
+    if (colon >= 0 && line.left(colon).toLower() == "content-length") return http::Val(line.mid(colon + 1));
+    from = end;
+  }
+  return 256000;
+}
+
 }  // namespace
 
 // An HTTP answer from any web server, read as the client reads it: in chunks, with the size
@@ -95,6 +110,8 @@ ZOL_FUZZ_TARGET(http) {
     if (d.step != http::AnswerReader::Step::More) break;
   }
   check(reader.Joined() == answer.left(reader.Joined().size()));
+  // A header whose name only ends or starts like "Content-Length" announces nothing.
+  if (reader.Length != 0) check(reader.Length == announcedLength(reader.HeaderBlock()));
   using Step = http::AnswerReader::Step;
   // The head end lies in the body, or there is none.
   const auto checkHeadEnd = [&reader](int headEnd) {

@@ -121,15 +121,11 @@ int GetStatus(QByteArrayView line, int mode, bool& got404) {
 }
 
 qint64 GetLength(QByteArrayView block) {
-  static const QByteArrayView kName("Content-Length:");
-  const qsizetype at = Find(block, kName);
-  if (at < 0) return 256000;
-  // The number may follow the colon with or without blanks.
-  const qsizetype from = at + kName.size();
-  QByteArrayView rest = block.sliced(from);
-  const qsizetype end = rest.indexOf(QByteArrayView("\r\n"));
-  if (end >= 0) rest = rest.first(end);
-  return Val(rest);
+  // The name is matched whole: "X-Content-Length:" is another header. The number may follow the
+  // colon with or without blanks.
+  for (const HeaderLine& h : HeaderLines(block.toByteArray()))
+    if (Equal(h.name, "Content-Length:")) return Val(h.value);
+  return 256000;
 }
 
 qsizetype BodyStart(const QByteArray& answer) {
@@ -225,6 +221,8 @@ Reference ResolveReference(const QString& base, const QByteArray& reference) {
   return t;
 }
 
+QByteArray SchemeOf(const QString& reference) { return uri::Split(reference.trimmed().toUtf8()).scheme; }
+
 QByteArray RequestPath(const QString& location) {
   const QByteArray whole = location.toUtf8();
   // The fragment is the reader's, never the server's.
@@ -239,6 +237,11 @@ QByteArray RequestHost(const QString& host, int port) {
   if (out.contains(':') && !out.startsWith('[')) out = '[' + out + ']';
   if (port != 80) out += ':' + QByteArray::number(port);
   return out;
+}
+
+QByteArray HeaderValue(QByteArray value) {
+  value.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+  return value;
 }
 
 AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, bool& got404, int mode,

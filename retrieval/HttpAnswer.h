@@ -76,6 +76,8 @@ struct Reference {
 };
 // Bytes above 127 in the path and query are percent-escaped as the bytes they are.
 Reference ResolveReference(const QString& base, const QByteArray& reference);
+// The scheme a reference names, in lower case, blanks around it aside; empty when it names none.
+QByteArray SchemeOf(const QString& reference);
 
 // The path of a request as it is written: bytes that cannot stand in a request line (blanks,
 // control characters, bytes above 127) are percent-encoded, and a fragment is left out.
@@ -84,6 +86,8 @@ QByteArray RequestPath(const QString& location);
 // IPv6 address in brackets, and ":" and the port when the port is not 80, since servers build
 // their redirects from this line.
 QByteArray RequestHost(const QString& host, int port = 80);
+// A header's value as it is written: CR, LF and NUL left out, so that it stays one line.
+QByteArray HeaderValue(QByteArray value);
 
 // HTML looks for a page's character set in this many bytes of its body, wherever its head ends.
 constexpr qsizetype kPrescanBytes = 1024;

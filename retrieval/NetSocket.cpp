@@ -7,6 +7,7 @@
 #include "app/Writeback.h"
 #include "prefs/Cache.h"
 #include "retrieval/FaviconSocket.h"
+#include "retrieval/HttpAnswer.h"
 #include "retrieval/PageEngine.h"
 
 namespace zol {
@@ -82,7 +83,10 @@ void NetSocket::GetFavicon() {
     return;
   }
 
-  const QString fav = Pages().Items().Find(Shelf)->Favicon;
+  QString fav = Pages().Items().Find(Shelf)->Favicon;
+  // A link of another kind (a secure, FTP or data address) is not this client's to fetch, and
+  // never a path on the page's host: the default path is asked, as when the page names none.
+  if (const QByteArray scheme = http::SchemeOf(fav); !scheme.isEmpty() && scheme != "http") fav.clear();
   QString host = Hostname;
   int port = Port;
   if (fav.isEmpty()) {

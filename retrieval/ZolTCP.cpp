@@ -214,7 +214,7 @@ void ZolTCP::Answer() {
   const QByteArray& crlf = Objects::CRLF();
   QByteArray request = "GET " + http::RequestPath(Location) + " HTTP/1.0" + crlf;
   request += Objects::BasicHeaders();
-  request += "Cookie: " + CookieText() + crlf;
+  request += "Cookie: " + http::HeaderValue(CookieText()) + crlf;
   request += "Connection: keep-alive" + crlf;
   request += "Host: " + http::RequestHost(Hostname, Port) + crlf;
   request += crlf;

@@ -27,21 +27,32 @@ bool schemeChar(char c, bool first) {
   const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
 }
+
+// The length of a reference's scheme, without its ":"; 0 when it has none.
+qsizetype schemeLength(const QByteArray& ref) {
+  qsizetype colon = 0;
+  while (colon < ref.size() && schemeChar(ref[colon], colon == 0)) ++colon;
+  return colon > 0 && colon < ref.size() && ref[colon] == ':' ? colon : 0;
+}
+
+// Where the authority that starts at from ends; from itself when there is none.
+qsizetype authorityEnd(const QByteArray& ref, qsizetype from) {
+  if (ref.mid(from, 2) != "//") return from;
+  qsizetype end = from + 2;
+  while (end < ref.size() && !QByteArrayView("/?#").contains(ref[end])) ++end;
+  return end;
+}
 }  // namespace
 
 Parts Split(const QByteArray& ref) {
   Parts p;
   const qsizetype n = ref.size();
   qsizetype at = 0;
-  qsizetype colon = 0;
-  while (colon < n && schemeChar(ref[colon], colon == 0)) ++colon;
-  if (colon > 0 && colon < n && ref[colon] == ':') {
+  if (const qsizetype colon = schemeLength(ref)) {
     p.scheme = ref.left(colon).toLower();
     at = colon + 1;
   }
-  if (ref.mid(at, 2) == "//") {
-    qsizetype end = at + 2;
-    while (end < n && !QByteArrayView("/?#").contains(ref[end])) ++end;
+  if (const qsizetype end = authorityEnd(ref, at); end > at) {
     p.authority = ref.mid(at + 2, end - at - 2);
     at = end;
   }
@@ -113,6 +124,12 @@ QByteArray EscapedUnwritable(const QByteArray& bytes) {
 
 QByteArray EscapedHigh(const QByteArray& bytes) {
   return escaped(bytes, [](unsigned char byte) { return byte >= 0x80; });
+}
+
+QByteArray EscapedAddress(const QByteArray& address) {
+  const qsizetype colon = schemeLength(address);
+  const qsizetype rest = authorityEnd(address, colon > 0 ? colon + 1 : 0);
+  return address.left(rest) + EscapedUnwritable(address.mid(rest));
 }
 
 }  // namespace zol::uri

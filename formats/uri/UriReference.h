@@ -27,5 +27,8 @@ Parts Resolve(const Parts& base, const Parts& reference);
 // over 126 (Unwritable), or bytes over 127 alone (High).
 QByteArray EscapedUnwritable(const QByteArray& bytes);
 QByteArray EscapedHigh(const QByteArray& bytes);
+// A whole address as a request sends it: its scheme and host as written, the rest (path, query
+// and fragment) escaped as EscapedUnwritable escapes; an escape already written stays as it is.
+QByteArray EscapedAddress(const QByteArray& address);
 
 }  // namespace zol::uri

@@ -174,6 +174,10 @@ TEST(SharedResources, RequestHeadersFollowTheUserAgentPreferences) {
        "<key>QVUserAgentString</key><string>Probe/1.0 (X11)</string>\n",
        "Accept: */*\r\nAccept-Language: en\r\nUser-Agent: Probe/1.0 (X11)\r\n"},
       {"", "Accept: */*\r\nAccept-Language: en\r\nUser-Agent: Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)\r\n"},
+      // Line breaks kept in the file by an older version stay out of the request.
+      {"<key>QVSendUserAgentString</key><string>True</string>\n"
+       "<key>QVUserAgentString</key><string>Probe/1.0&#13;&#10;X-Injected: yes\n</string>\n",
+       "Accept: */*\r\nAccept-Language: en\r\nUser-Agent: Probe/1.0X-Injected: yes\r\n"},
   };
   for (const auto& c : cases) {
     test::ModalAnswerer answers;

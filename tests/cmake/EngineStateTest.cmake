@@ -55,7 +55,6 @@ set(allowed
   "HtmlEntities.cpp.o|zol::http::(anonymous namespace)::kEntities|constant table"
   "HttpAnswer.cpp.o|zol::http::(anonymous namespace)::kCRLF|constant text"
   "HttpAnswer.cpp.o|zol::http::(anonymous namespace)::kCRLF2|constant text"
-  "HttpAnswer.cpp.o|zol::http::GetLength(QByteArrayView)::kName|constant text"
   "HttpAnswer.cpp.o|zol::http::GetStatus(QByteArrayView, int, bool&)::kCodes|constant table"
   "MessageTable.cpp.o|zol::Messenger::kError|constant text"
   "PageAnalysis.cpp.o|zol::(anonymous namespace)::kReferences|constant table"

@@ -152,11 +152,15 @@ TEST_F(Acceleration, SlowDownloadIsSplitIntoRangesAndJoinedIdentically) {
 
 // The same file asked for at its own address or behind a redirect whose page has a body of its
 // own, on the same server or on another port: the redirected download is split just as the
-// direct one is, its segments asking the file's own address, and joined identically.
+// direct one is, its segments asking the file's own address, and joined identically. A name
+// with a blank and a byte over 127 is asked escaped by the segments as by the first connection.
 struct Address {
   const char* name;
   bool redirect;
   bool otherPort;
+  QByteArray path = "/file.bin";    // the file's path, as written in the address or the Location
+  QByteArray target = "/file.bin";  // as the server reads it
+  QString file = "file.bin";        // the file's name in the folder
 };
 
 void PrintTo(const Address& row, std::ostream* out) { *out << row.name; }
@@ -166,10 +170,10 @@ class AddressOfTheFile : public Acceleration, public ::testing::WithParamInterfa
 TEST_P(AddressOfTheFile, IsSplitTheSameWay) {
   const Address& row = GetParam();
   pref("QVBoosterSegments", 5);
-  server.route("/file.bin", throttled(body, kRate).header("ETag", "\"v1\""));
+  server.route(row.target, throttled(body, kRate).header("ETag", "\"v1\""));
   HttpServer front;
   HttpServer& redirecting = row.otherPort ? front : server;
-  HttpReply moved = HttpReply::Redirect(302, row.otherPort ? server.url("/file.bin") : QByteArray("/file.bin"));
+  HttpReply moved = HttpReply::Redirect(302, row.otherPort ? server.url(row.path) : row.path);
   // A page of its own, as web servers send: curl's meter shows its size before the file's.
   moved.body =
       "<html>\r\n<head><title>302 Found</title></head>\r\n<body>\r\n<center><h1>302 Found</h1></center>\r\n"
@@ -177,7 +181,7 @@ TEST_P(AddressOfTheFile, IsSplitTheSameWay) {
   moved.header("Content-Type", "text/html");
   moved.keepAlive = true;
   redirecting.route("/go/file.bin", moved);
-  const QString url = QString::fromLatin1(row.redirect ? redirecting.url("/go/file.bin") : server.url("/file.bin"));
+  const QString url = QString::fromUtf8(row.redirect ? redirecting.url("/go/file.bin") : server.url(row.path));
   paste({url});
   ASSERT_TRUE(spinUntil([] { return EngineRun::get().Downloads().BoostInUse(); }));
   Curl* curl = curlOf(0);
@@ -187,10 +191,10 @@ TEST_P(AddressOfTheFile, IsSplitTheSameWay) {
   EXPECT_TRUE(curl->Cut);
   EXPECT_GT(curl->Needed, 0u);
   ASSERT_TRUE(spinUntil(allEnded, 40000));
-  EXPECT_EQ(readAll(folder + "/file.bin"), body);
+  EXPECT_EQ(readAll(folder + "/" + row.file), body);
   EXPECT_EQ(statusCell(0), "Download complete - 3.4M");
   EXPECT_EQ(answers.count(), 0);
-  EXPECT_EQ(files(), QStringList{folder + "/file.bin"});
+  EXPECT_EQ(files(), QStringList{folder + "/" + row.file});
 
   // Every range reached the file, once each, and was asked of the version the first answer named.
   QStringList atFile;
@@ -199,7 +203,7 @@ TEST_P(AddressOfTheFile, IsSplitTheSameWay) {
     for (const HttpRequest& r : s->requests()) {
       if (!r.hasHeader("Range")) continue;
       EXPECT_EQ(r.header("If-Range"), "\"v1\"");
-      if (s == &server && r.target == "/file.bin") {
+      if (s == &server && r.target == row.target) {
         atFile << QString::fromLatin1(r.header("Range").mid(6));
       } else {
         ++atRedirect;
@@ -217,6 +221,8 @@ const Address kAddresses[] = {
     {"Direct", false, false},
     {"RedirectWithAPage", true, false},
     {"RedirectToAnotherPort", true, true},
+    {"BlankAndAccentInItsName", false, false, "/dl/fi le \xc3\xa9.bin", "/dl/fi%20le%20%C3%A9.bin",
+     QString::fromUtf8("fi le \xc3\xa9.bin")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, AddressOfTheFile, ::testing::ValuesIn(kAddresses),

@@ -94,6 +94,9 @@ TEST(AnnouncedLength, IsTheLastAnswersContentLength) {
       {"HTTP/1.0 200 OK\r\nServer: x\r\n\r\n", 0},
       {"HTTP/1.0 404 Not Found\r\nContent-Length: 99\r\n\r\n", 0},
       {"HTTP/1.0 200 OK\r\nContent-Length: 12", 12},
+      // Only its own header, its name matched whole.
+      {"HTTP/1.0 200 OK\r\nX-Content-Length: 5\r\nContent-Length: 409\r\n\r\n", 409},
+      {"HTTP/1.0 200 OK\r\nContent-Length-Hint: 5\r\n\r\n", 0},
       {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Downloads::AnnouncedLength(c.headers), c.length) << c.headers.toStdString();
@@ -175,6 +178,8 @@ TEST(FinalAddress, FollowsEveryRedirectAsCurlDoes) {
       {moved(308, "//127.0.0.1:9090?q") + file, "http://127.0.0.1:9090/?q"},
       {moved(302, "  http://[::1]:81/x y\xc3\xa9  ") + file, "http://[::1]:81/x%20y%C3%A9"},
       {moved(302, "/one") + moved(302, "two") + file, "http://127.0.0.1:8080/two"},
+      {"HTTP/1.1 302 Found\r\nX-Location: /no\r\nLocation: /yes\r\nContent-Location: /no\r\n\r\n" + file,
+       "http://127.0.0.1:8080/yes"},
       // Not a redirect, or not one yet whole: nothing followed.
       {"HTTP/1.1 304 Not Modified\r\nLocation: /no\r\n\r\n" + file, asked},
       {"HTTP/1.1 201 Created\r\nLocation: /no\r\n\r\n", asked},
@@ -227,4 +232,7 @@ TEST(SplitLogin, TakesOutWhatCurlWouldReadAsALogIn) {
 TEST(ConfigLine, QuotesEveryCharacterThatCouldEndTheValue) {
   EXPECT_EQ(Downloads::ConfigLine("user", "al\"ice:p\\w d\nx\r\t"), "user = \"al\\\"ice:p\\\\w d\\nx\\r\\t\"\n");
   EXPECT_EQ(Downloads::ConfigLine("cookie", "a=1;b=2"), "cookie = \"a=1;b=2\"\n");
+  // A header keeps to its line: curl would turn the quoted line breaks into real ones.
+  EXPECT_EQ(Downloads::ConfigHeader(QString::fromUtf8("If-Range: \"v1\r\nX-Injected: yes\n\0\"", 33)),
+            "header = \"If-Range: \\\"v1X-Injected: yes\\\"\"\n");
 }

@@ -8,6 +8,7 @@
 #include "downloads/DownloadEngine.h"
 #include "downloads/Statistics.h"
 #include "tests/downloads/DownloadFixture.h"
+#include "tests/retrieval/HttpPrinters.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -233,24 +234,41 @@ TEST_F(Downloading, FailedDownloadRemovesOnlyTheFileItMade) {
   EXPECT_EQ(files(), QStringList{target});
 }
 
-TEST_F(Downloading, BracesAndBracketsReachTheServerAsWritten) {
+// An address reaches the server as the page client sends one: braces and brackets as written,
+// blanks, and bytes over 127 percent-escaped, an escape already written as it is; the file keeps
+// the name the address gives it.
+TEST_F(Downloading, AddressesReachTheServerAsThePageClientSendsThem) {
   server.setHandler([](const HttpRequest& r) { return HttpReply::Text(200, r.target, "application/octet-stream"); });
-  const QByteArray paths[] = {"/{small,a}.bin", "/[1-2].bin", "/x[].bin"};
+  struct Case {
+    QByteArray path;    // as pasted
+    QByteArray target;  // as the server reads it
+    QString name;       // the file's name in the folder
+  } cases[] = {
+      {"/{small,a}.bin", "/{small,a}.bin", "{small,a}.bin"},
+      {"/[1-2].bin", "/[1-2].bin", "[1-2].bin"},
+      {"/x[].bin", "/x[].bin", "x[].bin"},
+      {"/dl/with space/caf\xc3\xa9 \xc3\xbc.bin", "/dl/with%20space/caf%C3%A9%20%C3%BC.bin",
+       QString::fromUtf8("caf\xc3\xa9 \xc3\xbc.bin")},
+      {"/dl/with%20space/a%20b.bin", "/dl/with%20space/a%20b.bin", "a%20b.bin"},
+      {"/dl/q.bin?v=\xc3\xbc 1", "/dl/q.bin?v=%C3%BC%201", "q.bin"},
+  };
+  constexpr int kCases = int(std::size(cases));
   QStringList urls;
-  for (const QByteArray& path : paths) urls << QString::fromLatin1(server.url(path));
+  for (const Case& c : cases) urls << QString::fromUtf8(server.url(c.path));
   paste(urls);
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   QList<QByteArray> asked;
   for (const HttpRequest& r : server.requests()) asked << r.target;
   std::sort(asked.begin(), asked.end());
-  QList<QByteArray> expected(std::begin(paths), std::end(paths));
+  QList<QByteArray> expected;
+  for (const Case& c : cases) expected << c.target;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(asked, expected);
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(paths[i].toStdString());
-    const QString name = QString::fromLatin1(paths[i].mid(1));
-    EXPECT_EQ(statusCell(i), "Download complete - " + QString::number(paths[i].size()));
-    EXPECT_EQ(readAll(folder + "/" + name), paths[i]);
+  for (int i = 0; i < kCases; ++i) {
+    SCOPED_TRACE(cases[i].path.toStdString());
+    EXPECT_EQ(statusCell(i), "Download complete - " + QString::number(cases[i].target.size()));
+    EXPECT_EQ(readAll(folder + "/" + cases[i].name), cases[i].target);
+    EXPECT_EQ(record(urls[i])["fTitle"].toString(), cases[i].name);
     EXPECT_EQ(curlOf(i)->arguments().value(1), "--globoff");
   }
 }
@@ -278,33 +296,40 @@ TEST_F(Downloading, AddressesAreNeverReadByAShell) {
   const QString marker = program.home().path() + "/pwned";
   struct Case {
     QString url;
+    QString asked;   // the address after --url: blanks escaped
     QString file;    // saved under this name; empty when curl refuses the address
     QString status;  // the row's end
   } cases[] = {
-      {base + "q'uo\"te$(touch " + marker + ").bin", "", "Error CURL3"},  // the blank is no URL
-      {base + "it's\"$(id)`id`.bin", "it's\"$(id)`id`.bin", "Download complete - 11"},
-      {"-" + base + "dash.bin", "", "Error CURL1"},
-      {"--output=" + folder + "/x " + base, "", "Error CURL3"},
+      {base + "q'uo\"te$(touch " + marker + ").bin", base + "q'uo\"te$(touch%20" + marker + ").bin", "pwned).bin",
+       "Download complete - 11"},
+      {base + "it's\"$(id)`id`.bin", base + "it's\"$(id)`id`.bin", "it's\"$(id)`id`.bin", "Download complete - 11"},
+      {"-" + base + "dash.bin", "-" + base + "dash.bin", "", "Error CURL1"},
+      {"--output=" + folder + "/x " + base, "--output=" + folder + "/x%20" + base, "", "Error CURL3"},
   };
   QStringList urls;
   for (const Case& c : cases) urls << c.url;
   paste(urls);
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  QStringList saved;
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(cases[i].url.toStdString());
     EXPECT_EQ(statusCell(i), cases[i].status);
     const QStringList args = curlOf(i)->arguments();
-    EXPECT_EQ(args.value(args.indexOf("--url") + 1), cases[i].url);
+    EXPECT_EQ(args.value(args.indexOf("--url") + 1), cases[i].asked);
     if (!cases[i].file.isEmpty()) {
       EXPECT_EQ(readAll(folder + "/" + cases[i].file), "plain bytes");
+      saved << folder + "/" + cases[i].file;
     }
   }
   EXPECT_FALSE(QFile::exists(marker));
   EXPECT_FALSE(QFile::exists(folder + "/x"));
   // The refused addresses leave no file.
-  EXPECT_EQ(files(), QStringList{folder + "/it's\"$(id)`id`.bin"});
-  ASSERT_EQ(server.requests().size(), 1);
-  EXPECT_EQ(server.requests()[0].target, "/it's\"$(id)`id`.bin");
+  saved.sort();
+  EXPECT_EQ(files(), saved);
+  QList<QByteArray> asked;
+  for (const HttpRequest& r : server.requests()) asked << r.target;
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, QList<QByteArray>({"/it's\"$(id)`id`.bin", "/q'uo\"te$(touch%20" + marker.toUtf8() + ").bin"}));
 }
 
 TEST_F(Downloading, NamesFromTheAddressStayInsideTheFolder) {

@@ -6,6 +6,7 @@
 #include "retrieval/General.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/retrieval/CookieFixture.h"
+#include "tests/retrieval/HttpPrinters.h"
 
 #include <QTimer>
 
@@ -95,6 +96,48 @@ TEST_F(FileHosts, ThePolicyCanSendEveryHostItsOwnCookiesOrNoneToTheListed) {
                         kTransferMs));
   EXPECT_FALSE(server.requests()[1].hasHeader("Cookie"));
   EXPECT_EQ(other.requests()[1].header("Cookie"), "theirs=own");
+}
+
+// What the user-agent preference or a browser cookie holds stays inside its own header line of
+// curl's request: no CR, LF or NUL of it reaches the server, each request ends at its one blank
+// line, and its Host is there and right.
+TEST_F(FileHosts, NoValueBecomesAHeaderLineOfItsOwn) {
+  cookies({{local(server), "sid", "a\nX-Injected: yes"}, {local(server), "theme", "dark"}});
+  server.setHandler([](const HttpRequest&) { return HttpReply::Text(200, "file", "application/octet-stream"); });
+  struct Case {
+    const char* name;
+    QString agent;         // the user-agent preference
+    QByteArray agentLine;  // the User-Agent value the server reads
+  } cases[] = {
+      {"agent with LF", "Agent/1\nX-Injected: yes", "Agent/1X-Injected: yes"},
+      {"agent with CR LF", "Agent/1\r\nX-Injected: yes", "Agent/1X-Injected: yes"},
+      {"agent with CR", "Agent/1\rX-Injected: yes", "Agent/1X-Injected: yes"},
+      {"agent with NUL", QString::fromUtf8("Agent/1\0X-Injected: yes", 23), "Agent/1X-Injected: yes"},
+      {"agent ending in line breaks", "Agent/1\r\n\r\n", "Agent/1"},
+  };
+  const QByteArray host = local(server).toUtf8();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pref("QVUserAgentString", c.agent);
+    const qsizetype before = server.requests().size();
+    const QByteArray path = "/f" + QByteArray::number(n) + ".bin";
+    paste({QString::fromLatin1(server.url(path))});
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() > before && allEnded(); }, kTransferMs));
+    EXPECT_EQ(statusCell(n), "Download complete - 4");
+    ++n;
+    const QList<HttpRequest> got = server.requests().mid(before);
+    ASSERT_EQ(got.size(), 1);
+    const HttpRequest& r = got[0];
+    SCOPED_TRACE(r.raw.toStdString());
+    EXPECT_EQ(r.target, path);
+    EXPECT_EQ(r.raw.indexOf("\r\n\r\n"), r.raw.size() - 4);
+    EXPECT_EQ(faultyLines(r), QStringList());
+    EXPECT_EQ(r.header("Host"), host);
+    EXPECT_EQ(r.header("User-Agent"), c.agentLine);
+    // The cookie holding a line break is the browser file's fault: it is never sent.
+    EXPECT_EQ(r.header("Cookie"), "theme=dark");
+  }
 }
 
 TEST_F(FileHosts, AViewerPageLeadsToTheRealFileUnderItsRealName) {

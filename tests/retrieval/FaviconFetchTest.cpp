@@ -65,8 +65,12 @@ TEST_F(Favicons, TheLinkDecidesThePathOnThePagesHost) {
       {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"../../x.ico\">", "/../x.ico"},
       {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"//cdn/x.ico\">", "//cdn/x.ico"},
       {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"/abs.ico\">", "/abs.ico"},
-      // The secure scheme is not "http://": taken as a relative path.
-      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"https://h/x.ico\">", "/dir/https://h/x.ico"},
+      // A link of another scheme is not fetched, never asked as a path: the default path is.
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"https://127.0.0.42/fav.ico?fq=1\">", "/favicon.ico"},
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"HTTPS://h/x.ico\">", "/favicon.ico"},
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"ftp://127.0.0.1/x.ico\">", "/favicon.ico"},
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"data:image/x-icon;base64,AAABAA==\">", "/favicon.ico"},
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\" javascript:x()\">", "/favicon.ico"},
       {"/", "<link rel=\"shortcut icon\" href=\"a b.ico\">", "/a%20b.ico"},
   };
   const QByteArray ico = icon();

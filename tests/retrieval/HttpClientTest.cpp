@@ -56,6 +56,68 @@ TEST_F(Fetching, RequestIsWrittenByteForByte) {
   }
 }
 
+// What a preference, a record or a cookie holds stays inside its own header line, in the page's
+// request and in the favicon's: no CR, LF or NUL of it reaches the server, each request ends at
+// its one blank line, and its Host is there and right.
+TEST_F(Fetching, NoValueBecomesAHeaderLineOfItsOwn) {
+  useGenericFavicons(false);
+  const QString plainAgent = "Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)";
+  struct Case {
+    const char* name;
+    QString agent;         // the user-agent preference
+    QByteArray path;       // the path of the record's address
+    QByteArray cookie;     // the value of a cookie set by a redirect on the way, when not empty
+    QByteArray agentLine;  // the User-Agent value the server reads
+    QByteArray pathLine;   // the page's request line
+  } cases[] = {
+      {"agent with LF", "Agent/1\nX-Injected: yes", "/", "", "Agent/1X-Injected: yes", "GET / HTTP/1.0"},
+      {"agent with CR LF", "Agent/1\r\nX-Injected: yes", "/", "", "Agent/1X-Injected: yes", "GET / HTTP/1.0"},
+      {"agent with CR", "Agent/1\rX-Injected: yes", "/", "", "Agent/1X-Injected: yes", "GET / HTTP/1.0"},
+      {"agent with NUL", QString::fromUtf8("Agent/1\0X-Injected: yes", 23), "/", "", "Agent/1X-Injected: yes",
+       "GET / HTTP/1.0"},
+      {"agent ending in line breaks", "Agent/1\r\n\r\n", "/", "", "Agent/1", "GET / HTTP/1.0"},
+      {"address with a line break", plainAgent, "/p\r\nX-Injected: yes", "", plainAgent.toUtf8(),
+       "GET /p%0D%0AX-Injected:%20yes HTTP/1.0"},
+      {"cookie with LF", plainAgent, "/c", "a=1\nX-Injected: yes", plainAgent.toUtf8(), "GET / HTTP/1.0"},
+      {"cookie with CR", plainAgent, "/c", "a=1\rX-Injected: yes", plainAgent.toUtf8(), "GET / HTTP/1.0"},
+      {"cookie with NUL", plainAgent, "/c", QByteArray("a=1\0X-Injected: yes", 20), plainAgent.toUtf8(),
+       "GET / HTTP/1.0"},
+  };
+  const QByteArray host = "127.0.0.1:" + QByteArray::number(server.port());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (*Cache::Masterprefs()->Find("QVUserAgentString"))->Value = c.agent;
+    server.setHandler([&](const HttpRequest& q) {
+      if (q.target == "/c") {
+        return HttpReply::Raw("HTTP/1.0 302 Found\r\nSet-Cookie: " + c.cookie +
+                              "\r\nLocation: /\r\nContent-Length: 0\r\n\r\n");
+      }
+      if (q.target == "/favicon.ico") return HttpReply::Text(404, "none");
+      return page("T");
+    });
+    const qsizetype before = server.requests().size();
+    NetSocket* s = shelf(c.path);  // made after the preference changed: it rebuilds the texts
+    Reports pageReports(s);
+    Reports faviconReports(favicon(s->Shelf));
+    s->Aquire();
+    ASSERT_TRUE(pageReports.wait());
+    ASSERT_TRUE(faviconReports.wait());
+    // The page (after the redirect that sets the cookie), then its favicon: each one request.
+    const QList<HttpRequest> got = server.requests().mid(before);
+    ASSERT_EQ(got.size(), c.cookie.isEmpty() ? 2 : 3);
+    EXPECT_EQ(requestLine(got[got.size() - 2]), c.pathLine);
+    EXPECT_EQ(requestLine(got.last()), "GET /favicon.ico HTTP/1.0");
+    for (const HttpRequest& r : got) {
+      SCOPED_TRACE(r.raw.toStdString());
+      EXPECT_EQ(r.raw.indexOf("\r\n\r\n"), r.raw.size() - 4);
+      EXPECT_EQ(faultyLines(r), QStringList());
+      EXPECT_EQ(r.header("Host"), host);
+      EXPECT_EQ(r.header("User-Agent"), c.agentLine);
+      EXPECT_EQ(r.header("Cookie"), "");
+    }
+  }
+}
+
 TEST_F(Fetching, AnswersEndAsTheirStatusSays) {
   struct Case {
     QByteArray status;
@@ -525,6 +587,8 @@ TEST_F(Fetching, ALocationIsAReferenceResolvedAgainstTheAddressAsked) {
       // A byte above 127 goes as that byte, escaped, whatever encoding it may be part of.
       {"/a/b", " /caf\xe9", "GET /caf%E9 HTTP/1.0", false},
       {"/a/b", " /caf\xc3\xa9", "GET /caf%C3%A9 HTTP/1.0", false},
+      // Headers whose names only end like it are other headers.
+      {"/a/b", " /x\r\nX-Location: /wrong\r\nContent-Location: /wrong", "GET /x HTTP/1.0", false},
   };
   for (const Case& c : cases) {
     QByteArray location = c.location;
@@ -846,11 +910,15 @@ TEST_F(Fetching, ADeclarationAfterTheHeadIsReadWithinTheFirstBytes) {
   }
 }
 
-TEST_F(Fetching, TheAnnouncedLengthFollowsItsColonWithOrWithoutBlanks) {
+TEST_F(Fetching, TheAnnouncedLengthIsItsOwnHeadersWithOrWithoutBlanks) {
   // The title comes late, so the page must be read to its length; the connection stays open.
   const QByteArray body = "<html><body>" + QByteArray(400, 'b') + "<title>At the end</title></body></html>";
-  for (const QByteArray& line : {QByteArray("Content-Length:"), QByteArray("Content-Length: "),
-                                 QByteArray("content-length:\t "), QByteArray("Content-Length:   ")}) {
+  for (const QByteArray& line :
+       {QByteArray("Content-Length:"), QByteArray("Content-Length: "), QByteArray("content-length:\t "),
+        QByteArray("Content-Length:   "),
+        // Headers whose names only end or start like it announce nothing.
+        QByteArray("X-Content-Length: 5\r\nContent-Length: "), QByteArray("Content-Length-Hint: 5\r\nContent-Length: "),
+        QByteArray("X-Original-Content-Length: 0\r\ncontent-length:")}) {
     server.setHandler([&](const HttpRequest&) {
       HttpReply reply =
           HttpReply::Raw("HTTP/1.0 200 OK\r\n" + line + QByteArray::number(body.size()) + "\r\n\r\n" + body);

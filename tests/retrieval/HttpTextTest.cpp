@@ -125,6 +125,12 @@ TEST(GetLength, ReadsTheAnnouncedLength) {
   EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length:\t 58"), 58);
   EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\ncontent-length: 77"), 77);
   EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nServer: x"), 256000);
+  // Only the header of that name, matched whole: not one whose name ends or starts like it, nor
+  // a value that holds the name.
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nX-Content-Length: 5\r\nContent-Length: 409"), 409);
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length-Range: 5\r\nServer: x"), 256000);
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nX-Note: Content-Length: 5\r\nServer: x"), 256000);
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 Content-Length: 5\r\nServer: x"), 256000);
   EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length: nonsense"), 0);
   EXPECT_GT(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999999999"), qint64(1) << 40);
 }

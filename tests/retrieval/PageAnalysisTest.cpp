@@ -39,6 +39,14 @@ TEST(PageAnalysis, HeaderValuesFollowTheirColonWithOrWithoutBlanks) {
   EXPECT_EQ(analyse("", "HTTP/1.0 200 OK\r\nServer: Apache\r\n\r\n").Server, "Apache");
   EXPECT_EQ(analyse("", "HTTP/1.0 200 OK\r\nServer : Apache\r\n\r\n").Server, "");
   EXPECT_EQ(analyse("", "HTTP/1.0 200 OK\r\nserver: a\r\nSERVER: b\r\n\r\n").Server, "b");
+  // Names are matched whole: headers whose names only end or start like one are others.
+  const PageFields alike = analyse("",
+                                   "HTTP/1.0 200 OK\r\nX-Server: a\r\nServer-Timing: b\r\n"
+                                   "X-Content-Type-Options: nosniff\r\nContent-Type-Hint: c\r\n"
+                                   "X-X-Powered-By: d\r\n\r\n");
+  EXPECT_EQ(alike.Server, "");
+  EXPECT_EQ(alike.Charset, "");
+  EXPECT_EQ(alike.Powered, "");
 }
 
 TEST(PageAnalysis, TheStatusLineIsNoHeaderLine) {

@@ -83,6 +83,24 @@ std::optional<QPair<qint64, qint64>> askedRange(const HttpRequest& request, qint
   return QPair<qint64, qint64>(first, last);
 }
 
+QStringList faultyLines(const HttpRequest& request) {
+  QStringList faults;
+  const QByteArray& raw = request.raw;
+  const QByteArray block = raw.endsWith("\r\n\r\n") ? raw.chopped(4) : raw;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype end = block.indexOf("\r\n", from);
+    const QByteArray line = block.mid(from, end < 0 ? -1 : end - from);
+    if (line.isEmpty() || line.contains('\r') || line.contains('\n') || line.contains('\0') ||
+        line.startsWith("X-Injected")) {
+      faults << QString::fromLatin1(line.toPercentEncoding(" :/;()=.-"));
+    }
+    if (end < 0) break;
+    from = end + 2;
+  }
+  return faults;
+}
+
 QByteArray HttpRequest::header(const QByteArray& name) const {
   for (const auto& [n, v] : headers)
     if (sameName(n, name)) return v;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <functional>
@@ -64,6 +65,11 @@ struct HttpReply {
 // The bytes first to last that a request's Range header asks of a body of total bytes; none
 // when it asks for none, or for nothing such a body holds.
 std::optional<QPair<qint64, qint64>> askedRange(const HttpRequest& request, qint64 total);
+
+// The lines of a request's header block, split at CR LF alone, that are empty or hold a CR, an LF
+// or a NUL of their own, or that start with "X-Injected" (percent-escaped to be read): none when
+// every value the client wrote kept to its own line.
+QStringList faultyLines(const HttpRequest& request);
 
 // A local HTTP server on 127.0.0.1 (or another local address, ::1 among them) at a free port:
 // records every request and answers each as its handler or its routes script it. Unknown

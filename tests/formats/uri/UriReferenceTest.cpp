@@ -88,5 +88,27 @@ TEST(UriReference, SplitsKeepAnEmptyPartApartFromAnAbsentOne) {
   EXPECT_EQ(resolved("http://h?q", ""), "http://h?q");
 }
 
+TEST(UriReference, AnAddressIsEscapedAfterItsHostOnly) {
+  const struct {
+    QByteArray address;
+    QByteArray sent;
+  } cases[] = {
+      {"http://127.0.0.1:8080/dl/with space/caf\xc3\xa9 \xc3\xbc.bin",
+       "http://127.0.0.1:8080/dl/with%20space/caf%C3%A9%20%C3%BC.bin"},
+      // Written escapes and the characters a request line takes stay as they are.
+      {"http://h/a%20b?x=1&y=%C3%A9#frag", "http://h/a%20b?x=1&y=%C3%A9#frag"},
+      {"http://h/a\r\nX: y?q r\x7f", "http://h/a%0D%0AX:%20y?q%20r%7F"},
+      // The host stays as written, an international one too.
+      {"http://caf\xc3\xa9.example/\xc3\xa9", "http://caf\xc3\xa9.example/%C3%A9"},
+      {"HTTP://h", "HTTP://h"},
+      {"ftp://u@h:21/d i", "ftp://u@h:21/d%20i"},
+      // Without a scheme, or with one but no host, all of it is the path.
+      {"127.0.0.1/x y", "127.0.0.1/x%20y"},
+      {"-http://h/a b", "-http://h/a%20b"},
+      {"mailto:a b", "mailto:a%20b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapedAddress(c.address), c.sent) << c.address.constData();
+}
+
 }  // namespace
 }  // namespace zol::uri
