@@ -37,6 +37,7 @@ namespace {
 // among them), and goes on to the window as it does from every other control.
 class CommandKeysPass : public QObject {
  public:
+  using QObject::QObject;
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(e);
@@ -49,9 +50,9 @@ class CommandKeysPass : public QObject {
 };
 
 QComboBox* popUpMenu(QWidget* parent) {
-  static CommandKeysPass pass;
   auto* menu = new QComboBox(parent);
-  menu->installEventFilter(&pass);
+  // The menu's own child: nothing of a window outlives it in static storage.
+  menu->installEventFilter(new CommandKeysPass(menu));
   return menu;
 }
 
