@@ -3,9 +3,10 @@
 #   cmake -DZOL_GRAPH_FILE=build/library-graph.cmake -P cmake/CheckLibraryGraph.cmake
 # Stops with an error naming the fault: a cycle, a leaf library linking more than the platform
 # layer and other leaves, a source including a header of a library its own does not link, an engine source
-# including a header of the windows (ui/), retrieval/ and downloads/ including each other, a
-# source including a header of a folder above its own, an engine library linking Qt Widgets, or
-# a source of the engines naming a class of Qt Widgets.
+# including a header of the windows (ui/), retrieval/ and downloads/ including each other or
+# naming a way of the windows to the run (Dataflow::, Progress::, ...), a source including a
+# header of a folder above its own, an engine library linking Qt Widgets, or a source of the
+# engines naming a class of Qt Widgets.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
@@ -144,6 +145,37 @@ function(zol_check_engines_apart source_dir)
           endif()
         endforeach()
       endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The engines use what they were handed: no source of retrieval/ or downloads/ names a way of the
+# windows to the run, not even in a comment. Each engine is handed the run's items and records,
+# the download engine also what the list shows of downloads, when the run makes it
+# (program/EngineStart.cpp); the free calls below ask the run for them, for the windows.
+set(ZOL_ENGINES_HANDED retrieval downloads)
+set(ZOL_WINDOWS_WAYS
+  "Dataflow::"      # app/Dataflow.h, the records
+  "Progress::"      # app/Progress.h, what the list shows of downloads
+  "Manager::(ExtractIcon|UpdateEntry|UpdateEntryWhenIdle|WriteWaitingEntries|FaviconDecodings)[^A-Za-z0-9_]"
+  "Manager::items(Exist)?[^A-Za-z0-9_]"
+  "EngineRun::"
+  "RunPages[^A-Za-z0-9_]")
+
+function(zol_check_engines_handed source_dir)
+  list(JOIN ZOL_WINDOWS_WAYS "|" ways)
+  foreach(folder IN LISTS ZOL_ENGINES_HANDED)
+    file(GLOB_RECURSE sources RELATIVE ${source_dir} ${source_dir}/${folder}/*.cpp ${source_dir}/${folder}/*.h)
+    list(SORT sources)
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source_dir}/${source} lines REGEX "${ways}")
+      if(lines)
+        list(GET lines 0 line)
+        string(REGEX MATCH "${ways}" way "${line}")
+        string(REGEX REPLACE "[^A-Za-z0-9_:]$" "" way "${way}")
+        message(FATAL_ERROR "${source} names ${way}, a way of the windows to the run: an engine uses what it was "
+                            "handed when the run made it (its items, its records, what the list shows of downloads)")
+      endif()
     endforeach()
   endforeach()
 endfunction()
@@ -345,6 +377,7 @@ function(zol_check_library_graph graph_file)
 
   zol_check_engine_wall(${ZOL_GRAPH_SOURCE_DIR})
   zol_check_engines_apart(${ZOL_GRAPH_SOURCE_DIR})
+  zol_check_engines_handed(${ZOL_GRAPH_SOURCE_DIR})
   zol_check_folder_order(${ZOL_GRAPH_SOURCE_DIR})
 
   get_filename_component(dir ${graph_file} DIRECTORY)

@@ -1,8 +1,8 @@
 # The configure-time check keeps the engines from the windows and from the names of Qt Widgets,
 # retrieval and downloads apart, and every folder from the folders above it, whatever an
-# include's spelling: for each case a source tree of one file (and the headers it may find) is
-# checked with cmake/CheckLibraryGraph.cmake, which must stop naming the file and its include,
-# or pass.
+# include's spelling, and the engines from the windows' ways to the run: for each case a source
+# tree of one file (and the headers it may find) is checked with cmake/CheckLibraryGraph.cmake,
+# which must stop naming the file and its include (or what it names), or pass.
 #   cmake -DCHECK=cmake/CheckLibraryGraph.cmake -DWORK=<scratch folder> -P EngineWallTest.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -160,6 +160,53 @@ foreach(entry IN LISTS names)
     endif()
   elseif(NOT result EQUAL 0)
     message(SEND_ERROR "${source} of ${lib} with \"${shown}\" should pass; it gave ${result}: ${output}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# The engines use what they were handed: a way of the windows to the run named in retrieval/ or
+# downloads/, in code or in a comment, stops the check naming the file and the way; the windows
+# and the data layer use them freely, and the engines' other calls pass.
+# expected result | file | its line (";" written "@") | the way named ("-" for none)
+set(ways
+  "fails|retrieval/Fetch.cpp|  Dataflow::Handshelf().clear()@|Dataflow::"
+  "fails|downloads/deep/Queue.h|// sets Progress::Boostrow() as it goes|Progress::"
+  "fails|downloads/Queue.cpp|  Manager::UpdateEntry(shelf, {})@|Manager::UpdateEntry"
+  "fails|retrieval/Fetch.cpp|ItemRun& run = Manager::items()@|Manager::items"
+  "fails|retrieval/Fetch.cpp|if (EngineRun::exists()) return@|EngineRun::"
+  "passes|retrieval/Fetch.cpp|  pages.Data().NoteHandle(handle, shelf)@|-"
+  "passes|downloads/Queue.cpp|  Manager::MaxError(2023, false)@|-"
+  "passes|downloads/Queue.cpp|  engine.Data().UpdateEntry(shelf, {})@|-"
+  "passes|ui/main/Main.cpp|  Dataflow::NoteBrokenHandle(handle, table, column)@|-"
+  "passes|app/RowView.cpp|  Dataflow::SetDBRecord(found ? *found : RecordSet())@|-"
+)
+foreach(entry IN LISTS ways)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 expected)
+  list(GET fields 1 source)
+  list(GET fields 2 line)
+  list(GET fields 3 way)
+  string(REPLACE "@" ";" line "${line}")
+  math(EXPR index "${index} + 1")
+  set(tree ${WORK}/case-${index})
+  file(REMOVE_RECURSE ${tree})
+  file(WRITE ${tree}/${source} "${line}\n")
+  file(WRITE ${tree}/library-graph.cmake
+    "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n"
+    "set(ZOL_GRAPH_LIBRARIES \"zol_engine\")\n"
+    "set(ZOL_GRAPH_zol_engine_LINKS \"\")\n"
+    "set(ZOL_GRAPH_zol_engine_FILES \"${source}\")\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${tree}/library-graph.cmake -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
+  if(expected STREQUAL "fails")
+    string(FIND "${output}" "${source} names ${way}, a way of the windows to the run" named)
+    if(result EQUAL 0 OR named EQUAL -1)
+      message(SEND_ERROR "${source} with \"${line}\" should stop the check naming ${way}; it gave ${result}: ${output}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  elseif(NOT result EQUAL 0)
+    message(SEND_ERROR "${source} with \"${line}\" should pass; it gave ${result}: ${output}")
     math(EXPR failures "${failures} + 1")
   endif()
 endforeach()

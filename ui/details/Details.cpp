@@ -679,7 +679,7 @@ void Details::ClearControls() {
   Toolbar(2)->setEnabled(true);
   BMTitle->setFocus();
   // An icon chosen for the bookmark shown before belongs to that one only.
-  Dataflow::Modifyflag() = false;
+  Dataflow::SetModifyflag(false);
 }
 
 // --- Save, Cancel, Previous and Next ---------------------------------------------------------
@@ -731,7 +731,7 @@ void Details::PushButton1_Action() {
 
 void Details::PushButton2_Action() {
   // Nothing is written, and an icon chosen meanwhile is not kept for the next save.
-  Dataflow::Modifyflag() = false;
+  Dataflow::SetModifyflag(false);
   hide();
 }
 
