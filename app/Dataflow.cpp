@@ -441,7 +441,7 @@ class Records::ChosenRows {
 // no admission in between starts an item that is about to go.
 void Records::dropChosenItems(ChosenRows& chosen) {
   std::vector<int> shelves;
-  const int count = items_.Count;
+  const int count = items_.Count();
   if (count >= 0 && !handshelf_.isEmpty()) chosen.readAll();
   for (const QString& handle : chosen.handles()) {
     if (count < 0 || !handshelf_.contains(handle)) continue;

@@ -15,7 +15,8 @@
 namespace zol::Dataflow {
 
 // Each call is the run's records' own (app/Records.h), which keep what they need for the run
-// and go with it; without a run, a call that would find no database does nothing.
+// and go with it; without a run, a call that would find no database does nothing. The calls are
+// the windows' way to the records: the engines call the records they were handed.
 
 // The bookmarks database ("bookmarks.data") and the structure database
 // ("bookmarks_hierarchy.data") of the run: made by the application's open handler
@@ -27,15 +28,23 @@ void MakeDatabases();
 // Closes both now, should the run still have them: the program's end closes them before it
 // lets a later start take the files.
 void CloseDatabases();
-// The one shared record cursor: each select through it replaces what it holds.
-RecordSet& DBRecord();
-QString& NewCategory();
-// Records whose favicon cannot be decoded: handle, category table, column name.
-std::vector<std::array<QString, 3>>& BrokenHandle();
+// The one shared record cursor: each select through it replaces what it holds, and a walk
+// through it moves it on.
+const RecordSet& DBRecord();
+void SetDBRecord(RecordSet found);
+void MoveDBRecordNext();
+// The largest category number as AddTable last read it.
+QString NewCategory();
+// Records whose favicon cannot be decoded: handle, category table, column name; the list's
+// fill notes them, the background job "Repairmarks" works them off.
+const std::vector<std::array<QString, 3>>& BrokenHandle();
+void NoteBrokenHandle(const QString& handle, const QString& table, const QString& column);
 // An icon was chosen in the details window, for the next save to store.
-bool& Modifyflag();
-// Record handle to shelf of the newest batch.
-QHash<QString, int>& Handshelf();
+bool Modifyflag();
+void SetModifyflag(bool chosen);
+// Record handle to shelf of the newest batch, which notes them as it hands its shelves out.
+const QHash<QString, int>& Handshelf();
+void NoteHandle(const QString& handle, int shelf);
 
 // Every statement of the program is made here, in this module: values travel as bound
 // parameters, and a table name reaches a statement only through the one guard of the

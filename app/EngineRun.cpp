@@ -35,7 +35,7 @@ void EngineRun::Reset() {
   platform::RunState::end();
 }
 
-EngineRun::EngineRun() : shown_(std::make_unique<Progress::Shows>()) {
+EngineRun::EngineRun() : shown_(std::make_unique<ProgressShows>()) {
   setObjectName("EngineRun");
   // The records keep the items they write back, which are made by now.
   data_ = std::make_unique<Records>(Items);

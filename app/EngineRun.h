@@ -31,9 +31,7 @@ struct EndDeflater {
 };
 }  // namespace PictureBytes
 
-namespace Progress {
-class Shows;
-}
+class ProgressShows;
 
 // What the engines keep for one run: the items and their accounting, and the page and download
 // engines, which own their own state. Its Qt objects are its children, so a run is made and
@@ -43,7 +41,8 @@ class EngineRun : public QObject {
 
  public:
   // Who makes the two engines; they hand these over at start-up, so that this core needs
-  // neither of them. Each is made a child of the run and handed its items.
+  // neither of them. Each is made a child of the run and handed its items and its records (the
+  // download engine also what the list shows of downloads).
   struct Handlers {
     DownloadEngine* (*MakeDownloads)(EngineRun& run) = nullptr;
     PageEngine* (*MakePages)(EngineRun& run) = nullptr;
@@ -57,17 +56,17 @@ class EngineRun : public QObject {
   // modules keep for the run, here and in platform::RunState; the next get() makes a fresh one.
   static void Reset();
 
-  // The downloads' bars and booster as the list shows them.
-  Progress::Shows& Shown() const { return *shown_; }
+  // The downloads' bars and booster as the list shows them; the download engine is handed them.
+  ProgressShows& Shown() const { return *shown_; }
 
   // The records: the databases, their statements and what is kept beside them, the write-backs
-  // waiting and the favicons decoded. Ended after the items, when no statement of theirs can be
-  // in use any more.
+  // waiting and the favicons decoded. The engines are handed them; ended after the items, when
+  // no statement of theirs can be in use any more.
   Records& Data() const { return *data_; }
 
  private:
   // Both end after the items; the bars last.
-  std::unique_ptr<Progress::Shows> shown_;
+  std::unique_ptr<ProgressShows> shown_;
   std::unique_ptr<Records> data_;
 
  public:

@@ -13,13 +13,13 @@
 namespace zol {
 
 void ItemRun::Enqueue(QStringList addresses) {
-  if (queue_.empty()) queueFront_ = Count + 1;
+  if (queue_.empty()) queueFront_ = count_ + 1;
   for (QString& address : addresses) {
     queue_.emplace_back().address = addresses_.append(address);
     // Each read address goes as soon as it is packed: a long list never stands twice.
     address = QString();
   }
-  Count += static_cast<int>(addresses.size());
+  count_ += static_cast<int>(addresses.size());
 }
 
 void ItemRun::TruncateQueue(int last) {
@@ -33,7 +33,7 @@ void ItemRun::TruncateQueue(int last) {
     addresses_.dropAfter(queue_.back().address);
   }
   std::erase_if(items_, [last](const auto& entry) { return entry.first > last; });
-  Count = last;
+  count_ = last;
 }
 
 const ItemRun::QueueEntry* ItemRun::entry(int shelf) const {
@@ -124,6 +124,7 @@ Item& ItemRun::Admit(int shelf) {
 }
 
 Item& ItemRun::Add(int shelf) {
+  count_ = std::max(count_, shelf);
   std::unique_ptr<Item>& slot = items_[shelf];
   if (!slot) {
     slot = std::make_unique<Item>();
@@ -206,7 +207,7 @@ Item* ItemRun::Find(int shelf) {
 }
 
 void ItemRun::Refill() {
-  if (closed_ || Done >= Count || !MainView::exists() || !Engines.admit) return;
+  if (closed_ || done_ >= count_ || !MainView::exists() || !Engines.admit) return;
   // Queued on the items: a fresh run drops those still pending.
   AdmitSoon();
 }
@@ -225,14 +226,14 @@ void ItemRun::DropItem(int shelf) {
   if (Item* found = Find(shelf)) {
     if (found->Flow != Manager::Flow::Queued && found->Flow != Manager::Flow::Admitted) return;
     // Dropped at its start, an admitted item gives its place back too.
-    if (found->Flow == Manager::Flow::Admitted) Sockets -= 1;
+    if (found->Flow == Manager::Flow::Admitted) sockets_ -= 1;
     found->Flow = found->Flow == Manager::Flow::Queued ? Manager::Flow::Dropped : Manager::Flow::Ended;
     ReleaseWhenDone(shelf);
   } else {
     if (!DropQueued(shelf)) return;
-    PassedUpTo(Done);
+    PassedUpTo(done_);
   }
-  Toprocess -= 1;
+  toprocess_ -= 1;
   Socketflow(0);
   Refill();
 }
@@ -246,21 +247,21 @@ void ItemRun::WrittenBack(int shelf) {
 
 void ItemRun::Socketflow(int delta) {
   if (closed_) return;
-  Sockets += delta;
-  if (delta < 0) Current += -delta;
+  sockets_ += delta;
+  if (delta < 0) current_ += -delta;
   if (!MainView::exists()) return;
   MainView& main = MainView::get();
-  main.SetStatusText("Retrieved " + QString::number(Current) + " of " + QString::number(Toprocess));
-  if (Current == Toprocess && !Distributing) {
-    Current = 0;
-    Toprocess = 0;
+  main.SetStatusText("Retrieved " + QString::number(current_) + " of " + QString::number(toprocess_));
+  if (current_ == toprocess_ && !distributing_) {
+    current_ = 0;
+    toprocess_ = 0;
     main.SetStatusShown(false);
     main.SetSpeedShown(false);
   }
 }
 
 int ItemRun::Getrow(int shelf) {
-  if (closed_ || shelf < 0 || shelf > Count || !MainView::exists()) return -1;
+  if (closed_ || shelf < 0 || shelf > count_ || !MainView::exists()) return -1;
   int guess = -1;
   QString category, handle;
   if (const Item* found = Find(shelf)) {

@@ -74,22 +74,37 @@ struct Item {
 // The items of one run and their accounting.
 class ItemRun {
  public:
-  // The highest shelf in use; the first shelf of the newest batch; the highest admitted shelf.
-  int Count = -1;
-  int Start = -1;
-  int Done = -1;
-  // Items admitted and not yet ended; items of the current run; ended items of the run.
-  int Sockets = 0;
-  int Toprocess = 0;
-  int Current = 0;
-  // The highest shelf whose record and row exist; admission goes no further.
-  int Distributed = -1;
-  // A batch is still handing out its shelves: its run cannot be complete yet.
-  bool Distributing = false;
-  // A queued download belongs to a listed file host: send the browser's cookies.
-  bool Needcookies = false;
   // What the engines handed in.
   Manager::Engines Engines;
+
+  // ---- The counters, read here and changed through the operations below ----
+  // The highest shelf in use; the first shelf of the newest batch; the highest admitted shelf.
+  int Count() const { return count_; }
+  int Start() const { return start_; }
+  int Done() const { return done_; }
+  // Items admitted and not yet ended; items of the current run; ended items of the run.
+  int Sockets() const { return sockets_; }
+  int Toprocess() const { return toprocess_; }
+  int Current() const { return current_; }
+  // The highest shelf whose record and row exist; admission goes no further.
+  int Distributed() const { return distributed_; }
+  // A batch is still handing out its shelves: its run cannot be complete yet.
+  bool Distributing() const { return distributing_; }
+  // A queued download belongs to a listed file host: send the browser's cookies.
+  bool Needcookies() const { return needcookies_; }
+
+  // A batch begins: its shelves come after the last one in use.
+  void BeginBatch() { start_ = count_ + 1; }
+  // The batch hands out its shelves (or has handed out its last); records and rows exist up to
+  // last.
+  void SetDistributing(bool distributing) { distributing_ = distributing; }
+  void DistributedUpTo(int last) { distributed_ = last; }
+  // One more item counts in the current run.
+  void CountToProcess() { toprocess_ += 1; }
+  // A queued download of a listed file host needs the browser's cookies.
+  void SetNeedcookies(bool needed) { needcookies_ = needed; }
+  // Admission has taken up every shelf up to last.
+  void AdmittedUpTo(int last) { done_ = last; }
 
   // Queues the addresses as the shelves after Count, which becomes the last of them.
   void Enqueue(QStringList addresses);
@@ -110,7 +125,8 @@ class ItemRun {
   Item* Find(int shelf);
   // Admits a queued shelf: its address becomes an item.
   Item& Admit(int shelf);
-  // An item for the shelf made directly (as admission makes it), waiting in the accounting.
+  // An item for the shelf made directly (as admission makes it), waiting in the accounting; the
+  // shelf is in use from then on (Count reaches it).
   Item& Add(int shelf);
   // Drops a queued shelf from its batch, once: false when it is not queued.
   bool DropQueued(int shelf);
@@ -172,6 +188,16 @@ class ItemRun {
   const QueueEntry* entry(int shelf) const;
   QueueEntry* entry(int shelf) { return const_cast<QueueEntry*>(static_cast<const ItemRun*>(this)->entry(shelf)); }
   QString addressOf(int shelf, const QueueEntry& entry) const;
+
+  int count_ = -1;
+  int start_ = -1;
+  int done_ = -1;
+  int sockets_ = 0;
+  int toprocess_ = 0;
+  int current_ = 0;
+  int distributed_ = -1;
+  bool distributing_ = false;
+  bool needcookies_ = false;
 
   std::deque<QueueEntry> queue_;
   int queueFront_ = 0;  // the shelf of queue_.front()

@@ -5,31 +5,41 @@
 
 namespace zol {
 
-// What a running download shows in its row, as values: the download engine publishes them, the
-// main list paints the row's progress bar and booster and composes its text from them, so that
-// it never reaches into the engine.
-namespace Progress {
-
-// A whole bar is this many pixels wide; Filled counts in them.
-constexpr int kBarWidth = 245;
-
-struct Shown {
-  int Filled = 0;     // the received part, in pixels of a whole bar (0 to kBarWidth)
-  QString Received;   // the bytes received, as text
-  QString Total;      // the size, as text
-  QString Speed;      // bytes per second, as text
-  QString Remaining;  // the time-left text
-
-  bool operator==(const Shown&) const = default;
-};
-
-// What the list shows of downloads for one run; the run holds it and ends it. The calls below
-// reach the run's.
-class Shows {
+// What the list shows of downloads for one run, as values: the download engine it is handed to
+// sets them, the main list paints each running download's bar and booster and composes its text
+// from them, so that it never reaches into the engine. The run holds it and ends it.
+class ProgressShows {
  public:
-  QHash<QString, Shown>& Bar() { return byHandle_; }
-  QString& Boostrow() { return boosted_; }
-  bool& HoldsDownloads() { return downloads_; }
+  // A whole bar is this many pixels wide; Filled counts in them.
+  static constexpr int kBarWidth = 245;
+
+  // What a running download shows in its row.
+  struct Shown {
+    int Filled = 0;     // the received part, in pixels of a whole bar (0 to kBarWidth)
+    QString Received;   // the bytes received, as text
+    QString Total;      // the size, as text
+    QString Speed;      // bytes per second, as text
+    QString Remaining;  // the time-left text
+
+    bool operator==(const Shown&) const = default;
+  };
+
+  // The bar dictionary: each running download's progress by its record handle. An entry comes
+  // with the download's first progress in the "Downloads" view and goes when it is cleaned up,
+  // or with the run.
+  const QHash<QString, Shown>& Bar() const { return byHandle_; }
+  void ShowBar(const QString& handle, const Shown& shown) { byHandle_.insert(handle, shown); }
+  void RemoveBar(const QString& handle) { byHandle_.remove(handle); }
+
+  // The record handle of the accelerated download: the list draws the booster in its row. Empty
+  // while no download is accelerated.
+  const QString& Boostrow() const { return boosted_; }
+  void SetBoostrow(const QString& handle) { boosted_ = handle; }
+
+  // Whether the run holds a download process, running or ended: bars and the booster are drawn
+  // only then, whatever the bar dictionary holds.
+  bool HoldsDownloads() const { return downloads_; }
+  void SetHoldsDownloads(bool held) { downloads_ = held; }
 
  private:
   QHash<QString, Shown> byHandle_;
@@ -37,18 +47,16 @@ class Shows {
   bool downloads_ = false;
 };
 
-// The bar dictionary: each running download's progress by its record handle. An entry comes
-// with the download's first progress in the "Downloads" view and goes when it is cleaned up, or
-// with the run.
-QHash<QString, Shown>& Bar();
+// The windows' way to what the run shows of downloads: each call asks the run (one place, in
+// app/Progress.cpp); the download engine sets the values it was handed.
+namespace Progress {
 
-// The record handle of the accelerated download: the list draws the booster in its row. Empty
-// while no download is accelerated.
-QString& Boostrow();
+using Shown = ProgressShows::Shown;
+constexpr int kBarWidth = ProgressShows::kBarWidth;
 
-// Whether the run holds a download process, running or ended: bars and the booster are drawn
-// only then, whatever the bar dictionary holds.
-bool& HoldsDownloads();
+const QHash<QString, Shown>& Bar();
+const QString& Boostrow();
+bool HoldsDownloads();
 
 }  // namespace Progress
 

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <utility>
+
 namespace zol {
 
 namespace {
@@ -82,6 +84,18 @@ void Records::storeFailed() {
   retry_->start();
 }
 
+void Records::Begin() {
+  if (MaxDB()) MaxDB()->begin();
+}
+
+bool Records::Commit() { return MaxDB() && MaxDB()->commit(); }
+
+bool Records::KeepsUnsaved() const { return MaxDB() && MaxDB()->hasUnsaved(); }
+
+void Records::ForgetHandlesAbove(int last) {
+  handshelf_.removeIf([last](QHash<QString, int>::iterator entry) { return entry.value() > last; });
+}
+
 void Records::commitWriteBacks() {
   if (MaxDB() && MaxDB()->isConnected()) MaxDB()->commit();
 }
@@ -109,11 +123,18 @@ void MakeDatabases() { ofRun().MakeDatabases(); }
 void CloseDatabases() {
   if (Records* r = ofRunIfAny()) r->CloseDatabases();
 }
-RecordSet& DBRecord() { return ofRun().DBRecord(); }
-QString& NewCategory() { return ofRun().NewCategory(); }
-std::vector<std::array<QString, 3>>& BrokenHandle() { return ofRun().BrokenHandle(); }
-bool& Modifyflag() { return ofRun().Modifyflag(); }
-QHash<QString, int>& Handshelf() { return ofRun().Handshelf(); }
+const RecordSet& DBRecord() { return ofRun().DBRecord(); }
+void SetDBRecord(RecordSet found) { ofRun().SetDBRecord(std::move(found)); }
+void MoveDBRecordNext() { ofRun().MoveDBRecordNext(); }
+QString NewCategory() { return ofRun().NewCategory(); }
+const std::vector<std::array<QString, 3>>& BrokenHandle() { return ofRun().BrokenHandle(); }
+void NoteBrokenHandle(const QString& handle, const QString& table, const QString& column) {
+  ofRun().NoteBrokenHandle(handle, table, column);
+}
+bool Modifyflag() { return ofRun().Modifyflag(); }
+void SetModifyflag(bool chosen) { ofRun().SetModifyflag(chosen); }
+const QHash<QString, int>& Handshelf() { return ofRun().Handshelf(); }
+void NoteHandle(const QString& handle, int shelf) { ofRun().NoteHandle(handle, shelf); }
 void LeaveToProcessEnd() {
   if (Records* r = ofRunIfAny()) r->LeaveToProcessEnd();
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -34,7 +35,9 @@ class RowStore;
 // its timers are its own children.
 //
 // Its operations keep the names the rest of the program calls them by: the free functions of
-// app/Dataflow.h and app/Writeback.h ask the run for its records, in app/Records.cpp alone.
+// app/Dataflow.h and app/Writeback.h ask the run for its records, in app/Records.cpp alone, for
+// the windows; the page and download engines are handed the records when they are made.
+// It hands out none of what it keeps to be changed: each change is an operation of its own.
 // The statements are written in app/Dataflow.cpp, the write-back in app/Writeback.cpp.
 class Records : public QObject {
   Q_OBJECT
@@ -52,12 +55,31 @@ class Records : public QObject {
   void CloseDatabases();
   void ConnectDatabases(const QString& dataFolder);
 
-  // What the windows share through the records for a run (see app/Dataflow.h).
-  RecordSet& DBRecord() { return dbRecord_; }
-  QString& NewCategory() { return newCategory_; }
-  std::vector<std::array<QString, 3>>& BrokenHandle() { return brokenHandle_; }
-  bool& Modifyflag() { return modifyflag_; }
-  QHash<QString, int>& Handshelf() { return handshelf_; }
+  // The bookmarks database's transaction: Begin opens one, should the database be there and
+  // none be open; Commit stores it, false when it could not be (its statements are then kept).
+  void Begin();
+  bool Commit();
+  // The bookmarks database keeps writes for want of room.
+  bool KeepsUnsaved() const;
+
+  // What the windows and the engines share through the records for a run (see app/Dataflow.h),
+  // read as it is and changed by name.
+  const RecordSet& DBRecord() const { return dbRecord_; }
+  void SetDBRecord(RecordSet found) { dbRecord_ = std::move(found); }
+  void MoveDBRecordNext() { dbRecord_.moveNext(); }
+  const QString& NewCategory() const { return newCategory_; }
+  const std::vector<std::array<QString, 3>>& BrokenHandle() const { return brokenHandle_; }
+  void NoteBrokenHandle(const QString& handle, const QString& table, const QString& column) {
+    brokenHandle_.push_back({handle, table, column});
+  }
+  void ClearBrokenHandles() { brokenHandle_.clear(); }
+  bool Modifyflag() const { return modifyflag_; }
+  void SetModifyflag(bool chosen) { modifyflag_ = chosen; }
+  const QHash<QString, int>& Handshelf() const { return handshelf_; }
+  void NoteHandle(const QString& handle, int shelf) { handshelf_.insert(handle, shelf); }
+  void ClearHandshelf() { handshelf_.clear(); }
+  // A batch cut short: the handles of its shelves after last go.
+  void ForgetHandlesAbove(int last);
 
   void LeaveToProcessEnd();
   int UnsavedRecords() const;

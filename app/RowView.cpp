@@ -28,14 +28,13 @@ QImage FolderIcon(const QString& view) {
 
 bool FillCategories(RowStore& categories) {
   auto found = Dataflow::Categories();
-  Dataflow::DBRecord() = found ? *found : RecordSet();
+  Dataflow::SetDBRecord(found ? *found : RecordSet());
   categories.deleteAllRows();
   if (!found) {
     Manager::MaxError(1001, true);
     return false;
   }
-  RecordSet& rs = Dataflow::DBRecord();
-  while (!rs.eof()) {
+  for (const RecordSet& rs = Dataflow::DBRecord(); !rs.eof(); Dataflow::MoveDBRecordNext()) {
     const QString special = rs.idxField(3).toString();
     if (special.compare(Tabs::Active(), Qt::CaseInsensitive) == 0) {
       categories.addRow();
@@ -45,7 +44,6 @@ bool FillCategories(RowStore& categories) {
       categories.setCellTag(r, 1, Dataflow::TableName(rs.idxField(0).toLongLong()));
       categories.setCell(r, 1, rs.idxField(1).toString());
     }
-    rs.moveNext();
   }
   return true;
 }

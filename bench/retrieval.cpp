@@ -128,7 +128,7 @@ Batch runBatch(const QString& category, const QStringList& urls, int limit) {
     }
   } closing;
   closing.seen = [&] {
-    if (!closed && Manager::items().Toprocess == 0) closed = clock.elapsed();
+    if (!closed && Manager::items().Toprocess() == 0) closed = clock.elapsed();
   };
   Main::get().Statusbkg->installEventFilter(&closing);
   const double cpu0 = cpuSeconds();

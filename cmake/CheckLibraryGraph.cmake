@@ -3,13 +3,90 @@
 #   cmake -DZOL_GRAPH_FILE=build/library-graph.cmake -P cmake/CheckLibraryGraph.cmake
 # Stops with an error naming the fault: a cycle, a leaf library linking more than the platform
 # layer and other leaves, a source including a header of a library its own does not link, an engine source
-# including a header of the windows (ui/), retrieval/ and downloads/ including each other, a
-# source including a header of a folder above its own, an engine library linking Qt Widgets, or
-# a source of the engines naming a class of Qt Widgets.
+# including a header of the windows (ui/), retrieval/ and downloads/ including each other or
+# naming a way of the windows to the run (Dataflow::, Progress::, ...), a source including a
+# header of a folder above its own, an engine library linking Qt Widgets, or a source of the
+# engines naming a class of Qt Widgets.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
+
+# Where an include lands, as the compiler finds it, so that no spelling ("../x/y.h", "y.h")
+# walks around a wall: a quoted include first in the including file's folder, then, quoted or
+# not, in each include folder in turn. A header found nowhere (a tree checked alone, a header
+# the build makes later) is taken where its spelling points: beside the file for a quoted
+# "./" or "../", else in the first include folder. Sets <out> to its path from the source root,
+# "" when it lies outside the tree.
+function(zol_resolve_include source_dir source bracket spelling out)
+  get_filename_component(dir "${source}" DIRECTORY)
+  set(candidates "")
+  if(bracket STREQUAL "\"")
+    list(APPEND candidates "${source_dir}/${dir}/${spelling}")
+  endif()
+  foreach(include_dir IN LISTS ZOL_GRAPH_INCLUDE_DIRS)
+    list(APPEND candidates "${source_dir}/${include_dir}/${spelling}")
+  endforeach()
+  if(bracket STREQUAL "\"" AND spelling MATCHES "^\\.\\.?/")
+    set(chosen "${source_dir}/${dir}/${spelling}")
+  else()
+    list(GET ZOL_GRAPH_INCLUDE_DIRS 0 first_dir)
+    set(chosen "${source_dir}/${first_dir}/${spelling}")
+  endif()
+  foreach(candidate IN LISTS candidates)
+    if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+      set(chosen "${candidate}")
+      break()
+    endif()
+  endforeach()
+  cmake_path(SET chosen NORMALIZE "${chosen}")
+  cmake_path(SET root NORMALIZE "${source_dir}/")
+  string(FIND "${chosen}" "${root}" at)
+  if(NOT at EQUAL 0)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  string(LENGTH "${root}" length)
+  string(SUBSTRING "${chosen}" ${length} -1 relative)
+  set(${out} "${relative}" PARENT_SCOPE)
+endfunction()
+
+# The includes of one source, each "spelling|path from the source root" (the path empty for a
+# header outside the tree), read once per run of the check.
+function(zol_source_includes source_dir source out)
+  get_property(known GLOBAL PROPERTY zol_includes_known_${source} SET)
+  if(NOT known)
+    set(found "")
+    file(STRINGS "${source_dir}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*(\"([^\"]+)\"|<([^>]+)>)")
+        # A group that took no part is unset, not empty.
+        if(NOT "${CMAKE_MATCH_2}" STREQUAL "")
+          set(bracket "\"")
+          set(spelling "${CMAKE_MATCH_2}")
+        else()
+          set(bracket "<")
+          set(spelling "${CMAKE_MATCH_3}")
+        endif()
+        zol_resolve_include("${source_dir}" "${source}" "${bracket}" "${spelling}" resolved)
+        list(APPEND found "${spelling}|${resolved}")
+      endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY zol_includes_known_${source} ON)
+    set_property(GLOBAL PROPERTY zol_includes_${source} "${found}")
+  endif()
+  get_property(found GLOBAL PROPERTY zol_includes_${source})
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# An include as a refusal names it: as spelled, and where it lands when that differs.
+function(zol_include_shown spelling resolved out)
+  if(spelling STREQUAL resolved)
+    set(${out} "${spelling}" PARENT_SCOPE)
+  else()
+    set(${out} "${spelling} (${resolved})" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # The engines know no window: no source of app/, prefs/, retrieval/ or downloads/ includes a
 # header of ui/. The wiring of windows to engines lives in program/.
@@ -30,11 +107,14 @@ function(zol_check_engine_wall source_dir)
     if(source IN_LIST ZOL_ENGINE_WIRING)
       continue()
     endif()
-    file(STRINGS ${source_dir}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]ui/")
-    foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<](ui/[^\">]+)[\">].*" "\\1" header "${line}")
-      if(NOT "${source} ${header}" IN_LIST ZOL_ENGINE_ALLOWED)
-        message(FATAL_ERROR "${source} includes ${header}: the engines (app/, prefs/, retrieval/, downloads/) know "
+    zol_source_includes(${source_dir} ${source} includes)
+    foreach(include IN LISTS includes)
+      string(REPLACE "|" ";" include "${include}")
+      list(GET include 0 spelling)
+      list(GET include 1 header)
+      if(header MATCHES "^ui/" AND NOT "${source} ${header}" IN_LIST ZOL_ENGINE_ALLOWED)
+        zol_include_shown("${spelling}" "${header}" shown)
+        message(FATAL_ERROR "${source} includes ${shown}: the engines (app/, prefs/, retrieval/, downloads/) know "
                             "no window; they reach it through app/MainView.h and app/Prompts.h")
       endif()
     endforeach()
@@ -52,14 +132,50 @@ function(zol_check_engines_apart source_dir)
     file(GLOB_RECURSE sources RELATIVE ${source_dir} ${source_dir}/${folder}/*.cpp ${source_dir}/${folder}/*.h)
     list(SORT sources)
     foreach(source IN LISTS sources)
-      foreach(other IN LISTS others)
-        file(STRINGS ${source_dir}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${other}/")
-        foreach(line IN LISTS includes)
-          string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<](${other}/[^\">]+)[\">].*" "\\1" header "${line}")
-          message(FATAL_ERROR "${source} includes ${header}: ${folder}/ includes nothing of ${other}/; what it "
-                              "needs of it is handed in at start-up (app/Items.h) or sits in a library below both")
+      zol_source_includes(${source_dir} ${source} includes)
+      foreach(include IN LISTS includes)
+        string(REPLACE "|" ";" include "${include}")
+        list(GET include 0 spelling)
+        list(GET include 1 header)
+        foreach(other IN LISTS others)
+          if(header MATCHES "^${other}/")
+            zol_include_shown("${spelling}" "${header}" shown)
+            message(FATAL_ERROR "${source} includes ${shown}: ${folder}/ includes nothing of ${other}/; what it "
+                                "needs of it is handed in at start-up (app/Items.h) or sits in a library below both")
+          endif()
         endforeach()
       endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The engines use what they were handed: no source of retrieval/ or downloads/ names a way of the
+# windows to the run, not even in a comment. Each engine is handed the run's items and records,
+# the download engine also what the list shows of downloads, when the run makes it
+# (program/EngineStart.cpp); the free calls below ask the run for them, for the windows.
+set(ZOL_ENGINES_HANDED retrieval downloads)
+set(ZOL_WINDOWS_WAYS
+  "Dataflow::"      # app/Dataflow.h, the records
+  "Progress::"      # app/Progress.h, what the list shows of downloads
+  "Manager::(ExtractIcon|UpdateEntry|UpdateEntryWhenIdle|WriteWaitingEntries|FaviconDecodings)[^A-Za-z0-9_]"
+  "Manager::items(Exist)?[^A-Za-z0-9_]"
+  "EngineRun::"
+  "RunPages[^A-Za-z0-9_]")
+
+function(zol_check_engines_handed source_dir)
+  list(JOIN ZOL_WINDOWS_WAYS "|" ways)
+  foreach(folder IN LISTS ZOL_ENGINES_HANDED)
+    file(GLOB_RECURSE sources RELATIVE ${source_dir} ${source_dir}/${folder}/*.cpp ${source_dir}/${folder}/*.h)
+    list(SORT sources)
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source_dir}/${source} lines REGEX "${ways}")
+      if(lines)
+        list(GET lines 0 line)
+        string(REGEX MATCH "${ways}" way "${line}")
+        string(REGEX REPLACE "[^A-Za-z0-9_:]$" "" way "${way}")
+        message(FATAL_ERROR "${source} names ${way}, a way of the windows to the run: an engine uses what it was "
+                            "handed when the run made it (its items, its records, what the list shows of downloads)")
+      endif()
     endforeach()
   endforeach()
 endfunction()
@@ -87,18 +203,25 @@ function(zol_check_folder_order source_dir)
   if(allowed GREATER 1)
     message(FATAL_ERROR "More than one include runs back up between the folders: ${ZOL_FOLDER_BACK_IMPORTS}")
   endif()
-  list(JOIN folders "|" alternatives)
   foreach(folder IN LISTS folders)
     file(GLOB_RECURSE sources RELATIVE ${source_dir} ${source_dir}/${folder}/*.cpp ${source_dir}/${folder}/*.h)
     list(SORT sources)
     foreach(source IN LISTS sources)
-      file(STRINGS ${source_dir}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${alternatives})/")
-      foreach(line IN LISTS includes)
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<](([a-z]+)/[^\">]+)[\">].*" "\\1;\\2" found "${line}")
-        list(GET found 0 header)
-        list(GET found 1 other)
+      zol_source_includes(${source_dir} ${source} includes)
+      foreach(include IN LISTS includes)
+        string(REPLACE "|" ";" include "${include}")
+        list(GET include 0 spelling)
+        list(GET include 1 header)
+        if(NOT header MATCHES "^([a-z]+)/")
+          continue()
+        endif()
+        set(other ${CMAKE_MATCH_1})
+        if(NOT other IN_LIST folders)
+          continue()
+        endif()
         if(level_${other} GREATER level_${folder} AND NOT "${source} ${header}" IN_LIST ZOL_FOLDER_BACK_IMPORTS)
-          message(FATAL_ERROR "${source} includes ${header}: ${folder}/ sits below ${other}/ and includes nothing "
+          zol_include_shown("${spelling}" "${header}" shown)
+          message(FATAL_ERROR "${source} includes ${shown}: ${folder}/ sits below ${other}/ and includes nothing "
                               "of it; what it needs from above is handed in at start-up (program/EngineStart.cpp)")
         endif()
       endforeach()
@@ -156,6 +279,11 @@ endfunction()
 function(zol_check_library_graph graph_file)
   include(${graph_file})
   set(libraries ${ZOL_GRAPH_LIBRARIES})
+  # The include folders inside the source tree, from its root; the root alone unless the graph
+  # names them.
+  if(NOT ZOL_GRAPH_INCLUDE_DIRS)
+    set(ZOL_GRAPH_INCLUDE_DIRS .)
+  endif()
 
   # Leaves link Qt, outside libraries, the platform layer and other leaves only (the widget
   # part of a format beside the format itself).
@@ -223,12 +351,18 @@ function(zol_check_library_graph graph_file)
       if(NOT EXISTS ${ZOL_GRAPH_SOURCE_DIR}/${source})
         continue()
       endif()
-      file(STRINGS ${ZOL_GRAPH_SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-      foreach(line IN LISTS includes)
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+      zol_source_includes(${ZOL_GRAPH_SOURCE_DIR} ${source} includes)
+      foreach(include IN LISTS includes)
+        string(REPLACE "|" ";" include "${include}")
+        list(GET include 0 spelling)
+        list(GET include 1 header)
+        if(NOT header)
+          continue()
+        endif()
         set(owner "${owner_${header}}")
         if(owner AND NOT owner IN_LIST reach_${lib})
-          message(FATAL_ERROR "${source} (${lib}) includes ${header} of ${owner}, which ${lib} does not link")
+          zol_include_shown("${spelling}" "${header}" shown)
+          message(FATAL_ERROR "${source} (${lib}) includes ${shown} of ${owner}, which ${lib} does not link")
         endif()
       endforeach()
     endforeach()
@@ -243,6 +377,7 @@ function(zol_check_library_graph graph_file)
 
   zol_check_engine_wall(${ZOL_GRAPH_SOURCE_DIR})
   zol_check_engines_apart(${ZOL_GRAPH_SOURCE_DIR})
+  zol_check_engines_handed(${ZOL_GRAPH_SOURCE_DIR})
   zol_check_folder_order(${ZOL_GRAPH_SOURCE_DIR})
 
   get_filename_component(dir ${graph_file} DIRECTORY)

@@ -14,8 +14,10 @@
 # - no source of an engine library, or of a library it links, names a class of Qt Widgets (the
 #   engines are compiled without the Widgets headers, cmake/EngineWall.cmake, but Qt Core
 #   declares a few of their names, so a declaration of one would still compile).
-# The build runs the same check again whenever a source changes, and so does the test
-# "library_graph". library-graph.txt shows the graph, each library after those it links.
+# An include is read as the compiler resolves it, relative spellings too ("../retrieval/x.h",
+# "x.h" beside the file or in an include folder). The build runs the same check again whenever a
+# source changes, also the program's own build, and so does the test "library_graph".
+# library-graph.txt shows the graph, each library after those it links.
 
 get_property(zol_graph_libraries GLOBAL PROPERTY ZOL_LIBRARIES)
 
@@ -44,6 +46,27 @@ function(zol_graph_outside item out)
 endfunction()
 set(zol_graph_text "set(ZOL_GRAPH_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")\n")
 string(APPEND zol_graph_text "set(ZOL_GRAPH_LIBRARIES \"${zol_graph_libraries}\")\n")
+# The include folders inside the source tree, from its root, against which the check resolves
+# an include as the compiler does.
+set(zol_graph_include_dirs "")
+foreach(lib IN LISTS zol_graph_libraries)
+  get_target_property(dirs ${lib} INCLUDE_DIRECTORIES)
+  foreach(dir IN LISTS dirs)
+    if(NOT dir OR dir MATCHES "\\$<")
+      continue()
+    endif()
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${dir} NORMALIZE inside)
+    if(inside)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${dir})
+      if(relative STREQUAL "")
+        set(relative .)
+      endif()
+      list(APPEND zol_graph_include_dirs ${relative})
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES zol_graph_include_dirs)
+string(APPEND zol_graph_text "set(ZOL_GRAPH_INCLUDE_DIRS \"${zol_graph_include_dirs}\")\n")
 foreach(lib IN LISTS zol_graph_libraries)
   get_target_property(links ${lib} LINK_LIBRARIES)
   set(own "")
@@ -147,6 +170,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/library-graph.checked
   COMMENT "Checking the walls between the libraries"
   VERBATIM)
 add_custom_target(zol_library_graph ALL DEPENDS ${CMAKE_BINARY_DIR}/library-graph.checked)
+# The program's own build (what "make run" builds) and the engines' alone run it too.
+foreach(program IN ITEMS zol-tarnquill zol-engine-only)
+  if(TARGET ${program})
+    add_dependencies(${program} zol_library_graph)
+  endif()
+endforeach()
 
 if(BUILD_TESTING)
   add_test(NAME library_graph
@@ -176,6 +205,11 @@ if(BUILD_TESTING)
   add_test(NAME library_graph_engine_state
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DCXX=${CMAKE_CXX_COMPILER} -DWORK=${CMAKE_BINARY_DIR}/engine-state
       "-DARCHIVES=${zol_state_archives}" -P ${CMAKE_SOURCE_DIR}/tests/cmake/EngineStateTest.cmake)
+  # The program's own build runs the check: a source that breaks a wall since the configure
+  # stops it.
+  add_test(NAME library_graph_program_build
+    COMMAND ${CMAKE_COMMAND} -DZOL_CMAKE=${CMAKE_CURRENT_LIST_DIR} -DWORK=${CMAKE_BINARY_DIR}/program-build
+      -DGENERATOR=${CMAKE_GENERATOR} -DCXX=${CMAKE_CXX_COMPILER} -P ${CMAKE_SOURCE_DIR}/tests/cmake/ProgramBuildTest.cmake)
   # The check itself stops an engine that includes a window's header.
   add_test(NAME library_graph_engine_wall
     COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake

@@ -6,8 +6,8 @@
 #include "app/MainView.h"
 #include "app/Progress.h"
 #include "app/Prompts.h"
+#include "app/Records.h"
 #include "app/RowStore.h"
-#include "app/Writeback.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/DownloadEngine.h"
 #include "downloads/Launcher.h"
@@ -114,7 +114,9 @@ void Curl::Event_DataAvailable() {
     fields[3] = QString::number(Needed);
   }
   ItemRun& items = engine_.Items();
-  if (stats->Proliferate(fields, items.Getrow(Shelf), false, items.Find(Shelf))) engine_.CountSpeeds();
+  if (stats->Proliferate(fields, items.Getrow(Shelf), false, items.Find(Shelf), engine_.Shows())) {
+    engine_.CountSpeeds();
+  }
   FinalSize();
   if (!Performed && Stats) Gate();
 }
@@ -218,7 +220,7 @@ void Curl::Giveway() {
   Afterburn = true;
   // Gone with the run, the process reports to nothing.
   if (engine_.Ending()) return;
-  Progress::Boostrow().clear();
+  engine_.Shows().SetBoostrow(QString());
   engine_.GiveBoostBack();
 }
 
@@ -292,7 +294,7 @@ void Curl::Complete() {
   }
   if (row != -1) MainView::get().Bookmarks->setCell(row, 1, text);
   if (stats) Downloads::RemoveProgressIcon(TargetNow());
-  Manager::UpdateEntry(Shelf, {});
+  engine_.Data().UpdateEntry(Shelf, {});
   Stopfirst();
   engine_.Items().EndItem(Shelf);
   Cleanup();
@@ -409,9 +411,9 @@ void Curl::Cleanup() {
   Stats.reset();
   if (const Item* item = engine_.Items().Find(Shelf)) {
     engine_.Unfinished().Ended(item->Handle);
-    Progress::Bar().remove(item->Handle);
+    engine_.Shows().RemoveBar(item->Handle);
   }
-  if (Boosting && reports) Progress::Boostrow().clear();
+  if (Boosting && reports) engine_.Shows().SetBoostrow(QString());
   MainView* main = MainView::exists() ? &MainView::get() : nullptr;
   if (!main) return;
   // The whole list, the download's row with it: its bar and icon go.

@@ -15,7 +15,8 @@
 
 namespace zol {
 
-DownloadEngine::DownloadEngine(ItemRun& items, QObject* run) : QObject(run), items_(items) {
+DownloadEngine::DownloadEngine(ItemRun& items, Records& records, ProgressShows& shows, QObject* run)
+    : QObject(run), items_(items), records_(records), shows_(shows), unfinished_(records) {
   setObjectName("DownloadEngine");
   totalspeed_ = new QTimer(this);
   totalspeed_->setObjectName("Totalspeed");
@@ -33,14 +34,14 @@ DownloadEngine::~DownloadEngine() {
 Curl* DownloadEngine::Start(int shelf) {
   auto* curl = new Curl(*this);
   curls_.push_back(curl);
-  Progress::HoldsDownloads() = true;
+  shows_.SetHoldsDownloads(true);
   curl->Shelf = shelf;
   return curl;
 }
 
 void DownloadEngine::Forget(Curl* curl) {
   std::erase(curls_, curl);
-  Progress::HoldsDownloads() = !curls_.empty();
+  shows_.SetHoldsDownloads(!curls_.empty());
   curl->deleteLater();
 }
 
@@ -61,7 +62,9 @@ void DownloadEngine::countPass() {
     if (!curl || curl->Performed || !curl->Stats) continue;
     const std::shared_ptr<Statistics> stats = curl->Stats;
     // A cut first process reports nothing any more: its segments keep the figures moving.
-    if (!stats->Responsible) stats->Proliferate({}, items_.Getrow(curl->Shelf), true, items_.Find(curl->Shelf));
+    if (!stats->Responsible) {
+      stats->Proliferate({}, items_.Getrow(curl->Shelf), true, items_.Find(curl->Shelf), shows_);
+    }
     total += stats->Totalspeed;
     counted = true;
   }

@@ -16,24 +16,31 @@ namespace zol {
 
 class Curl;
 class ItemRun;
+class ProgressShows;
+class Records;
 
 // The download engine of one run: every curl process started in it, the one acceleration slot,
 // the summed speed counted every second, the file-host pages being resolved, and the list of
 // what its downloads have put on disk unfinished. The run makes it once, as a child, and it
 // ends with the run; what needs it is handed it by reference. What the list shows of a download
-// stays in app/Progress.h.
+// is the run's (app/Progress.h), handed in with the run's items and records.
 class DownloadEngine : public QObject {
   Q_OBJECT
 
  public:
-  // Works on the run's items, which outlive it.
-  DownloadEngine(ItemRun& items, QObject* run);
+  // Works on the run's items and records and on what the list shows of downloads, which all
+  // outlive it.
+  DownloadEngine(ItemRun& items, Records& records, ProgressShows& shows, QObject* run);
   // Its processes go first, while what they report to is still here; nothing of the run is told.
   ~DownloadEngine() override;
   // The run is ending: what a process does as it goes changes nothing of the run's state.
   bool Ending() const { return ending_; }
   // The run's items: its downloads are items among the pages.
   ItemRun& Items() const { return items_; }
+  // The run's records: a download's record is written as it starts, ends and is cleaned up.
+  Records& Data() const { return records_; }
+  // What the list shows of the downloads: their bars, the booster's row, whether any runs.
+  ProgressShows& Shows() const { return shows_; }
 
   // ---- The processes ----
   // A new process for shelf, kept until the run ends or it is forgotten.
@@ -79,6 +86,8 @@ class DownloadEngine : public QObject {
 
  private:
   ItemRun& items_;
+  Records& records_;
+  ProgressShows& shows_;
 
   // The speed timer's pass: sums the running downloads' speeds and shows them; with none
   // running the timer stops and the speed line goes.

@@ -3,12 +3,12 @@
 #include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/App.h"
-#include "app/Dataflow.h"
 #include "app/Items.h"
 #include "app/Logins.h"
 #include "app/MainView.h"
 #include "app/Progress.h"
 #include "app/Prompts.h"
+#include "app/Records.h"
 #include "app/RowStore.h"
 #include "downloads/Cookies.h"
 #include "downloads/Curl.h"
@@ -61,7 +61,7 @@ void Download(DownloadEngine& engine, const QString& url, int shelf) {
   const bool limitRedirects = Cache::GetBoolean("QVLimitHTTPRedirects");
   const bool sendAgent = Cache::GetBoolean("QVSendUserAgentString");
   const bool thresholdState = Cache::GetBoolean("QVAccelerationTresholdState");
-  const QString cookies = items.Needcookies ? Manager::CookiesFor(engine, url) : QString();
+  const QString cookies = items.Needcookies() ? Manager::CookiesFor(engine, url) : QString();
   const QString agent = sendAgent ? Downloads::HeaderText(Cache::GetText("QVUserAgentString")) : QString();
   const int redirects = limitRedirects ? Cache::GetInteger("QVMaximumRedirects") : 100;
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -92,7 +92,7 @@ void Download(DownloadEngine& engine, const QString& url, int shelf) {
   }
   curl->Launch(target);
   if (Item* launched = items.Find(shelf)) launched->Status = "4 - Connecting";
-  Dataflow::AddRecord(shelf);
+  engine.Data().AddRecord(shelf);
 }
 
 bool Createfile(DownloadEngine& engine, const QString& target, int shelf) {
@@ -125,7 +125,7 @@ bool Createfile(DownloadEngine& engine, const QString& target, int shelf) {
     return true;
   }
   items.DropItem(shelf);
-  if (selectAlone()) Dataflow::DeleteMark(-1);
+  if (selectAlone()) engine.Data().DeleteMark(-1);
   return false;
 }
 
@@ -151,7 +151,7 @@ void Downranges(Curl* download) {
   const int shelf = download->Shelf;
   ItemRun& items = download->Engine().Items();
   const Item* item = items.Find(shelf);
-  Progress::Boostrow() = item ? item->Handle : QString();
+  download->Engine().Shows().SetBoostrow(item ? item->Handle : QString());
   const int row = items.Getrow(shelf);
   if (row != -1) main.Bookmarks->redraw(row);
   // Offsets and sizes stay 64-bit, and the split is made on the exact length.
@@ -210,37 +210,38 @@ void PauseAll(const DownloadEngine& engine) {
 
 // ---- Clean-up of finished records ----
 
-void Cleanup(const ItemRun& items) {
+void Cleanup(DownloadEngine& engine) {
   MainView& main = MainView::get();
   RowStore* const Categories = main.Categories;
   const int Nowcatz = main.Nowcatz;
-  if (Categories->rowCount() == 0 || Nowcatz < 0 || Nowcatz >= Categories->rowCount() || !Dataflow::MaxDB()) return;
+  if (Categories->rowCount() == 0 || Nowcatz < 0 || Nowcatz >= Categories->rowCount()) return;
   const QString table = Categories->cellTag(Nowcatz, 1).toString();
+  Records& records = engine.Data();
   // A record set of its own, and deletions by row: nothing that runs meanwhile moves the walk.
-  auto found = Dataflow::ProcessedStates(table);
+  auto found = records.ProcessedStates(table);
   if (!found) return;
-  RecordSet records = *found;
+  RecordSet states = *found;
   const bool downloads = Tabs::isDownloads(Tabs::Active());
-  const QStringList handles = items.Handles();
+  const QStringList handles = engine.Items().Handles();
   const QSet<QString> inRun(handles.cbegin(), handles.cend());
-  Dataflow::MaxDB()->begin();
-  while (!records.eof()) {
-    const QVariant processed = records.field("fProcessed");
+  records.Begin();
+  while (!states.eof()) {
+    const QVariant processed = states.field("fProcessed");
     bool remove = false;
     if (downloads) {
       // Unset: a download not ended; only one of this run may still be worked on.
       if (processed.isNull() || processed.toString().isEmpty()) {
-        remove = !inRun.contains(records.field("fHandle").toString());
+        remove = !inRun.contains(states.field("fHandle").toString());
       } else {
         remove = truthy(processed);
       }
     } else {
       remove = processed.isNull() || !truthy(processed);
     }
-    if (remove) Dataflow::DeleteRow(table, records.field("zolRow"));
-    records.moveNext();
+    if (remove) records.DeleteRow(table, states.field("zolRow"));
+    states.moveNext();
   }
-  Dataflow::MaxDB()->commit();
+  records.Commit();
   main.DebriefList();
 }
 

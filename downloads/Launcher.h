@@ -6,7 +6,6 @@ namespace zol {
 
 class Curl;
 class DownloadEngine;
-class ItemRun;
 
 // The download launcher, the split of a slow download into segments, the pause list and the
 // clean-up of finished records. The processes are kept by the run's download engine and live as
@@ -26,9 +25,9 @@ void Downranges(Curl* download);
 // Writes the running downloads (address, bytes received, record handle) into "pause.data" in
 // the support folder; refused while acceleration is on. It stops nothing.
 void PauseAll(const DownloadEngine& engine);
-// Deletes the finished records of the selected category and refills the list; in the Downloads
-// view a record of one of the run's items, still under way, stays.
-void Cleanup(const ItemRun& items);
+// Deletes the finished records of the selected category from engine's records and refills the
+// list; in the Downloads view a record of one of the run's items, still under way, stays.
+void Cleanup(DownloadEngine& engine);
 // The program ends: every download under way and every file-host page fetch stops, and what
 // they put on disk goes, as the next start would take it away; the records show them ended.
 void EndWithProgram(DownloadEngine& engine);

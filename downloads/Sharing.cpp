@@ -4,8 +4,8 @@
 #include "app/Items.h"
 #include "app/Logins.h"
 #include "app/MainView.h"
+#include "app/Records.h"
 #include "app/RowStore.h"
-#include "app/Writeback.h"
 #include "downloads/Cookies.h"
 #include "downloads/CurlSetup.h"
 #include "downloads/DownloadEngine.h"
@@ -277,7 +277,7 @@ void Fail(DownloadEngine& engine, int shelf) {
     return;
   }
   engine.Items().Find(shelf)->Title = "✖ " + Manager::HTTPCodes(1201);
-  Manager::UpdateEntry(shelf, {});
+  engine.Data().UpdateEntry(shelf, {});
   MainView::get().DebriefList();
   engine.Items().EndItem(shelf);
 }

@@ -32,7 +32,7 @@ qint32 clamp32(qint64 value) {
 
 }  // namespace
 
-bool Statistics::Proliferate(const QStringList& fields, int row, bool final, Item* item) {
+bool Statistics::Proliferate(const QStringList& fields, int row, bool final, Item* item, ProgressShows& shows) {
   if (!final && (fields.size() < 12 || fields.at(11) == "0")) return false;
   bool sized = false;
   if (Bytes == 0) {
@@ -62,10 +62,10 @@ bool Statistics::Proliferate(const QStringList& fields, int row, bool final, Ite
   Prevtotalspeed = Totalspeed;
   if (row == -1 || !Tabs::isDownloads(Tabs::Active()) || !MainView::exists()) return sized;
   const qint64 filled = Bytes == 0 ? 0
-                                   : whole(static_cast<double>(Progress::kBarWidth) / static_cast<double>(Bytes) *
+                                   : whole(static_cast<double>(ProgressShows::kBarWidth) / static_cast<double>(Bytes) *
                                            static_cast<double>(Totalreceived));
-  const int width = static_cast<int>(std::clamp<qint64>(filled, 0, Progress::kBarWidth));
-  if (item) Progress::Bar().insert(item->Handle, DrawProgress(width));
+  const int width = static_cast<int>(std::clamp<qint64>(filled, 0, ProgressShows::kBarWidth));
+  if (item) shows.ShowBar(item->Handle, DrawProgress(width));
   MainView::get().Bookmarks->redraw(row, 1);
   return sized;
 }
@@ -78,7 +78,7 @@ void Statistics::Initialize(const QString& size, int row, Item* item) {
   if (item) item->Status = "5 - Downloading";
 }
 
-Progress::Shown Statistics::DrawProgress(int width) const {
+ProgressShows::Shown Statistics::DrawProgress(int width) const {
   return {.Filled = width, .Received = Received, .Total = Total, .Speed = Speed, .Remaining = Remaining};
 }
 

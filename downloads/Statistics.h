@@ -36,14 +36,15 @@ class Statistics {
   QString Stringsize;       // the size exactly as the first usable line printed it
   qint32 Maxspeed = 0;      // bytes per second
 
-  // Takes one progress line (split at blanks) into the record and shows it in row; the
-  // final flag takes nothing from the line (the first process has been cut). True when the
-  // line gave the download its size: the summed speed is counted from then on. The item is the
-  // download's own, nullptr when it has none any more.
-  bool Proliferate(const QStringList& fields, int row, bool final, Item* item);
+  // Takes one progress line (split at blanks) into the record and shows it in row, its bar
+  // among what the list shows of downloads (shows); the final flag takes nothing from the line
+  // (the first process has been cut). True when the line gave the download its size: the summed
+  // speed is counted from then on. The item is the download's own, nullptr when it has none any
+  // more.
+  bool Proliferate(const QStringList& fields, int row, bool final, Item* item, ProgressShows& shows);
   void UpdateIcon(const QString& file, int percent);
   // What the row's bar shows now, with width of its 245 pixels filled.
-  Progress::Shown DrawProgress(int width) const;
+  ProgressShows::Shown DrawProgress(int width) const;
   QString Timewatch();
   void Initialize(const QString& size, int row, Item* item);
 

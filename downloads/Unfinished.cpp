@@ -1,6 +1,6 @@
 #include "downloads/Unfinished.h"
 
-#include "app/Dataflow.h"
+#include "app/Records.h"
 #include "platform/Files.h"
 
 #include <QFile>
@@ -74,9 +74,7 @@ QString Identity(const QString& file) {
   return QString::number(st.st_dev) + ":" + QString::number(st.st_ino);
 }
 
-namespace {
-// Removes every file on the list and marks every download on it as ended, as its record shows.
-void removeListed(const QList<QStringList>& listed) {
+void List::removeListed(const QList<QStringList>& listed) {
   bool wrote = false;
   for (const QStringList& e : listed) {
     if (e.value(0) == "file" && ours(e.value(1))) {
@@ -84,13 +82,12 @@ void removeListed(const QList<QStringList>& listed) {
     } else if (e.value(0) == "download" && e.size() == 5) {
       const QString table = e[1];
       // A download that ended meanwhile has its own end in its record already.
-      if (Dataflow::MarkEnded(table, e[2], QString(kEnded))) wrote = true;
+      if (records_.MarkEnded(table, e[2], QString(kEnded))) wrote = true;
       if (!e[3].isEmpty() && Identity(e[4]) == e[3]) QFile::remove(e[4]);
     }
   }
-  if (wrote) Dataflow::MaxDB()->commit();
+  if (wrote) records_.Commit();
 }
-}  // namespace
 
 void List::Recover(const QString& supportFolder) {
   entries_.clear();
@@ -104,7 +101,7 @@ void List::EndRun() {
   removeListed(entries_);
   entries_.clear();
   // While the records' ends wait for room, the list stays for the next start to mark them.
-  if (Dataflow::MaxDB() && Dataflow::MaxDB()->hasUnsaved()) return;
+  if (records_.KeepsUnsaved()) return;
   if (!path_.isEmpty()) QFile::remove(path_);
 }
 

@@ -4,16 +4,21 @@
 #include <QString>
 #include <QStringList>
 
-namespace zol::Unfinished {
+namespace zol {
+
+class Records;
+
+namespace Unfinished {
 
 // What running downloads put on disk is listed in the support folder before it is made, so
 // that the next start can take away what a download ended with the program left behind.
 //
 // The list of one run: the download engine keeps it and hands it to its processes, page viewers
-// and pollers, which may still remove their files while the engine ends.
+// and pollers, which may still remove their files while the engine ends. The downloads it lists
+// are marked ended in the run's records, which it is handed.
 class List {
  public:
-  List() = default;
+  explicit List(Records& records) : records_(records) {}
   List(const List&) = delete;
   List& operator=(const List&) = delete;
 
@@ -45,6 +50,10 @@ class List {
  private:
   void save() const;
   void removeEntries(const QString& kind, int field, const QString& value);
+  // Removes every file listed and marks every download listed as ended, as its record shows.
+  void removeListed(const QList<QStringList>& listed);
+
+  Records& records_;
 
   // The list's file in the support folder; empty while no run has recovered one.
   QString path_;
@@ -60,4 +69,6 @@ QString Identity(const QString& file);
 // its program stopped.
 extern const char* const kEnded;
 
-}  // namespace zol::Unfinished
+}  // namespace Unfinished
+
+}  // namespace zol

@@ -36,8 +36,8 @@ void wireEngines(ItemRun& items, PageEngine& pages, DownloadEngine& downloads) {
   items.Engines = std::move(engines);
 }
 
-DownloadEngine* makeDownloads(EngineRun& run) { return new DownloadEngine(run.Items, &run); }
-PageEngine* makePages(EngineRun& run) { return new PageEngine(run.Items, &run); }
+DownloadEngine* makeDownloads(EngineRun& run) { return new DownloadEngine(run.Items, run.Data(), run.Shown(), &run); }
+PageEngine* makePages(EngineRun& run) { return new PageEngine(run.Items, run.Data(), &run); }
 }  // namespace
 
 bool Open() {

@@ -9,7 +9,6 @@
 #include "platform/WindowSystem.h"
 #include "program/AppWiring.h"
 #include "program/EngineStart.h"
-#include "ui/chrome/Accepted.h"
 #include "ui/chrome/MUBookmark.h"
 #include "ui/main/Main.h"
 
@@ -42,7 +41,6 @@ bool StartRun() {
   QThreadPool::globalInstance()->setMaxThreadCount(1);
   // Before the windows and the engines take their memory.
   platform::preferLargeHeapPages();
-  Accepted::_Initialize();
   App::get();  // the application object before its menu bar
   MUBookmark::get();
   AppWiring::Wire();

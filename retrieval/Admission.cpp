@@ -4,7 +4,7 @@
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/MainView.h"
-#include "app/Writeback.h"
+#include "app/Records.h"
 #include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "retrieval/DNSLookup.h"
@@ -28,7 +28,7 @@ namespace {
 int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks(), "QVMaxBookmarkConnections")); }
 
 // The last shelf admission may reach: one whose record and row exist.
-int admissionEnd(const ItemRun& items) { return qMin(items.Count, items.Distributed); }
+int admissionEnd(const ItemRun& items) { return qMin(items.Count(), items.Distributed()); }
 
 // Arms a timer to repeat every 500 ms.
 void Restart(QTimer* timer) {
@@ -95,19 +95,19 @@ void PageEngine::Submitter_Action() {
   } done{this};
 
   URLParser parser;
-  const int free = connectionLimit() - items_.Sockets;
+  const int free = connectionLimit() - items_.Sockets();
   // Only shelves whose record and row exist are admitted; their sockets are made here.
   const int end = admissionEnd(items_);
   std::vector<int> starting;
-  int last = items_.Done;
-  for (int i = items_.Done + 1; i <= end && static_cast<int>(starting.size()) < free; ++i) {
+  int last = items_.Done();
+  for (int i = items_.Done() + 1; i <= end && static_cast<int>(starting.size()) < free; ++i) {
     last = i;
     if (items_.Waiting(i)) starting.push_back(i);
   }
-  if (last <= items_.Done) {
+  if (last <= items_.Done()) {
     // Shelves wait for a place or for the intake; with none queued the timer rests until the
     // next batch or the next freed place arms it.
-    if (items_.Done < items_.Count) Restart(Submitter);
+    if (items_.Done() < items_.Count()) Restart(Submitter);
     return;
   }
   for (int i : starting) {
@@ -129,18 +129,18 @@ void PageEngine::Submitter_Action() {
     // A quit asked meanwhile ends the pass here, so that nothing of it stays on the stack.
     if (!done.engine || admissionEnded_) return;
   }
-  items_.Done = last;
+  items_.AdmittedUpTo(last);
   items_.PassedUpTo(last);
-  if (last >= items_.Count) return;
+  if (last >= items_.Count()) return;
   // Places freed while this pass yielded are filled at once: their own call to admit came
   // while the pass was still running.
-  if (last < end && items_.Sockets < connectionLimit()) items_.Refill();
+  if (last < end && items_.Sockets() < connectionLimit()) items_.Refill();
   else Restart(Submitter);
 }
 
 void PageEngine::AdmitNext() {
-  if (admitting_ || admissionEnded_ || connectionLimit() - items_.Sockets != 1) return;
-  for (int i = items_.Done + 1; i <= admissionEnd(items_); ++i) {
+  if (admitting_ || admissionEnded_ || connectionLimit() - items_.Sockets() != 1) return;
+  for (int i = items_.Done() + 1; i <= admissionEnd(items_); ++i) {
     if (!items_.Waiting(i)) continue;
     if (!PlannedDownload(i)) Submitter_Action();
     return;
@@ -213,7 +213,7 @@ void PageEngine::GotIPError(int shelf) {
   item->Title = QString::fromUtf8("\u2716 ") + Manager::HTTPCodes(1130);
   item->Hostname = socket->Hostname;
   socket->UpdateVisible();
-  Manager::UpdateEntry(shelf, {});
+  records_.UpdateEntry(shelf, {});
   items_.EndItem(shelf);
 }
 
@@ -293,7 +293,7 @@ void PageEngine::FavLookup_Error(int slot) {
   DNSLookup* lookup = favLookups_[static_cast<std::size_t>(slot)];
   lookup->Ready = true;
   // A favicon host that does not resolve still lets the page's record be written.
-  Manager::UpdateEntry(lookup->Shelf, {});
+  records_.UpdateEntry(lookup->Shelf, {});
 }
 
 void PageEngine::GotIP4Favi(const QString& address, int shelf) {

@@ -1,7 +1,7 @@
 #include "retrieval/FaviconSocket.h"
 
 #include "app/MainView.h"
-#include "app/Writeback.h"
+#include "app/Records.h"
 #include "retrieval/HttpAnswer.h"
 #include "retrieval/PageEngine.h"
 
@@ -14,7 +14,7 @@ void FaviconSocket::AwaitLookup() { Pages().QueueFavlookup(this); }
 void FaviconSocket::Event_GotSource(const QByteArray& source, int, int) {
   // The decoding, the two pictures and the record's UPDATE need not hold up the answers of
   // other items waiting behind this one.
-  Manager::UpdateEntryWhenIdle(Shelf, Body(source));
+  Pages().Data().UpdateEntryWhenIdle(Shelf, Body(source));
 }
 
 }  // namespace zol

@@ -1,8 +1,8 @@
 #include "retrieval/General.h"
 
 #include "app/App.h"
-#include "app/Dataflow.h"
 #include "app/Errors.h"
+#include "app/Records.h"
 #include "formats/cookie/CookieFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -48,12 +48,13 @@ void General::Event_Run() {
 
 void General::Repairmarks() {
   // Rows added while the repair runs are repaired by it too: the size is read before each row.
-  for (std::size_t i = 0; i < Dataflow::BrokenHandle().size(); ++i) {
-    const std::array<QString, 3> row = Dataflow::BrokenHandle()[i];
-    if (row[2] == QLatin1String("fCustomIcon")) Dataflow::ClearCustomIcon(row[1], row[0]);
+  Records& records = pages_.Data();
+  for (std::size_t i = 0; i < records.BrokenHandle().size(); ++i) {
+    const std::array<QString, 3> row = records.BrokenHandle()[i];
+    if (row[2] == QLatin1String("fCustomIcon")) records.ClearCustomIcon(row[1], row[0]);
     Fiber::yield();
   }
-  Dataflow::BrokenHandle().clear();
+  records.ClearBrokenHandles();
 }
 
 void General::Cookies() {

@@ -3,8 +3,8 @@
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/MainView.h"
+#include "app/Records.h"
 #include "app/RowStore.h"
-#include "app/Writeback.h"
 #include "prefs/Cache.h"
 #include "retrieval/FaviconSocket.h"
 #include "retrieval/HttpAnswer.h"
@@ -79,7 +79,7 @@ void NetSocket::GetFavicon() {
   FaviconSocket* fs = Pages().FaviconOf(Shelf);
   if (fs) fs->Shelf = Shelf;
   if (!fs || !Responded || genericFavicons()) {
-    Manager::UpdateEntry(Shelf, {});
+    Pages().Data().UpdateEntry(Shelf, {});
     return;
   }
 

@@ -23,7 +23,8 @@ QTimer* makeTimer(PageEngine* engine, const char* name, int period, void (PageEn
 }
 }  // namespace
 
-PageEngine::PageEngine(ItemRun& items, QObject* run) : QObject(run), items_(items) {
+PageEngine::PageEngine(ItemRun& items, Records& records, QObject* run)
+    : QObject(run), items_(items), records_(records) {
   setObjectName("PageEngine");
   // Made in the order the main window made them: the slots, then the timers.
   MakeLookupSlots();

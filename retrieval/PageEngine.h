@@ -23,6 +23,7 @@ class General;
 class ItemRun;
 class NetSocket;
 class Processor;
+class Records;
 class URLParser;
 class ZolTCP;
 
@@ -35,10 +36,12 @@ class PageEngine : public QObject {
   Q_OBJECT
 
  public:
-  // Works on the run's items, which outlive it.
-  PageEngine(ItemRun& items, QObject* run);
+  // Works on the run's items and records, which outlive it.
+  PageEngine(ItemRun& items, Records& records, QObject* run);
   // The run's items: the shelves it admits, fetches and ends.
   ItemRun& Items() const { return items_; }
+  // The run's records: the batches store into them, the pages are written back into them.
+  Records& Data() const { return records_; }
 
   // ---- Admission ----
   // The admission timer's pass.
@@ -129,6 +132,7 @@ class PageEngine : public QObject {
 
  private:
   ItemRun& items_;
+  Records& records_;
 
   // The settings planned for the shelf; the default for a shelf never planned.
   SocketSettings planOf(int shelf) const;

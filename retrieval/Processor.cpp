@@ -3,13 +3,13 @@
 #include "app/ActiveView.h"
 #include "app/Addresses.h"
 #include "app/App.h"
-#include "app/Dataflow.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/Logins.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
 #include "app/Prompts.h"
+#include "app/Records.h"
 #include "formats/addresslist/AddressList.h"
 #include "formats/plist/plist.h"
 #include "platform/Files.h"
@@ -82,7 +82,7 @@ QString unescapeXml(QString s) {
 
 Processor::Processor(PageEngine& pages)
     : d(QDateTime::currentDateTime()), r(QRandomGenerator::securelySeeded()), pages_(&pages) {
-  Dataflow::Handshelf().clear();
+  pages.Data().ClearHandshelf();
   if (pages.Items().Engines.batchStart) Membership = pages.Items().Engines.batchStart();
   pages.AddBatch(this);
   setBody([this] { Event_Run(); });
@@ -108,7 +108,7 @@ void Processor::Event_Run() {
   } release{this};
 
   ItemRun& run = pages_->Items();
-  run.Start = run.Count + 1;
+  run.BeginBatch();
   if (!Assertions()) return;
   MainView& main = MainView::get();
   const bool manual = Tabs::isBookmarks(Tabs::Active()) && !main.AutoRetrieval();
@@ -142,10 +142,10 @@ void Processor::StopForMemory(qsizetype addresses) {
   // A shelf that was being set up goes with its row: the table ends with the last one whole,
   // and none of the shelves past it is ever admitted.
   ItemRun& run = pages_->Items();
-  const int last = std::max(rowsUpTo_, run.Start - 1);
-  if (distributing_ || run.Count > last) {
+  const int last = std::max(rowsUpTo_, run.Start() - 1);
+  if (distributing_ || run.Count() > last) {
     if (rows_.size() > rowsKept_) rows_.erase(rows_.begin() + std::ptrdiff_t(rowsKept_), rows_.end());
-    Dataflow::Handshelf().removeIf([last](QHash<QString, int>::iterator entry) { return entry.value() > last; });
+    pages_->Data().ForgetHandlesAbove(last);
     const auto size = static_cast<std::size_t>(last + 1);
     if (pages_->NetSockets().size() > size) pages_->SizeShelves(size);
     run.TruncateQueue(last);
@@ -178,11 +178,11 @@ void Processor::Finish() {
   if (distributing_) {
     distributing_ = false;
     ItemRun& run = pages_->Items();
-    run.Distributing = false;
+    run.SetDistributing(false);
     if (MainView::exists()) {
       pages_->ArmAdmission();
       // Every item may have ended, or been deleted, while the batch was still being taken in.
-      if (run.Current == run.Toprocess) run.Socketflow(0);
+      if (run.Current() == run.Toprocess()) run.Socketflow(0);
     }
   }
   // The sheet belongs to the batch: it goes when the batch is done, whichever window is in
@@ -426,7 +426,7 @@ void Processor::LoadKukis() {
 
 void Processor::Redimmer() {
   ItemRun& run = pages_->Items();
-  const int n = run.Count + static_cast<int>(addresses_.size());
+  const int n = run.Count() + static_cast<int>(addresses_.size());
   pages_->SizeShelves(static_cast<std::size_t>(n + 1));
   // Until admitted, a shelf holds only its address, its record's handle and table.
   run.Enqueue(std::exchange(addresses_, QStringList()));
@@ -440,7 +440,7 @@ QString Processor::UniqueHandle(int number) {
   // The table's handles are read once per batch: checking each new handle against the table
   // itself would cost a walk through the whole table per address.
   if (!handlesRead_) {
-    taken_ = Dataflow::Handles(Category);
+    taken_ = pages_->Data().Handles(Category);
     handlesRead_ = true;
   }
   if (stem_.isEmpty()) {
@@ -481,11 +481,11 @@ int Processor::AddRow(const QImage& picture, const QStringList& cells, const QVa
 }
 
 void Processor::OpenRecords() {
-  if (Dataflow::MaxDB()) Dataflow::MaxDB()->begin();
+  if (pages_) pages_->Data().Begin();
 }
 
 void Processor::CommitRecords() {
-  if (Dataflow::MaxDB()) Dataflow::MaxDB()->commit();
+  if (pages_) pages_->Data().Commit();
 }
 
 void Processor::FlushRows(bool batchDone) {
@@ -503,8 +503,8 @@ void Processor::FlushRows(bool batchDone) {
   }
   // Downloads wait for the whole batch: the browser's cookies, which a listed file host in it
   // asks for, are loaded at its end, before any of them starts.
-  if (distributing_ && rowsUpTo_ > pages_->Items().Distributed && (batchDone || !Tabs::isDownloads(Tabs::Active()))) {
-    pages_->Items().Distributed = rowsUpTo_;
+  if (distributing_ && rowsUpTo_ > pages_->Items().Distributed() && (batchDone || !Tabs::isDownloads(Tabs::Active()))) {
+    pages_->Items().DistributedUpTo(rowsUpTo_);
     pages_->ArmAdmission();
   }
 }
@@ -555,12 +555,12 @@ void Processor::Distributor() {
   const int maxRedirects = Cache::GetInteger("QVMaximumRedirects");
   MainView& main = MainView::get();
   ItemRun& run = pages_->Items();
-  MakeRoomForRows(run.Count - run.Start + 1);
-  for (int s = run.Start; s <= run.Count; ++s) {
+  MakeRoomForRows(run.Count() - run.Start() + 1);
+  for (int s = run.Start(); s <= run.Count(); ++s) {
     Shelf = s;
     Handle = UniqueHandle(s);
     if (!run.SetQueuedRecord(s, Handle, Category)) continue;
-    Dataflow::Handshelf().insert(Handle, s);
+    pages_->Data().NoteHandle(Handle, s);
     const bool download = Tabs::isDownloads(Tabs::Active());
     if (download) {
       Addfile();
@@ -578,15 +578,15 @@ void Processor::Distributor() {
       // The first shelf opens the batch's part of the run: retrieval starts while the rest
       // of a long list is still being taken in.
       distributing_ = true;
-      run.Distributing = true;
+      run.SetDistributing(true);
       main.SetStatusText(QString());
       main.SetStatusShown(true);
     }
-    run.Toprocess += 1;
+    run.CountToProcess();
     Breathe();
   }
   FlushRows();
-  if (Tabs::isDownloads(Tabs::Active()) && run.Needcookies) LoadKukis();
+  if (Tabs::isDownloads(Tabs::Active()) && run.Needcookies()) LoadKukis();
   main.RBScroller(-1);
 }
 
@@ -599,7 +599,7 @@ void Processor::Addmark() {
   ShowOnSheet(url);
   run.SetQueuedRow(Shelf, AddRow(Objects::Icon4Links(), {"Retrieving data...", QString()}, {Handle}));
   OpenRecords();
-  if (!Dataflow::InsertMark(Category, Handle, url)) {
+  if (!pages_->Data().InsertMark(Category, Handle, url)) {
     StoreFailed();
   } else {
     ++stored_;
@@ -624,10 +624,10 @@ void Processor::Addfile() {
   // The item takes its file name from the address again when it is admitted.
   const QString name = FileNameOf(url);
   ShowOnSheet(url);
-  if (!run.Needcookies) run.Needcookies = CheckURL(url);
+  if (!run.Needcookies()) run.SetNeedcookies(CheckURL(url));
   run.SetQueuedRow(s, AddRow(Objects::Icon4Files(), {name, "Waiting in queue..."}, {Handle, url}));
   OpenRecords();
-  if (!Dataflow::InsertFile(Category, Handle, url, name)) {
+  if (!pages_->Data().InsertFile(Category, Handle, url, name)) {
     StoreFailed();
   } else {
     ++stored_;
@@ -635,7 +635,7 @@ void Processor::Addfile() {
 }
 
 void Processor::Addmanual() {
-  const int start = pages_->Items().Start;
+  const int start = pages_->Items().Start();
   const int n = start + static_cast<int>(addresses_.size()) - 1;
   if (EnteredTitle.isEmpty()) EnteredTitle = "Untitled";
   // Its first rows, too, wait a tenth of a second: a batch shorter than that costs the list one
@@ -666,7 +666,7 @@ void Processor::Addmanual() {
     };
     for (std::size_t j = 0; j < run.size(); ++j) {
       OpenRecords();
-      if (Dataflow::InsertManual(Category, run[j].first, run[j].second, EnteredTitle)) {
+      if (pages_->Data().InsertManual(Category, run[j].first, run[j].second, EnteredTitle)) {
         ++stored_;
         continue;
       }

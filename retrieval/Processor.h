@@ -95,8 +95,8 @@ class Processor : public Fiber {
   // A row of this batch; it goes into the list with the next FlushRows.
   int AddRow(const QImage& picture, const QStringList& cells, const QVariantList& tags);
   // The batch's records between two yields go in as one transaction.
-  static void OpenRecords();
-  static void CommitRecords();
+  void OpenRecords();
+  void CommitRecords();
   // Commits the records and puts the rows made so far into the list; their shelves may then
   // be admitted.
   void FlushRows(bool batchDone = false);

@@ -89,7 +89,9 @@ TEST(EngineRun, WhatTheModulesKeptGoesWithTheReset) {
   ASSERT_TRUE(program.start());
   ASSERT_FALSE(Objects::Icon4Links().isNull());
   Tabs::SetActive("Downloads");
-  Progress::Bar()["1234567890123"].Filled = 5;
+  ProgressShows::Shown shown;
+  shown.Filled = 5;
+  EngineRun::get().Shown().ShowBar("1234567890123", shown);
   Messenger::SetFoldername("\"Folder\"");
   test::pages().SetCookiePane([](int) {});
   Downloads::HoldLogin("http://127.0.0.1/file", {"user", "secret"}, 0);
@@ -158,7 +160,7 @@ TEST(EngineRun, TheEnginesWorkOnTheRunsItemsAndEndBeforeThem) {
   run.Items.Enqueue({"http://127.0.0.1/file.bin", "http://127.0.0.1/next.bin"});
   run.Items.Admit(0);
   run.Items.Socketflow(1);
-  ASSERT_EQ(run.Items.Sockets, 1);
+  ASSERT_EQ(run.Items.Sockets(), 1);
 
   struct Seen {
     bool ran = false;
@@ -174,7 +176,7 @@ TEST(EngineRun, TheEnginesWorkOnTheRunsItemsAndEndBeforeThem) {
     const bool waiting = items.Waiting(1);
     items.EndItem(0);
     items.DropItem(0);
-    seen = {true, waiting, items.Find(0) != nullptr, items.Sockets, items.Current};
+    seen = {true, waiting, items.Find(0) != nullptr, items.Sockets(), items.Current()};
   });
   EngineRun::Reset();
   ASSERT_TRUE(seen.ran);

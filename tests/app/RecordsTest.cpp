@@ -63,16 +63,16 @@ class Records : public ::testing::Test {
     table = Main::get().selectedTable();
   }
 
-  // A shelf with its record and row, as the intake leaves them.
-  int shelf(const QString& handle) {
-    const int s = Manager::items().Count + 1;
+  // A shelf with its record and row, as the intake leaves them; the newest batch's shelves are
+  // known by their handles.
+  int shelf(const QString& handle, bool newestBatch = true) {
+    const int s = Manager::items().Count() + 1;
     Item& item = Manager::items().Add(s);
-    Manager::items().Count = s;
     item.URL = "http://127.0.0.1/" + handle;
     item.Handle = handle;
     item.Category = table;
     item.Status = "2 - Queued";
-    Dataflow::Handshelf().insert(handle, s);
+    if (newestBatch) Dataflow::NoteHandle(handle, s);
     EXPECT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle, fProcessed) VALUES (?, ?, 0)",
                                            {handle, "Data not retrieved..."}))
         << Dataflow::MaxDB()->errorMessage().toStdString() << " in " << table.toStdString();
@@ -183,8 +183,8 @@ TEST_F(Records, AWriteBackForADeletedRecordChangesNothing) {
 }
 
 TEST_F(Records, DeletingSelectedRowsRemovesTheirRecordsAndMovesTheSelection) {
-  for (int i = 0; i < 8; ++i) shelf(QString::number(500 + i));
-  Manager::items().Count = -1;  // an earlier batch: nothing to mark
+  // Shelves of an earlier batch: nothing to mark.
+  for (int i = 0; i < 8; ++i) shelf(QString::number(500 + i), false);
   ListBox* list = Main::get().BookmarkList;
   for (int r : {2, 5, 6}) list->setRowSelected(r, true);
   Dataflow::DeleteMark(-1);
@@ -209,20 +209,21 @@ TEST_F(Records, DeletingSelectedRowsRemovesTheirRecordsAndMovesTheSelection) {
 TEST_F(Records, DeletingAQueuedItemTakesItOutOfTheRun) {
   const int a = shelf("61");
   const int b = shelf("62");
-  Manager::items().Toprocess = 2;
+  Manager::items().CountToProcess();
+  Manager::items().CountToProcess();
   Main::get().Statusbkg->setVisible(true);
   ListBox* list = Main::get().BookmarkList;
   list->setRowSelected(0, true);
   Dataflow::DeleteMark(-1);
   EXPECT_TRUE(Manager::items().Find(a)->Deleted);
-  EXPECT_EQ(Manager::items().Toprocess, 1);
+  EXPECT_EQ(Manager::items().Toprocess(), 1);
   EXPECT_EQ(Main::get().StatusTXT->text(), "Retrieved 0 of 1");
   // The last one going ends the run and hides the status line.
   list->setRowSelected(0, true);
   Dataflow::DeleteMark(-1);
   EXPECT_TRUE(Manager::items().Find(b)->Deleted);
-  EXPECT_EQ(Manager::items().Toprocess, 0);
-  EXPECT_EQ(Manager::items().Current, 0);
+  EXPECT_EQ(Manager::items().Toprocess(), 0);
+  EXPECT_EQ(Manager::items().Current(), 0);
   EXPECT_FALSE(Main::get().Statusbkg->isVisible());
 }
 
@@ -246,7 +247,7 @@ TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
     return stored.isValid() && qAbs(stored.secsTo(QDateTime::currentDateTime())) <= 2;
   };
   // No icon chosen: the edits go in, the favicon columns stay as they were.
-  Dataflow::Modifyflag() = false;
+  Dataflow::SetModifyflag(false);
   Dataflow::SaveMark(table, "81", {"New title", "http://127.0.0.1/new", "a note", true});
   EXPECT_EQ(column("81", "fTitle").toString(), "New title");
   EXPECT_EQ(column("81", "fAddress").toString(), "http://127.0.0.1/new");
@@ -263,7 +264,7 @@ TEST_F(Records, SavingTheDetailsStoresTheEditsAndTheChosenIcon) {
   QImage mask(16, 16, QImage::Format_ARGB32);
   mask.fill(Qt::black);
   Cache::ChosenIcon() = {picture, mask};
-  Dataflow::Modifyflag() = true;
+  Dataflow::SetModifyflag(true);
   Dataflow::SaveMark(table, "81", {"Again", "http://127.0.0.1/again", "", false});
   EXPECT_EQ(column("81", "fFavicon").toByteArray(), PictureBytes::ToBytes(picture));
   EXPECT_EQ(column("81", "fFavimask").toByteArray(), PictureBytes::ToBytes(mask));

@@ -88,11 +88,10 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   ASSERT_TRUE(Cache::Masterprefs());
   ASSERT_FALSE(Tabs::Active().isEmpty());
   Manager::items().Add(0).Title = "learnt";
-  Manager::items().Count = 0;
-  Manager::items().Sockets = 1;
-  Manager::items().Toprocess = 3;
-  Manager::items().Distributing = true;
-  Manager::items().Needcookies = true;
+  for (int i = 0; i < 3; ++i) Manager::items().CountToProcess();
+  Manager::items().SetDistributing(true);
+  Manager::items().Socketflow(1);
+  Manager::items().SetNeedcookies(true);
   test::pages().MakeSockets(0);
   ASSERT_EQ(test::pages().NetSockets().size(), 1u);
   const QPointer<NetSocket> socket = test::pages().NetSockets()[0];
@@ -103,10 +102,10 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   EngineRun::get().Downloads().PageSeconds() = 2;
   EngineRun::get().Downloads().Linksgot().insert(0, true);
   test::pages().EndForQuit();
-  Dataflow::Handshelf().insert("h", 0);
-  Dataflow::BrokenHandle().push_back({"h", "Table_1", "fCustomIcon"});
-  Dataflow::Modifyflag() = true;  // an icon chosen and not saved
-  Progress::Bar().insert("h", {});  // a download's bar the run ended under
+  Dataflow::NoteHandle("h", 0);
+  Dataflow::NoteBrokenHandle("h", "Table_1", "fCustomIcon");
+  Dataflow::SetModifyflag(true);              // an icon chosen and not saved
+  EngineRun::get().Shown().ShowBar("h", {});  // a download's bar the run ended under
 
   EngineStart::ResetRun();
   EXPECT_TRUE(socket.isNull());  // the sockets' owner deleted them
@@ -124,11 +123,11 @@ TEST(Startup, OneResetEndsTheRunAndPutsEveryModuleBackToItsStart) {
   ItemRun& items = Manager::items();
   EXPECT_EQ(Manager::items().Find(0), nullptr);
   EXPECT_EQ(items.ItemsHeld(), 0u);
-  EXPECT_EQ(items.Count, -1);
-  EXPECT_EQ(items.Sockets, 0);
-  EXPECT_EQ(items.Toprocess, 0);
-  EXPECT_FALSE(items.Distributing);
-  EXPECT_FALSE(items.Needcookies);
+  EXPECT_EQ(items.Count(), -1);
+  EXPECT_EQ(items.Sockets(), 0);
+  EXPECT_EQ(items.Toprocess(), 0);
+  EXPECT_FALSE(items.Distributing());
+  EXPECT_FALSE(items.Needcookies());
   EXPECT_TRUE(Manager::items().Engines.admit);  // handed in again by the start
   // What retrieval, admission and the file-host pages kept went with the run.
   EXPECT_TRUE(test::pages().NetSockets().empty());
@@ -162,7 +161,6 @@ TEST(Startup, ARunAfterTheResetFindsNoneOfTheWriteBacksAndTitlesKeptBefore) {
   // An item of the run, as the intake leaves it.
   const auto queue = [&](int shelf, const QString& handle) {
     Item& item = Manager::items().Add(shelf);
-    Manager::items().Count = std::max(Manager::items().Count, shelf);
     item.Handle = handle;
     item.Category = table;
     item.Status = "2 - Queued";

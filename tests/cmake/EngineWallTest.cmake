@@ -1,12 +1,14 @@
 # The configure-time check keeps the engines from the windows and from the names of Qt Widgets,
-# retrieval and downloads apart, and every folder from the folders above it: for each case a source tree of
-# one file is checked with cmake/CheckLibraryGraph.cmake, which must stop naming the file and
-# its include, or pass.
+# retrieval and downloads apart, and every folder from the folders above it, whatever an
+# include's spelling, and the engines from the windows' ways to the run: for each case a source
+# tree of one file (and the headers it may find) is checked with cmake/CheckLibraryGraph.cmake,
+# which must stop naming the file and its include (or what it names), or pass.
 #   cmake -DCHECK=cmake/CheckLibraryGraph.cmake -DWORK=<scratch folder> -P EngineWallTest.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-# expected result | file | the line that includes
+# expected result | file | the line that includes | other files of the tree | include folders
+# (lists joined by ",", the include folders the root alone when none are given)
 set(cases
   "fails|retrieval/Fetch.cpp|#include \"ui/main/Main.h\""
   "fails|downloads/Queue.h|#include <ui/dialogs/Messenger.h>"
@@ -41,6 +43,21 @@ set(cases
   "passes|retrieval/Fetch.cpp|#include \"prefs/Cache.h\""
   "passes|app/App.cpp|#include \"resources/EmbeddedArt.h\""
   "passes|formats/plist/Reader.cpp|#include \"platform/Files.h\""
+  # An include is read where the compiler finds it: a relative spelling runs up just the same.
+  "fails|app/App.cpp|#include \"../retrieval/PageEngine.h\""
+  "fails|app/App.cpp|#include \"../retrieval/PageEngine.h\"|retrieval/PageEngine.h"
+  "fails|app/deep/Inner.cpp|#include \"./../../ui/main/Main.h\""
+  "fails|retrieval/Fetch.cpp|#include \"../downloads/Sharing.h\""
+  "fails|prefs/Store.cpp|#include \"../prefs/../program/AppWiring.h\""
+  "passes|app/App.cpp|#include \"../app/Items.h\""
+  "passes|retrieval/Fetch.cpp|#include \"../app/Items.h\""
+  # Beside the file first, then in each include folder.
+  "passes|app/App.cpp|#include \"PageEngine.h\"|app/PageEngine.h,retrieval/PageEngine.h|.,retrieval"
+  "fails|app/App.cpp|#include \"PageEngine.h\"|retrieval/PageEngine.h|.,retrieval"
+  "fails|app/App.cpp|#include <PageEngine.h>|app/PageEngine.h,retrieval/PageEngine.h|.,retrieval"
+  "passes|app/App.cpp|#include \"retrieval/Rules.h\"|app/retrieval/Rules.h"
+  # Outside the tree is not the program's.
+  "passes|app/App.cpp|#include <../retrieval/PageEngine.h>"
 )
 
 set(failures 0)
@@ -50,12 +67,27 @@ foreach(entry IN LISTS cases)
   list(GET fields 0 expected)
   list(GET fields 1 source)
   list(GET fields 2 line)
+  set(others "")
+  set(include_dirs "")
+  list(LENGTH fields count)
+  if(count GREATER 3)
+    list(GET fields 3 others)
+    string(REPLACE "," ";" others "${others}")
+  endif()
+  if(count GREATER 4)
+    list(GET fields 4 include_dirs)
+    string(REPLACE "," ";" include_dirs "${include_dirs}")
+  endif()
   math(EXPR index "${index} + 1")
   set(tree ${WORK}/case-${index})
   file(REMOVE_RECURSE ${tree})
   file(WRITE ${tree}/${source} "${line}\n")
+  foreach(other IN LISTS others)
+    file(WRITE ${tree}/${other} "")
+  endforeach()
   file(WRITE ${tree}/library-graph.cmake
     "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n"
+    "set(ZOL_GRAPH_INCLUDE_DIRS \"${include_dirs}\")\n"
     "set(ZOL_GRAPH_LIBRARIES \"zol_program\")\n"
     "set(ZOL_GRAPH_zol_program_LINKS \"\")\n"
     "set(ZOL_GRAPH_zol_program_LEAF OFF)\n"
@@ -65,8 +97,10 @@ foreach(entry IN LISTS cases)
   string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
   string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header "${line}")
   if(expected STREQUAL "fails")
+    # Named as spelled, with where it lands when that differs.
     string(FIND "${output}" "${source} includes ${header}:" named)
-    if(result EQUAL 0 OR named EQUAL -1)
+    string(FIND "${output}" "${source} includes ${header} (" named_resolved)
+    if(result EQUAL 0 OR (named EQUAL -1 AND named_resolved EQUAL -1))
       message(SEND_ERROR "${source} including ${header} should stop the check naming both; it gave ${result}: ${output}")
       math(EXPR failures "${failures} + 1")
     endif()
@@ -126,6 +160,97 @@ foreach(entry IN LISTS names)
     endif()
   elseif(NOT result EQUAL 0)
     message(SEND_ERROR "${source} of ${lib} with \"${shown}\" should pass; it gave ${result}: ${output}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# The engines use what they were handed: a way of the windows to the run named in retrieval/ or
+# downloads/, in code or in a comment, stops the check naming the file and the way; the windows
+# and the data layer use them freely, and the engines' other calls pass.
+# expected result | file | its line (";" written "@") | the way named ("-" for none)
+set(ways
+  "fails|retrieval/Fetch.cpp|  Dataflow::Handshelf().clear()@|Dataflow::"
+  "fails|downloads/deep/Queue.h|// sets Progress::Boostrow() as it goes|Progress::"
+  "fails|downloads/Queue.cpp|  Manager::UpdateEntry(shelf, {})@|Manager::UpdateEntry"
+  "fails|retrieval/Fetch.cpp|ItemRun& run = Manager::items()@|Manager::items"
+  "fails|retrieval/Fetch.cpp|if (EngineRun::exists()) return@|EngineRun::"
+  "passes|retrieval/Fetch.cpp|  pages.Data().NoteHandle(handle, shelf)@|-"
+  "passes|downloads/Queue.cpp|  Manager::MaxError(2023, false)@|-"
+  "passes|downloads/Queue.cpp|  engine.Data().UpdateEntry(shelf, {})@|-"
+  "passes|ui/main/Main.cpp|  Dataflow::NoteBrokenHandle(handle, table, column)@|-"
+  "passes|app/RowView.cpp|  Dataflow::SetDBRecord(found ? *found : RecordSet())@|-"
+)
+foreach(entry IN LISTS ways)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 expected)
+  list(GET fields 1 source)
+  list(GET fields 2 line)
+  list(GET fields 3 way)
+  string(REPLACE "@" ";" line "${line}")
+  math(EXPR index "${index} + 1")
+  set(tree ${WORK}/case-${index})
+  file(REMOVE_RECURSE ${tree})
+  file(WRITE ${tree}/${source} "${line}\n")
+  file(WRITE ${tree}/library-graph.cmake
+    "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n"
+    "set(ZOL_GRAPH_LIBRARIES \"zol_engine\")\n"
+    "set(ZOL_GRAPH_zol_engine_LINKS \"\")\n"
+    "set(ZOL_GRAPH_zol_engine_FILES \"${source}\")\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${tree}/library-graph.cmake -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
+  if(expected STREQUAL "fails")
+    string(FIND "${output}" "${source} names ${way}, a way of the windows to the run" named)
+    if(result EQUAL 0 OR named EQUAL -1)
+      message(SEND_ERROR "${source} with \"${line}\" should stop the check naming ${way}; it gave ${result}: ${output}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  elseif(NOT result EQUAL 0)
+    message(SEND_ERROR "${source} with \"${line}\" should pass; it gave ${result}: ${output}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# A header of a library the file's own does not link, however it is spelled, stops the check
+# naming the file, its library, the include and the header's library.
+# expected result | file, of zol_leaf | the line that includes
+set(unlinked
+  "fails|formats/plist/Record.cpp|#include \"app/Items.h\""
+  "fails|formats/plist/Record.cpp|#include \"../../app/Items.h\""
+  "passes|formats/plist/Record.cpp|#include \"Record.h\""
+)
+foreach(entry IN LISTS unlinked)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 expected)
+  list(GET fields 1 source)
+  list(GET fields 2 line)
+  math(EXPR index "${index} + 1")
+  set(tree ${WORK}/case-${index})
+  file(REMOVE_RECURSE ${tree})
+  file(WRITE ${tree}/${source} "${line}\n")
+  file(WRITE ${tree}/formats/plist/Record.h "")
+  file(WRITE ${tree}/app/Items.h "")
+  file(WRITE ${tree}/library-graph.cmake
+    "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n"
+    "set(ZOL_GRAPH_LIBRARIES \"zol_leaf;zol_engine\")\n"
+    "set(ZOL_GRAPH_zol_leaf_LINKS \"\")\n"
+    "set(ZOL_GRAPH_zol_leaf_LEAF ON)\n"
+    "set(ZOL_GRAPH_zol_leaf_FILES \"${source};formats/plist/Record.h\")\n"
+    "set(ZOL_GRAPH_zol_engine_LINKS \"zol_leaf\")\n"
+    "set(ZOL_GRAPH_zol_engine_FILES \"app/Items.h\")\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${tree}/library-graph.cmake -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
+  string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header "${line}")
+  if(expected STREQUAL "fails")
+    string(FIND "${output}" "${source} (zol_leaf) includes ${header}" named)
+    string(FIND "${output}" "of zol_engine, which zol_leaf does not link" owner)
+    if(result EQUAL 0 OR named EQUAL -1 OR owner EQUAL -1)
+      message(SEND_ERROR "${source} including ${header} should stop the check naming both libraries; it gave ${result}: ${output}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  elseif(NOT result EQUAL 0)
+    message(SEND_ERROR "${source} including ${header} should pass; it gave ${result}: ${output}")
     math(EXPR failures "${failures} + 1")
   endif()
 endforeach()

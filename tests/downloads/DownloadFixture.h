@@ -183,8 +183,8 @@ class DownloadIn : public ::testing::Test {
 
   // Every item taken in has ended and given its place back.
   static bool allEnded() {
-    if (Manager::items().Count < 0 || Manager::items().Done != Manager::items().Count ||
-        Manager::items().Sockets != 0 || Manager::items().Toprocess != 0)
+    if (Manager::items().Count() < 0 || Manager::items().Done() != Manager::items().Count() ||
+        Manager::items().Sockets() != 0 || Manager::items().Toprocess() != 0)
       return false;
     for (const Curl* c : EngineRun::get().Downloads().Curls()) {
       if (!c->Performed) return false;

@@ -144,7 +144,7 @@ TEST_F(Downloading, ServerErrorsEndAsCurlErrorsNeverAsComplete) {
   EXPECT_TRUE(answers.texts().contains(
       "Error CURL22\n\nThere was an error downloading \"missing.bin\".\nFile might be corrupted.\n\n"))
       << answers.texts().join(" | ").toStdString();
-  EXPECT_EQ(Manager::items().Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets(), 0);
 }
 
 TEST_F(Downloading, ARedirectedDownloadShowsTheSizeOfTheFileItStored) {
@@ -363,7 +363,7 @@ TEST_F(Downloading, MissingFolderDropsEachDownloadWithAnAlert) {
   pref("QVDownloadShellPath", program.home().path() + "/nowhere");
   server.route("/a.bin", HttpReply::Text(200, "a"));
   paste({QString::fromLatin1(server.url("/a.bin")), QString::fromLatin1(server.url("/b.bin"))});
-  ASSERT_TRUE(spinUntil([] { return Manager::items().Done == 1 && Manager::items().Toprocess == 0; }, kTransferMs));
+  ASSERT_TRUE(spinUntil([] { return Manager::items().Done() == 1 && Manager::items().Toprocess() == 0; }, kTransferMs));
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(answers.texts(), QStringList({"Your selected download folder does not exist.",
                                           "Your selected download folder does not exist."}));
@@ -406,7 +406,7 @@ TEST_F(Downloading, DeletedRowEndsItsRunningDownload) {
   EXPECT_TRUE(record(url).isEmpty());
   EXPECT_EQ(files(), QStringList());
   EXPECT_EQ(answers.count(), 0);
-  EXPECT_EQ(Manager::items().Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets(), 0);
 }
 
 // Two links with one file name: the second asks before it overwrites the first one's file.
@@ -439,7 +439,7 @@ TEST_P(SameName, SecondDownloadAsksAndNeverMixesTheFiles) {
     EXPECT_EQ(replies.count(), 2);
   }
   EXPECT_EQ(files(), QStringList{folder + "/same.bin"});
-  EXPECT_EQ(Manager::items().Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SameName, ::testing::Values(std::string("Cancel"), std::string("Overwrite")),

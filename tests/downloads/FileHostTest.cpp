@@ -225,7 +225,7 @@ TEST_F(FileHosts, APageWithoutAUsableLinkEndsWithTheErrorTitle) {
   for (qsizetype i = 0; i < addresses.size(); ++i) EXPECT_EQ(titleOf(addresses[i]), kCannotRetrieve) << cases[i].what;
   EXPECT_EQ(files(), QStringList());
   EXPECT_EQ(answers.count(), 0);
-  EXPECT_EQ(Manager::items().Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets(), 0);
   EXPECT_EQ(MainView::get().Bookmarks->rowCount(), static_cast<int>(addresses.size()));
   for (int row = 0; row < MainView::get().Bookmarks->rowCount(); ++row) {
     EXPECT_EQ(MainView::get().Bookmarks->cell(row, 0), kCannotRetrieve);
@@ -280,7 +280,7 @@ TEST_F(FileHosts, ALinkStillResolvingSurvivesAnotherPaste) {
   paste({QString::fromLatin1(service.url("/?d=LATE"))});
   ASSERT_TRUE(service.waitForRequests(1, kTransferMs));
   paste({QString::fromLatin1(server.url("/other.bin"))});
-  ASSERT_TRUE(spinUntil([] { return Manager::items().Count >= 1; }, kTransferMs));
+  ASSERT_TRUE(spinUntil([] { return Manager::items().Count() >= 1; }, kTransferMs));
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(readAll(folder + "/real.zip"), file);

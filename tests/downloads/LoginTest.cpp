@@ -25,7 +25,7 @@ class Secrets : public DownloadTest {
     app.CookieJar = QStringList{"<string>sid</string>\r<string>" + QString::fromLatin1(cookie) + "</string>"};
     app.Diction.insert("<string>127.0.0.1:" + QString::number(server.port()) + "</string>", 0);
     app.AllCookieCount = 1;
-    Manager::items().Needcookies = true;
+    Manager::items().SetNeedcookies(true);
   }
 };
 
@@ -35,7 +35,7 @@ TEST_F(Secrets, CookiesAndLogInNeverReachACommandLine) {
   server.route("/secret.bin", throttled(randomBytes(120 * 1024, 21), 40 * 1024));
   const QString url = QString::fromLatin1(server.url("/secret.bin"));
   jarCookie(cookie);
-  Downloads::HoldLogin(url, {"alice", QString::fromLatin1(password)}, Manager::items().Count);
+  Downloads::HoldLogin(url, {"alice", QString::fromLatin1(password)}, Manager::items().Count());
   paste({url});
 
   ASSERT_TRUE(server.waitForRequests(1));

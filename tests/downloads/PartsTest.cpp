@@ -2,6 +2,8 @@
 // records and the pause list.
 #include "app/App.h"
 #include "app/EngineRun.h"
+#include "app/Progress.h"
+#include "app/Records.h"
 #include "downloads/DownloadEngine.h"
 #include "downloads/Launcher.h"
 #include "downloads/Statistics.h"
@@ -58,7 +60,9 @@ TEST(AccelerationRule, SplitsOnTheEighthSlowRunWithTwentySecondsLeft) {
       {"threshold 0: every run is slow", "28", 0, 20, runs(8, 2147483647), 8},
   };
   ItemRun items;
-  DownloadEngine engine(items, nullptr);
+  Records records(items);
+  ProgressShows shows;
+  DownloadEngine engine(items, records, shows, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Curl curl(engine);
@@ -120,6 +124,7 @@ TEST(Statistics, TimeLeftEasesRisesInAndTakesDropsAtOnce) {
 
 TEST(Statistics, LinesWithoutASpeedChangeNothing) {
   Statistics s;
+  ProgressShows shows;
   s.Bytes = 5000;
   s.Totalreceived = 1000;
   s.Totalspeed = 300;
@@ -129,7 +134,7 @@ TEST(Statistics, LinesWithoutASpeedChangeNothing) {
       QStringList{},
   };
   for (const QStringList& fields : lines) {
-    s.Proliferate(fields, -1, false, nullptr);
+    s.Proliferate(fields, -1, false, nullptr, shows);
     EXPECT_EQ(s.Totalreceived, 1000u);
     EXPECT_EQ(s.Totalspeed, 300);
     EXPECT_TRUE(s.Remaining.isEmpty());
@@ -137,10 +142,10 @@ TEST(Statistics, LinesWithoutASpeedChangeNothing) {
   // A cut download with no segment left: its speed halves, its bytes stay at what finished.
   s.Downloaded = 4000;
   s.Prevtotalspeed = 400;
-  s.Proliferate({}, -1, true, nullptr);
+  s.Proliferate({}, -1, true, nullptr, shows);
   EXPECT_EQ(s.Totalspeed, 200);
   EXPECT_EQ(s.Totalreceived, 4000u);
-  s.Proliferate({}, -1, true, nullptr);
+  s.Proliferate({}, -1, true, nullptr, shows);
   EXPECT_EQ(s.Totalspeed, 100);
 }
 
@@ -171,7 +176,7 @@ class Cleanup : public DownloadTest {
 
 TEST_F(Cleanup, DownloadsViewKeepsWhatRunsAndWhatNeverStarted) {
   fill();
-  Launcher::Cleanup(Manager::items());
+  Launcher::Cleanup(EngineRun::get().Downloads());
   EXPECT_EQ(handlesLeft(), QStringList({"running", "zero"}));
   EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 2);
 }
@@ -180,13 +185,13 @@ TEST_F(Cleanup, BookmarksViewKeepsOnlyCompletedBookmarks) {
   showView("Bookmarks");
   ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
   fill();
-  Launcher::Cleanup(Manager::items());
+  Launcher::Cleanup(EngineRun::get().Downloads());
   EXPECT_EQ(handlesLeft(), QStringList({"done", "failed"}));
   EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 2);
 }
 
 TEST_F(Cleanup, EmptyCategoryStaysEmpty) {
-  Launcher::Cleanup(Manager::items());
+  Launcher::Cleanup(EngineRun::get().Downloads());
   EXPECT_EQ(handlesLeft(), QStringList());
   EXPECT_EQ(MainView::get().Bookmarks->rowCount(), 0);
 }

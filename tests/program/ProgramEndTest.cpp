@@ -299,10 +299,10 @@ TEST(QuitDuringRetrieval, SigtermStopsAdmissionAndEndsWithZero) {
                     batch->Nondrop = urls.join('\r');
                     batch->Category = Main::get().selectedTable();
                     batch->Run();
-                    QObject::connect(&App::get(), &App::quitBegun, [] { s_admittedAtQuit = Manager::items().Done; });
+                    QObject::connect(&App::get(), &App::quitBegun, [] { s_admittedAtQuit = Manager::items().Done(); });
                     auto* poll = new QTimer(qApp);
                     QObject::connect(poll, &QTimer::timeout, [poll] {
-                      if (Manager::items().Done < 200) return;
+                      if (Manager::items().Done() < 200) return;
                       poll->stop();
                       // The close routine saves the switch's state.
                       Main::get().Dryswitch->setValue(false);
@@ -312,7 +312,7 @@ TEST(QuitDuringRetrieval, SigtermStopsAdmissionAndEndsWithZero) {
                   },
                   [](int code) {
                     if (code != 0) return code;
-                    if (s_admittedAtQuit < 200 || Manager::items().Done != s_admittedAtQuit) return 5;
+                    if (s_admittedAtQuit < 200 || Manager::items().Done() != s_admittedAtQuit) return 5;
                     return 0;
                   }),
               testing::ExitedWithCode(0), "");

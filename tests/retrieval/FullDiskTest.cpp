@@ -138,11 +138,11 @@ TEST(FullDisk, InItsOwnMountNamespace) {
       for (int row = 0; row < list->rowCount(); ++row) n += list->cell(row, 0).startsWith("Page ") ? 1 : 0;
       return n;
     };
-    ASSERT_TRUE(spinUntil([&] { return shownAsRetrieved() == kPages && Manager::items().Toprocess == 0; }, 60000))
+    ASSERT_TRUE(spinUntil([&] { return shownAsRetrieved() == kPages && Manager::items().Toprocess() == 0; }, 60000))
         << shownAsRetrieved();
     // The favicons still come after their pages.
     ASSERT_TRUE(
-        spinUntil([&] { return server.requests().size() >= 2 * kPages && Manager::items().Sockets == 0; }, 30000));
+        spinUntil([&] { return server.requests().size() >= 2 * kPages && Manager::items().Sockets() == 0; }, 30000));
     QTest::qWait(300);
 
     // Nothing fits: the data is kept, and the user has been told once.

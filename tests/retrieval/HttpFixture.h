@@ -75,9 +75,8 @@ class FetchingIn : public ::testing::Test {
   // A new shelf with its page socket set to fetch path from the server, and its favicon socket.
   NetSocket* shelf(const QByteArray& path = "/", HttpServer* from = nullptr) {
     HttpServer& s = from ? *from : server;
-    const int n = Manager::items().Count + 1;
+    const int n = Manager::items().Count() + 1;
     Manager::items().Add(n).URL = QString::fromUtf8(s.url(path));
-    Manager::items().Count = n;
     auto page = std::make_unique<NetSocket>(test::pages());
     page->Shelf = n;
     page->Address = "127.0.0.1";

@@ -240,7 +240,7 @@ TEST_F(Intake, AManualBatchStoresFinishedRecordsAtOnce) {
   EXPECT_EQ(rows(), (QStringList{"Untitled|http://a.com/", "Untitled|b.org", "Untitled|http://x.com/"}));
   // No shelf is made, and the handles end in three consecutive positions.
   EXPECT_TRUE(Manager::items().Addresses().isEmpty());
-  EXPECT_EQ(Manager::items().Count, -1);
+  EXPECT_EQ(Manager::items().Count(), -1);
   const QStringList handles = selectedRecords("fHandle");
   ASSERT_EQ(handles.size(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(handles[i].endsWith(QString::number(i))) << handles[i].toStdString();
@@ -415,13 +415,13 @@ TEST_F(Intake, AnAddressWithAnUnescapedLogInIsRefusedWhole) {
   };
   for (const Case& c : cases) {
     const qsizetype told = answers.count();
-    const int shelf = Manager::items().Count + 1;
+    const int shelf = Manager::items().Count() + 1;
     run(paste(QString::fromLatin1(c.address)));
     const QStringList stored = selectedRecords("fAddress");
     if (*c.stored == '\0') {
       EXPECT_TRUE(stored.isEmpty()) << c.address << " -> " << stored.join(" ").toStdString();
       EXPECT_EQ(answers.texts().mid(told), QStringList{refused}) << c.address;
-      EXPECT_EQ(Manager::items().Count, shelf - 1) << c.address;
+      EXPECT_EQ(Manager::items().Count(), shelf - 1) << c.address;
     } else {
       EXPECT_EQ(stored, QStringList{c.stored}) << c.address;
       EXPECT_EQ(answers.count(), told) << c.address;
@@ -637,7 +637,7 @@ TEST_F(Intake, WithoutANetworkTheUserDecides) {
     EXPECT_EQ(abort.count(), 1);
   }
   EXPECT_TRUE(selectedRecords("fTitle").isEmpty());
-  EXPECT_EQ(Manager::items().Count, -1);
+  EXPECT_EQ(Manager::items().Count(), -1);
   // Retry while still offline asks again; Ignore then takes the batch in.
   holdAdmission();
   {
@@ -672,15 +672,15 @@ TEST_F(Intake, ADownloadBatchQueuesFilesUnderTheirNames) {
   EXPECT_EQ(Manager::items().Addresses(),
             (QStringList{"http://127.0.0.1:1/files/a.zip?x=1", "http://127.0.0.1:1/files/dir/"}));
   EXPECT_EQ(Manager::items().ItemsHeld(), 0u);
-  EXPECT_EQ(Manager::items().Toprocess, 2);
+  EXPECT_EQ(Manager::items().Toprocess(), 2);
   EXPECT_TRUE(test::statusShown(program));
 }
 
 TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
   holdAdmission();
   run(paste("http://127.0.0.1:1/a\rhttp://127.0.0.1:1/b\rhttp://127.0.0.1:1/c"));
-  EXPECT_EQ(Manager::items().Start, 0);
-  EXPECT_EQ(Manager::items().Count, 2);
+  EXPECT_EQ(Manager::items().Start(), 0);
+  EXPECT_EQ(Manager::items().Count(), 2);
   EXPECT_EQ(rows(), (QStringList{"Retrieving data...|", "Retrieving data...|", "Retrieving data...|"}));
   EXPECT_EQ(selectedRecords("fTitle, fProcessed"),
             (QStringList{"Data not retrieved...|0", "Data not retrieved...|0", "Data not retrieved...|0"}));
@@ -693,10 +693,10 @@ TEST_F(Intake, AutomaticBatchesGetQueuedShelvesWithSharedHandleStems) {
   }
   // A second batch continues the shelf numbers and keeps the first one's shelves.
   run(paste("http://127.0.0.1:1/d"));
-  EXPECT_EQ(Manager::items().Start, 3);
-  EXPECT_EQ(Manager::items().Count, 3);
+  EXPECT_EQ(Manager::items().Start(), 3);
+  EXPECT_EQ(Manager::items().Count(), 3);
   EXPECT_EQ(Manager::items().Queued(0)->URL, "http://127.0.0.1:1/a");
-  EXPECT_EQ(Manager::items().Toprocess, 4);
+  EXPECT_EQ(Manager::items().Toprocess(), 4);
   // Only this batch's handles stand in the handle map.
   EXPECT_FALSE(Dataflow::Handshelf().contains(handleOf(0)));
 }
@@ -719,9 +719,9 @@ TEST_F(Intake, QueuedAddressesComeOutAtAdmissionAsTakenInAndInOrder) {
   expected[1] = "http://127.0.0.1:1/login";
   run(paste(pasted.join('\r')));
   ItemRun& items = Manager::items();
-  ASSERT_EQ(items.Count, expected.size() - 1);
+  ASSERT_EQ(items.Count(), expected.size() - 1);
   EXPECT_EQ(items.Addresses(), expected);
-  for (int s = 0; s <= items.Count; ++s) {
+  for (int s = 0; s <= items.Count(); ++s) {
     EXPECT_EQ(items.Queued(s)->Handle, test::view().Bookmarks->cellTag(s, 0).toString());
     EXPECT_EQ(items.Admit(s).URL, expected[s]) << "shelf " << s;
     EXPECT_FALSE(items.Queued(s));
@@ -732,8 +732,8 @@ TEST_F(Intake, ABatchOfBlankLinesLeavesNoTrace) {
   HeadlessView& main = test::view();
   ASSERT_FALSE(main.StatusShown);
   run(paste(" \n\r\n\t\r"));
-  EXPECT_EQ(Manager::items().Count, -1);
-  EXPECT_EQ(Manager::items().Toprocess, 0);
+  EXPECT_EQ(Manager::items().Count(), -1);
+  EXPECT_EQ(Manager::items().Toprocess(), 0);
   EXPECT_FALSE(main.StatusShown);
   // Nothing waits, so nothing keeps the admission timer going.
   QCoreApplication::processEvents();

@@ -157,15 +157,15 @@ TEST_F(Repair, RowsAddedWhileItRunsAreRepairedAndOddRowsPassQuietly) {
   record("21", true, "x");
   record("22", true, "y");
   // The same record many times over, a category deleted since, and another column.
-  for (int i = 0; i < 300; ++i) Dataflow::BrokenHandle().push_back({"21", table, "fCustomIcon"});
-  Dataflow::BrokenHandle().push_back({"21", "Table_999", "fCustomIcon"});
-  Dataflow::BrokenHandle().push_back({"22", table, "fTitle"});
+  for (int i = 0; i < 300; ++i) Dataflow::NoteBrokenHandle("21", table, "fCustomIcon");
+  Dataflow::NoteBrokenHandle("21", "Table_999", "fCustomIcon");
+  Dataflow::NoteBrokenHandle("22", table, "fTitle");
   test::pages().RunGeneral("Repairmarks");
   // One turn of the event loop at a time: the repair gives way after each row.
   for (int turn = 0; turn < 50 && customIcon("21") != 0; ++turn) QCoreApplication::processEvents();
   ASSERT_EQ(customIcon("21"), 0);
   ASSERT_FALSE(Dataflow::BrokenHandle().empty()) << "the repair ended before a row could be added";
-  Dataflow::BrokenHandle().push_back({"22", table, "fCustomIcon"});
+  Dataflow::NoteBrokenHandle("22", table, "fCustomIcon");
   ASSERT_TRUE(spinUntil([] { return Dataflow::BrokenHandle().empty(); }));
   EXPECT_EQ(customIcon("22"), 0);
   EXPECT_EQ(answers.count(), 0);

@@ -49,8 +49,8 @@ class RetrievalIn : public ::testing::Test {
   // Every item of the run has ended, the status line has closed and every record has been
   // written back (a favicon may still be fetched after its page has ended the item).
   const std::function<bool()> runEnded = [this] {
-    if (Manager::items().Count < 0 || Manager::items().Toprocess != 0 || Manager::items().Current != 0 ||
-        Manager::items().Done != Manager::items().Count || statusShown(program)) {
+    if (Manager::items().Count() < 0 || Manager::items().Toprocess() != 0 || Manager::items().Current() != 0 ||
+        Manager::items().Done() != Manager::items().Count() || statusShown(program)) {
       return false;
     }
     auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + MainView::get().selectedTable() +

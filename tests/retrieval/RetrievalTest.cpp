@@ -62,7 +62,7 @@ TEST_F(Retrieval, PastedAddressesBecomeCompleteRecords) {
   ASSERT_EQ(list->rowCount(), 3);
   EXPECT_EQ(list->cell(1, 0), "Page 1");
   EXPECT_EQ(test::view().StatusText, "Retrieved 3 of 3");
-  EXPECT_EQ(Manager::items().Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets(), 0);
   // With nothing left to admit, the admission timer rests, also after a pass that finds the
   // queue empty (one armed by a batch whose shelves were all admitted while it was taken in).
   QTest::qWait(50);
@@ -141,12 +141,12 @@ TEST_F(Retrieval, NeverMoreItemsInFlightThanTheLimit) {
   for (int i = 0; i < 9; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
   int most = 0;
   QTimer sample;
-  QObject::connect(&sample, &QTimer::timeout, [&] { most = std::max(most, Manager::items().Sockets); });
+  QObject::connect(&sample, &QTimer::timeout, [&] { most = std::max(most, Manager::items().Sockets()); });
   sample.start(1);
   paste(urls);
   ASSERT_TRUE(spinUntil(runEnded));
   EXPECT_EQ(most, 2);
-  EXPECT_EQ(Manager::items().Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets(), 0);
   for (const QString& url : urls) EXPECT_EQ(record(url)["fTitle"], "Page 1");
 }
 
@@ -204,7 +204,7 @@ TEST_F(Retrieval, FailuresEndTheirItemsWithTheirTitles) {
   EXPECT_EQ(record(forbidden)["fTitle"], QString::fromUtf8("\u2716 Error 403 - Forbidden"));
   EXPECT_EQ(record(loop)["fTitle"], QString::fromUtf8("\u2716 Error - Too Many Redirects"));
   for (const QString& url : {dns, forbidden, loop}) EXPECT_EQ(record(url)["fProcessed"], "1");
-  EXPECT_EQ(Manager::items().Sockets, 0);
+  EXPECT_EQ(Manager::items().Sockets(), 0);
 }
 
 namespace {
@@ -351,8 +351,8 @@ TEST_F(Retrieval, DeletingRowsMidBatchStillEndsTheRun) {
   for (int r = 0; r < list->rowCount(); ++r) list->setRowSelected(r, true);
   Dataflow::DeleteMark(-1);
   EXPECT_EQ(list->rowCount(), 0);
-  ASSERT_TRUE(spinUntil([] { return Manager::items().Toprocess == 0 && !test::view().StatusShown; }));
-  EXPECT_EQ(Manager::items().Sockets, 0);
+  ASSERT_TRUE(spinUntil([] { return Manager::items().Toprocess() == 0 && !test::view().StatusShown; }));
+  EXPECT_EQ(Manager::items().Sockets(), 0);
   // Deleted in flight or while queued, none of them is held any more.
   ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0 && Manager::items().QueueHeld() == 0; }));
   // The queued ones were never started.
@@ -375,7 +375,7 @@ TEST_F(Retrieval, AConnectionLimitBelowOneCountsAsOne) {
     paste({QString::fromLatin1(server.url("/a")), QString::fromLatin1(server.url("/b"))});
     ASSERT_TRUE(server.waitForRequests(before + 1)) << "limit " << limit;
     QTest::qWait(300);
-    EXPECT_EQ(Manager::items().Sockets, 1) << "limit " << limit;
+    EXPECT_EQ(Manager::items().Sockets(), 1) << "limit " << limit;
     EXPECT_EQ(int(server.requests().size()), before + 1) << "limit " << limit;
     // The stalled fetch is tried again and answered; the second item follows it.
     stalling = false;
@@ -397,11 +397,11 @@ TEST_F(Retrieval, DeletingAnItemInFlightTakesItOutOfTheCount) {
   list->setListIndex(0);  // the item in flight
   Dataflow::DeleteMark(-1);
   EXPECT_EQ(test::view().StatusText, "Retrieved 0 of 2");
-  EXPECT_EQ(Manager::items().Toprocess, 2);
-  EXPECT_EQ(Manager::items().Current, 0);
+  EXPECT_EQ(Manager::items().Toprocess(), 2);
+  EXPECT_EQ(Manager::items().Current(), 0);
   // Its place went back: the next item starts.
   ASSERT_TRUE(server.waitForRequests(2));
-  EXPECT_EQ(Manager::items().Sockets, 1);
+  EXPECT_EQ(Manager::items().Sockets(), 1);
 }
 
 TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
@@ -415,15 +415,15 @@ TEST_F(Retrieval, ALongListIsFetchedWhileItIsStillTakenIn) {
   // look-up is under way).
   bool admittedEarly = false;
   QObject::connect(test::engineTimer("Submitter"), &QTimer::timeout, [&] {
-    if (Manager::items().Sockets > 0 && Manager::items().Distributing) admittedEarly = true;
+    if (Manager::items().Sockets() > 0 && Manager::items().Distributing()) admittedEarly = true;
   });
   paste(urls);
-  ASSERT_TRUE(spinUntil([&] { return !Manager::items().Distributing && Manager::items().Count == 19999; }, 60000));
+  ASSERT_TRUE(spinUntil([&] { return !Manager::items().Distributing() && Manager::items().Count() == 19999; }, 60000));
   EXPECT_TRUE(admittedEarly) << "nothing was fetched before the whole list was in";
   ASSERT_TRUE(server.waitForRequests(1));
   // Only admitted shelves have sockets; the queue holds none.
   int made = 0;
   for (auto* socket : test::pages().NetSockets()) made += socket ? 1 : 0;
-  EXPECT_EQ(made, Manager::items().Done + 1);
+  EXPECT_EQ(made, Manager::items().Done() + 1);
   EXPECT_LE(made, 10);
 }

@@ -45,25 +45,24 @@ TEST(Texts, EveryItemEndsOnceAndTheRunClosesItsStatusLine) {
   ASSERT_TRUE(program.start());
   ItemRun& run = Manager::items();
   for (int shelf = 0; shelf < 3; ++shelf) run.Add(shelf).Flow = Manager::Flow::Admitted;
-  Manager::items().Count = 2;
-  Manager::items().Done = 2;
-  Manager::items().Toprocess = 3;
-  Manager::items().Sockets = 3;
+  Manager::items().AdmittedUpTo(2);
+  for (int i = 0; i < 3; ++i) Manager::items().CountToProcess();
+  Manager::items().Socketflow(3);
   HeadlessView& main = test::view();
   main.StatusShown = true;
   Manager::items().EndItem(0);
   Manager::items().EndItem(0);  // a second end of the same item counts for nothing
   EXPECT_EQ(main.StatusText, "Retrieved 1 of 3");
-  EXPECT_EQ(Manager::items().Sockets, 2);
+  EXPECT_EQ(Manager::items().Sockets(), 2);
   Manager::items().DropItem(1);  // dropped at its start: the total goes down, its place comes back
   Manager::items().DropItem(1);
   EXPECT_EQ(main.StatusText, "Retrieved 1 of 2");
-  EXPECT_EQ(Manager::items().Sockets, 1);
+  EXPECT_EQ(Manager::items().Sockets(), 1);
   EXPECT_TRUE(main.StatusShown);
   Manager::items().EndItem(2);
   EXPECT_EQ(main.StatusText, "Retrieved 2 of 2");
   EXPECT_FALSE(main.StatusShown);
-  EXPECT_EQ(Manager::items().Toprocess, 0);
-  EXPECT_EQ(Manager::items().Current, 0);
-  EXPECT_EQ(Manager::items().Sockets, 0);
+  EXPECT_EQ(Manager::items().Toprocess(), 0);
+  EXPECT_EQ(Manager::items().Current(), 0);
+  EXPECT_EQ(Manager::items().Sockets(), 0);
 }

@@ -84,7 +84,7 @@ class DetailsWindow : public ::testing::Test {
     ASSERT_TRUE(test::loaderDone());
     Tabs::Swap("Bookmarks");
     ASSERT_TRUE(Dataflow::AddTable("Reading", "Bookmarks"));
-    Dataflow::Modifyflag() = false;
+    Dataflow::SetModifyflag(false);
     Cache::ChosenIcon() = {};
   }
   void TearDown() override { platform::urlOpener() = saved; }

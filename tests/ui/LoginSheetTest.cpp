@@ -51,7 +51,7 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   test::input::typeText("alice");
   test::input::click(sheet.OKCaption);  // no password: refused, the sheet stays
   EXPECT_TRUE(Permission::exists());
-  EXPECT_EQ(Manager::items().Count, 0);
+  EXPECT_EQ(Manager::items().Count(), 0);
 
   ftp.hold = true;
   test::input::click(sheet.EditField2);
@@ -63,7 +63,7 @@ TEST_F(Secrets, RefusedLogInAsksForOneAndTriesAgainWithIt) {
   EXPECT_EQ(ftp.passwords.last(), "s3cret-pw");
   EXPECT_EQ(commandLinesWith("s3cret-pw"), QStringList());
   EXPECT_EQ(Manager::items().Find(1)->URL, url);
-  EXPECT_EQ(Manager::items().Count, 1);
+  EXPECT_EQ(Manager::items().Count(), 1);
   ftp.release();
 
   ASSERT_TRUE(spinUntil([] { return allEnded() && Permission::exists(); }, kTransferMs));

@@ -619,10 +619,10 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   Main& m = main();
   ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 2);
-  Progress::Bar().insert("52", fullBar());
+  EngineRun::get().Shown().ShowBar("52", fullBar());
   // The filled part's colour at mid-height, the same along the bar.
   const QColor filled = ProgressBar::Picture(Progress::Bar().value("52")).pixelColor(Progress::kBarWidth / 2, 7);
-  Progress::Boostrow() = "51";
+  EngineRun::get().Shown().SetBoostrow("51");
   m.Boosticon = QImage(10, 10, QImage::Format_RGB32);
   m.Boosticon.fill(QColor(0x0000CC));
   const int h = list->rowHeight();
@@ -634,7 +634,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   QImage image = list->viewport()->grab().toImage();
   EXPECT_NE(pixel(image, barAt.x(), barAt.y()), filled);
   EXPECT_NE(pixel(image, boostAt.x(), boostAt.y()), QColor(0x0000CC));
-  Progress::HoldsDownloads() = true;  // a download process in the run
+  EngineRun::get().Shown().SetHoldsDownloads(true);  // a download process in the run
   image = list->viewport()->grab().toImage();
   EXPECT_EQ(pixel(image, barAt.x(), barAt.y()), filled);
   EXPECT_EQ(pixel(image, boostAt.x(), boostAt.y()), QColor(0x0000CC));
@@ -645,7 +645,7 @@ TEST_F(MainLists, DownloadRowsShowTheirProgressBarsAndTheBooster) {
   m.Boosticon = QImage();
   image = list->viewport()->grab().toImage();
   EXPECT_EQ(pixel(image, c0 - 15 + 8, 3 + 7), booster.pixelColor(8, 7));
-  Progress::HoldsDownloads() = false;
+  EngineRun::get().Shown().SetHoldsDownloads(false);
 }
 
 // A screen reader reads a running download's Status cell as its bar shows it; once no bar is
@@ -663,15 +663,15 @@ TEST_F(MainLists, AScreenReaderReadsADownloadsStatusAsItsBarShowsIt) {
   stats.Total = "19.0M";
   stats.Speed = "58K";
   stats.Remaining = "4 min(s) remaining";
-  Progress::Bar().insert("52", stats.DrawProgress(40));
+  EngineRun::get().Shown().ShowBar("52", stats.DrawProgress(40));
   const auto status = [list] {
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
     QAccessibleInterface* cell = table && table->tableInterface() ? table->tableInterface()->cellAt(0, 1) : nullptr;
     return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
   };
-  Progress::HoldsDownloads() = true;  // a download process in the run
+  EngineRun::get().Shown().SetHoldsDownloads(true);  // a download process in the run
   EXPECT_EQ(status(), QString::fromUtf8("336K of 19.0M (58K/sec) \u2014 4 min(s) remaining"));
-  Progress::HoldsDownloads() = false;
+  EngineRun::get().Shown().SetHoldsDownloads(false);
   list->setCell(0, 1, "Download complete");
   EXPECT_EQ(status(), "Download complete");
 }
@@ -684,8 +684,8 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
   ListBox* list = m.BookmarkList;
   ASSERT_EQ(list->rowCount(), 1);
   list->setCell(0, 1, QString());  // a running download's status is its bar
-  Progress::Bar().insert("52", fullBar());
-  Progress::HoldsDownloads() = true;  // a download process in the run
+  EngineRun::get().Shown().ShowBar("52", fullBar());
+  EngineRun::get().Shown().SetHoldsDownloads(true);  // a download process in the run
   for (const int width : {494, 700, 1200}) {
     SCOPED_TRACE(width);
     resizeContent(width, 359);
@@ -700,7 +700,7 @@ TEST_F(MainLists, TheProgressBarFitsItsStatusCellAtEveryWidth) {
     EXPECT_NE(pixel(image, c0 + 4 + wide - 1, y), row);
     EXPECT_EQ(pixel(image, c0 + 4 + wide, y), row) << "column " << c1;
   }
-  Progress::HoldsDownloads() = false;
+  EngineRun::get().Shown().SetHoldsDownloads(false);
 }
 
 // A download's own bar: as wide as the Status cell leaves room for, up to its 245 pixels, its
@@ -717,9 +717,9 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
   stats.Total = "24.8 MB";
   stats.Speed = "1.2 MB";
   stats.Remaining = "10 seconds";
-  Progress::Bar().insert("52", stats.DrawProgress(122));
+  EngineRun::get().Shown().ShowBar("52", stats.DrawProgress(122));
   const QImage bar = ProgressBar::Picture(stats.DrawProgress(122)).convertToFormat(QImage::Format_ARGB32);
-  Progress::HoldsDownloads() = true;  // a download process in the run
+  EngineRun::get().Shown().SetHoldsDownloads(true);  // a download process in the run
   // Alike to the eye: the same picture drawn in another place may differ in its last bits.
   const auto near = [](QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
@@ -756,7 +756,7 @@ TEST_F(MainLists, ADownloadsBarTakesItsCellsWidthAndItsTextKeepsItsSize) {
     EXPECT_GT(ink, 40);
     EXPECT_LE(differing, 4) << "the text is squeezed or moved";
   }
-  Progress::HoldsDownloads() = false;
+  EngineRun::get().Shown().SetHoldsDownloads(false);
 }
 
 TEST_F(MainLists, TheCategoryListIsPaintedAsDesigned) {

@@ -165,7 +165,7 @@ class Panes : public ::testing::Test {
     Main::get().DebriefList();
     ASSERT_EQ(Main::get().BookmarkList->rowCount(), 2);
     Settings::destroy();
-    Dataflow::Modifyflag() = false;
+    Dataflow::SetModifyflag(false);
     Cache::ChosenIcon() = {};
   }
   void TearDown() override {

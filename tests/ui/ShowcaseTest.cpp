@@ -66,7 +66,7 @@ class IconChooser : public ::testing::Test {
         "'http://example.com/', 0, 1)"));
     Main::get().DebriefList();
     Main::get().BookmarkList->setListIndex(0);
-    Dataflow::Modifyflag() = false;
+    Dataflow::SetModifyflag(false);
     Cache::ChosenIcon() = {};
     App::get().Icons.clear();
     App::get().Quitting = false;

@@ -275,10 +275,6 @@ bool press(QWidget* control) {
   return true;
 }
 
-bool pressedByKeyboard(const QWidget* control) {
-  return control && control->findChild<KeyboardPress*>(QLatin1String(kKeyboardPressName), Qt::FindDirectChildrenOnly);
-}
-
 bool hasPress(QWidget* control) { return handlerOf(control) != nullptr; }
 
 }  // namespace zol

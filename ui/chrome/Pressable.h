@@ -40,7 +40,5 @@ void toolbarByKeyboard(QToolBar* bar, bool asTabStrip = false);
 // Runs the control's press as a click would; false for a control without one.
 bool press(QWidget* control);
 bool hasPress(QWidget* control);
-// Whether Space presses the control through pressByKeyboard.
-bool pressedByKeyboard(const QWidget* control);
 
 }  // namespace zol

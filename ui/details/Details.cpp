@@ -76,6 +76,8 @@ class AddressField : public QPlainTextEdit {
   }
 };
 
+QWidget* addressField(QWidget* parent) { return new AddressField(parent); }
+
 constexpr int kWidth = 470;
 constexpr int kHeight = 355;
 constexpr int kTallest = 800;
@@ -186,6 +188,8 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
             .text = caption};
   };
 
+  // The layout table, one row a control; clang-format would spread each row one field a line.
+  // clang-format off
   // On the window itself, over every tab.
   build.add({
       {.name = "StaticText1", .kind = "StaticText", .place = {16, 13, 28, 20}, .text = "Title:"},
@@ -217,132 +221,40 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
   // "General"
   build.add({
       text("StaticText2", 0, {15, 80, 103, 20}, "Full Address:"),
-      {.name = "BMAddress",
-       .kind = "EditField",
-       .parent = "TabPanel1",
-       .page = 0,
-       .place = {15, 100, 438, 45},
-       .locks = kGrows,
-       .multiline = true,
-       .accessible = "Full Address",
-       .make = [](QWidget* parent) -> QWidget* { return new AddressField(parent); },
-       .setup = oneLine},
-      {.name = "StaticText3",
-       .kind = "StaticText",
-       .parent = "TabPanel1",
-       .page = 0,
-       .place = {15, 152, 103, 20},
-       .locks = kMoves,
-       .enabled = false,
-       .text = "Tags:"},
-      {.name = "EditField5",
-       .kind = "EditField",
-       .parent = "TabPanel1",
-       .page = 0,
-       .place = {15, 172, 438, 22},
-       .locks = kMoves,
-       .enabled = false,
-       .accessible = "Tags"},
-      {.name = "StaticText26",
-       .kind = "StaticText",
-       .parent = "TabPanel1",
-       .page = 0,
-       .place = {15, 203, 76, 20},
-       .locks = kMoves,
-       .enabled = false,
-       .text = "Category: n/a"},
-      {.name = "BMCategory",
-       .kind = "PopupMenu",
-       .parent = "TabPanel1",
-       .page = 0,
-       .place = {15, 224, 151, 20},
-       .locks = kMoves,
-       .enabled = false,
-       .accessible = "Category"},
-      {.name = "StaticText51",
-       .kind = "StaticText",
-       .parent = "TabPanel1",
-       .page = 0,
-       .place = {15, 249, 100, 20},
-       .locks = kMoves,
-       .enabled = false,
-       .text = "Rating: n/a"},
-      {.name = "GroupBox2",
-       .kind = "GroupBox",
-       .parent = "TabPanel1",
-       .page = 0,
-       .place = {187, 208, 266, 84},
+      {.name = "BMAddress", .kind = "EditField", .parent = "TabPanel1", .page = 0, .place = {15, 100, 438, 45},
+       .locks = kGrows, .multiline = true, .accessible = "Full Address", .make = addressField, .setup = oneLine},
+      {.name = "StaticText3", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 152, 103, 20},
+       .locks = kMoves, .enabled = false, .text = "Tags:"},
+      {.name = "EditField5", .kind = "EditField", .parent = "TabPanel1", .page = 0, .place = {15, 172, 438, 22},
+       .locks = kMoves, .enabled = false, .accessible = "Tags"},
+      {.name = "StaticText26", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 203, 76, 20},
+       .locks = kMoves, .enabled = false, .text = "Category: n/a"},
+      {.name = "BMCategory", .kind = "PopupMenu", .parent = "TabPanel1", .page = 0, .place = {15, 224, 151, 20},
+       .locks = kMoves, .enabled = false, .accessible = "Category"},
+      {.name = "StaticText51", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 249, 100, 20},
+       .locks = kMoves, .enabled = false, .text = "Rating: n/a"},
+      {.name = "GroupBox2", .kind = "GroupBox", .parent = "TabPanel1", .page = 0, .place = {187, 208, 266, 84},
        .locks = kMoves},
-      {.name = "StaticText39",
-       .kind = "StaticText",
-       .parent = "GroupBox2",
-       .place = {193, 216, 71, 20},
-       .enabled = false,
-       .text = "Total Visits:",
-       .bold = true,
-       .align = right,
-       .color = grey},
-      {.name = "StaticText40",
-       .kind = "StaticText",
-       .parent = "GroupBox2",
-       .place = {269, 216, 136, 20},
-       .enabled = false,
-       .text = "not implemented",
-       .color = grey},
-      {.name = "StaticText37",
-       .kind = "StaticText",
-       .parent = "GroupBox2",
-       .place = {206, 231, 58, 20},
-       .enabled = false,
-       .text = "Last Visit:",
-       .bold = true,
-       .align = right,
-       .color = grey},
-      {.name = "Date_Visited",
-       .kind = "StaticText",
-       .parent = "GroupBox2",
-       .place = {269, 231, 136, 20},
-       .enabled = false,
-       .text = "not implemented",
-       .color = grey},
-      {.name = "StaticText20",
-       .kind = "StaticText",
-       .parent = "GroupBox2",
-       .place = {206, 246, 58, 20},
-       .text = "Created:",
-       .bold = true,
-       .align = right},
-      {.name = "Date_Created",
-       .kind = "StaticText",
-       .parent = "GroupBox2",
-       .place = {269, 246, 178, 20},
+      {.name = "StaticText39", .kind = "StaticText", .parent = "GroupBox2", .place = {193, 216, 71, 20},
+       .enabled = false, .text = "Total Visits:", .bold = true, .align = right, .color = grey},
+      {.name = "StaticText40", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 216, 136, 20},
+       .enabled = false, .text = "not implemented", .color = grey},
+      {.name = "StaticText37", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 231, 58, 20},
+       .enabled = false, .text = "Last Visit:", .bold = true, .align = right, .color = grey},
+      {.name = "Date_Visited", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 231, 136, 20},
+       .enabled = false, .text = "not implemented", .color = grey},
+      {.name = "StaticText20", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 246, 58, 20},
+       .text = "Created:", .bold = true, .align = right},
+      {.name = "Date_Created", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 246, 178, 20},
        .text = "12/23/2006 12:31 AM"},
-      {.name = "StaticText35",
-       .kind = "StaticText",
-       .parent = "GroupBox2",
-       .place = {206, 261, 58, 20},
-       .text = "Modified:",
-       .bold = true,
-       .align = right},
-      {.name = "Date_Modify",
-       .kind = "StaticText",
-       .parent = "GroupBox2",
-       .place = {269, 261, 178, 20},
+      {.name = "StaticText35", .kind = "StaticText", .parent = "GroupBox2", .place = {206, 261, 58, 20},
+       .text = "Modified:", .bold = true, .align = right},
+      {.name = "Date_Modify", .kind = "StaticText", .parent = "GroupBox2", .place = {269, 261, 178, 20},
        .text = "Wednesday, September 30, 2007"},
-      {.name = "Tagcat",
-       .kind = "StaticText",
-       .parent = "TabPanel1",
-       .page = 0,
-       .place = {15, 267, 100, 16},
-       .visible = false,
-       .text = "category"},
-      {.name = "Taghand",
-       .kind = "StaticText",
-       .parent = "TabPanel1",
-       .page = 0,
-       .place = {15, 281, 100, 16},
-       .visible = false,
-       .text = "handle"},
+      {.name = "Tagcat", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 267, 100, 16},
+       .visible = false, .text = "category"},
+      {.name = "Taghand", .kind = "StaticText", .parent = "TabPanel1", .page = 0, .place = {15, 281, 100, 16},
+       .visible = false, .text = "handle"},
   });
 
   // "Website"
@@ -499,7 +411,7 @@ Details::Details() : SingleWindow(Main::exists() ? &Main::get() : nullptr, Qt::D
       {.name = "BMNote", .kind = "EditField", .parent = "TabPanel1", .page = 6, .place = {15, 87, 438, 203},
        .locks = kGrows, .multiline = true, .accessible = "Notes", .setup = scrollBar},
   });
-
+  // clang-format on
 
   setMinimumSize(kWidth, kHeight);
   setMaximumSize(kWidth, kTallest);
@@ -739,7 +651,7 @@ void Details::ClearControls() {
   Toolbar(2)->setEnabled(true);
   BMTitle->setFocus();
   // An icon chosen for the bookmark shown before belongs to that one only.
-  Dataflow::Modifyflag() = false;
+  Dataflow::SetModifyflag(false);
 }
 
 // --- Save, Cancel, Previous and Next ---------------------------------------------------------
@@ -791,7 +703,7 @@ void Details::PushButton1_Action() {
 
 void Details::PushButton2_Action() {
   // Nothing is written, and an icon chosen meanwhile is not kept for the next save.
-  Dataflow::Modifyflag() = false;
+  Dataflow::SetModifyflag(false);
   hide();
 }
 

@@ -371,7 +371,7 @@ void Showcase::PushButton1_Action() {
   // The pick must still name an icon of the collection.
   if (Focused < 1 || Focused > static_cast<int>(icons.size())) return;
   const auto& row = icons[static_cast<std::size_t>(Focused - 1)];
-  Dataflow::Modifyflag() = true;
+  Dataflow::SetModifyflag(true);
   Cache::ChosenIcon()[0] = row[0].copy(3, 3, 16, 16).convertToFormat(QImage::Format_ARGB32);
   Cache::ChosenIcon()[1] = row[1].copy(3, 3, 16, 16).convertToFormat(QImage::Format_ARGB32);
   if (PassedThread) PassedThread->run();

@@ -40,9 +40,9 @@ class Squarel : public Canvas {
 
 // The icon chooser sheet: the icon collection of the support folder's "icons" folder as a
 // strip of cells that scrolls by columns. A cell is chosen by a click or by dragging onto it;
-// "Select" leaves the icon and its mask in Cache::ChosenIcon(), sets Dataflow::Modifyflag(),
-// starts the opener's thread and closes. With no icons, a panel offers to install the
-// bundled collection.
+// "Select" leaves the icon and its mask in Cache::ChosenIcon(), sets the records' Modifyflag
+// (Dataflow::SetModifyflag), starts the opener's thread and closes. With no icons, a panel
+// offers to install the bundled collection.
 //
 // Openers: set PassedThread and Original, ShowWithin their window, then call Populate.
 class Showcase : public SingleWindow<Showcase, QWindow> {

@@ -78,7 +78,7 @@ void Permission::Submit() {
   OKRound->setFillColor(Additions::Gray(128));
   if (!Address.startsWith("ftp://", Qt::CaseInsensitive)) Address = "ftp://" + Address;
   // The log-in waits beside the batch for the download it makes of this address.
-  Downloads::HoldLogin(Address, {user, password}, Manager::items().Count);
+  Downloads::HoldLogin(Address, {user, password}, Manager::items().Count());
   auto* processor = new Processor(RunPages());
   processor->Nondrop = Address;
   processor->Category = category;

@@ -159,7 +159,7 @@ void Main::MainTB1_Action(QAction* item) {
     settings.raise();
     settings.activateWindow();
   } else if (name == "TBCleanup") {
-    Launcher::Cleanup(Manager::items());
+    Launcher::Cleanup(EngineRun::get().Downloads());
   }
 }
 
@@ -396,7 +396,7 @@ QImage Main::FixRecord(const QString& handle) {
     QTimer::singleShot(0, this, [] {
       if (!Dataflow::BrokenHandle().empty()) RunPages().RunGeneral("Repairmarks");
     });
-  Dataflow::BrokenHandle().push_back({handle, listedTable_, "fCustomIcon"});
+  Dataflow::NoteBrokenHandle(handle, listedTable_, "fCustomIcon");
   return Objects::Icon4Links();
 }
 

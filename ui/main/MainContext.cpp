@@ -16,7 +16,7 @@ bool Main::SelectedAddress(QString& address) {
   if (row < 0 || category < 0 || !Dataflow::MaxDB()) return false;
   const QString table = CategoryList->cellTag(category, 1).toString();
   auto found = Dataflow::RecordsByHandle(table, BookmarkList->cellTag(row, 0).toString());
-  Dataflow::DBRecord() = found ? *found : RecordSet();
+  Dataflow::SetDBRecord(found ? *found : RecordSet());
   if (Dataflow::DBRecord().eof()) return false;
   address = Dataflow::DBRecord().field("fAddress").toString();
   return true;

@@ -104,7 +104,7 @@ void Settings::Finisher_Run() {
   Objects::SetIcon4Links(chosen);
   // The chooser's choice is the link icon here, never the favicon of the bookmark that the
   // details window saves next.
-  Dataflow::Modifyflag() = false;
+  Dataflow::SetModifyflag(false);
   Tabs::Swap("Bookmarks");
 }
 
