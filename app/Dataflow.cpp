@@ -28,9 +28,12 @@ namespace zol {
 namespace {
 QString notRetrieved() { return QStringLiteral("Data not retrieved..."); }
 
-// The first record of the table with that handle: the one every change by handle means.
+// The first record of the table with that handle: the one every change by handle means. The
+// record's number is one value, not a list: a list ("rowid IN (...)") has SQLite build a table
+// of its own for each run of the statement, with a page cache of 2 MiB (Database's cache
+// setting), which a write-back per page paid over and over.
 QString byHandle(const QString& table) {
-  return " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
+  return " WHERE rowid = (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
 }
 
 RecordParts::RecordKey fetchKey(const QString& table, const QString& handle) { return {table, handle}; }

@@ -2,7 +2,10 @@
 // shut-down in a child process, so that its exit code, and a crash, are seen.
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/Items.h"
+#include "app/PictureBytes.h"
 #include "app/Prompts.h"
+#include "app/Writeback.h"
 #include "platform/Fiber.h"
 #include "program/RunProgram.h"
 #include "retrieval/PageEngine.h"
@@ -26,6 +29,7 @@
 #include "ui/dialogs/Messages.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Permission.h"
+#include "ui/dialogs/PlainAlert.h"
 #include "ui/dialogs/Service.h"
 #include "ui/main/Main.h"
 #include "ui/prefs/Dontrename.h"
@@ -39,8 +43,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -49,6 +55,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -573,3 +581,141 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuitWithRecordsKept, testing::ValuesIn(kNotSav
                          [](const testing::TestParamInfo<NotSavedAnswer>& info) {
                            return std::string(info.param.name);
                          });
+
+namespace {
+
+constexpr int kWaitingWriteBacks = 3000;
+
+QString waitingHandle(int i) { return QString::number(1900000000000LL + i); }
+
+// A record for each of `count` fetches, and an item for each as retrieval leaves it, whose
+// write-back, with the favicon its page brought, comes in as the end stops the engines: the end
+// finds them all waiting, as it does behind a write-back that could not keep up.
+void writeBacksAtTheEnd(int count) {
+  Dataflow::AddTable("Links", "Bookmarks");
+  const QString table = Main::get().selectedTable();
+  Dataflow::MaxDB()->begin();
+  for (int i = 0; i < count; ++i)
+    Dataflow::InsertMark(table, waitingHandle(i), QString("http://page%1.example/").arg(i));
+  if (!Dataflow::MaxDB()->commit()) std::_Exit(8);
+  ItemRun& items = Manager::items();
+  for (int i = 0; i < count; ++i) {
+    Item& item = items.Add(i);
+    items.Count = std::max(items.Count, i);
+    item.Handle = waitingHandle(i);
+    item.Category = table;
+    item.Title = QString("Page %1").arg(i);
+    item.Hostname = QString("page%1.example").arg(i);
+  }
+  items.Engines.quit = [count, stop = items.Engines.quit] {
+    if (stop) stop();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QByteArray favicon = PictureBytes::ToBytes(red);
+    for (int i = 0; i < count; ++i) Manager::UpdateEntryWhenIdle(i, favicon);
+  };
+}
+
+// The records of `count` fetches that the file holds as written back: processed, with the page's
+// title and host and a favicon.
+int writtenBack(const test::TempHome& home, int count) {
+  int found = 0;
+  eachCategoryTable(home, [&](QSqlQuery& q, const QString& table) {
+    q.exec("SELECT fHandle, fTitle, fHostname, fProcessed, fCustomIcon, length(fFavicon) FROM " + table);
+    while (q.next()) {
+      const qint64 i = q.value(0).toLongLong() - 1900000000000LL;
+      found += i >= 0 && i < count && q.value(1).toString() == QString("Page %1").arg(i) &&
+                       q.value(2).toString() == QString("page%1.example").arg(i) && q.value(3).toInt() == 1 &&
+                       q.value(4).toInt() == 1 && q.value(5).toInt() > 0
+                   ? 1
+                   : 0;
+    }
+  });
+  return found;
+}
+
+}  // namespace
+
+// SIGTERM with thousands of write-backs waiting: the program ends with 0 and the file holds every
+// one of them.
+TEST(QuitWithWriteBacksWaiting, SigtermWritesEveryOneIntoTheFile) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempHome home;
+  EXPECT_EXIT(test::runProgramHere([] {
+                writeBacksAtTheEnd(kWaitingWriteBacks);
+                ::kill(::getpid(), SIGTERM);
+              }),
+              testing::ExitedWithCode(0), "");
+  EXPECT_EQ(writtenBack(home, kWaitingWriteBacks), kWaitingWriteBacks);
+}
+
+// Write-backs waiting at the end on a full disk: their transaction fails whole and every one of
+// them is kept, not lost: the user is told how many records are not saved, and once he has freed
+// space and tries again, the file holds them all; quitting knowingly leaves out exactly as many.
+TEST_P(QuitWithRecordsKept, WriteBacksWaitingAtTheEndAreKeptWhole) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  constexpr int kWaiting = 500;
+  const NotSavedAnswer& a = GetParam();
+  test::TempHome home;
+  const QString data = home.supportFolder() + "/data";
+  ASSERT_TRUE(QDir().mkpath(data));
+  test::SmallDisk disk(data, 4 * 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+  const QString told = home.path() + "/told.txt";
+  EXPECT_EXIT(test::runProgramHere([&disk, &a, told] {
+                writeBacksAtTheEnd(kWaiting);
+                // The checkpoint that the commit of the records may leave for later is done now.
+                Dataflow::MaxDB()->forEach("PRAGMA wal_checkpoint(TRUNCATE)", {}, [](const StatementRow&) {});
+                disk.fill();
+                // The full disk's alert, told once, may come before the question or over it. The
+                // question is written down once, then answered through its window, again should
+                // the alert have taken the click.
+                auto* poll = new QTimer(qApp);
+                auto* seen = new QPointer<QMessageBox>();
+                auto* clicked = new QElapsedTimer();
+                QObject::connect(poll, &QTimer::timeout, [&disk, &a, told, seen, clicked] {
+                  QWidget* top = QApplication::activeModalWidget();
+                  if (auto* alert = qobject_cast<PlainAlert*>(top)) {
+                    if (alert->isVisible() && (!clicked->isValid() || clicked->elapsed() > 200)) {
+                      clicked->start();
+                      QTimer::singleShot(0, alert, [alert] { test::input::click(alert->PushButton1); });
+                    }
+                    return;
+                  }
+                  auto* box = qobject_cast<QMessageBox*>(top);
+                  if (!box || !box->isVisible() || box->objectName() != "NotSaved") return;
+                  if (*seen != box) {
+                    *seen = box;
+                    QFile out(told);
+                    if (!out.open(QIODevice::Append)) std::_Exit(4);
+                    out.write(box->text().toUtf8() + '\x1e');
+                    out.close();
+                    if (a.makeRoom) disk.makeRoom();
+                  } else if (clicked->isValid() && clicked->elapsed() <= 200) {
+                    return;
+                  }
+                  clicked->start();
+                  for (QAbstractButton* b : box->buttons()) {
+                    if (b->text() == a.button) QTimer::singleShot(0, b, [b] { test::input::click(b); });
+                  }
+                });
+                poll->start(5);
+                ::kill(::getpid(), SIGTERM);
+              }),
+              testing::ExitedWithCode(0), "")
+      << a.name;
+
+  QFile in(told);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << a.name;
+  const QStringList texts = QString::fromUtf8(in.readAll()).split('\x1e', Qt::SkipEmptyParts);
+  ASSERT_EQ(texts.size(), 1) << a.name;
+  const int notSaved = recordsNamed(texts.first());
+  const int stored = writtenBack(home, kWaiting);
+  if (a.makeRoom) {
+    EXPECT_EQ(stored, kWaiting);
+  } else {
+    // The transaction is stored whole or not at all: what the message named is what is missing.
+    EXPECT_EQ(notSaved, kWaiting);
+    EXPECT_EQ(stored + notSaved, kWaiting);
+  }
+}
