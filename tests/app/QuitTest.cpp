@@ -601,7 +601,6 @@ void writeBacksAtTheEnd(int count) {
   ItemRun& items = Manager::items();
   for (int i = 0; i < count; ++i) {
     Item& item = items.Add(i);
-    items.Count = std::max(items.Count, i);
     item.Handle = waitingHandle(i);
     item.Category = table;
     item.Title = QString("Page %1").arg(i);
