@@ -36,6 +36,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -78,7 +79,9 @@ QString startXvfb(QProcess& server) {
   return number.endsWith('\n') ? ":" + QString::fromLatin1(number.trimmed()) : QString();
 }
 
-// The records of the program's first category, -1 while its table is not there yet.
+// The records of the program's first category, -1 while its table is not there yet: its last
+// row's number, which a batch into an empty table makes the count, read without a pass over the
+// table that would slow the program down.
 int countRecords(const QString& data) {
   int count = -1;
   {
@@ -86,6 +89,21 @@ int countRecords(const QString& data) {
     db.setDatabaseName(data);
     db.setConnectOptions("QSQLITE_OPEN_READONLY");
     if (QFile::exists(data) && db.open()) {
+      QSqlQuery q(db);
+      if (q.exec("SELECT coalesce(max(rowid), 0) FROM Table_1") && q.next()) count = q.value(0).toInt();
+    }
+  }
+  QSqlDatabase::removeDatabase("bench-count");
+  return count;
+}
+
+int countAll(const QString& data) {
+  int count = -1;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-count");
+    db.setDatabaseName(data);
+    db.setConnectOptions("QSQLITE_OPEN_READONLY");
+    if (db.open()) {
       QSqlQuery q(db);
       if (q.exec("SELECT count(*) FROM Table_1") && q.next()) count = q.value(0).toInt();
     }
@@ -341,6 +359,7 @@ struct Paste {
   int pings = 0;
   double cpuMs = -1;  // the program's processor time meanwhile
   int stored = 0;
+  Clock::time_point pastedAt;
   std::vector<std::pair<double, double>> longWaits;
 };
 
@@ -402,6 +421,7 @@ Paste program(const QString& display, WindowManager& manager, int n) {
   manager.roundTrip(10000);
   const double cpuBefore = cpuMsOf(pid);
   const auto pasted = Clock::now();
+  run.pastedAt = pasted;
   manager.measureFrom(pasted);
   if (!pressCtrlV(c, root, window)) {
     std::fprintf(stderr, "no key for V\n");
@@ -420,6 +440,8 @@ Paste program(const QString& display, WindowManager& manager, int n) {
   run.longestMs = manager.longestMs();
   run.pings = manager.measured();
   run.longWaits = manager.longWaits();
+  // Every record, counted once the batch is over.
+  if (run.stored >= n) run.stored = countAll(data);
   end();
   return run;
 }
@@ -441,13 +463,24 @@ double xclipReads(const QString& display, qint64 bytes) {
   return QFileInfo(out).size() == bytes ? ms : -1;
 }
 
-// SQLite inserting the rows the program makes of the addresses: its milliseconds.
-double sqliteInserts(const QStringList& urls) {
+// The processor time of this thread, in milliseconds.
+double threadCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// SQLite inserting the rows the program makes of the addresses: its milliseconds, -1 when it
+// did not store them all, and its processor time.
+double sqliteInserts(const QStringList& urls, double& cpuMs) {
   QTemporaryDir dir;
   sqlite3* db = bench::openReference(dir.path() + "/reference.data", true);
   if (!db) return -1;
   const auto start = Clock::now();
+  const double cpuBefore = threadCpuMs();
   const int stored = bench::insertRows(db, urls);
+  cpuMs = threadCpuMs() - cpuBefore;
   const double ms = msSince(start);
   sqlite3_close(db);
   return stored == urls.size() ? ms : -1;
@@ -522,7 +555,8 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int round = 0; round < repeats; ++round) {
     const double xclip = xclipReads(display, text.size());
-    const double sqlite = sqliteInserts(urls);
+    double sqliteCpu = 0;
+    const double sqlite = sqliteInserts(urls, sqliteCpu);
     const Paste paste = program(display, manager, n);
     if (paste.stored != n || xclip < 0 || sqlite < 0) {
       std::printf("paste of %d addresses: the program stored %d%s%s\n", n, paste.stored,
@@ -538,11 +572,15 @@ int main(int argc, char** argv) {
         n, text.size() / 1e6, paste.ms, paste.cpuMs, paste.longestMs, paste.pings);
     std::printf(
         "paste of %d addresses: xclip -o read the same bytes in %.0f ms (program / xclip %.2f); SQLite with the "
-        "handle index inserted the same rows in %.0f ms (program / SQLite %.2f, goal <= 2)\n",
-        n, xclip, paste.ms / xclip, sqlite, paste.ms / sqlite);
+        "handle index inserted the same rows in %.0f ms (program / SQLite %.2f, goal <= 2), processor time %.0f ms "
+        "(program / SQLite %.2f)\n",
+        n, xclip, paste.ms / xclip, sqlite, paste.ms / sqlite, sqliteCpu, paste.cpuMs / sqliteCpu);
     if (std::getenv("ZOL_BENCH_WAITS")) {
-      for (const auto& [wait, at] : paste.longWaits)
-        std::printf("wait %.1f ms ending %.0f ms after Ctrl+V\n", wait, at);
+      // Also on the system's monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps samples.
+      const double pastedAt = std::chrono::duration<double>(paste.pastedAt.time_since_epoch()).count();
+      for (const auto& [wait, at] : paste.longWaits) {
+        std::printf("wait %.1f ms ending %.0f ms after Ctrl+V, at %.6f s\n", wait, at, pastedAt + at / 1000);
+      }
     }
     std::fflush(stdout);
   }

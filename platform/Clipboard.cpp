@@ -1,5 +1,6 @@
 #include "platform/Clipboard.h"
 
+#include "platform/Memory.h"
 #include "platform/RunState.h"
 
 #include <QClipboard>
@@ -30,6 +31,11 @@ constexpr qsizetype kMaxText = qsizetype(512) << 20;
 // piece: a few milliseconds' work, then the window has its turn. A big paste comes in pieces
 // that follow each other at once, and decoding all of it at the end held the window for seconds.
 constexpr qsizetype kTurnBytes = qsizetype(1) << 20;
+
+// The room an incremental transfer's text starts with, in bytes: a block this large gets a
+// mapping of its own from the allocator, which then grows it without moving it, however long the
+// text. Nothing of it is resident until the text fills it.
+constexpr qsizetype kMappedRoom = qsizetype(32) << 20;
 
 struct TestDisplay {
   QString name;
@@ -173,7 +179,12 @@ class XReader : public QObject {
         xcb_get_property_reply_t* reply = take();
         if (!reply) return 0;
         if (reply->type == incr_) {
-          // Its deletion asked the owner for the first piece.
+          // Its deletion asked the owner for the first piece. It holds the text's size, or at
+          // least a lower bound of it, when the owner gives one.
+          const qsizetype size = xcb_get_property_value_length(reply) >= 4
+                                     ? *static_cast<const uint32_t*>(xcb_get_property_value(reply))
+                                     : 0;
+          makeRoom(std::max(size, kMappedRoom));
           std::free(reply);
           incremental_ = true;
           still_.start();
@@ -181,6 +192,7 @@ class XReader : public QObject {
         }
         ended_ = true;
         still_.stop();
+        makeRoom(xcb_get_property_value_length(reply));
         return keep(reply);
       }
       case XCB_PROPERTY_NOTIFY: {
@@ -203,6 +215,14 @@ class XReader : public QObject {
       default:
         return 0;
     }
+  }
+
+  // Room for a text of this many bytes, made once where the size is known: grown as it comes
+  // in the heap, a long text is moved into new memory at each doubling, the last move of a big
+  // paste alone a wait of a second. A byte gives one character at most.
+  void makeRoom(qsizetype bytes) {
+    const qsizetype characters = std::min(bytes, kMaxText) + 4;
+    if (characters > text_.capacity() && roomFor(std::size_t(characters) * sizeof(QChar))) text_.reserve(characters);
   }
 
   // Reads and deletes the property; null (and finished) when it cannot be read.
