@@ -11,6 +11,7 @@
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "bench/PerfControl.h"
+#include "bench/SqliteInsert.h"
 #include "bench/Start.h"
 #include "bench/TurnWatch.h"
 #include "platform/NetworkStatus.h"
@@ -24,7 +25,6 @@
 #include "ui/main/Tabs.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
@@ -36,7 +36,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <sqlite3.h>
 #include <vector>
 
 #include <sys/resource.h>
@@ -139,55 +138,20 @@ Run program(int n, bool retrieval) {
   return run;
 }
 
-// The rows inserted in one transaction: how many were stored. Apart for the profiler too
-// (--toggle-collect='*insertRows*').
-[[gnu::noinline]] int insertRows(sqlite3* db, const QStringList& urls) {
-  int stored = 0;
-  const auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
-  exec("BEGIN");
-  sqlite3_stmt* insert = nullptr;
-  const QByteArray sql = Dataflow::ManualStatement("Table_1").toUtf8();
-  sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &insert, nullptr);
-  const QByteArray stem = QByteArray::number(QDateTime::currentSecsSinceEpoch()) + "42";
-  const QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toUtf8();
-  for (qsizetype i = 0; i < urls.size() && insert; ++i) {
-    const QByteArray base = urls[i].left(urls[i].indexOf('/', 8) + 1).toUtf8();
-    const QByteArray handle = stem + QByteArray::number(i);
-    sqlite3_bind_text(insert, 1, handle.constData(), int(handle.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, base.constData(), int(base.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, "Untitled", -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 4, base.constData(), int(base.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 5, now.constData(), int(now.size()), SQLITE_STATIC);
-    sqlite3_bind_text(insert, 6, now.constData(), int(now.size()), SQLITE_STATIC);
-    if (sqlite3_step(insert) == SQLITE_DONE) ++stored;
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  exec("COMMIT");
-  return stored;
-}
-
 // SQLite alone, through its C interface: the same rows into a table of the same form in one
 // transaction, with the program's journal settings, one prepared statement bound again for
 // every row. Indexed, the table has the handle index that the program makes for a batch.
 Run reference(int n, bool indexed) {
   Run run;
   QTemporaryDir dir;
-  sqlite3* db = nullptr;
-  if (sqlite3_open((dir.path() + "/reference.data").toUtf8().constData(), &db) != SQLITE_OK) return run;
-  const auto exec = [db](const QString& sql) {
-    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-  };
-  exec("PRAGMA journal_mode=WAL");
-  exec("PRAGMA synchronous=NORMAL");
-  exec(Dataflow::TableStatement("Table_1"));
-  if (indexed) exec("CREATE INDEX Table_1_fHandle ON Table_1 (fHandle)");
+  sqlite3* db = bench::openReference(dir.path() + "/reference.data", indexed);
+  if (!db) return run;
   const QStringList urls = addresses(n);
   const qint64 before = residentKB();
   QElapsedTimer clock;
   clock.start();
   const double cpuBefore = cpuMs();
-  run.stored = insertRows(db, urls);
+  run.stored = bench::insertRows(db, urls);
   run.cpuMs = cpuMs() - cpuBefore;
   run.ms = double(clock.nsecsElapsed()) / 1e6;
   run.heldKB = residentKB();

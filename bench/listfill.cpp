@@ -168,8 +168,9 @@ int startUp(int n) {
       longestEnd = now / 1e6;
     }
     if (std::getenv("ZOL_BENCH_WAITS") && now - lastTurn > 50000000) {
-      std::printf("wait %.1f ms ending at %.1f ms, rows %d to %d\n", (now - lastTurn) / 1e6, now / 1e6, rowsAtTurn,
-                  rowsNow);
+      // Also on the system's monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps samples.
+      std::printf("wait %.1f ms ending at %.1f ms (%.6f s), rows %d to %d\n", (now - lastTurn) / 1e6, now / 1e6,
+                  clock.msecsSinceReference() / 1e3 + now / 1e9, rowsAtTurn, rowsNow);
     }
     rowsAtTurn = rowsNow;
     lastTurn = now;

@@ -3,6 +3,7 @@
 // client of its own on an X server the test starts.
 #include "app/Dataflow.h"
 #include "platform/Clipboard.h"
+#include "tests/retrieval/TickWatch.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -19,10 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -36,7 +39,7 @@ using test::startDisplay;
 namespace {
 
 // Owns the X clipboard and hands its text over as UTF-8 in pieces, resting before each, as a
-// busy program does; a thread of its own serves it.
+// busy program does, or with pieces of 0 in one property at once; a thread of its own serves it.
 class SlowOwner {
  public:
   SlowOwner(const QString& display, QByteArray text, std::size_t piece, std::chrono::milliseconds rest)
@@ -110,6 +113,11 @@ class SlowOwner {
         if (request.target == targets_) {
           const xcb_atom_t targets[] = {targets_, utf8_};
           xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2, targets);
+          notify(request, property);
+        } else if (request.target == utf8_ && piece_ == 0) {
+          xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, utf8_, 8, uint32_t(text_.size()),
+                              text_.constData());
+          ++pieces_;
           notify(request, property);
         } else if (request.target == utf8_) {
           // The text goes in pieces, each once the requestor has taken the one before.
@@ -202,6 +210,8 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
 
   SlowOwner owner(display, text, 64 * 1024, std::chrono::milliseconds(10));
   ASSERT_TRUE(owner.owns());
+  // The text is decoded as its pieces come, the window turning in between.
+  test::TickWatch decoded([] { return platform::clipboardProgress().decoded; });
   test::pasteIntoMain();
   // A long bound for a long batch on a busy machine; a message ends the wait at once.
   ASSERT_TRUE(spinUntil([&] { return Main::get().BookmarkList->rowCount() == kAddresses || answers.count() > 0; },
@@ -210,6 +220,9 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
       << Main::get().BookmarkList->rowCount() << " rows after " << owner.pieces() << " pieces; "
       << answers.texts().join(" | ").toStdString();
   EXPECT_GT(owner.pieces(), 700);
+  decoded.stop();
+  EXPECT_GE(decoded.slices, 8);
+  EXPECT_LE(decoded.largestSlice, text.size() / 8);
   EXPECT_EQ(storedIn(table), kAddresses);
   auto ends = Dataflow::MaxDB()->select("SELECT fAddress FROM " + table + " ORDER BY rowid LIMIT 1");
   ASSERT_TRUE(ends && !ends->eof());
@@ -219,6 +232,58 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
   EXPECT_EQ(ends->idxField(0).toString(), "http://www.example629999.com/");
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
   program.stop();
+  server.terminate();
+  server.waitForFinished(kHangMs);
+}
+
+// The text as it was handed over, taken and decoded a bounded part at each turn of the event loop:
+// in pieces of an incremental transfer, whose ends fall inside every kind of UTF-8 sequence and
+// between CR and LF, and in one property, which is decoded in parts. The text is the one the
+// whole bytes decode to, invalid bytes and a byte-order mark included.
+TEST(SlowClipboard, ABigTextIsReadInSlicesBetweenTurnsAndArrivesTheSame) {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
+  QProcess server;
+  const QString display = startDisplay(server, xvfb);
+  ASSERT_FALSE(display.isEmpty());
+  platform::setClipboardDisplayForTesting(display);
+
+  // 17 bytes: characters of one to four bytes, CR LF, a cut sequence, a byte that is never text
+  // and a lone continuation byte. Pieces of 65,536 bytes end one byte further into it each time.
+  const QByteArray unit = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\r\n\xE2\x82x\xFF\x80";
+  ASSERT_EQ(unit.size(), 17);
+  QByteArray text = "\xEF\xBB\xBF";
+  while (text.size() < 6 * 1000 * 1000) text += unit;
+  const QString expected = QString::fromUtf8(text);
+
+  struct Case {
+    const char* name;
+    std::size_t piece;  // 0: the whole text in one property
+  };
+  for (const Case& c : {Case{"pieces", 65536}, Case{"one property", 0}}) {
+    SCOPED_TRACE(c.name);
+    SlowOwner owner(display, text, c.piece, std::chrono::milliseconds(0));
+    ASSERT_TRUE(owner.owns());
+    std::optional<QString> read;
+    test::TickWatch taken([] { return platform::clipboardProgress().taken; }, [&] { return !read; });
+    test::TickWatch decoded([] { return platform::clipboardProgress().decoded; }, [&] { return !read; });
+    QObject context;
+    platform::readClipboardText(&context, [&](const QString& got) { read = got; });
+    ASSERT_TRUE(spinUntil([&] { return read.has_value(); }));
+    taken.stop();
+    decoded.stop();
+    ASSERT_EQ(read->size(), expected.size());
+    const auto differs = std::mismatch(read->cbegin(), read->cend(), expected.cbegin());
+    EXPECT_EQ(differs.first, read->cend()) << "first difference at " << (differs.first - read->cbegin());
+    // Every byte went through the slices: the decode too came in several parts with turns
+    // between them, and no turn took in a large part of the text.
+    EXPECT_GE(decoded.slices, 4);
+    EXPECT_LE(decoded.largestSlice, text.size() / 4);
+    if (c.piece > 0) {
+      EXPECT_GE(taken.slices, 4);
+      EXPECT_LE(taken.largestSlice, text.size() / 4);
+    }
+  }
   server.terminate();
   server.waitForFinished(kHangMs);
 }

@@ -325,6 +325,13 @@ void ListBox::doItemsLayout() {
   if (rowsQuiet_.isActive()) roomTouch_.start();
 }
 
+void ListBox::touchLayoutRoom(std::size_t most) {
+  // A long read on a busy machine joins its rows seconds after the join before: the room made
+  // resident meanwhile would otherwise go before the layout it is for.
+  if (rowsQuiet_.isActive()) rowsQuiet_.start();
+  layoutRoom_.touch(most);
+}
+
 void ListBox::keepLayoutRoom() {
   if (store_->rowCount() < kLongList) {
     roomTouch_.stop();

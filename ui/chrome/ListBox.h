@@ -90,8 +90,9 @@ class ListBox : public QTreeView {
   // it: new memory, which costs a fault a page to touch first. While rows come in, the list
   // keeps room for that table's next growth and makes it resident a little at a time: this
   // makes up to `most` bytes more of it resident, for code that reads rows in on the main
-  // stack (the list also does so at each turn of the event loop).
-  void touchLayoutRoom(std::size_t most) { layoutRoom_.touch(most); }
+  // stack (the list also does so at each turn of the event loop). Rows being read are rows
+  // still coming: the room stays however long the read takes before they join.
+  void touchLayoutRoom(std::size_t most);
   // The room Qt's tree view makes for its table at a layout of this many rows: an item of 40
   // bytes a row behind a short header, in a block of a power of two bytes.
   static std::size_t layoutTableBytes(std::size_t rows) { return std::bit_ceil(rows * 40 + 16); }
