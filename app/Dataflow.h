@@ -20,14 +20,20 @@ namespace zol::Dataflow {
 
 // The bookmarks database ("bookmarks.data") and the structure database
 // ("bookmarks_hierarchy.data") of the run: made by the application's open handler
-// (MakeDatabases), closed by the run's end; null without a run or before they are made.
+// (MakeDatabases), closed by the run's end; null without a run or before they are made. For the
+// data layer and the tests that read the files: windows go through the named calls below.
 Database* MaxDB();
 Database* MAXDBTables();
+// Whether the run has its databases made: the windows read nothing before.
+bool HasDatabases();
 // Makes both, not connected yet.
 void MakeDatabases();
 // Closes both now, should the run still have them: the program's end closes them before it
 // lets a later start take the files.
 void CloseDatabases();
+// Closes both files and keeps the databases, which later calls find closed: the master reset
+// removes the files' folder while the run goes on to its restart.
+void CloseFiles();
 // The one shared record cursor: each select through it replaces what it holds, and a walk
 // through it moves it on.
 const RecordSet& DBRecord();

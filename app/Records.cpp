@@ -119,9 +119,14 @@ Database* MAXDBTables() {
   const Records* r = ofRunIfAny();
   return r ? r->MAXDBTables() : nullptr;
 }
+bool HasDatabases() { return MaxDB() != nullptr; }
 void MakeDatabases() { ofRun().MakeDatabases(); }
 void CloseDatabases() {
   if (Records* r = ofRunIfAny()) r->CloseDatabases();
+}
+void CloseFiles() {
+  for (Database* db : {MaxDB(), MAXDBTables()})
+    if (db) db->close();
 }
 const RecordSet& DBRecord() { return ofRun().DBRecord(); }
 void SetDBRecord(RecordSet found) { ofRun().SetDBRecord(std::move(found)); }

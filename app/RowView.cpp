@@ -169,7 +169,7 @@ void HeadlessView::categoryChanged() {
 
 void HeadlessView::DebriefList() {
   const int current = Bookmarks->listIndex();
-  if (Categories->rowCount() > 0 && Dataflow::MaxDB()) {
+  if (Categories->rowCount() > 0 && Dataflow::HasDatabases()) {
     const bool showFavicons = Preferences::ShowsFavicons();
     RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [](std::size_t) {
       if (App::get().Quitting) return false;

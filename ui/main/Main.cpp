@@ -329,7 +329,7 @@ void Main::DebriefList() {
   const int scrolled = BookmarkList->verticalScrollBar()->value();
   pictures_.clear();  // read afresh after every refill
   listedTable_.clear();
-  if (CategoryList->rowCount() > 0 && Dataflow::MaxDB()) {
+  if (CategoryList->rowCount() > 0 && Dataflow::HasDatabases()) {
     const QString table = CategoryList->cellTag(Nowcatz, 1).toString();
     listedTable_ = table;  // a newer refill puts its own
     const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons");

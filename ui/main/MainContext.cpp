@@ -13,7 +13,7 @@ namespace zol {
 bool Main::SelectedAddress(QString& address) {
   const int row = BookmarkList->listIndex();
   const int category = CategoryList->listIndex();
-  if (row < 0 || category < 0 || !Dataflow::MaxDB()) return false;
+  if (row < 0 || category < 0 || !Dataflow::HasDatabases()) return false;
   const QString table = CategoryList->cellTag(category, 1).toString();
   auto found = Dataflow::RecordsByHandle(table, BookmarkList->cellTag(row, 0).toString());
   Dataflow::SetDBRecord(found ? *found : RecordSet());

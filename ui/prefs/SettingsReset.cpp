@@ -70,8 +70,7 @@ void Settings::BevelButton19_Action() {
   if (!Messenger::Ask("Reset")) return;
   showRestarting(BevelButton19);
   removePreferencesFile();
-  if (Dataflow::MaxDB()) Dataflow::MaxDB()->close();
-  if (Dataflow::MAXDBTables()) Dataflow::MAXDBTables()->close();
+  Dataflow::CloseFiles();
   // The support folder alone, found by its own path: a link in its place, or one inside it,
   // is removed as a link and what it leads to stays.
   Additions::DeleteFolder(App::get().MMSupportFolder);
