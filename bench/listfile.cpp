@@ -10,6 +10,7 @@
 // Both run as processes of their own, each with the list in a file; the program's records are
 // counted by a connection of this process's own, a few times a second.
 #include "app/Dataflow.h"
+#include "bench/ProgramHome.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -28,6 +29,7 @@
 #include <vector>
 
 using namespace zol;
+using namespace zol::bench;
 
 namespace {
 
@@ -108,22 +110,13 @@ int countRecords(const QString& data) {
 Run program(const QString& list, int n) {
   Run run;
   QTemporaryDir home;
-  const QString config = home.path() + "/.config";
-  QFile preferences(config + "/com.zolvane.tarnquill04.plist");
-  if (!QDir().mkpath(config) || !preferences.open(QIODevice::WriteOnly)) return run;
-  preferences.write(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-      "<key>QVManualBookmarkEntry</key><string>True</string>\n</dict>\n</plist>\n");
-  preferences.close();
+  if (!writePreferences(home.path(), preference("QVManualBookmarkEntry", "True"))) return run;
   QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", home.path());
-  env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-  env.insert("XDG_CONFIG_HOME", config);
+  QProcessEnvironment env = homeEnvironment(home.path());
   if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::ForwardedChannels);
-  const QString data = home.path() + "/.local/share/Zol Tarnquill/data/bookmarks.data";
+  const QString data = bookmarksFile(home.path());
   QElapsedTimer clock;
   clock.start();
   child.start(QCoreApplication::applicationDirPath() + "/zol-tarnquill", {list});

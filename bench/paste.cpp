@@ -10,6 +10,7 @@
 // Everything runs on an Xvfb of the bench's own; without Xvfb or xclip the bench says so and
 // ends. With --busy T it all runs beside T threads that keep cores busy.
 #include "bench/BusyThreads.h"
+#include "bench/ProgramHome.h"
 #include "bench/SqliteInsert.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@
 #include <xcb/xcb.h>
 
 using namespace zol;
+using namespace zol::bench;
 
 namespace {
 
@@ -368,18 +370,9 @@ struct Paste {
 Paste program(const QString& display, WindowManager& manager, int n) {
   Paste run;
   QTemporaryDir home;
-  const QString config = home.path() + "/.config";
-  QFile preferences(config + "/com.zolvane.tarnquill04.plist");
-  if (!QDir().mkpath(config) || !preferences.open(QIODevice::WriteOnly)) return run;
-  preferences.write(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-      "<key>QVManualBookmarkEntry</key><string>True</string>\n</dict>\n</plist>\n");
-  preferences.close();
+  if (!writePreferences(home.path(), preference("QVManualBookmarkEntry", "True"))) return run;
   QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", home.path());
-  env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-  env.insert("XDG_CONFIG_HOME", config);
+  QProcessEnvironment env = homeEnvironment(home.path());
   env.insert("DISPLAY", display);
   env.insert("QT_QPA_PLATFORM", "xcb");
   child.setProcessEnvironment(env);
@@ -387,7 +380,7 @@ Paste program(const QString& display, WindowManager& manager, int n) {
   child.start(QCoreApplication::applicationDirPath() + "/zol-tarnquill", {});
   if (!child.waitForStarted(30000)) return run;
   const qint64 pid = child.processId();
-  const QString data = home.path() + "/.local/share/Zol Tarnquill/data/bookmarks.data";
+  const QString data = bookmarksFile(home.path());
 
   xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;

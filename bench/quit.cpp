@@ -16,6 +16,7 @@
 #include "app/Dataflow.h"
 #include "app/PictureBytes.h"
 #include "bench/BusyThreads.h"
+#include "bench/ProgramHome.h"
 #include "tests/support/HttpServer.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,7 @@
 #include <vector>
 
 using namespace zol;
+using namespace zol::bench;
 
 namespace {
 
@@ -130,14 +132,7 @@ Quit quitDuring(const QByteArray& base, const QString& countFile, int n, int lim
                 const QString& keep) {
   Quit quit;
   QTemporaryDir home;
-  const QString config = home.path() + "/.config";
-  QFile preferences(config + "/com.zolvane.tarnquill04.plist");
-  if (!QDir().mkpath(config) || !preferences.open(QIODevice::WriteOnly)) return quit;
-  preferences.write(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-      "<key>QVMaxBookmarkConnections</key><string>" +
-      QByteArray::number(limit) + "</string>\n</dict>\n</plist>\n");
-  preferences.close();
+  if (!writePreferences(home.path(), preference("QVMaxBookmarkConnections", QByteArray::number(limit)))) return quit;
   QFile list(home.path() + "/list.txt");
   if (!list.open(QIODevice::WriteOnly)) return quit;
   for (int i = 0; i < n; ++i) list.write(base + "/page" + QByteArray::number(i) + "\n");
@@ -146,14 +141,11 @@ Quit quitDuring(const QByteArray& base, const QString& countFile, int n, int lim
   const int earlier = readCount(countFile);
 
   QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", home.path());
-  env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-  env.insert("XDG_CONFIG_HOME", config);
+  QProcessEnvironment env = homeEnvironment(home.path());
   if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::ForwardedChannels);
-  const QString data = home.path() + "/.local/share/Zol Tarnquill/data/bookmarks.data";
+  const QString data = bookmarksFile(home.path());
   child.start(QCoreApplication::applicationDirPath() + "/zol-tarnquill", {list.fileName()});
   if (!child.waitForStarted(30000)) return quit;
   // What the server had answered a second before the signal has surely reached the program.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace zol::bench {
+
+// A home of the bench's own for the built program: its preferences file holds the given
+// key-value pairs (the defaults for the rest), and the environment points the program there.
+// False when the file could not be written.
+inline bool writePreferences(const QString& home, const QByteArray& pairs) {
+  const QString config = home + "/.config";
+  QFile preferences(config + "/com.zolvane.tarnquill04.plist");
+  if (!QDir().mkpath(config) || !preferences.open(QIODevice::WriteOnly)) return false;
+  preferences.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + pairs +
+                    "</dict>\n</plist>\n");
+  return preferences.flush();
+}
+
+// One preference as the file keeps it.
+inline QByteArray preference(const QByteArray& key, const QByteArray& value) {
+  return "<key>" + key + "</key><string>" + value + "</string>\n";
+}
+
+inline QProcessEnvironment homeEnvironment(const QString& home) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home);
+  env.insert("XDG_DATA_HOME", home + "/.local/share");
+  env.insert("XDG_CONFIG_HOME", home + "/.config");
+  return env;
+}
+
+// The program's bookmarks database in that home.
+inline QString bookmarksFile(const QString& home) { return home + "/.local/share/Zol Tarnquill/data/bookmarks.data"; }
+
+}  // namespace zol::bench
