@@ -8,9 +8,10 @@
 namespace zol::test {
 
 // Starts an X server, which picks a free display itself and names it; the display, empty when
-// it did not start.
+// it did not start. It does not reset when its last client leaves: a test that connects anew
+// right after would otherwise meet a server that is closing its connections.
 inline QString startDisplay(QProcess& server, const QString& xvfb) {
-  server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+  server.start(xvfb, {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
   if (!server.waitForStarted(kHangMs)) return {};
   QByteArray number;
   const bool named = spinUntil([&] {
