@@ -55,4 +55,6 @@ EngineRun::~EngineRun() {
 
 PageEngine& RunPages() { return EngineRun::get().Pages(); }
 
+DownloadEngine& RunDownloads() { return EngineRun::get().Downloads(); }
+
 }  // namespace zol

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 
 namespace zol::bench {
 
@@ -35,5 +38,23 @@ inline QProcessEnvironment homeEnvironment(const QString& home) {
 
 // The program's bookmarks database in that home.
 inline QString bookmarksFile(const QString& home) { return home + "/.local/share/Zol Tarnquill/data/bookmarks.data"; }
+
+// The number a query gives in the program's bookmarks database, read by a connection of the
+// bench's own that only reads, while the program writes; -1 while the file or its table is not
+// there yet.
+inline int readNumber(const QString& data, const QString& query) {
+  int number = -1;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-count");
+    db.setDatabaseName(data);
+    db.setConnectOptions("QSQLITE_OPEN_READONLY");
+    if (QFile::exists(data) && db.open()) {
+      QSqlQuery q(db);
+      if (q.exec(query) && q.next()) number = q.value(0).toInt();
+    }
+  }
+  QSqlDatabase::removeDatabase("bench-count");
+  return number;
+}
 
 }  // namespace zol::bench

@@ -91,20 +91,7 @@ double memoryMB(qint64 pid, const char* name) {
 }
 
 // The records of the program's first category, -1 while its table is not there yet.
-int countRecords(const QString& data) {
-  int count = -1;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-count");
-    db.setDatabaseName(data);
-    db.setConnectOptions("QSQLITE_OPEN_READONLY");
-    if (QFile::exists(data) && db.open()) {
-      QSqlQuery q(db);
-      if (q.exec("SELECT count(*) FROM Table_1") && q.next()) count = q.value(0).toInt();
-    }
-  }
-  QSqlDatabase::removeDatabase("bench-count");
-  return count;
-}
+int countRecords(const QString& data) { return bench::readNumber(data, "SELECT count(*) FROM Table_1"); }
 
 // The built program started with the list, in a home of its own with automatic retrieval off.
 Run program(const QString& list, int n) {

@@ -85,34 +85,10 @@ QString startXvfb(QProcess& server) {
 // row's number, which a batch into an empty table makes the count, read without a pass over the
 // table that would slow the program down.
 int countRecords(const QString& data) {
-  int count = -1;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-count");
-    db.setDatabaseName(data);
-    db.setConnectOptions("QSQLITE_OPEN_READONLY");
-    if (QFile::exists(data) && db.open()) {
-      QSqlQuery q(db);
-      if (q.exec("SELECT coalesce(max(rowid), 0) FROM Table_1") && q.next()) count = q.value(0).toInt();
-    }
-  }
-  QSqlDatabase::removeDatabase("bench-count");
-  return count;
+  return bench::readNumber(data, "SELECT coalesce(max(rowid), 0) FROM Table_1");
 }
 
-int countAll(const QString& data) {
-  int count = -1;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-count");
-    db.setDatabaseName(data);
-    db.setConnectOptions("QSQLITE_OPEN_READONLY");
-    if (db.open()) {
-      QSqlQuery q(db);
-      if (q.exec("SELECT count(*) FROM Table_1") && q.next()) count = q.value(0).toInt();
-    }
-  }
-  QSqlDatabase::removeDatabase("bench-count");
-  return count;
-}
+int countAll(const QString& data) { return bench::readNumber(data, "SELECT count(*) FROM Table_1"); }
 
 // The processor time of another process, user and system, in milliseconds.
 double cpuMsOf(qint64 pid) {

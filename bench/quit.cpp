@@ -82,18 +82,7 @@ int serve(int latency, const QString& countFile) {
 
 // A count of the program's first category, -1 while its table is not there yet.
 int count(const QString& data, const QString& where) {
-  int n = -1;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-count");
-    db.setDatabaseName(data);
-    db.setConnectOptions("QSQLITE_OPEN_READONLY");
-    if (QFile::exists(data) && db.open()) {
-      QSqlQuery q(db);
-      if (q.exec("SELECT count(*) FROM Table_1" + where) && q.next()) n = q.value(0).toInt();
-    }
-  }
-  QSqlDatabase::removeDatabase("bench-count");
-  return n;
+  return bench::readNumber(data, "SELECT count(*) FROM Table_1" + where);
 }
 
 bool integrityOk(const QString& data) {

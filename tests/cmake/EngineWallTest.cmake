@@ -62,6 +62,30 @@ set(cases
 
 set(failures 0)
 set(index 0)
+
+# A fresh source tree for the next case: its folder in tree.
+macro(new_case_tree)
+  math(EXPR index "${index} + 1")
+  set(tree ${WORK}/case-${index})
+  file(REMOVE_RECURSE ${tree})
+endmacro()
+
+# Checks the case's tree against its library graph, whose lines (after its source folder) are
+# the arguments: the check's result, and its output with every run of blanks one blank.
+function(check_tree)
+  set(graph "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE ${last})
+    string(APPEND graph "${ARGV${i}}")
+  endforeach()
+  file(WRITE ${tree}/library-graph.cmake "${graph}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${tree}/library-graph.cmake -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
+  set(result "${result}" PARENT_SCOPE)
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 expected)
@@ -78,23 +102,17 @@ foreach(entry IN LISTS cases)
     list(GET fields 4 include_dirs)
     string(REPLACE "," ";" include_dirs "${include_dirs}")
   endif()
-  math(EXPR index "${index} + 1")
-  set(tree ${WORK}/case-${index})
-  file(REMOVE_RECURSE ${tree})
+  new_case_tree()
   file(WRITE ${tree}/${source} "${line}\n")
   foreach(other IN LISTS others)
     file(WRITE ${tree}/${other} "")
   endforeach()
-  file(WRITE ${tree}/library-graph.cmake
-    "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n"
+  check_tree(
     "set(ZOL_GRAPH_INCLUDE_DIRS \"${include_dirs}\")\n"
     "set(ZOL_GRAPH_LIBRARIES \"zol_program\")\n"
     "set(ZOL_GRAPH_zol_program_LINKS \"\")\n"
     "set(ZOL_GRAPH_zol_program_LEAF OFF)\n"
     "set(ZOL_GRAPH_zol_program_FILES \"${source}\")\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${tree}/library-graph.cmake -P ${CHECK}
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
   string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header "${line}")
   if(expected STREQUAL "fails")
     # Named as spelled, with where it lands when that differs.
@@ -134,12 +152,9 @@ foreach(entry IN LISTS names)
   list(GET fields 3 text)
   string(REPLACE "\\n" "\n" text "${text}")
   string(REPLACE "@" ";" text "${text}")
-  math(EXPR index "${index} + 1")
-  set(tree ${WORK}/case-${index})
-  file(REMOVE_RECURSE ${tree})
+  new_case_tree()
   file(WRITE ${tree}/${source} "${text}\n")
-  file(WRITE ${tree}/library-graph.cmake
-    "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n"
+  check_tree(
     "set(ZOL_GRAPH_WIDGETS_CLASSES \"QDialog;QLineEdit;QWidget\")\n"
     "set(ZOL_GRAPH_LIBRARIES \"zol_leaf;zol_engine;zol_windows\")\n"
     "set(ZOL_GRAPH_zol_leaf_LINKS \"\")\n"
@@ -147,9 +162,6 @@ foreach(entry IN LISTS names)
     "set(ZOL_GRAPH_zol_engine_ENGINE ON)\n"
     "set(ZOL_GRAPH_zol_windows_LINKS \"zol_engine\")\n"
     "set(ZOL_GRAPH_${lib}_FILES \"${source}\")\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${tree}/library-graph.cmake -P ${CHECK}
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
   string(REPLACE "\n" " " shown "${text}")
   if(expected STREQUAL "fails")
     string(REGEX MATCH "Q[A-Za-z]+" class "${text}")
@@ -187,18 +199,12 @@ foreach(entry IN LISTS ways)
   list(GET fields 2 line)
   list(GET fields 3 way)
   string(REPLACE "@" ";" line "${line}")
-  math(EXPR index "${index} + 1")
-  set(tree ${WORK}/case-${index})
-  file(REMOVE_RECURSE ${tree})
+  new_case_tree()
   file(WRITE ${tree}/${source} "${line}\n")
-  file(WRITE ${tree}/library-graph.cmake
-    "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n"
+  check_tree(
     "set(ZOL_GRAPH_LIBRARIES \"zol_engine\")\n"
     "set(ZOL_GRAPH_zol_engine_LINKS \"\")\n"
     "set(ZOL_GRAPH_zol_engine_FILES \"${source}\")\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${tree}/library-graph.cmake -P ${CHECK}
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
   if(expected STREQUAL "fails")
     string(FIND "${output}" "${source} names ${way}, a way of the windows to the run" named)
     if(result EQUAL 0 OR named EQUAL -1)
@@ -224,23 +230,17 @@ foreach(entry IN LISTS unlinked)
   list(GET fields 0 expected)
   list(GET fields 1 source)
   list(GET fields 2 line)
-  math(EXPR index "${index} + 1")
-  set(tree ${WORK}/case-${index})
-  file(REMOVE_RECURSE ${tree})
+  new_case_tree()
   file(WRITE ${tree}/${source} "${line}\n")
   file(WRITE ${tree}/formats/plist/Record.h "")
   file(WRITE ${tree}/app/Items.h "")
-  file(WRITE ${tree}/library-graph.cmake
-    "set(ZOL_GRAPH_SOURCE_DIR \"${tree}\")\n"
+  check_tree(
     "set(ZOL_GRAPH_LIBRARIES \"zol_leaf;zol_engine\")\n"
     "set(ZOL_GRAPH_zol_leaf_LINKS \"\")\n"
     "set(ZOL_GRAPH_zol_leaf_LEAF ON)\n"
     "set(ZOL_GRAPH_zol_leaf_FILES \"${source};formats/plist/Record.h\")\n"
     "set(ZOL_GRAPH_zol_engine_LINKS \"zol_leaf\")\n"
     "set(ZOL_GRAPH_zol_engine_FILES \"app/Items.h\")\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DZOL_GRAPH_FILE=${tree}/library-graph.cmake -P ${CHECK}
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
   string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header "${line}")
   if(expected STREQUAL "fails")
     string(FIND "${output}" "${source} (zol_leaf) includes ${header}" named)

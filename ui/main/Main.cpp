@@ -159,7 +159,7 @@ void Main::MainTB1_Action(QAction* item) {
     settings.raise();
     settings.activateWindow();
   } else if (name == "TBCleanup") {
-    Launcher::Cleanup(EngineRun::get().Downloads());
+    Launcher::Cleanup(RunDownloads());
   }
 }
 
