@@ -681,6 +681,16 @@ TEST_F(MainList, TheMenuKeysOpenTheFocusedListsMenuAtItsSelectedRow) {
     EXPECT_EQ(shownAt, list()->viewport()->mapToGlobal(rowPoint(c.at)) - QPoint(0, 10));
     EXPECT_EQ(QApplication::clipboard()->text(), c.copied);
   }
+  // An empty list has no row to open a menu at: no menu, as a right-click beside the rows.
+  view("Bookmarks");
+  main().CategoryList->setListIndex(0);
+  ASSERT_EQ(list()->rowCount(), 0);
+  test::input::click(list()->viewport(), QPoint(40, 40));
+  ASSERT_TRUE(list()->hasFocus());
+  shown = 0;
+  test::input::menuKey(list());
+  test::input::key(list(), Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(shown, 0);
   // The category list's menu, at its selected category, acts on it.
   view("Bookmarks");
   ListBox* categories = main().CategoryList;

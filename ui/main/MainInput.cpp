@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <optional>
+
 namespace zol {
 
 namespace {
@@ -38,11 +40,12 @@ bool isListDeleteKey(const QKeyEvent& key) {
 }
 
 // Where a key opens a list's menu, in its viewport: the first selected row, on which the menu's
-// commands act, brought into view; without one the current row, else the list's top left corner.
-QPoint menuKeyPoint(ListBox* list) {
+// commands act, brought into view; without one the current row. A list without either (an empty
+// one) gets no menu, as a right-click beside its rows gets none.
+std::optional<QPoint> menuKeyPoint(ListBox* list) {
   int row = list->listIndex();
   if (row < 0 && list->currentIndex().isValid()) row = list->currentIndex().row();
-  if (row < 0 || row >= list->rowCount()) return {0, 0};
+  if (row < 0 || row >= list->rowCount()) return std::nullopt;
   list->scrollTo(list->store().index(row, 0));
   return list->rowRect(row).center();
 }
@@ -180,13 +183,17 @@ bool Main::Bookmarks_KeyDown(const QKeyEvent& key) {
 // The list's menu, by a key, at the row its commands act on; 10 pixels above that row's middle
 // as above the pointer of a right-click there.
 void Main::Bookmarks_MenuKey() {
-  const QPoint at = BookmarkList->viewport()->mapTo(content(), menuKeyPoint(BookmarkList));
+  const std::optional<QPoint> row = menuKeyPoint(BookmarkList);
+  if (!row) return;
+  const QPoint at = BookmarkList->viewport()->mapTo(content(), *row);
   Context->Show(at.x(), at.y() - 10);
 }
 
 // The category menu, by a key, at the selected category as a right-click there shows it.
 void Main::Categories_MenuKey() {
-  const QPoint at = CategoryList->viewport()->mapTo(content(), menuKeyPoint(CategoryList));
+  const std::optional<QPoint> row = menuKeyPoint(CategoryList);
+  if (!row) return;
+  const QPoint at = CategoryList->viewport()->mapTo(content(), *row);
   Gear->Show(at.x(), at.y() - 5);
 }
 
