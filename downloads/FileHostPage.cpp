@@ -92,7 +92,7 @@ QString CheckedLink(const QString& link, const QString& base) {
 }
 
 QString LinkName(const QString& link, bool cut) {
-  QString name = link.section('/', -1);
+  QString name = link.section('#', 0, 0).section('/', -1);
   if (cut) name = name.section('?', 0, 0);
   return name;
 }

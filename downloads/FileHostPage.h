@@ -23,7 +23,8 @@ QString ScriptLink(const QString& text);
 // with an empty base it must be absolute. Empty when the link does not pass.
 QString CheckedLink(const QString& link, const QString& base);
 
-// A link's last "/"-separated field, cut before its first "?" when cut is set.
+// A link's last "/"-separated field, cut before its first "?" when cut is set; the fragment,
+// never asked of the server, is no part of it.
 QString LinkName(const QString& link, bool cut);
 
 }  // namespace zol::FileHostPage

@@ -607,7 +607,9 @@ void Processor::Addmark() {
 }
 
 QString Processor::FileNameOf(const QString& url) {
-  const QStringList fields = url.split('/');
+  // The fragment is never asked of the server: it names nothing of the file, and a "/" in it
+  // is no path step.
+  const QStringList fields = url.section('#', 0, 0).split('/');
   QString name = fields.last().section('?', 0, 0);
   if (name.isEmpty() && fields.size() >= 2) name = fields.at(fields.size() - 2);
   return name;

@@ -72,7 +72,7 @@ class Processor : public Fiber {
   void Addfile();
   void Addmanual();
 
-  // The file name a download URL is saved under.
+  // The file name a download URL is saved under: its last path step, without query or fragment.
   static QString FileNameOf(const QString& url);
 
  private:

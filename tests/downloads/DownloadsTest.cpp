@@ -251,6 +251,9 @@ TEST_F(Downloading, AddressesReachTheServerAsThePageClientSendsThem) {
        QString::fromUtf8("caf\xc3\xa9 \xc3\xbc.bin")},
       {"/dl/with%20space/a%20b.bin", "/dl/with%20space/a%20b.bin", "a%20b.bin"},
       {"/dl/q.bin?v=\xc3\xbc 1", "/dl/q.bin?v=%C3%BC%201", "q.bin"},
+      // The fragment is neither asked nor part of the name.
+      {"/dl/sp ace.bin#frag ment", "/dl/sp%20ace.bin", "sp ace.bin"},
+      {"/dl/plain.bin#x/y", "/dl/plain.bin", "plain.bin"},
   };
   constexpr int kCases = int(std::size(cases));
   QStringList urls;

@@ -82,4 +82,6 @@ TEST(FileHostPage, OnlyAWebOrFtpLinkWithAHostIsDownloaded) {
   EXPECT_EQ(FileHostPage::LinkName("http://h/a/f.zip?x=1/2", true), "2");
   EXPECT_EQ(FileHostPage::LinkName("http://h/a/f.zip?x=1", true), "f.zip");
   EXPECT_EQ(FileHostPage::LinkName("http://h/a/f.zip?x=1", false), "f.zip?x=1");
+  EXPECT_EQ(FileHostPage::LinkName("http://h/a/f.zip#x/y", true), "f.zip");
+  EXPECT_EQ(FileHostPage::LinkName("http://h/a/f.zip?x=1#y/z", false), "f.zip?x=1");
 }

@@ -179,15 +179,17 @@ TEST_F(FileHosts, AFetchedPageLeadsToTheRealFileUnderItsRealName) {
   HttpServer& service = other;
   mapDomain("depositfiles.com", local(service));
   const QByteArray file = randomBytes(48 * 1024, 42);
-  service.route("/files/k1", scriptPage(service.url("/get/real.bin")));
+  // Fragments are never asked, and the link's is no part of the file's name.
+  service.route("/files/k1", scriptPage(service.url("/get/real.bin#part/x")));
   service.route("/get/real.bin", HttpReply::Text(200, file, "application/octet-stream"));
-  const QString address = QString::fromLatin1(service.url("/files/k1"));
+  const QString address = QString::fromLatin1(service.url("/files/k1#top"));
   paste({address});
 
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   EXPECT_EQ(readAll(folder + "/real.bin"), file);
   ASSERT_EQ(service.requests().size(), 2);
   EXPECT_EQ(service.requests()[0].target, "/files/k1");
+  EXPECT_EQ(service.requests()[1].target, "/get/real.bin");
   EXPECT_FALSE(service.requests()[0].hasHeader("Cookie"));  // no cookies stored for it
   EXPECT_FALSE(record(address).isEmpty());                  // the record keeps the page's address
   EXPECT_EQ(statusCell(0), "Download complete - 48K");

@@ -70,6 +70,12 @@ TEST(FileNames, DownloadsAreNamedAfterTheirLastPathStep) {
       {"http://h.com", "h.com"},
       {"http://h.com/", "h.com"},
       {"nothing-to-split", "nothing-to-split"},
+      // The fragment goes as the query goes, and a "/" in it is no path step.
+      {"http://h.com/dl/sp ace.bin#frag ment", "sp ace.bin"},
+      {"http://h.com/dl/plain.bin#x/y", "plain.bin"},
+      {"http://h.com/dl/q.bin#x?y=1", "q.bin"},
+      {"http://h.com/dir/#top", "dir"},
+      {"http://h.com#top", "h.com"},
   };
   for (const Case& c : cases) EXPECT_EQ(Processor::FileNameOf(c.url), QString(c.name)) << c.url;
 }
