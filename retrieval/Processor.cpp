@@ -31,11 +31,17 @@ namespace zol {
 
 namespace {
 
-// The bytes of a dropped or opened file; a FIFO, a device or a folder gives none, and what
-// lies past the bound of its kind is not read.
-QByteArray readBounded(const QString& file, qint64 limit) {
-  const std::optional<platform::FileBytes> read = platform::readRegularFile(file, limit);
-  return read ? read->bytes : QByteArray();
+// What a web location or an internet shortcut holds, as one address: trimmed, and none when it
+// spans lines or holds other control characters (a damaged file would give one row per line).
+QString oneAddress(const QString& held, bool* noAddress) {
+  const QString url = held.trimmed();
+  const bool controls =
+      std::any_of(url.cbegin(), url.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+  if (url.isEmpty() || controls || url.size() > AddressList::kMaxAddress) {
+    if (noAddress) *noAddress = true;
+    return {};
+  }
+  return url;
 }
 
 // The "URL" key of the "[InternetShortcut]" section, read as Windows reads such files: lines
@@ -346,28 +352,15 @@ QString Processor::Extract(const QString& file, bool* noAddress) {
   const int dot = name.lastIndexOf('.');
   const QString kind = dot < 0 ? name : name.mid(dot + 1);
   if (kind.compare("url", Qt::CaseInsensitive) == 0) {
-    const QByteArray url = shortcutURL(readBounded(file, platform::kMaxShortcut));
-    return url.size() > AddressList::kMaxAddress ? QString() : QString::fromUtf8(url);
+    // As a web location: one that can be read but gives no address says so.
+    const std::optional<platform::FileBytes> read = platform::readRegularFile(file, platform::kMaxShortcut);
+    if (!read) return {};
+    return oneAddress(QString::fromUtf8(shortcutURL(read->bytes)), noAddress);
   }
   if (kind.compare("webloc", Qt::CaseInsensitive) == 0) return GetWebloc(file, noAddress);
   // Text clippings keep their text in a resource fork, which files here do not have.
   return {};
 }
-
-namespace {
-// What a web location holds, as one address: trimmed, and none when it spans lines or holds
-// other control characters (a damaged file would give one row per line of it).
-QString oneAddress(const QString& held, bool* noAddress) {
-  const QString url = held.trimmed();
-  const bool controls =
-      std::any_of(url.cbegin(), url.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
-  if (url.isEmpty() || controls || url.size() > AddressList::kMaxAddress) {
-    if (noAddress) *noAddress = true;
-    return {};
-  }
-  return url;
-}
-}  // namespace
 
 QString Processor::GetWebloc(const QString& file, bool* noAddress) {
   // A file that can be read but gives no address says so, whatever is wrong with it; one that

@@ -57,8 +57,8 @@ class Processor : public Fiber {
   bool Check4Folder(const QString& file);
   // Whether the file is a list of addresses, one a line (".txt"), which ReadList reads.
   static bool IsList(const QString& file);
-  // The address text of a file of any other kind. noAddress is set when a web location that
-  // can be read gives no address.
+  // The address text of a file of any other kind. noAddress is set when a web location or an
+  // internet shortcut that can be read gives no address.
   static QString Extract(const QString& file, bool* noAddress = nullptr);
   // At most one address; noAddress is set when the file, read, gives none.
   static QString GetWebloc(const QString& file, bool* noAddress = nullptr);

@@ -230,8 +230,11 @@ TEST(Extract, AFifoOrADeviceGivesNoAddressAndIsNeverWaitedOn) {
   const QString deviceWebloc = home.path() + "/zero.webloc";
   ASSERT_TRUE(QFile::link("/dev/zero", deviceWebloc));
   for (const QString& file : {fifo, fifoUrl, device, deviceWebloc}) {
-    EXPECT_EQ(Processor::Extract(file), QString()) << file.toStdString();
-    // Read unguarded, the FIFO would wait for a writer and the device would never end.
+    // Read unguarded, the FIFO would wait for a writer and the device would never end. Never
+    // read, it is not told as a file that holds no address.
+    bool noAddress = false;
+    EXPECT_EQ(Processor::Extract(file, &noAddress), QString()) << file.toStdString();
+    EXPECT_FALSE(noAddress) << file.toStdString();
   }
 }
 
@@ -583,7 +586,8 @@ TEST_F(Intake, ADroppedFolderIsSkippedWithItsMessage) {
 // A web location gives one address at most: a damaged one whose string runs over many lines
 // gives no row at all and says so, as does a property list whose address is no address, and
 // any other web location that gives no address: no string closed, no "URL" key, binary
-// bytes, nothing at all, or more than any web location holds.
+// bytes, nothing at all, or more than any web location holds. An internet shortcut without an
+// address in its section's "URL" key says so the same way.
 TEST_F(Intake, AWebLocationGivesOneAddressAtMostAndOneThatGivesNoneSaysSo) {
   test::setAutoRetrieval(program, false);
   QByteArray lines;
@@ -622,6 +626,12 @@ TEST_F(Intake, AWebLocationGivesOneAddressAtMostAndOneThatGivesNoneSaysSo) {
        "<plist><dict><string>http://a.com/</string></dict></plist>" + QByteArray(platform::kMaxShortcut, ' '),
        {},
        true},
+      {"site.url", "[InternetShortcut]\r\nURL= http://d.net/page \r\n", {"http://d.net/"}, false},
+      {"nourl.url", "[InternetShortcut]\r\nIconIndex=0\r\n", {}, true},
+      {"empty.url", "[InternetShortcut]\r\nURL=\r\nIconIndex=0\r\n", {}, true},
+      {"blank.url", "[InternetShortcut]\r\nURL= \t \r\n", {}, true},
+      {"elsewhere.url", "[Other]\r\nURL=http://a.com/\r\n[InternetShortcut]\r\nIconIndex=0\r\n", {}, true},
+      {"nothing.url", {}, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -537,6 +537,10 @@ TEST_F(Entries, ADropOfFilesThatHoldNoAddressAddsNoRecord) {
   const QString site = write("site.url", "[InternetShortcut]\r\nURL=http://d.example.com/page\r\n");
   dropFiles({picture, program_, empty, plain});
   ASSERT_EQ(shownCategories(), QStringList{"Untitled"});
+  // The shortcuts without an address say so; the files of other kinds give none silently.
+  ASSERT_TRUE(spinUntil([&] { return answers.count() == 2; }));
+  EXPECT_EQ(answers.texts(), (QStringList{"\"empty.url\" was not taken: what it holds is no address.",
+                                          "\"plain.url\" was not taken: what it holds is no address."}));
   QTest::qWait(50);
   EXPECT_TRUE(columnOf("Table_1", "fAddress").isEmpty());
   EXPECT_EQ(Main::get().BookmarkList->rowCount(), 0);
@@ -552,7 +556,7 @@ TEST_F(Entries, ADropOfFilesThatHoldNoAddressAddsNoRecord) {
   EXPECT_EQ(shownCategories(), QStringList{"Untitled"});
   QTest::qWait(50);
   EXPECT_TRUE(columnOf("Table_2", "fAddress").isEmpty());
-  EXPECT_EQ(answers.count(), 0);
+  EXPECT_EQ(answers.count(), 2);
 }
 
 TEST_F(Entries, ThreePastedAddressesAreRetrievedIntoTheirRows) {
