@@ -4,7 +4,9 @@
 #include "retrieval/URLParser.h"
 #include "tests/retrieval/ReferenceReading.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 using namespace zol;
 
@@ -70,19 +72,32 @@ void analyse(const QByteArray& response, int headEnd, bool got404) {
   }
 }
 
-// The length a header block announces, read on its own: the value of the first line after the
-// status line whose name is "Content-Length", whole and in any case; 256000 without one.
+// The length a header block announces, read on its own: the values of the lines after the
+// status line whose name is "Content-Length", whole and in any case, each a comma list of
+// numbers of digits within 64 bits; 256000 without one, or when any is no such number or two
+// disagree.
 qint64 announcedLength(const QByteArray& block) {
+  std::optional<qint64> length;
   qsizetype from = block.indexOf("\r\n");
   while (from >= 0) {
     from += 2;
     const qsizetype end = block.indexOf("\r\n", from);
     const QByteArray line = block.mid(from, end < 0 ? -1 : end - from);
-    const qsizetype colon = line.indexOf(':');
-    if (colon >= 0 && line.left(colon).toLower() == "content-length") return http::Val(line.mid(colon + 1));
     from = end;
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0 || line.left(colon).toLower() != "content-length") continue;
+    for (QByteArray item : line.mid(colon + 1).split(',')) {
+      while (item.startsWith(' ') || item.startsWith('\t')) item.remove(0, 1);
+      while (item.endsWith(' ') || item.endsWith('\t')) item.chop(1);
+      const bool digits =
+          !item.isEmpty() && std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; });
+      bool ok = false;
+      const qint64 value = item.toLongLong(&ok);
+      if (!digits || !ok || (length && *length != value)) return 256000;
+      length = value;
+    }
   }
-  return 256000;
+  return length.value_or(256000);
 }
 
 }  // namespace

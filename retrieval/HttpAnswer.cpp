@@ -76,23 +76,6 @@ QByteArray NthField(const QByteArray& text, char sep, int n) {
   return end < 0 ? text.mid(from) : text.mid(from, end - from);
 }
 
-qint64 Val(QByteArrayView text) {
-  qsizetype i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  qint64 value = 0;
-  const qint64 top = std::numeric_limits<qint64>::max() / 10 - 10;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (value > top) {
-      value = std::numeric_limits<qint64>::max() / 2;  // far beyond any limit
-      break;
-    }
-    value = value * 10 + (text[i] - '0');
-  }
-  return negative ? -value : value;
-}
-
 QString PlainText(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
   QString text = utf8.decode(bytes);
@@ -120,13 +103,43 @@ int GetStatus(QByteArrayView line, int mode, bool& got404) {
   return 999;
 }
 
-qint64 GetLength(QByteArrayView block) {
-  // The name is matched whole: "X-Content-Length:" is another header. The number may follow the
-  // colon with or without blanks.
-  for (const HeaderLine& h : HeaderLines(block.toByteArray()))
-    if (Equal(h.name, "Content-Length:")) return Val(h.value);
-  return 256000;
+namespace {
+
+// Digits alone within 64 bits, blanks around them aside: no sign, no base, nothing after.
+std::optional<qint64> lengthNumber(QByteArrayView text) {
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  while (from < to && (text[from] == ' ' || text[from] == '\t')) ++from;
+  while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t')) --to;
+  if (from == to) return std::nullopt;
+  qint64 value = 0;
+  for (qsizetype i = from; i < to; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    const int digit = text[i] - '0';
+    if (value > (std::numeric_limits<qint64>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
 }
+
+}  // namespace
+
+std::optional<qint64> ContentLength(QByteArrayView block) {
+  // The name is matched whole: "X-Content-Length:" is another header. A length that cannot be
+  // trusted is none at all: the page is then read to the close, never cut at a guess.
+  std::optional<qint64> length;
+  for (const HeaderLine& h : HeaderLines(block.toByteArray())) {
+    if (!Equal(h.name, "Content-Length:")) continue;
+    for (const QByteArray& item : h.value.split(',')) {
+      const std::optional<qint64> value = lengthNumber(item);
+      if (!value || (length && *length != *value)) return std::nullopt;
+      length = value;
+    }
+  }
+  return length;
+}
+
+qint64 GetLength(QByteArrayView block) { return ContentLength(block).value_or(256000); }
 
 qsizetype BodyStart(const QByteArray& answer) {
   const qsizetype blank = answer.indexOf(kCRLF2);

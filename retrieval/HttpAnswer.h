@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace zol::http {
 
 // Text searches and comparisons of the client ignore the letter case of ASCII letters.
@@ -20,8 +22,6 @@ bool EqualText(const QString& a, const QString& b);
 
 // The n-th field (from 1) of text split at sep; empty when there are fewer fields.
 QByteArray NthField(const QByteArray& text, char sep, int n);
-// The number at the start of a text after blanks, with its sign; 0 when there is none.
-qint64 Val(QByteArrayView text);
 // Text from the wire: UTF-8 when it is valid UTF-8, else Windows Latin-1.
 QString PlainText(const QByteArray& bytes);
 
@@ -30,7 +30,11 @@ QString PlainText(const QByteArray& bytes);
 // 999 for anything else.
 // mode 2 is a favicon fetch.
 int GetStatus(QByteArrayView firstLine, int mode, bool& got404);
-// The length a header block announces; 256000 when it has no "Content-Length:".
+// The body length a header block announces: none without a "Content-Length:" line, and none
+// when a line holds anything but one number of digits (blanks around it aside, equal numbers
+// listed with "," as one) or when two lines disagree.
+std::optional<qint64> ContentLength(QByteArrayView headerBlock);
+// The length a header block announces; 256000 when it announces none.
 qint64 GetLength(QByteArrayView headerBlock);
 
 // One header line: its name up to and including the first ":" (empty when it has none) and

@@ -87,6 +87,12 @@ void NetSocket::GetFavicon() {
   // A link of another kind (a secure, FTP or data address) is not this client's to fetch, and
   // never a path on the page's host: the default path is asked, as when the page names none.
   if (const QByteArray scheme = http::SchemeOf(fav); !scheme.isEmpty() && scheme != "http") fav.clear();
+  // A link that names a host without a scheme takes the page's: resolved against the page's
+  // address, as a redirect's Location is, it is an http link like any other, never a path here.
+  if (fav.startsWith(QLatin1String("//"))) {
+    const http::Reference target = http::ResolveReference(Location, fav.toUtf8());
+    fav = QStringLiteral("http://") + target.authority + target.location;
+  }
   QString host = Hostname;
   int port = Port;
   if (fav.isEmpty()) {

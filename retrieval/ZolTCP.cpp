@@ -360,7 +360,6 @@ void ZolTCP::DoHeaders() {
   // Cookies belong to the host that answered, whatever the Location names.
   const QString answering = Hostname;
   QByteArray connection;
-  qint64 announced = -1;
   for (const http::HeaderLine& h : http::HeaderLines(Reader.HeaderBlock())) {
     if (http::Equal(h.name, "Set-Cookie:")) {
       const QByteArray cookie = http::CookieOf(h);
@@ -372,8 +371,6 @@ void ZolTCP::DoHeaders() {
         connection = h.value.trimmed();
         if (http::Equal(connection, "close")) CloseConnection();
       }
-    } else if (http::Equal(h.name, "Content-Length:")) {
-      announced = http::Val(h.value);
     }
   }
   if (Errorized > 0) return;
@@ -383,7 +380,8 @@ void ZolTCP::DoHeaders() {
   }
   // A kept connection must hold nothing more of this answer, or its rest would be read as
   // the next answer.
-  if (announced < 0 || Reader.BodySize() < announced) CloseConnection();
+  const std::optional<qint64> announced = http::ContentLength(Reader.HeaderBlock());
+  if (!announced || Reader.BodySize() < *announced) CloseConnection();
   if (!http::Equal(connection, "keep-alive") || !Keepalive) CloseConnection();
   Reader.Clear();
   Aquire();

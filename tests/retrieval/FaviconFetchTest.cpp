@@ -6,6 +6,7 @@
 #include "tests/support/EngineProgram.h"
 
 #include <QBuffer>
+#include <QHostAddress>
 #include <QImage>
 
 using namespace zol;
@@ -59,11 +60,16 @@ TEST_F(Favicons, TheLinkDecidesThePathOnThePagesHost) {
     const char* location;
     QByteArray link;
     QByteArray target;
-  } cases[] = {
+  };
+  const QByteArray port = QByteArray::number(server.port());
+  const Case cases[] = {
       {"/dir/page.html", "", "/favicon.ico"},
       {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"img/x.ico\">", "/dir/img/x.ico"},
       {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"../../x.ico\">", "/../x.ico"},
-      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"//cdn/x.ico\">", "//cdn/x.ico"},
+      // A link that names its host takes the page's scheme: here the page's own host and port.
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"//127.0.0.1:" + port + "/fav/x.ico?v=1\">",
+       "/fav/x.ico?v=1"},
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"//127.0.0.1:" + port + "\">", "/"},
       {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"/abs.ico\">", "/abs.ico"},
       // A link of another scheme is not fetched, never asked as a path: the default path is.
       {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"https://127.0.0.42/fav.ico?fq=1\">", "/favicon.ico"},
@@ -118,24 +124,61 @@ TEST_F(Favicons, AnAbsoluteLinkOnThePagesHostKeepsItsPort) {
 }
 
 TEST_F(Favicons, AnotherHostIsQueuedForItsLookUp) {
-  server.setHandler([&](const HttpRequest&) {
-    return page("Page", "<link rel=\"shortcut icon\" href=\"http://icons.example:81/a/b.ico?v=2\">");
-  });
-  NetSocket* s = shelf("/");
-  Reports r(s);
-  s->Aquire();
-  ASSERT_TRUE(r.wait());
-  ASSERT_EQ(test::pages().Favlookups().size(), 1u);
-  FaviconSocket* fs = test::pages().Favlookups().front();
-  EXPECT_EQ(fs, favicon(s->Shelf));
-  EXPECT_EQ(fs->Shelf, s->Shelf);
-  EXPECT_EQ(fs->Hostname, "icons.example");
-  EXPECT_EQ(fs->Location, "/a/b.ico?v=2");
-  EXPECT_EQ(fs->Port, 81);
-  EXPECT_TRUE(test::engineTimer("Favsub")->isActive());
-  EXPECT_FALSE(test::engineTimer("Favsub")->isSingleShot());
-  settle(100);
-  EXPECT_EQ(server.requests().size(), 1);
+  // A link without a scheme names its host as an http link does.
+  const struct Case {
+    QByteArray href;
+    const char* location;
+    int port;
+  } cases[] = {
+      {"http://icons.example:81/a/b.ico?v=2", "/a/b.ico?v=2", 81},
+      {"//icons.example:81/a/b.ico?v=2", "/a/b.ico?v=2", 81},
+      {"http://icons.example/x.ico", "/x.ico", 80},
+      {"//icons.example/x.ico", "/x.ico", 80},
+  };
+  for (const Case& c : cases) {
+    server.setHandler(
+        [&](const HttpRequest&) { return page("Page", "<link rel=\"shortcut icon\" href=\"" + c.href + "\">"); });
+    const qsizetype asked = server.requests().size();
+    NetSocket* s = shelf("/");
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait()) << c.href.constData();
+    ASSERT_EQ(test::pages().Favlookups().size(), 1u) << c.href.constData();
+    FaviconSocket* fs = test::pages().Favlookups().front();
+    EXPECT_EQ(fs, favicon(s->Shelf));
+    EXPECT_EQ(fs->Shelf, s->Shelf);
+    EXPECT_EQ(fs->Hostname, "icons.example") << c.href.constData();
+    EXPECT_EQ(fs->Location, c.location) << c.href.constData();
+    EXPECT_EQ(fs->Port, c.port) << c.href.constData();
+    EXPECT_TRUE(test::engineTimer("Favsub")->isActive());
+    EXPECT_FALSE(test::engineTimer("Favsub")->isSingleShot());
+    settle(100);
+    EXPECT_EQ(server.requests().size(), asked + 1) << c.href.constData();
+    test::pages().ClearLookupQueues();
+  }
+}
+
+TEST_F(Favicons, ALinkToAnotherHostIsAskedThereAfterItsLookUp) {
+  HttpServer other{QHostAddress(QStringLiteral("127.0.0.2"))};
+  if (!other.listening()) GTEST_SKIP() << "127.0.0.2 is not a local address here";
+  other.setHandler([&](const HttpRequest&) { return HttpReply::Text(200, icon(), "image/x-icon"); });
+  const QByteArray authority = "127.0.0.2:" + QByteArray::number(other.port());
+  // The favicon look-up runs as in the program; an address needs no name server.
+  test::engineTimer("Favsub")->blockSignals(false);
+  for (const QByteArray& href : {"http://" + authority + "/fav/x.ico", "//" + authority + "/fav/x.ico"}) {
+    server.setHandler(
+        [&](const HttpRequest&) { return page("Page", "<link rel=\"shortcut icon\" href=\"" + href + "\">"); });
+    const qsizetype asked = server.requests().size();
+    const qsizetype before = other.requests().size();
+    fetch("/");
+    ASSERT_FALSE(favReports_->list.empty()) << href.constData();
+    EXPECT_EQ(favReports_->last().code, 0) << href.constData();
+    EXPECT_TRUE(spinUntil([&] { return Manager::items().Find(page_->Shelf)->CustomIcon; })) << href.constData();
+    EXPECT_EQ(server.requests().size(), asked + 1) << href.constData();
+    ASSERT_EQ(other.requests().size(), before + 1) << href.constData();
+    EXPECT_EQ(other.requests().last().target, "/fav/x.ico");
+    EXPECT_EQ(other.requests().last().header("Host"), authority);
+  }
 }
 
 TEST_F(Favicons, GenericFaviconsFetchNothing) {

@@ -910,24 +910,58 @@ TEST_F(Fetching, ADeclarationAfterTheHeadIsReadWithinTheFirstBytes) {
   }
 }
 
-TEST_F(Fetching, TheAnnouncedLengthIsItsOwnHeadersWithOrWithoutBlanks) {
-  // The title comes late, so the page must be read to its length; the connection stays open.
-  const QByteArray body = "<html><body>" + QByteArray(400, 'b') + "<title>At the end</title></body></html>";
-  for (const QByteArray& line :
-       {QByteArray("Content-Length:"), QByteArray("Content-Length: "), QByteArray("content-length:\t "),
-        QByteArray("Content-Length:   "),
-        // Headers whose names only end or start like it announce nothing.
-        QByteArray("X-Content-Length: 5\r\nContent-Length: "), QByteArray("Content-Length-Hint: 5\r\nContent-Length: "),
-        QByteArray("X-Original-Content-Length: 0\r\ncontent-length:")}) {
+TEST_F(Fetching, APageIsReadToItsOneAnnouncedLengthElseToItsClose) {
+  // The title and description come late, so the page must be read whole; its body comes in two
+  // writes, the first far beyond any small number a length line may hold.
+  const QByteArray body =
+      "<html><body>" + QByteArray(400, 'b') +
+      "<title>At the end</title><meta name=\"description\" content=\"The whole page\"></body></html>";
+  const QByteArray n = QByteArray::number(body.size());
+  const struct Case {
+    QByteArray lines;
+    bool length;  // a length: the connection stays open, so the length alone ends the page
+  } cases[] = {
+      {"Content-Length:" + n, true},
+      {"Content-Length: " + n, true},
+      {"content-length:\t " + n, true},
+      {"Content-Length:   " + n + " \t", true},
+      // Headers whose names only end or start like it announce nothing.
+      {"X-Content-Length: 5\r\nContent-Length: " + n, true},
+      {"Content-Length-Hint: 5\r\nContent-Length: " + n, true},
+      {"X-Original-Content-Length: 0\r\ncontent-length:" + n, true},
+      // The same length twice is that one length.
+      {"Content-Length: " + n + "\r\nContent-Length: " + n, true},
+      {"Content-Length: " + n + ", " + n, true},
+      // Lengths that disagree, and what is no number, are no length: the page ends at the close.
+      {"Content-Length: 5\r\nContent-Length: " + n, false},
+      {"Content-Length: " + n + "\r\nContent-Length: 5", false},
+      {"Content-Length: 5, " + n, false},
+      {"Content-Length: -5", false},
+      {"Content-Length: +5", false},
+      {"Content-Length: abc", false},
+      {"Content-Length:", false},
+      {"Content-Length: 5x", false},
+      {"Content-Length: 0x10", false},
+      {"Content-Length: 99999999999999999999", false},
+  };
+  for (const Case& c : cases) {
     server.setHandler([&](const HttpRequest&) {
-      HttpReply reply =
-          HttpReply::Raw("HTTP/1.0 200 OK\r\n" + line + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-      reply.chunkSize = 100;
+      const QByteArray head = "HTTP/1.0 200 OK\r\n" + c.lines + "\r\n\r\n";
+      HttpReply reply = HttpReply::Raw(head + body);
+      reply.cuts << head.size() + 100;
       reply.chunkDelayMs = 40;
-      reply.keepAlive = true;
+      reply.keepAlive = c.length;
       return reply;
     });
-    EXPECT_EQ(titleOf(shelf("/")), "At the end") << line.constData();
+    NetSocket* s = shelf("/");
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait()) << c.lines.constData();
+    EXPECT_EQ(r.last().code, 0) << c.lines.constData();
+    EXPECT_TRUE(r.last().source.endsWith(body)) << c.lines.constData();
+    const Item* item = Manager::items().Find(s->Shelf);
+    EXPECT_EQ(item->Title, "At the end") << c.lines.constData();
+    EXPECT_EQ(item->Description, "The whole page") << c.lines.constData();
     server.closeAll();
   }
 }

@@ -119,20 +119,55 @@ TEST(RequestHost, CarriesThePortWhenItIsNot80) {
 }
 
 TEST(GetLength, ReadsTheAnnouncedLength) {
-  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length: 123\r\nX: y"), 123);
-  // The number may follow the colon with or without blanks.
-  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length:407\r\nX: y"), 407);
-  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length:\t 58"), 58);
-  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\ncontent-length: 77"), 77);
-  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nServer: x"), 256000);
-  // Only the header of that name, matched whole: not one whose name ends or starts like it, nor
-  // a value that holds the name.
-  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nX-Content-Length: 5\r\nContent-Length: 409"), 409);
-  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length-Range: 5\r\nServer: x"), 256000);
-  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nX-Note: Content-Length: 5\r\nServer: x"), 256000);
-  EXPECT_EQ(http::GetLength("HTTP/1.0 200 Content-Length: 5\r\nServer: x"), 256000);
-  EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length: nonsense"), 0);
-  EXPECT_GT(http::GetLength("HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999999999"), qint64(1) << 40);
+  constexpr qint64 kNone = 256000;
+  const struct Case {
+    QByteArray lines;  // after the status line
+    qint64 length;
+  } cases[] = {
+      {"Content-Length: 123\r\nX: y", 123},
+      // The number may follow the colon with or without blanks, and blanks may follow it.
+      {"Content-Length:407\r\nX: y", 407},
+      {"Content-Length:\t 58", 58},
+      {"Content-Length: 58 \t", 58},
+      {"content-length: 77", 77},
+      {"Content-Length: 0", 0},
+      {"Content-Length: 0042", 42},
+      {"Content-Length: 9223372036854775807", 9223372036854775807},
+      {"Server: x", kNone},
+      // Only the header of that name, matched whole: not one whose name ends or starts like it, nor
+      // a value that holds the name.
+      {"X-Content-Length: 5\r\nContent-Length: 409", 409},
+      {"Content-Length-Range: 5\r\nServer: x", kNone},
+      {"X-Note: Content-Length: 5\r\nServer: x", kNone},
+      // The same length twice is one length, on two lines or listed on one.
+      {"Content-Length: 418\r\nContent-Length: 418", 418},
+      {"Content-Length: 418, 418", 418},
+      {"Content-Length: 418,418\r\nContent-Length: 418", 418},
+      // Lengths that disagree are none, whichever comes first.
+      {"Content-Length: 5\r\nContent-Length: 418", kNone},
+      {"Content-Length: 418\r\nContent-Length: 5", kNone},
+      {"Content-Length: 5, 418", kNone},
+      {"Content-Length: 418\r\nX: y\r\nContent-Length: 418, 5", kNone},
+      // What is not one non-negative number is none, also beside a good line.
+      {"Content-Length: -5", kNone},
+      {"Content-Length: +5", kNone},
+      {"Content-Length: abc", kNone},
+      {"Content-Length: nonsense", kNone},
+      {"Content-Length:", kNone},
+      {"Content-Length:   ", kNone},
+      {"Content-Length: 5x", kNone},
+      {"Content-Length: 5 5", kNone},
+      {"Content-Length: 0x10", kNone},
+      {"Content-Length: 1e3", kNone},
+      {"Content-Length: 5,", kNone},
+      {"Content-Length: ,5", kNone},
+      {"Content-Length: 9223372036854775808", kNone},
+      {"Content-Length: 99999999999999999999999999", kNone},
+      {"Content-Length: 418\r\nContent-Length: abc", kNone},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(http::GetLength("HTTP/1.0 200 OK\r\n" + c.lines), c.length) << c.lines.constData();
+  EXPECT_EQ(http::GetLength("HTTP/1.0 200 Content-Length: 5\r\nServer: x"), kNone);
 }
 
 TEST(CookieOf, TakesTheValueBeforeItsAttributes) {
