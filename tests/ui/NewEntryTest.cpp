@@ -148,6 +148,18 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
   EXPECT_EQ(answers.texts(), QStringList{"Address cannot be empty."});
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_EQ(sheet->OKRound->FillColor(), QColor(64, 64, 64));
+  // Nor is a paste of blank lines an address.
+  test::input::activateAsWindowManager(sheet);
+  QGuiApplication::clipboard()->setText("\r\n\n");
+  test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(sheet->EditField1->text(), QString(2, kLineMark));
+  test::input::key(sheet->EditField1, Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return answers.count() == 2; }));
+  EXPECT_EQ(answers.texts().value(1), "Address cannot be empty.");
+  EXPECT_TRUE(sheet->isVisible());
+  test::input::activateAsWindowManager(sheet);
+  test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+  test::input::keyToFocus(Qt::Key_Delete);
   // A typed space is swallowed, in the address only.
   type(sheet, " http://a b.example/ ");
   EXPECT_EQ(sheet->EditField1->text(), "http://ab.example/");
@@ -159,7 +171,7 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
   ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
   ASSERT_TRUE(spinUntil([] { return selectedRecords("fTitle, fAddress").size() == 1; }));
   EXPECT_EQ(selectedRecords("fTitle, fAddress"), QStringList{"My Page|http://ab.example/"});
-  EXPECT_EQ(answers.count(), 1);
+  EXPECT_EQ(answers.count(), 2);
   // The next opening starts empty.
   sheet = pressCtrlN();
   ASSERT_NE(sheet, nullptr);

@@ -117,7 +117,8 @@ void Bookmark::Submit() {
   OKRound->setFillColor(Additions::Gray(128));
   OKRound->repaint();
   const QString address = EditField1->text();
-  if (address.isEmpty()) {
+  // Line ends alone, pasted, hold no address either.
+  if (QString(address).remove(kLineMark).isEmpty()) {
     Additions::Alert("Address cannot be empty.");
     OKRound->setFillColor(Additions::Gray(64));
     OKRound->repaint();
