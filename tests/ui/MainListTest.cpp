@@ -646,17 +646,20 @@ TEST_F(MainList, TheMenuKeysOpenTheFocusedListsMenuAtItsSelectedRow) {
   struct Case {
     const char* view;
     bool menuKey;     // else Shift+F10
-    QList<int> rows;  // clicked, the first one alone, the others with Ctrl
-    bool unselect;    // the selection then taken away by code, the current row left
-    int at;           // the row the menu opens at
-    const char* copied;
+    QList<int> rows;  // clicked, the first one alone, the others with Ctrl; none: the list reached with Tab
+    int at;           // the row the menu opens at, and the commands act on
+    QString copied;
   };
   const Case cases[] = {
-      {"Bookmarks", true, {2}, false, 2, "https://three.example.com/b?c=d"},
-      {"Bookmarks", false, {3, 1}, false, 1, "www.two.example.com/a"},  // the first selected
-      {"Bookmarks", true, {4}, true, 4, "before"},                      // nothing selected to act on
-      {"Downloads", true, {1}, false, 1, "http://files.example.com/other.zip"},
-      {"Downloads", false, {0}, false, 0, "http://files.example.com/file.zip"},
+      // Tabbed into, nothing clicked: its first row is current, nothing is selected.
+      {"Bookmarks", true, {}, 0, "http://one.example.com/"},
+      {"Bookmarks", true, {2}, 2, "https://three.example.com/b?c=d"},
+      {"Bookmarks", false, {3, 1}, 1, "www.two.example.com/a"},  // the first selected
+      // Clicked, then Ctrl+clicked away: the row is current, nothing is selected.
+      {"Bookmarks", true, {4, 4}, 4, "http://five.example.com/"},
+      {"Downloads", true, {1}, 1, "http://files.example.com/other.zip"},
+      {"Downloads", false, {0}, 0, "http://files.example.com/file.zip"},
+      {"Downloads", true, {1, 1}, 1, "http://files.example.com/other.zip"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.view << (c.menuKey ? " Menu" : " Shift+F10") << " at " << c.at);
@@ -667,8 +670,14 @@ TEST_F(MainList, TheMenuKeysOpenTheFocusedListsMenuAtItsSelectedRow) {
                          first ? Qt::NoModifier : Qt::ControlModifier);
       first = false;
     }
-    if (c.unselect) list()->clearSelection();
+    for (int tabs = 0; c.rows.isEmpty() && !list()->hasFocus() && tabs < 20; ++tabs) {
+      test::input::keyToFocus(Qt::Key_Tab);
+    }
     ASSERT_TRUE(list()->hasFocus());
+    if (c.rows.isEmpty() || (c.rows.size() == 2 && c.rows[0] == c.rows[1])) {
+      ASSERT_EQ(selectedRows(), QList<int>{});
+      ASSERT_EQ(list()->currentIndex().row(), c.at);
+    }
     QApplication::clipboard()->setText("before");
     choose = "Copy Address";
     shown = 0;
@@ -680,6 +689,7 @@ TEST_F(MainList, TheMenuKeysOpenTheFocusedListsMenuAtItsSelectedRow) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(shownAt, list()->viewport()->mapToGlobal(rowPoint(c.at)) - QPoint(0, 10));
     EXPECT_EQ(QApplication::clipboard()->text(), c.copied);
+    EXPECT_TRUE(list()->isRowSelected(c.at)) << "the row acted on is shown selected";
   }
   // An empty list has no row to open a menu at: no menu, as a right-click beside the rows.
   view("Bookmarks");
@@ -694,26 +704,35 @@ TEST_F(MainList, TheMenuKeysOpenTheFocusedListsMenuAtItsSelectedRow) {
   // The category list's menu, at its selected category, acts on it.
   view("Bookmarks");
   ListBox* categories = main().CategoryList;
-  for (const bool menuKey : {true, false}) {
-    SCOPED_TRACE(menuKey ? "Menu" : "Shift+F10");
-    const int row = menuKey ? 2 : 0;
-    const QString name = categories->cell(row, 1);
-    test::input::click(categories->viewport(), categories->rowRect(row).center());
+  struct CategoryCase {
+    bool menuKey;  // else Shift+F10
+    int row;       // clicked
+    bool unselected;
+  } categoryCases[] = {{true, 2, false}, {false, 1, true}, {false, 0, false}};
+  int left = categories->rowCount();
+  for (const CategoryCase& c : categoryCases) {
+    SCOPED_TRACE(testing::Message() << (c.menuKey ? "Menu" : "Shift+F10") << " at category " << c.row
+                                    << (c.unselected ? ", not selected" : ""));
+    const QString name = categories->cell(c.row, 1);
+    test::input::click(categories->viewport(), categories->rowRect(c.row).center());
     ASSERT_TRUE(categories->hasFocus());
-    const QPoint place = categories->viewport()->mapToGlobal(categories->rowRect(row).center()) - QPoint(0, 5);
+    // No input takes this list's selection away; a category that could not be made leaves none
+    // selected and the row current: not input.
+    if (c.unselected) categories->clearSelection();
+    const QPoint place = categories->viewport()->mapToGlobal(categories->rowRect(c.row).center()) - QPoint(0, 5);
     choose = "Delete";
     shown = 0;
-    if (menuKey) {
+    if (c.menuKey) {
       test::input::menuKey(categories);
     } else {
       test::input::key(categories, Qt::Key_F10, Qt::ShiftModifier);
     }
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(shownAt, place);
-    QStringList left;
-    for (int r = 0; r < categories->rowCount(); ++r) left << categories->cell(r, 1);
-    EXPECT_FALSE(left.contains(name)) << name.toStdString();
-    EXPECT_EQ(left.size(), menuKey ? 2 : 1);
+    QStringList names;
+    for (int r = 0; r < categories->rowCount(); ++r) names << categories->cell(r, 1);
+    EXPECT_FALSE(names.contains(name)) << name.toStdString();
+    EXPECT_EQ(names.size(), --left);
   }
   EXPECT_EQ(answers.count(), 0);
 }

@@ -1,6 +1,7 @@
 // The new-entry sheet as a user meets it: opened with Ctrl+N, laid out for the view and the
 // "Auto retrieval" switch, refusing an empty address, and handing the entry to the intake,
-// which retrieves a bookmark or downloads a file from a local server.
+// which retrieves a bookmark (one a line of what is pasted) or downloads a file from a local
+// server.
 #include "app/Dataflow.h"
 #include "app/Items.h"
 #include "platform/NetworkStatus.h"
@@ -12,6 +13,7 @@
 #include "tests/support/Spoken.h"
 #include "tests/support/WindowInput.h"
 #include "tests/ui/PrefsInFront.h"
+#include "ui/chrome/OneLine.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
@@ -23,6 +25,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -145,6 +148,18 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
   EXPECT_EQ(answers.texts(), QStringList{"Address cannot be empty."});
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_EQ(sheet->OKRound->FillColor(), QColor(64, 64, 64));
+  // Nor is a paste of blank lines an address.
+  test::input::activateAsWindowManager(sheet);
+  QGuiApplication::clipboard()->setText("\r\n\n");
+  test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(sheet->EditField1->text(), QString(2, kLineMark));
+  test::input::key(sheet->EditField1, Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return answers.count() == 2; }));
+  EXPECT_EQ(answers.texts().value(1), "Address cannot be empty.");
+  EXPECT_TRUE(sheet->isVisible());
+  test::input::activateAsWindowManager(sheet);
+  test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+  test::input::keyToFocus(Qt::Key_Delete);
   // A typed space is swallowed, in the address only.
   type(sheet, " http://a b.example/ ");
   EXPECT_EQ(sheet->EditField1->text(), "http://ab.example/");
@@ -156,7 +171,7 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
   ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
   ASSERT_TRUE(spinUntil([] { return selectedRecords("fTitle, fAddress").size() == 1; }));
   EXPECT_EQ(selectedRecords("fTitle, fAddress"), QStringList{"My Page|http://ab.example/"});
-  EXPECT_EQ(answers.count(), 1);
+  EXPECT_EQ(answers.count(), 2);
   // The next opening starts empty.
   sheet = pressCtrlN();
   ASSERT_NE(sheet, nullptr);
@@ -264,4 +279,74 @@ TEST_F(NewEntry, TheTitleLinkBringsAnOpenPreferencesWindowForward) {
   EXPECT_EQ(settings.AppearanceRow, "Titles");
   // The window the link opens comes to the front and takes input.
   EXPECT_TRUE(test::prefsInFrontAndUsable());
+}
+
+TEST_F(NewEntry, LinesPastedIntoTheAddressBecomeOneEntryALine) {
+  test::HttpServer server;
+  server.setHandler([](const test::HttpRequest& r) {
+    if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
+    return test::HttpReply::Text(200, "<html><head><title>Page " + r.target.mid(1) + "</title></head></html>");
+  });
+  const QString a = QString::fromLatin1(server.url("/a"));
+  const QString b = QString::fromLatin1(server.url("/b"));
+  const QString c = QString::fromLatin1(server.url("/c"));
+  const QString mark(kLineMark);
+  const QString one = "http://one.example.org/" + QString(20000, 'x');
+  const QString two = "http://two.example.org/" + QString(20000, 'y');
+  struct Case {
+    bool retrieval;
+    QString pasted;
+    QString title;       // typed, with retrieval off
+    QString shown;       // the address field after the paste
+    QStringList stored;  // title and address of each entry
+  } cases[] = {
+      {true, a + "\n" + b, {}, a + mark + b, {"Page a|" + a, "Page b|" + b}},
+      // CR LF, CR and LF end lines alike; blank lines are skipped.
+      {true,
+       a + "\r\n\r\n" + b + "\r" + c + "\n",
+       {},
+       a + mark + mark + b + mark + c + mark,
+       {"Page a|" + a, "Page b|" + b, "Page c|" + c}},
+      {true, c, {}, c, {"Page c|" + c}},
+      // Stored at once, under their base addresses: each address with the title typed.
+      {false,
+       "http://two.example.org/x\nhttp://one.example.org/y",
+       "Mine",
+       "http://two.example.org/x" + mark + "http://one.example.org/y",
+       {"Mine|http://one.example.org/", "Mine|http://two.example.org/"}},
+      // The field's length limit counts a mark as one character.
+      {false,
+       one + "\n" + two,
+       "Long",
+       (one + mark + two).first(32767),
+       {"Long|http://one.example.org/", "Long|http://two.example.org/"}},
+  };
+  Tabs::Swap("Bookmarks");
+  int row = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE("row " + std::to_string(++row));
+    Main::get().Dryswitch->setValue(k.retrieval);
+    ASSERT_TRUE(Dataflow::AddTable(QString("Pasted %1").arg(row), "Bookmarks"));
+    Bookmark* sheet = pressCtrlN();
+    ASSERT_NE(sheet, nullptr);
+    QGuiApplication::clipboard()->setText(k.pasted);
+    test::input::click(sheet->EditField1);
+    test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(sheet->EditField1->text(), k.shown);
+    if (!k.title.isEmpty()) {
+      test::input::click(sheet->EditField2);
+      type(sheet, k.title);
+    }
+    QPointer<Bookmark> gone = sheet;
+    test::input::key(sheet, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
+    ASSERT_TRUE(spinUntil([&] {
+      const QStringList done = selectedRecords("fProcessed");
+      return !done.isEmpty() && (!k.retrieval || done.count("1") == done.size());
+    }));
+    QStringList stored = selectedRecords("fTitle, fAddress");
+    stored.sort();
+    EXPECT_EQ(stored, k.stored);
+  }
+  EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" | ").toStdString();
 }

@@ -1,6 +1,7 @@
 // The one-line fields of every window take no line break, however a text comes into them: what
 // is pasted or dropped with LF, CR LF or CR is stored without them (and not split into several
-// entries, nor carried into a header the program writes).
+// entries, nor carried into a header the program writes). The new-entry sheet's address field
+// holds the intake's list: its lines stay lines, one entry each.
 #include "app/Dataflow.h"
 #include "platform/NetworkStatus.h"
 #include "tests/prefs/PrefsTestSupport.h"
@@ -131,7 +132,11 @@ Window newEntry(const char* column) {
     }
     input::key(sheet, Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return sheet.isNull() || !sheet->isVisible(); }));
-    spinUntil([] { return !test::selectedRecords("fHandle").isEmpty(); });
+    // A batch's records go on show together, once stored.
+    spinUntil([] {
+      const qsizetype stored = test::selectedRecords("fHandle").size();
+      return stored > 0 && stored == Main::get().BookmarkList->rowCount();
+    });
     return test::selectedRecords(column).join(" | ");
   };
 }
@@ -163,10 +168,13 @@ TEST_F(OneLineFields, NoLineBreakIsStoredFromAPasteOrADrop) {
       // The category name sheet.
       {"EditField1", categorySheet, pasted("Work\nand\r\nPlay\r"), "WorkandPlay"},
       {"EditField1", categorySheet, dropped("Dropped\r\nName\n"), "UntitledDroppedName"},
-      // The new-entry sheet: one address, not one entry a line.
+      // The new-entry sheet: one title; the address field is the intake's list, one entry a line.
       {"EditField2", newEntry("fTitle"), pasted("A\ntitle\r\nof\rmine"), "Atitleofmine"},
-      {"EditField1", newEntry("fAddress"), pasted("http://one.\nexample\r\n.org\r/"), "http://one.example.org/"},
-      {"EditField1", newEntry("fAddress"), dropped("http://two.\nexample\r\n.org\r/"), "http://two.example.org/"},
+      {"EditField1", newEntry("fAddress"), pasted("http://one.example.org/\nhttp://two.example.org/"),
+       "http://one.example.org/ | http://two.example.org/"},
+      {"EditField1", newEntry("fAddress"),
+       dropped("http://a.example.org/\r\n\r\nhttp://b.example.org/\rhttp://c.example.org/\n"),
+       "http://a.example.org/ | http://b.example.org/ | http://c.example.org/"},
   };
   int row = 0;
   for (const Case& c : cases) {

@@ -11,15 +11,33 @@ namespace {
 
 constexpr int kNoLimit = 32767;  // a line edit's own default length limit
 
+// The text as the field keeps it: its line breaks removed, or each line end made one mark.
+QString kept(QStringView text, LineBreaks breaks) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!isLineBreak(text[i])) {
+      out.append(text[i]);
+    } else if (breaks == LineBreaks::Marked && !(text[i] == u'\n' && i > 0 && text[i - 1] == u'\r')) {
+      out.append(kLineMark);
+    }
+  }
+  return out;
+}
+
 // Every change of the field's text passes here, whichever way it came in; the caret keeps its
 // place among the characters that stay.
 class OneLine : public QValidator {
  public:
-  OneLine(int longest, QObject* parent) : QValidator(parent), longest_(longest) {}
+  OneLine(int longest, LineBreaks breaks, QObject* parent) : QValidator(parent), longest_(longest), breaks_(breaks) {}
+  int longest() const { return longest_; }
   State validate(QString& input, int& pos) const override {
-    const auto before = input.first(qBound(qsizetype(0), qsizetype(pos), input.size()));
-    pos -= static_cast<int>(std::count_if(before.begin(), before.end(), isLineBreak));
-    input.removeIf(isLineBreak);
+    if (std::any_of(input.cbegin(), input.cend(), isLineBreak)) {
+      const qsizetype at = qBound(qsizetype(0), qsizetype(pos), input.size());
+      // A caret between CR and LF stays after the one mark they make.
+      pos = static_cast<int>(kept(QStringView(input).first(at), breaks_).size());
+      input = kept(input, breaks_);
+    }
     if (input.size() > longest_) {
       // What came in last ends at the caret: its end is cut, as the field's own limit cuts it.
       const qsizetype excess = input.size() - longest_;
@@ -32,6 +50,7 @@ class OneLine : public QValidator {
 
  private:
   int longest_;
+  LineBreaks breaks_;
 };
 
 }  // namespace
@@ -46,16 +65,26 @@ QString withoutLineBreaks(QString text) {
   return text;
 }
 
-void keepOneLine(QLineEdit* field) {
-  if (!field || field->validator()) return;
+QString linesOf(QString text) { return text.replace(kLineMark, u'\n'); }
+
+void keepOneLine(QLineEdit* field, LineBreaks breaks) {
+  if (!field) return;
   // The field's own limit would cut a paste before its line breaks are gone, counting them: the
   // limit moves into the same rule and applies to what stays.
-  const int longest = field->maxLength();
+  int longest = field->maxLength();
+  const auto* before = dynamic_cast<const OneLine*>(field->validator());
+  if (before) {
+    // Kept one line already: its limit stays, its breaks are kept the new way.
+    longest = before->longest();
+  } else if (field->validator()) {
+    return;
+  }
   field->setMaxLength(kNoLimit);
-  field->setValidator(new OneLine(longest, field));
+  field->setValidator(new OneLine(longest, breaks, field));
+  delete before;
   // What the field was given before it kept to one line.
   const QString text = field->text();
-  if (std::any_of(text.cbegin(), text.cend(), isLineBreak)) field->setText(withoutLineBreaks(text));
+  if (std::any_of(text.cbegin(), text.cend(), isLineBreak)) field->setText(kept(text, breaks));
 }
 
 }  // namespace zol

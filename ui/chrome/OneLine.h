@@ -13,10 +13,24 @@ bool isLineBreak(QChar c);
 // The text with every line break removed (not made a blank).
 QString withoutLineBreaks(QString text);
 
+// What a one-line field does with a line break that comes into it.
+enum class LineBreaks {
+  Removed,  // the field holds one value: the lines run together
+  Marked    // the field holds a list, one item a line: each break shows as kLineMark
+};
+
+// Where a list field's line broke: one mark for each line end (CR LF is one), shown in the field
+// in place of the break, which a line edit would only hide from view.
+inline constexpr QChar kLineMark{0x21B5};  // ↵
+
+// The text of a list field as lines: each kLineMark is a line end (LF) again.
+QString linesOf(QString text);
+
 // Keeps a one-line field one line: whatever comes into it, typed, pasted, dropped or set, comes
 // without its line breaks, which the field would otherwise only hide from view and keep; its
 // length limit counts what stays. A field that already has a validator of its own keeps that
-// one. The window builder does this for every one-line field it makes.
-void keepOneLine(QLineEdit* field);
+// one; a field kept one line already keeps its limit and takes the new way with breaks. The
+// window builder does this for every one-line field it makes, with the breaks removed.
+void keepOneLine(QLineEdit* field, LineBreaks breaks = LineBreaks::Removed);
 
 }  // namespace zol

@@ -6,8 +6,9 @@
 #include "platform/WindowSystem.h"
 #include "retrieval/Processor.h"
 #include "ui/chrome/ChromeKinds.h"
-#include "ui/chrome/Pressable.h"
+#include "ui/chrome/OneLine.h"
 #include "ui/chrome/PrefsLink.h"
+#include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/Reentry.h"
 #include "ui/chrome/Switchex.h"
@@ -44,6 +45,8 @@ Bookmark::Bookmark() : SingleWindow(&Main::get()) {
   setFixedSize(400, 222);
   EditField2 = build.control<QLineEdit>("EditField2");
   EditField1 = build.control<QLineEdit>("EditField1");
+  // The intake reads one address a line: lines pasted or dropped here stay lines.
+  keepOneLine(EditField1, LineBreaks::Marked);
   StaticText2 = build.control<QLabel>("StaticText2");
   StaticText4 = build.control<QLabel>("StaticText4");
   StaticText1 = build.control<PrefsLink>("StaticText1");
@@ -114,7 +117,8 @@ void Bookmark::Submit() {
   OKRound->setFillColor(Additions::Gray(128));
   OKRound->repaint();
   const QString address = EditField1->text();
-  if (address.isEmpty()) {
+  // Line ends alone, pasted, hold no address either.
+  if (QString(address).remove(kLineMark).isEmpty()) {
     Additions::Alert("Address cannot be empty.");
     OKRound->setFillColor(Additions::Gray(64));
     OKRound->repaint();
@@ -131,7 +135,7 @@ void Bookmark::Submit() {
     return;
   }
   auto* processor = new Processor(RunPages());
-  processor->Nondrop = address;
+  processor->Nondrop = linesOf(address);
   processor->EnteredTitle = EditField2->isVisibleTo(this) ? EditField2->text() : QString();
   processor->Category = category;
   processor->Run();

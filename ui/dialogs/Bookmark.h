@@ -11,11 +11,12 @@ namespace zol {
 
 class PrefsLink;
 
-// The new-entry sheet: one address typed by hand and, for a bookmark stored without
-// retrieval, its title. Its layout follows the main window's view and "Auto retrieval" switch
-// as they are when it opens. Submit hands the entry to a new intake batch for the selected
-// category, making a category "Untitled" first when the view has none; an empty address is
-// refused. Return and Enter submit, Escape cancels; typed spaces never reach the address.
+// The new-entry sheet: one address typed by hand (or several pasted or dropped, one a line,
+// each line end shown as a mark) and, for a bookmark stored without retrieval, its title. Its
+// layout follows the main window's view and "Auto retrieval" switch as they are when it opens.
+// Submit hands the entry to a new intake batch for the selected category, making a category
+// "Untitled" first when the view has none; an empty address is refused. Return and Enter submit,
+// Escape cancels; typed spaces never reach the address.
 class Bookmark : public SingleWindow<Bookmark, Blackwidow>, public RoundButtons {
   Q_OBJECT
   friend SingleWindow;

@@ -221,7 +221,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   static bool _WindowView_Action(const QString& view);
   // Command-Delete on the category list.
   void Categories_Delete();
-  // The Menu key and Shift+F10 on a list: its contextual menu at its selected row.
+  // The Menu key and Shift+F10 on a list: its contextual menu at its selected row; with none
+  // selected, the current row is selected first.
   void Bookmarks_MenuKey();
   void Categories_MenuKey();
   // "Add Bookmark": the new-entry sheet; "Show Columns…": the column chooser. Both shown

@@ -40,11 +40,16 @@ bool isListDeleteKey(const QKeyEvent& key) {
 }
 
 // Where a key opens a list's menu, in its viewport: the first selected row, on which the menu's
-// commands act, brought into view; without one the current row. A list without either (an empty
-// one) gets no menu, as a right-click beside its rows gets none.
+// commands act, brought into view. Without a selection the current row becomes it first, as a
+// right-click on a row outside the selection makes it, so that the commands act on the row the
+// menu opens at. A list without either (an empty one) gets no menu, as a right-click beside its
+// rows gets none.
 std::optional<QPoint> menuKeyPoint(ListBox* list) {
   int row = list->listIndex();
-  if (row < 0 && list->currentIndex().isValid()) row = list->currentIndex().row();
+  if (row < 0 && list->currentIndex().isValid()) {
+    row = list->currentIndex().row();
+    if (row < list->rowCount()) list->setListIndex(row);
+  }
   if (row < 0 || row >= list->rowCount()) return std::nullopt;
   list->scrollTo(list->store().index(row, 0));
   return list->rowRect(row).center();
