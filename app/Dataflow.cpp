@@ -36,6 +36,9 @@ QString byHandle(const QString& table) {
   return " WHERE rowid = (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
 }
 
+// The first row of table "Categories" with that category number, found as one value the same way.
+QString byConnector() { return " WHERE rowid = (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)"; }
+
 RecordParts::RecordKey fetchKey(const QString& table, const QString& handle) { return {table, handle}; }
 }  // namespace
 
@@ -223,8 +226,7 @@ void Records::DeleteTable(const QString& table) {
   const int count = main.Categories->rowCount();
   MaxDB()->execute("Drop Table " + table);
   // The first row of that number goes, as the cursor's current record would.
-  MAXDBTables()->execute(
-      "DELETE FROM Categories WHERE rowid IN (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)", {n});
+  MAXDBTables()->execute("DELETE FROM Categories" + byConnector(), {n});
   MaxDB()->commit();
   MAXDBTables()->commit();
   if (row + 1 == count) row -= 1;
@@ -235,9 +237,7 @@ void Records::DeleteTable(const QString& table) {
 void Records::RenameTable(const QString& table, const QString& name) {
   if (!isCategoryTable(table)) return;
   const QString n = table.mid(6);
-  MAXDBTables()->execute(
-      "UPDATE Categories SET Display = ? WHERE rowid IN (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)",
-      {name, n});
+  MAXDBTables()->execute("UPDATE Categories SET Display = ?" + byConnector(), {name, n});
   MAXDBTables()->commit();
   MainView& main = MainView::get();
   main.DisplayTables(main.Nowcatz);
