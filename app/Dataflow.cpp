@@ -190,8 +190,9 @@ void Records::ConnectDatabases(const QString& dataFolder) {
 bool Records::AddTable(const QString& name, const QString& tab) {
   auto found = MAXDBTables()->select("SELECT * FROM Categories ORDER BY Connector DESC LIMIT 1");
   dbRecord_ = found ? *found : RecordSet();
-  newCategory_ = dbRecord_.eof() ? QString() : dbRecord_.idxField(0).toString();
-  const qint64 n = static_cast<qint64>(newCategory_.toDouble()) + 1;
+  // The largest category number so far; the new one comes after it.
+  const QString largest = dbRecord_.eof() ? QString() : dbRecord_.idxField(0).toString();
+  const qint64 n = static_cast<qint64>(largest.toDouble()) + 1;
   const QString table = Dataflow::TableName(n);
 
   // A new category is stored at once or not at all: one the user was told had failed must not
