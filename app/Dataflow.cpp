@@ -36,6 +36,9 @@ QString byHandle(const QString& table) {
   return " WHERE rowid = (SELECT rowid FROM " + table + " WHERE fHandle = ? LIMIT 1)";
 }
 
+// The first row of table "Categories" with that category number, found as one value the same way.
+QString byConnector() { return " WHERE rowid = (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)"; }
+
 RecordParts::RecordKey fetchKey(const QString& table, const QString& handle) { return {table, handle}; }
 }  // namespace
 
@@ -187,8 +190,9 @@ void Records::ConnectDatabases(const QString& dataFolder) {
 bool Records::AddTable(const QString& name, const QString& tab) {
   auto found = MAXDBTables()->select("SELECT * FROM Categories ORDER BY Connector DESC LIMIT 1");
   dbRecord_ = found ? *found : RecordSet();
-  newCategory_ = dbRecord_.eof() ? QString() : dbRecord_.idxField(0).toString();
-  const qint64 n = static_cast<qint64>(newCategory_.toDouble()) + 1;
+  // The largest category number so far; the new one comes after it.
+  const QString largest = dbRecord_.eof() ? QString() : dbRecord_.idxField(0).toString();
+  const qint64 n = static_cast<qint64>(largest.toDouble()) + 1;
   const QString table = Dataflow::TableName(n);
 
   // A new category is stored at once or not at all: one the user was told had failed must not
@@ -223,8 +227,7 @@ void Records::DeleteTable(const QString& table) {
   const int count = main.Categories->rowCount();
   MaxDB()->execute("Drop Table " + table);
   // The first row of that number goes, as the cursor's current record would.
-  MAXDBTables()->execute(
-      "DELETE FROM Categories WHERE rowid IN (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)", {n});
+  MAXDBTables()->execute("DELETE FROM Categories" + byConnector(), {n});
   MaxDB()->commit();
   MAXDBTables()->commit();
   if (row + 1 == count) row -= 1;
@@ -235,9 +238,7 @@ void Records::DeleteTable(const QString& table) {
 void Records::RenameTable(const QString& table, const QString& name) {
   if (!isCategoryTable(table)) return;
   const QString n = table.mid(6);
-  MAXDBTables()->execute(
-      "UPDATE Categories SET Display = ? WHERE rowid IN (SELECT rowid FROM Categories WHERE Connector = ? LIMIT 1)",
-      {name, n});
+  MAXDBTables()->execute("UPDATE Categories SET Display = ?" + byConnector(), {name, n});
   MAXDBTables()->commit();
   MainView& main = MainView::get();
   main.DisplayTables(main.Nowcatz);

@@ -39,8 +39,6 @@ void CloseFiles();
 const RecordSet& DBRecord();
 void SetDBRecord(RecordSet found);
 void MoveDBRecordNext();
-// The largest category number as AddTable last read it.
-QString NewCategory();
 // Records whose favicon cannot be decoded: handle, category table, column name; the list's
 // fill notes them, the background job "Repairmarks" works them off.
 const std::vector<std::array<QString, 3>>& BrokenHandle();
@@ -74,8 +72,6 @@ void LeaveToProcessEnd();
 // Second half of the start-up: connects both files and makes table "Categories".
 void ConnectDatabases(const QString& dataFolder);
 
-// How many records have writes still kept for want of room (an insert or a change by handle).
-int UnsavedRecords();
 // The end of the run: what is still kept is tried once more; while some of it finds no room,
 // the user is told how many records are not saved, and may free space and try again or end
 // without them. Nothing reported as stored is lost without a word.

@@ -55,6 +55,4 @@ EngineRun::~EngineRun() {
 
 PageEngine& RunPages() { return EngineRun::get().Pages(); }
 
-DownloadEngine& RunDownloads() { return EngineRun::get().Downloads(); }
-
 }  // namespace zol

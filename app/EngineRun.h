@@ -105,7 +105,5 @@ class EngineRun : public QObject {
 // The page engine of the run, made on first use: the one way for the windows to start its work
 // (a batch, a background job, the end of admission for a quit).
 PageEngine& RunPages();
-// The download engine of the run, the same way: the windows' way to clean up its records.
-DownloadEngine& RunDownloads();
 
 }  // namespace zol

@@ -131,7 +131,6 @@ void CloseFiles() {
 const RecordSet& DBRecord() { return ofRun().DBRecord(); }
 void SetDBRecord(RecordSet found) { ofRun().SetDBRecord(std::move(found)); }
 void MoveDBRecordNext() { ofRun().MoveDBRecordNext(); }
-QString NewCategory() { return ofRun().NewCategory(); }
 const std::vector<std::array<QString, 3>>& BrokenHandle() { return ofRun().BrokenHandle(); }
 void NoteBrokenHandle(const QString& handle, const QString& table, const QString& column) {
   ofRun().NoteBrokenHandle(handle, table, column);
@@ -144,10 +143,6 @@ void LeaveToProcessEnd() {
   if (Records* r = ofRunIfAny()) r->LeaveToProcessEnd();
 }
 void ConnectDatabases(const QString& dataFolder) { ofRun().ConnectDatabases(dataFolder); }
-int UnsavedRecords() {
-  const Records* r = ofRunIfAny();
-  return r ? r->UnsavedRecords() : 0;
-}
 void StoreBeforeQuit() {
   if (Records* r = ofRunIfAny()) r->StoreBeforeQuit();
 }

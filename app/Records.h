@@ -67,7 +67,6 @@ class Records : public QObject {
   const RecordSet& DBRecord() const { return dbRecord_; }
   void SetDBRecord(RecordSet found) { dbRecord_ = std::move(found); }
   void MoveDBRecordNext() { dbRecord_.moveNext(); }
-  const QString& NewCategory() const { return newCategory_; }
   const std::vector<std::array<QString, 3>>& BrokenHandle() const { return brokenHandle_; }
   void NoteBrokenHandle(const QString& handle, const QString& table, const QString& column) {
     brokenHandle_.push_back({handle, table, column});
@@ -82,6 +81,7 @@ class Records : public QObject {
   void ForgetHandlesAbove(int last);
 
   void LeaveToProcessEnd();
+  // How many records have writes still kept for want of room (an insert or a change by handle).
   int UnsavedRecords() const;
   void StoreBeforeQuit();
 
@@ -155,7 +155,6 @@ class Records : public QObject {
   std::unique_ptr<Database> maxDB_;
   std::unique_ptr<Database> tablesDB_;
   RecordSet dbRecord_;
-  QString newCategory_;
   std::vector<std::array<QString, 3>> brokenHandle_;
   bool modifyflag_ = false;
   QHash<QString, int> handshelf_;

@@ -6,7 +6,8 @@
 # including a header of the windows (ui/), retrieval/ and downloads/ including each other or
 # naming a way of the windows to the run (Dataflow::, Progress::, ...), a source including a
 # header of a folder above its own, an engine library linking Qt Widgets, or a source of the
-# engines naming a class of Qt Widgets.
+# engines naming a class of Qt Widgets. Run with -DZOL_HANDED_OBJECTS=<a.o;b.o;...> -DNM=<nm>
+# instead, it reads the symbols those objects of retrieval/ and downloads/ use for the same ways.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
@@ -152,7 +153,13 @@ endfunction()
 # The engines use what they were handed: no source of retrieval/ or downloads/ names a way of the
 # windows to the run, not even in a comment. Each engine is handed the run's items and records,
 # the download engine also what the list shows of downloads, when the run makes it
-# (program/EngineStart.cpp); the free calls below ask the run for them, for the windows.
+# (program/EngineStart.cpp); the free calls below ask the run for them, for the windows. A way is
+# read in every spelling: with blanks or line breaks around "::", and a namespace of ways opened
+# by a using-directive, an alias or (Dataflow, Progress) by reopening it; the class EngineRun is
+# refused wherever it is named, in a type alias or a parameter too. What no spelling shows (a
+# macro, an unqualified call inside the namespace Manager, which downloads/ reopens for its
+# cookies) the objects show: the test library_graph_engine_wall reads the symbols each object
+# of retrieval/ and downloads/ uses and refuses these ways there too (zol_check_handed_objects).
 set(ZOL_ENGINES_HANDED retrieval downloads)
 set(ZOL_WINDOWS_WAYS
   "Dataflow::"      # app/Dataflow.h, the records
@@ -161,22 +168,60 @@ set(ZOL_WINDOWS_WAYS
   "Manager::items(Exist)?[^A-Za-z0-9_]"
   "EngineRun::"
   "RunPages[^A-Za-z0-9_]")
+# Spellings of the ways that name no function.
+set(zol_blank "[ \t\r\n]")
+set(ZOL_WINDOWS_WAY_SPELLINGS
+  "EngineRun[^A-Za-z0-9_]"
+  "(using${zol_blank}+)?namespace${zol_blank}*([A-Za-z_][A-Za-z0-9_]*${zol_blank}*=${zol_blank}*)?(::)?(zol::)?(Dataflow|Progress)[^A-Za-z0-9_]"
+  "(using${zol_blank}+namespace|namespace${zol_blank}+[A-Za-z_][A-Za-z0-9_]*${zol_blank}*=)${zol_blank}*(::)?(zol::)?Manager[^A-Za-z0-9_]")
 
 function(zol_check_engines_handed source_dir)
-  list(JOIN ZOL_WINDOWS_WAYS "|" ways)
+  set(ways "")
+  foreach(way IN LISTS ZOL_WINDOWS_WAYS ZOL_WINDOWS_WAY_SPELLINGS)
+    list(APPEND ways "(^|[^A-Za-z0-9_])${way}")
+  endforeach()
   foreach(folder IN LISTS ZOL_ENGINES_HANDED)
     file(GLOB_RECURSE sources RELATIVE ${source_dir} ${source_dir}/${folder}/*.cpp ${source_dir}/${folder}/*.h)
     list(SORT sources)
     foreach(source IN LISTS sources)
-      file(STRINGS ${source_dir}/${source} lines REGEX "${ways}")
-      if(lines)
-        list(GET lines 0 line)
-        string(REGEX MATCH "${ways}" way "${line}")
-        string(REGEX REPLACE "[^A-Za-z0-9_:]$" "" way "${way}")
-        message(FATAL_ERROR "${source} names ${way}, a way of the windows to the run: an engine uses what it was "
-                            "handed when the run made it (its items, its records, what the list shows of downloads)")
-      endif()
+      file(READ ${source_dir}/${source} text)
+      # One spelling of "::", and an end that closes a name.
+      string(REGEX REPLACE "${zol_blank}*::${zol_blank}*" "::" text "${text}")
+      string(APPEND text "\n")
+      foreach(way IN LISTS ways)
+        string(REGEX MATCH "${way}" found "${text}")
+        if(found)
+          string(REGEX REPLACE "^[^A-Za-z0-9_]|[^A-Za-z0-9_:]$" "" found "${found}")
+          string(REGEX REPLACE "${zol_blank}+" " " found "${found}")
+          string(REPLACE "namespace::" "namespace ::" found "${found}")
+          message(FATAL_ERROR "${source} names ${found}, a way of the windows to the run: an engine uses what it was "
+                              "handed when the run made it (its items, its records, what the list shows of downloads)")
+        endif()
+      endforeach()
     endforeach()
+  endforeach()
+endfunction()
+
+# The same ways as the linker sees them: a symbol that an object of retrieval/ or downloads/ uses
+# (nm -C, undefined), whatever spelled it. Run with -DZOL_HANDED_OBJECTS=<a.o;b.o;...> -DNM=<nm>.
+function(zol_check_handed_objects objects)
+  list(JOIN ZOL_WINDOWS_WAYS "|" ways)
+  string(REPLACE "EngineRun::" "EngineRun[^A-Za-z0-9_]" ways "${ways}")
+  foreach(object IN LISTS objects)
+    if(NOT object)
+      continue()
+    endif()
+    execute_process(COMMAND ${NM} -C -u ${object} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "nm could not read ${object}")
+    endif()
+    # A symbol of the compiler's about a class (its vtable, its typeinfo) counts as the class.
+    string(REGEX MATCH "(^|\n)[ \t]*U ([A-Za-z ]+ for )?zol::(${ways})[^\n]*" found "\n${listing}\n")
+    if(found)
+      string(REGEX REPLACE "^\n[ \t]*U " "" found "${found}")
+      message(FATAL_ERROR "${object} uses ${found}, a way of the windows to the run: an engine uses what it was "
+                          "handed when the run made it (its items, its records, what the list shows of downloads)")
+    endif()
   endforeach()
 endfunction()
 
@@ -384,4 +429,8 @@ function(zol_check_library_graph graph_file)
   file(WRITE ${dir}/library-graph.txt "${text}")
 endfunction()
 
-zol_check_library_graph(${ZOL_GRAPH_FILE})
+if(DEFINED ZOL_HANDED_OBJECTS)
+  zol_check_handed_objects("${ZOL_HANDED_OBJECTS}")
+else()
+  zol_check_library_graph(${ZOL_GRAPH_FILE})
+endif()

@@ -7,6 +7,9 @@
 # - no library's source includes a header of a library it does not link;
 # - no engine source (app/, prefs/, retrieval/, downloads/, but the preferences window's binding)
 #   includes a header of ui/;
+# - no source of retrieval/ or downloads/ names a way of the windows to the run (Dataflow::,
+#   Progress::, ...), in any of the spellings the check reads; the test library_graph_engine_wall
+#   also reads the symbols their objects use;
 # - no source includes a header of a folder above its own (app/ below prefs/, prefs/ below
 #   retrieval/ and downloads/, those below ui/, ui/ below program/);
 # - a library marked as an engine (property ZOL_ENGINE) links no Qt Widgets, neither itself nor
@@ -210,8 +213,31 @@ if(BUILD_TESTING)
   add_test(NAME library_graph_program_build
     COMMAND ${CMAKE_COMMAND} -DZOL_CMAKE=${CMAKE_CURRENT_LIST_DIR} -DWORK=${CMAKE_BINARY_DIR}/program-build
       -DGENERATOR=${CMAKE_GENERATOR} -DCXX=${CMAKE_CXX_COMPILER} -P ${CMAKE_SOURCE_DIR}/tests/cmake/ProgramBuildTest.cmake)
-  # The check itself stops an engine that includes a window's header.
+  # The objects of every source of retrieval/ and downloads/, whichever library holds it, for the
+  # symbols they use: an object is named after its source's path from its library's folder.
+  set(zol_handed_objects "")
+  foreach(lib IN LISTS zol_graph_libraries)
+    get_target_property(sources ${lib} SOURCES)
+    get_target_property(dir ${lib} SOURCE_DIR)
+    set(names "")
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      if(relative MATCHES "^(retrieval|downloads)/.*\\.cpp$")
+        file(RELATIVE_PATH in_library ${dir} ${path})
+        string(REPLACE "." "\\." in_library "${in_library}")
+        list(APPEND names "${in_library}")
+      endif()
+    endforeach()
+    if(names)
+      list(JOIN names "|" names)
+      list(APPEND zol_handed_objects "$<FILTER:$<TARGET_OBJECTS:${lib}>,INCLUDE,/(${names})\\.o$>")
+    endif()
+  endforeach()
+  # The check itself stops an engine that includes a window's header or names a way of the
+  # windows to the run; the engines' objects use no such way.
   add_test(NAME library_graph_engine_wall
     COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_CURRENT_LIST_DIR}/CheckLibraryGraph.cmake
-      -DWORK=${CMAKE_BINARY_DIR}/engine-wall -P ${CMAKE_SOURCE_DIR}/tests/cmake/EngineWallTest.cmake)
+      -DWORK=${CMAKE_BINARY_DIR}/engine-wall -DNM=${CMAKE_NM} -DCXX=${CMAKE_CXX_COMPILER}
+      "-DHANDED_OBJECTS=${zol_handed_objects}" -P ${CMAKE_SOURCE_DIR}/tests/cmake/EngineWallTest.cmake)
 endif()

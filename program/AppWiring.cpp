@@ -6,6 +6,7 @@
 #include "app/EngineRun.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
+#include "downloads/Launcher.h"
 #include "platform/Browser.h"
 #include "platform/WindowSystem.h"
 #include "program/EngineStart.h"
@@ -18,6 +19,7 @@
 #include "ui/dialogs/Legends.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Service.h"
+#include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/CacheBinding.h"
 #include "ui/prefs/Help.h"
@@ -101,6 +103,11 @@ void Wire() {
   MenuHandlers::registerApp("scodes", _scodes_Action);
   MenuHandlers::registerApp("keys", _keys_Action);
   EngineStart::SetWindowsReset(resetWindows);
+}
+
+void WireMain(Main& main) {
+  DownloadEngine& downloads = EngineRun::get().Downloads();
+  main.SetCleanup([&downloads] { Launcher::Cleanup(downloads); });
 }
 
 void Event_OpenDocument(const QString& file) {

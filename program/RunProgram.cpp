@@ -45,7 +45,7 @@ bool StartRun() {
   MUBookmark::get();
   AppWiring::Wire();
   if (!EngineStart::Open()) return false;
-  Main::get();
+  AppWiring::WireMain(Main::get());
   return true;
 }
 

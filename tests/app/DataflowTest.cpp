@@ -97,6 +97,20 @@ TEST_F(Categories, RenameAcceptsADuplicateNameAndKeepsTheSelection) {
   EXPECT_EQ(Main::get().CategoryList->listIndex(), 1);
 }
 
+TEST_F(Categories, RenameAndDeleteTakeOnlyTheFirstRowOfTheirNumber) {
+  // A file written elsewhere, without the numbers' uniqueness, may list one number twice; the
+  // first row is the category.
+  Database& tables = *Dataflow::MAXDBTables();
+  ASSERT_TRUE(tables.execute("DROP TABLE Categories"));
+  ASSERT_TRUE(tables.execute("CREATE TABLE Categories (Connector integer, Display text, Icon binary, Special text)"));
+  ASSERT_TRUE(Dataflow::AddTable("First", "Bookmarks"));
+  ASSERT_TRUE(tables.execute("INSERT INTO Categories (Connector, Display, Special) VALUES (1, 'Twin', 'Bookmarks')"));
+  Dataflow::RenameTable("Table_1", "Renamed");
+  EXPECT_EQ(rows(), (QStringList{"1|Renamed|Bookmarks", "1|Twin|Bookmarks"}));
+  Dataflow::DeleteTable("Table_1");
+  EXPECT_EQ(rows(), QStringList{"1|Twin|Bookmarks"});
+}
+
 TEST_F(Categories, DeletingMovesTheSelectionAsTheListExpects) {
   for (const char* n : {"a", "b", "c"}) ASSERT_TRUE(Dataflow::AddTable(n, "Bookmarks"));
   ListBox* list = Main::get().CategoryList;

@@ -2,8 +2,11 @@
 # retrieval and downloads apart, and every folder from the folders above it, whatever an
 # include's spelling, and the engines from the windows' ways to the run: for each case a source
 # tree of one file (and the headers it may find) is checked with cmake/CheckLibraryGraph.cmake,
-# which must stop naming the file and its include (or what it names), or pass.
-#   cmake -DCHECK=cmake/CheckLibraryGraph.cmake -DWORK=<scratch folder> -P EngineWallTest.cmake
+# which must stop naming the file and its include (or what it names), or pass. The ways are
+# also read in the symbols that objects use: of scratch objects, which must be refused or pass,
+# and of every object of retrieval/ and downloads/ of the build, which must pass.
+#   cmake -DCHECK=cmake/CheckLibraryGraph.cmake -DWORK=<scratch folder> -DNM=<nm> -DCXX=<c++ compiler>
+#         -DHANDED_OBJECTS=<a.o;b.o;...> -P EngineWallTest.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -186,6 +189,20 @@ set(ways
   "fails|downloads/Queue.cpp|  Manager::UpdateEntry(shelf, {})@|Manager::UpdateEntry"
   "fails|retrieval/Fetch.cpp|ItemRun& run = Manager::items()@|Manager::items"
   "fails|retrieval/Fetch.cpp|if (EngineRun::exists()) return@|EngineRun::"
+  # Every spelling: blanks and line breaks around "::", a namespace of ways opened by a
+  # using-directive, an alias or reopened, the run's class in an alias or a parameter.
+  "fails|retrieval/Fetch.cpp|  Dataflow ::SetModifyflag(true)@|Dataflow::"
+  "fails|downloads/Queue.cpp|  zol::Manager\n      :: items().Find(shelf)@|Manager::items"
+  "fails|retrieval/Fetch.cpp|using namespace Dataflow@\nvoid note() { SetModifyflag(true)@ }|using namespace Dataflow"
+  "fails|retrieval/Fetch.cpp|using namespace ::zol :: Progress@|using namespace ::zol::Progress"
+  "fails|downloads/Queue.cpp|namespace Stored = zol::Dataflow@\nvoid note() { Stored::SetModifyflag(true)@ }|namespace Stored = zol::Dataflow"
+  "fails|downloads/Queue.cpp|namespace zol::Progress {\nbool shown() { return HoldsDownloads()@ }\n}|namespace zol::Progress"
+  "fails|downloads/Queue.cpp|using namespace zol::Manager@\nvoid write() { WriteWaitingEntries()@ }|using namespace zol::Manager"
+  "fails|downloads/Queue.cpp|namespace Writes = Manager@|namespace Writes = Manager"
+  "fails|retrieval/Fetch.cpp|using Run = EngineRun@|EngineRun"
+  "fails|retrieval/Fetch.cpp|void start(EngineRun& run) { run.Pages()@ }|EngineRun"
+  "passes|downloads/Cookies.cpp|namespace zol::Manager {\nQString CookiesFor(const QString& host)@\n}|-"
+  "passes|downloads/Curl.cpp|#include \"app/Progress.h\"\nvoid show(ProgressShows& shows) { shows.SetHoldsDownloads(true)@ }|-"
   "passes|retrieval/Fetch.cpp|  pages.Data().NoteHandle(handle, shelf)@|-"
   "passes|downloads/Queue.cpp|  Manager::MaxError(2023, false)@|-"
   "passes|downloads/Queue.cpp|  engine.Data().UpdateEntry(shelf, {})@|-"
@@ -216,6 +233,57 @@ foreach(entry IN LISTS ways)
     math(EXPR failures "${failures} + 1")
   endif()
 endforeach()
+
+# What no spelling shows, the objects do: a way reached through a macro, or called unqualified
+# inside its own namespace, compiled, stops the check naming the object and the symbol it uses;
+# a call of the engines' own passes.
+# expected result | the scratch source (";" written "@") | the symbol named ("-" for none)
+set(symbols
+  "fails|namespace zol::Dataflow { void SetModifyflag(bool)@ }\n#define STORE(name) zol::Data##flow::name\nvoid note() { STORE(SetModifyflag)(true)@ }|zol::Dataflow::SetModifyflag(bool)"
+  "fails|namespace zol { struct ItemRun { int Count()@ }@ namespace Manager { ItemRun& items()@ int counted() { return items().Count()@ } } }|zol::Manager::items()"
+  "fails|namespace zol { class PageEngine@ PageEngine& RunPages()@ }\n#define PAGES zol::Run##Pages\nvoid* start() { return &PAGES()@ }|zol::RunPages()"
+  "fails|namespace zol { struct EngineRun { static EngineRun& get()@ }@ }\n#define RUN(x) zol::Engine##x\nvoid* run() { return &RUN(Run)::get()@ }|zol::EngineRun::get()"
+  "passes|namespace zol::Manager { int MaxError(int)@ void UpdateEntry(int)@ int failed() { return MaxError(1)@ } }|-"
+)
+foreach(entry IN LISTS symbols)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 expected)
+  list(GET fields 1 text)
+  list(GET fields 2 symbol)
+  string(REPLACE "@" ";" text "${text}")
+  new_case_tree()
+  file(WRITE ${tree}/Scratch.cpp "${text}\n")
+  execute_process(COMMAND ${CXX} -std=c++20 -c ${tree}/Scratch.cpp -o ${tree}/Scratch.cpp.o
+    RESULT_VARIABLE result ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "The scratch object could not be compiled: ${output}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DNM=${NM} -DZOL_HANDED_OBJECTS=${tree}/Scratch.cpp.o -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
+  string(REPLACE "\n" " " shown "${text}")
+  if(expected STREQUAL "fails")
+    string(FIND "${output}" "${tree}/Scratch.cpp.o uses ${symbol}, a way of the windows to the run" named)
+    if(result EQUAL 0 OR named EQUAL -1)
+      message(SEND_ERROR "An object of \"${shown}\" should stop the check naming ${symbol}; it gave ${result}: ${output}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  elseif(NOT result EQUAL 0)
+    message(SEND_ERROR "An object of \"${shown}\" should pass; it gave ${result}: ${output}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# The objects of retrieval/ and downloads/ themselves use no way of the windows.
+if(NOT HANDED_OBJECTS)
+  message(FATAL_ERROR "No objects of retrieval/ and downloads/ were given (-DHANDED_OBJECTS)")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -DNM=${NM} "-DZOL_HANDED_OBJECTS=${HANDED_OBJECTS}" -P ${CHECK}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(SEND_ERROR "An engine's object uses a way of the windows to the run: ${output}")
+  math(EXPR failures "${failures} + 1")
+endif()
 
 # A header of a library the file's own does not link, however it is spelled, stops the check
 # naming the file, its library, the include and the header's library.

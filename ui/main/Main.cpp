@@ -11,7 +11,6 @@
 #include "app/Prompts.h"
 #include "app/RowView.h"
 #include "app/Writeback.h"
-#include "downloads/Launcher.h"
 #include "platform/Clipboard.h"
 #include "platform/Fiber.h"
 #include "platform/WindowSystem.h"
@@ -158,8 +157,8 @@ void Main::MainTB1_Action(QAction* item) {
     settings.show();
     settings.raise();
     settings.activateWindow();
-  } else if (name == "TBCleanup") {
-    Launcher::Cleanup(RunDownloads());
+  } else if (name == "TBCleanup" && cleanup_) {
+    cleanup_();
   }
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -100,6 +101,10 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
 
   // A click on a toolbar item, told apart by the item's name.
   void MainTB1_Action(QAction* item);
+  // What the toolbar's Clean Up does to the selected category's ended records: the download
+  // engine's clean-up, handed in by program/ when the run starts, so that the window names no
+  // engine of its own. Without it the item does nothing.
+  void SetCleanup(std::function<void()> cleanup) { cleanup_ = std::move(cleanup); }
   Undertab* RoundBKG = nullptr;  // the coloured strip under the tabs
   Fiber* Loader = nullptr;
 
@@ -197,6 +202,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   QCache<QByteArray, QImage> pictures_{512};
   QString listedTable_;
   bool opening_ = false;  // the window is being made, not shown yet
+  std::function<void()> cleanup_;  // the toolbar's Clean Up, see SetCleanup
   // The shut-down's own steps: App.Quitting, the preferences saved, the preferences window
   // closed, the program's loop ended with 0.
   void closeNow();
