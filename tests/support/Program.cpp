@@ -40,7 +40,12 @@ bool loaderDone(int ms) {
   alarm(60);
   auto* poll = new QTimer(qApp);
   QObject::connect(poll, &QTimer::timeout, [poll, script] {
-    if (QThread::currentThread()->loopLevel() < 1 || !Main::exists() || Main::get().Loader->isRunning()) return;
+    // The script starts from the program's own loop, never from a yield of a handler that lets
+    // events run (the preferences window shown at a first start fills its controls so): a
+    // script started there would run with that handler unfinished below it.
+    if (QThread::currentThread()->loopLevel() < 1 || Fiber::pumps() > 0 || !Main::exists() ||
+        Main::get().Loader->isRunning())
+      return;
     poll->stop();
     script();
   });
