@@ -14,7 +14,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -25,6 +28,9 @@ namespace {
 // An owner that hands over nothing more for this long has gone away; however long the whole
 // transfer takes, each piece of it only has to come within this.
 constexpr int kStillMs = 30000;
+// An owner that has not said within this which forms it offers is asked for them one by one: a
+// few never answer the question. One that answers late has its answer passed over.
+constexpr int kTargetsMs = 3000;
 // Far beyond any list of addresses a user pastes.
 constexpr qsizetype kMaxText = qsizetype(512) << 20;
 // The bytes taken from the owner and decoded at one turn of the event loop, give or take one
@@ -36,6 +42,33 @@ constexpr qsizetype kTurnBytes = qsizetype(1) << 20;
 // mapping of its own from the allocator, which then grows it without moving it, however long the
 // text. Nothing of it is resident until the text fills it.
 constexpr qsizetype kMappedRoom = qsizetype(32) << 20;
+
+// Left free beside the text: the heap grows by a step or two meanwhile, and a paste refused
+// for memory still has to be told.
+constexpr std::size_t kSpareRoom = 2 * kHeapStep;
+
+enum class Encoding { Utf8, Utf16, Latin1 };
+
+struct Form {
+  const char* name;
+  Encoding encoding;
+};
+
+// The text's usual forms on X, best first: UTF-8 loses no character, Latin-1 most. Text without
+// a charset is what programs on Linux write, UTF-8.
+constexpr Form kForms[] = {
+    {"UTF8_STRING", Encoding::Utf8},
+    {"text/plain;charset=utf-8", Encoding::Utf8},
+    {"text/plain;charset=utf-16", Encoding::Utf16},
+    {"text/plain", Encoding::Utf8},
+    {"STRING", Encoding::Latin1},
+};
+constexpr int kFormCount = int(std::size(kForms));
+
+// Each part of a text decodes as it would within the whole text: invalid bytes as they stand, a
+// byte-order mark kept (decode() drops the one at the start).
+constexpr QStringDecoder::Flags kDecoderFlags =
+    QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
 
 struct TestDisplay {
   QString name;
@@ -54,12 +87,13 @@ qsizetype wholeCharacters(const char* bytes, qsizetype from, qsizetype end) {
 }
 
 // One read of the clipboard over an X connection of its own, answered from the event loop: the
-// selection asked for as UTF-8 text (else as Latin-1 text), taken whole or in the pieces of an
-// incremental transfer. Each turn takes and decodes a bounded number of bytes; the text is
-// decoded as its pieces come.
+// owner is asked which forms it offers, then for the best of them, and the next when it refuses
+// one; the text is taken whole or in the pieces of an incremental transfer. Each turn takes and
+// decodes a bounded number of bytes; the text is decoded as its pieces come.
 class XReader : public QObject {
  public:
-  XReader(QObject* context, std::function<void(const QString&)> done) : context_(context), done_(std::move(done)) {}
+  XReader(QObject* context, std::function<void(const ClipboardText&)> done)
+      : context_(context), done_(std::move(done)) {}
 
   ~XReader() override {
     delete notifier_;
@@ -67,6 +101,23 @@ class XReader : public QObject {
   }
 
   void start(const QByteArray& display) {
+    guarded([&] { connectTo(display); });
+  }
+
+ private:
+  // Runs a step of the read. An allocation of the read that fails refuses the paste, which is
+  // told, where it would end the program from the event loop; what done does is its own.
+  template <typename Step>
+  void guarded(Step step) {
+    try {
+      step();
+    } catch (const std::bad_alloc&) {
+      if (finished_) throw;
+      finish({}, true);
+    }
+  }
+
+  void connectTo(const QByteArray& display) {
     c_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
     if (xcb_connection_has_error(c_)) {
       finish({});
@@ -81,11 +132,17 @@ class XReader : public QObject {
     const uint32_t events[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       screen->root_visual, XCB_CW_EVENT_MASK, events);
-    const char* names[] = {"CLIPBOARD", "UTF8_STRING", "STRING", "INCR", "ZOL_TARNQUILL_CLIPBOARD"};
-    xcb_intern_atom_cookie_t cookies[5];
-    for (int i = 0; i < 5; ++i) cookies[i] = xcb_intern_atom(c_, 0, uint16_t(std::strlen(names[i])), names[i]);
-    xcb_atom_t* atoms[] = {&clipboard_, &utf8_, &string_, &incr_, &property_};
-    for (int i = 0; i < 5; ++i) {
+    const char* names[4 + kFormCount] = {"CLIPBOARD", "TARGETS", "INCR", "ZOL_TARNQUILL_CLIPBOARD"};
+    xcb_atom_t* atoms[4 + kFormCount] = {&clipboard_, &targets_, &incr_, &property_};
+    for (int i = 0; i < kFormCount; ++i) {
+      names[4 + i] = kForms[i].name;
+      atoms[4 + i] = &forms_[i];
+    }
+    xcb_intern_atom_cookie_t cookies[4 + kFormCount];
+    for (int i = 0; i < 4 + kFormCount; ++i) {
+      cookies[i] = xcb_intern_atom(c_, 0, uint16_t(std::strlen(names[i])), names[i]);
+    }
+    for (int i = 0; i < 4 + kFormCount; ++i) {
       xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c_, cookies[i], nullptr);
       *atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
       std::free(reply);
@@ -98,32 +155,74 @@ class XReader : public QObject {
     // them: a turn that stops early comes back at the next one.
     next_.setSingleShot(true);
     next_.setInterval(0);
-    connect(&next_, &QTimer::timeout, this, [this] { work(); });
+    connect(&next_, &QTimer::timeout, this, [this] { guarded([this] { work(); }); });
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { next_.start(); });
     still_.setSingleShot(true);
-    still_.setInterval(kStillMs);
-    connect(&still_, &QTimer::timeout, this, [this] { finish({}); });
-    ask(utf8_);
+    connect(&still_, &QTimer::timeout, this, [this] {
+      guarded([this] {
+        if (target_ == targets_) {
+          chooseForms(nullptr);
+        } else {
+          finish({});
+        }
+      });
+    });
+    if (targets_ == XCB_ATOM_NONE) {
+      chooseForms(nullptr);
+      return;
+    }
+    target_ = targets_;
+    convert(kTargetsMs);
   }
 
- private:
-  void ask(xcb_atom_t target) {
-    target_ = target;
+  void convert(int stillMs) {
+    xcb_delete_property(c_, window_, property_);
+    xcb_convert_selection(c_, window_, clipboard_, target_, property_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+    still_.start(stillMs);
+    next_.start();
+  }
+
+  // The forms to ask for, best first: those of the owner's list of targets, or every one when
+  // it gave none (no answer, or a list without any of them). Frees the list.
+  void chooseForms(xcb_get_property_reply_t* targets) {
+    asking_.clear();
+    if (targets && targets->format == 32) {
+      const auto* offered = static_cast<const xcb_atom_t*>(xcb_get_property_value(targets));
+      const auto end = offered + xcb_get_property_value_length(targets) / 4;
+      for (int i = 0; i < kFormCount; ++i) {
+        if (forms_[i] != XCB_ATOM_NONE && std::find(offered, end, forms_[i]) != end) asking_.push_back(i);
+      }
+    }
+    std::free(targets);
+    if (asking_.empty()) {
+      for (int i = 0; i < kFormCount; ++i) {
+        if (forms_[i] != XCB_ATOM_NONE) asking_.push_back(i);
+      }
+    }
+    askNext();
+  }
+
+  // Asks for the next form chosen; nothing could be read when none is left.
+  void askNext() {
+    if (asking_.empty()) {
+      finish({});
+      return;
+    }
+    const int form = asking_.front();
+    asking_.erase(asking_.begin());
+    target_ = forms_[form];
+    encoding_ = kForms[form].encoding;
     text_ = QString();
     bytes_ = QByteArray();
     decoded_ = 0;
     taken_ = 0;
     begun_ = false;
-    // Each part decodes as it would within the whole text: invalid bytes as they stand, a
-    // byte-order mark kept (decode() drops the one at the start).
-    decoder_ = QStringDecoder(target == utf8_ ? QStringDecoder::Utf8 : QStringDecoder::Latin1,
-                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    xcb_delete_property(c_, window_, property_);
-    xcb_convert_selection(c_, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
-    xcb_flush(c_);
-    still_.start();
-    next_.start();
+    // UTF-16's byte order is settled when its first bytes have come.
+    decoder_ =
+        QStringDecoder(encoding_ == Encoding::Latin1 ? QStringDecoder::Latin1 : QStringDecoder::Utf8, kDecoderFlags);
+    convert(kStillMs);
   }
 
   // One turn's work: the text read so far decoded, then the events that have come, up to the
@@ -147,7 +246,7 @@ class XReader : public QObject {
       if (!event) {
         // Nothing more for now: the notifier tells when something comes.
         if (xcb_connection_has_error(c_)) {
-          finish({});
+          lost();
         } else {
           xcb_flush(c_);
         }
@@ -166,14 +265,18 @@ class XReader : public QObject {
     switch (event->response_type & 0x7f) {
       case XCB_SELECTION_NOTIFY: {
         const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-        if (incremental_ || ended_ || notify->requestor != window_ || notify->selection != clipboard_) return 0;
+        if (incremental_ || ended_ || notify->requestor != window_ || notify->selection != clipboard_ ||
+            notify->target != target_) {
+          return 0;
+        }
+        if (target_ == targets_) {
+          xcb_get_property_reply_t* list = notify->property == XCB_ATOM_NONE ? nullptr : take();
+          if (!finished_) chooseForms(list);
+          return 0;
+        }
         if (notify->property == XCB_ATOM_NONE) {
-          // Refused in this form: Latin-1 text next, then nothing.
-          if (target_ == utf8_ && string_ != XCB_ATOM_NONE) {
-            ask(string_);
-          } else {
-            finish({});
-          }
+          // Refused in this form: the next one.
+          askNext();
           return 0;
         }
         xcb_get_property_reply_t* reply = take();
@@ -222,16 +325,25 @@ class XReader : public QObject {
   // paste alone a wait of a second. A byte gives one character at most.
   void makeRoom(qsizetype bytes) {
     const qsizetype characters = std::min(bytes, kMaxText) + 4;
-    if (characters > text_.capacity() && roomFor(std::size_t(characters) * sizeof(QChar))) text_.reserve(characters);
+    if (characters > text_.capacity() && fits(characters)) text_.reserve(characters);
   }
+
+  // Whether a text of this many characters leaves the program the room it needs beside it.
+  static bool fits(qsizetype characters) { return roomFor(std::size_t(characters) * sizeof(QChar) + kSpareRoom); }
 
   // Reads and deletes the property; null (and finished) when it cannot be read.
   xcb_get_property_reply_t* take() {
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c_, cookie, nullptr);
-    if (!reply) finish({});
+    if (!reply) lost();
     return reply;
+  }
+
+  // The connection has failed: for want of memory for what the owner handed over, or it has gone.
+  void lost() {
+    if (xcb_connection_has_error(c_) == XCB_CONN_CLOSED_MEM_INSUFFICIENT) throw std::bad_alloc();
+    finish({});
   }
 
   // Adds the reply's bytes to those to decode and frees it: how many, 0 (and finished) when
@@ -259,22 +371,44 @@ class XReader : public QObject {
   // before the transfer has ended: how many were decoded.
   qsizetype decode(qsizetype most) {
     const qsizetype from = decoded_;
-    if (!begun_ && target_ == utf8_) {
-      // A byte-order mark at the start is no part of the text; elsewhere it is.
-      constexpr QByteArrayView kMark = "\xEF\xBB\xBF";
+    if (!begun_ && encoding_ != Encoding::Latin1) {
+      // A byte-order mark at the start is no part of the text; elsewhere it is. UTF-16's says
+      // its byte order; without one it is little-endian, as programs on X write it.
       const QByteArrayView head = QByteArrayView(bytes_).sliced(decoded_);
-      if (head.size() < kMark.size() && !ended_ && kMark.startsWith(head)) return 0;
-      if (head.startsWith(kMark)) decoded_ += kMark.size();
+      if (encoding_ == Encoding::Utf8) {
+        constexpr QByteArrayView kMark = "\xEF\xBB\xBF";
+        if (head.size() < kMark.size() && !ended_ && kMark.startsWith(head)) return 0;
+        if (head.startsWith(kMark)) decoded_ += kMark.size();
+      } else {
+        if (head.size() < 2 && !ended_) return 0;
+        const bool big = head.startsWith("\xFE\xFF");
+        if (big || head.startsWith("\xFF\xFE")) decoded_ += 2;
+        decoder_ = QStringDecoder(big ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE, kDecoderFlags);
+      }
     }
     begun_ = true;
     qsizetype end = decoded_ + std::min(most - (decoded_ - from), bytes_.size() - decoded_);
     const bool last = ended_ && end == bytes_.size();
-    if (target_ == utf8_ && !last) end = wholeCharacters(bytes_.constData(), decoded_, end);
+    // Cut between whole characters, or whole UTF-16 code units: a pair of surrogates may be
+    // cut, as each half decodes to itself.
+    if (encoding_ == Encoding::Utf8 && !last) end = wholeCharacters(bytes_.constData(), decoded_, end);
+    if (encoding_ == Encoding::Utf16 && !last) end -= (end - decoded_) % 2;
     if (const qsizetype count = end - decoded_; count > 0) {
       const qsizetype size = text_.size();
       const qsizetype room = size + decoder_.requiredSpace(count);
-      // Grown by doubling, so that the text is moved a few times in all, not once a turn.
-      if (room > text_.capacity()) text_.reserve(std::max(room, 2 * text_.capacity()));
+      if (room > text_.capacity()) {
+        // Grown by doubling, so that the text is moved a few times in all, not once a turn; by
+        // less where memory is short. Where even that has no room the paste is refused.
+        const qsizetype doubled = std::max(room, 2 * text_.capacity());
+        const qsizetype least = std::max(room, text_.capacity() + text_.capacity() / 8);
+        if (fits(doubled)) {
+          text_.reserve(doubled);
+        } else if (fits(least)) {
+          text_.reserve(least);
+        } else {
+          throw std::bad_alloc();
+        }
+      }
       text_.resize(room);
       const QChar* written =
           decoder_.appendToBuffer(text_.data() + size, QByteArrayView(bytes_.constData() + decoded_, count));
@@ -285,28 +419,31 @@ class XReader : public QObject {
     return decoded_ - from;
   }
 
-  void finish(QString text) {
+  void finish(QString text, bool outOfMemory = false) {
     if (finished_) return;
     finished_ = true;
     still_.stop();
     next_.stop();
     if (notifier_) notifier_->setEnabled(false);
+    // What is held of a refused text goes before it is told.
     bytes_ = QByteArray();
     text_ = QString();
     deleteLater();
-    if (context_) done_(text);
+    if (context_) done_({std::move(text), outOfMemory});
   }
 
   QPointer<QObject> context_;
-  std::function<void(const QString&)> done_;
+  std::function<void(const ClipboardText&)> done_;
   xcb_connection_t* c_ = nullptr;
   xcb_window_t window_ = 0;
   xcb_atom_t clipboard_ = XCB_ATOM_NONE;
-  xcb_atom_t utf8_ = XCB_ATOM_NONE;
-  xcb_atom_t string_ = XCB_ATOM_NONE;
+  xcb_atom_t targets_ = XCB_ATOM_NONE;
   xcb_atom_t incr_ = XCB_ATOM_NONE;
   xcb_atom_t property_ = XCB_ATOM_NONE;
-  xcb_atom_t target_ = XCB_ATOM_NONE;
+  xcb_atom_t forms_[kFormCount] = {};   // kForms' atoms
+  xcb_atom_t target_ = XCB_ATOM_NONE;   // asked for: the list of targets or one of the forms
+  Encoding encoding_ = Encoding::Utf8;  // of the form asked for
+  std::vector<int> asking_;             // the forms to ask for next, best first
   bool incremental_ = false;
   bool ended_ = false;  // every byte has come
   bool begun_ = false;  // decoding has begun
@@ -327,13 +464,19 @@ ClipboardProgress clipboardProgress() { return RunState::of<ClipboardProgress>()
 
 void setClipboardDisplayForTesting(const QString& display) { RunState::of<TestDisplay>().name = display; }
 
-void readClipboardText(QObject* context, std::function<void(const QString&)> done) {
+void readClipboardText(QObject* context, std::function<void(const ClipboardText&)> done) {
   QString display = RunState::of<TestDisplay>().name;
   QClipboard* clipboard = QGuiApplication::clipboard();
   const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
   // The program's own text is at hand; asked of the X server it would have to answer itself.
   if (display.isEmpty() && (!x11 || clipboard->ownsClipboard())) {
-    done(clipboard->text());
+    ClipboardText read;
+    try {
+      read.text = clipboard->text();
+    } catch (const std::bad_alloc&) {
+      read.outOfMemory = true;
+    }
+    done(read);
     return;
   }
   if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");

@@ -50,6 +50,7 @@ set(allowed
   "CurlSetup.cpp.o|zol::Downloads::kIconAttribute|constant text"
   "Database.cpp.o|zol::isCategoryTable(QString const&)::prefix|constant text"
   "Errors.cpp.o|zol::Manager::HTTPCodes(int)::texts|constant table"
+  "Clipboard.cpp.o|zol::platform::(anonymous namespace)::kForms|constant table"
   "Fonts.cpp.o|zol::platform::(anonymous namespace)::kFaces|constant table"
   "HtmlEntities.cpp.o|zol::http::IsLegacyEntity(QByteArrayView)::kLegacy|constant table"
   "HtmlEntities.cpp.o|zol::http::(anonymous namespace)::kEntities|constant table"

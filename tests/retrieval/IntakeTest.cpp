@@ -14,6 +14,7 @@
 #include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/retrieval/IntakeFixture.h"
+#include "tests/support/AddressSpace.h"
 #include "tests/support/EngineProgram.h"
 
 #include <QCoreApplication>
@@ -449,18 +450,6 @@ TEST_F(Intake, AnAddressWithAnUnescapedLogInIsRefusedWhole) {
 }
 
 #ifndef ZOL_ADDRESS_SANITIZER
-namespace {
-// The address space the process has mapped.
-rlim_t mappedBytes() {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmSize:")) return rlim_t(line.mid(7).trimmed().split(' ').first().toULongLong()) * 1024;
-  }
-  return 0;
-}
-}  // namespace
-
 constexpr char kMemoryChild[] = "ZOL_INTAKE_MEMORY_CHILD";
 
 // A batch that runs out of memory stops where it is: what it stored stays whole, with its rows,
@@ -492,18 +481,9 @@ TEST_F(Intake, ABatchThatRunsOutOfMemoryStopsWithWhatItStored) {
   const QString file = writeIn(program.home().path(), "list.txt", data);
   data = QByteArray();
   auto* batch = opened(file);
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
-  const rlim_t mapped = mappedBytes();
-  ASSERT_GT(mapped, rlim_t(0));
   {
-    struct Limit {
-      rlimit kept;
-      ~Limit() { ::setrlimit(RLIMIT_AS, &kept); }
-    } limit{before};
-    rlimit low = before;
-    low.rlim_cur = mapped + rlim_t(160) * 1024 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &low), 0);
+    const test::AddressSpaceLimit limit(rlim_t(160) << 20);
+    ASSERT_TRUE(limit.set());
     run(batch);
   }
   const QStringList told = answers.texts().filter("Out of memory");

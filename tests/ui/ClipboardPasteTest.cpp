@@ -1,9 +1,12 @@
 // A paste from an X clipboard whose owner hands a big text over slowly, in the pieces of an
-// incremental transfer: the whole text arrives and every address is taken in. The owner is an X
-// client of its own on an X server the test starts.
+// incremental transfer: the whole text arrives and every address is taken in; in whichever of the
+// usual forms the owner offers; and a text that does not fit in memory is refused and told. The
+// owner is an X client of its own on an X server the test starts.
 #include "app/Dataflow.h"
 #include "platform/Clipboard.h"
+#include "platform/Sanitizer.h"
 #include "tests/retrieval/TickWatch.h"
+#include "tests/support/AddressSpace.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -15,8 +18,11 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -38,12 +45,25 @@ using test::startDisplay;
 
 namespace {
 
-// Owns the X clipboard and hands its text over as UTF-8 in pieces, resting before each, as a
-// busy program does, or with pieces of 0 in one property at once; a thread of its own serves it.
+// A form of text an owner offers, and its text in that form.
+struct Offer {
+  const char* target;
+  QByteArray text;
+};
+
+// How an owner answers the question which forms it offers.
+enum class Targets { Listed, Refused, Unanswered };
+
+// Owns the X clipboard and hands its text over in the forms it offers, in pieces, resting before
+// each, as a busy program does, or with pieces of 0 in one property at once; a thread of its own
+// serves it. An incremental transfer tells the text's size, or 0 as xclip does.
 class SlowOwner {
  public:
   SlowOwner(const QString& display, QByteArray text, std::size_t piece, std::chrono::milliseconds rest)
-      : text_(std::move(text)), piece_(piece), rest_(rest) {
+      : SlowOwner(display, {{"UTF8_STRING", std::move(text)}}, piece, rest) {}
+  SlowOwner(const QString& display, std::vector<Offer> offers, std::size_t piece, std::chrono::milliseconds rest,
+            Targets targets = Targets::Listed, bool sizeTold = true)
+      : offers_(std::move(offers)), piece_(piece), rest_(rest), targetsAnswer_(targets), sizeTold_(sizeTold) {
     c_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(c_)) return;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
@@ -51,9 +71,9 @@ class SlowOwner {
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       screen->root_visual, 0, nullptr);
     clipboard_ = atom("CLIPBOARD");
-    utf8_ = atom("UTF8_STRING");
     incr_ = atom("INCR");
     targets_ = atom("TARGETS");
+    for (const Offer& offer : offers_) forms_.push_back(atom(offer.target));
     xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr);
@@ -110,28 +130,39 @@ class SlowOwner {
       case XCB_SELECTION_REQUEST: {
         const auto& request = *reinterpret_cast<const xcb_selection_request_event_t*>(event);
         const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+        const auto form = std::find(forms_.begin(), forms_.end(), request.target);
         if (request.target == targets_) {
-          const xcb_atom_t targets[] = {targets_, utf8_};
-          xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2, targets);
+          if (targetsAnswer_ == Targets::Unanswered) return;
+          if (targetsAnswer_ == Targets::Refused) {
+            notify(request, XCB_ATOM_NONE);
+            return;
+          }
+          std::vector<xcb_atom_t> targets{targets_};
+          targets.insert(targets.end(), forms_.begin(), forms_.end());
+          xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                              uint32_t(targets.size()), targets.data());
           notify(request, property);
-        } else if (request.target == utf8_ && piece_ == 0) {
-          xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, utf8_, 8, uint32_t(text_.size()),
-                              text_.constData());
+        } else if (form == forms_.end()) {
+          notify(request, XCB_ATOM_NONE);
+        } else if (piece_ == 0) {
+          const QByteArray& text = offers_[std::size_t(form - forms_.begin())].text;
+          xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+                              uint32_t(text.size()), text.constData());
           ++pieces_;
           notify(request, property);
-        } else if (request.target == utf8_) {
+        } else {
           // The text goes in pieces, each once the requestor has taken the one before.
           const uint32_t events[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
           xcb_change_window_attributes(c_, request.requestor, XCB_CW_EVENT_MASK, events);
-          const auto size = uint32_t(text_.size());
+          text_ = &offers_[std::size_t(form - forms_.begin())].text;
+          type_ = request.target;
+          const auto size = uint32_t(sizeTold_ ? text_->size() : 0);
           xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, incr_, 32, 1, &size);
           requestor_ = request.requestor;
           property_ = property;
           sent_ = 0;
           done_ = false;
           notify(request, property);
-        } else {
-          notify(request, XCB_ATOM_NONE);
         }
         return;
       }
@@ -140,9 +171,9 @@ class SlowOwner {
         if (done_ || change.window != requestor_ || change.atom != property_ || change.state != XCB_PROPERTY_DELETE)
           return;
         std::this_thread::sleep_for(rest_);
-        const std::size_t n = std::min(piece_, std::size_t(text_.size()) - sent_);
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor_, property_, utf8_, 8, uint32_t(n),
-                            text_.constData() + sent_);
+        const std::size_t n = std::min(piece_, std::size_t(text_->size()) - sent_);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor_, property_, type_, 8, uint32_t(n),
+                            text_->constData() + sent_);
         sent_ += n;
         ++pieces_;
         if (n == 0) {
@@ -157,13 +188,18 @@ class SlowOwner {
     }
   }
 
-  QByteArray text_;
+  std::vector<Offer> offers_;
   std::size_t piece_;
   std::chrono::milliseconds rest_;
+  Targets targetsAnswer_;
+  bool sizeTold_;
   xcb_connection_t* c_ = nullptr;
   xcb_window_t window_ = 0;
-  xcb_atom_t clipboard_ = XCB_ATOM_NONE, utf8_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE, targets_ = XCB_ATOM_NONE;
+  xcb_atom_t clipboard_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE, targets_ = XCB_ATOM_NONE;
+  std::vector<xcb_atom_t> forms_;  // the offers' targets
   bool owns_ = false;
+  const QByteArray* text_ = nullptr;  // of the transfer under way
+  xcb_atom_t type_ = XCB_ATOM_NONE;
   xcb_window_t requestor_ = 0;
   xcb_atom_t property_ = XCB_ATOM_NONE;
   std::size_t sent_ = 0;
@@ -176,6 +212,18 @@ class SlowOwner {
 int storedIn(const QString& table) {
   auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + table);
   return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
+}
+
+QStringList addressesIn(const QString& table) {
+  QStringList addresses;
+  auto rs = Dataflow::MaxDB()->select("SELECT fAddress FROM " + table + " ORDER BY rowid");
+  for (; rs && !rs->eof(); rs->moveNext()) addresses << rs->idxField(0).toString();
+  return addresses;
+}
+
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding) {
+  QStringEncoder encoder(encoding);
+  return encoder.encode(text);
 }
 
 }  // namespace
@@ -237,9 +285,11 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
 }
 
 // The text as it was handed over, taken and decoded a bounded part at each turn of the event loop:
-// in pieces of an incremental transfer, whose ends fall inside every kind of UTF-8 sequence and
-// between CR and LF, and in one property, which is decoded in parts. The text is the one the
-// whole bytes decode to, invalid bytes and a byte-order mark included.
+// in pieces of an incremental transfer, whose ends fall inside every kind of UTF-8 sequence, and
+// of UTF-16 code unit and surrogate pair, and between CR and LF, and in one property, which is
+// decoded in parts. The text is the one the whole bytes decode to in the form the owner offers,
+// invalid bytes and a byte-order mark included: UTF-8 for UTF8_STRING and text/plain, UTF-16 in
+// the byte order its mark says, little-endian without one, and Latin-1 for STRING.
 TEST(SlowClipboard, ABigTextIsReadInSlicesBetweenTurnsAndArrivesTheSame) {
   const QString xvfb = QStandardPaths::findExecutable("Xvfb");
   if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
@@ -255,38 +305,206 @@ TEST(SlowClipboard, ABigTextIsReadInSlicesBetweenTurnsAndArrivesTheSame) {
   QByteArray text = "\xEF\xBB\xBF";
   while (text.size() < 6 * 1000 * 1000) text += unit;
   const QString expected = QString::fromUtf8(text);
+  const QString latin1 = QString::fromLatin1(text);
 
   struct Case {
     const char* name;
+    const char* target;
     std::size_t piece;  // 0: the whole text in one property
+    QByteArray bytes;
+    const QString& expected;
   };
-  for (const Case& c : {Case{"pieces", 65536}, Case{"one property", 0}}) {
+  const Case cases[] = {
+      {"UTF-8 in pieces", "UTF8_STRING", 65536, text, expected},
+      {"UTF-8 in one property", "UTF8_STRING", 0, text, expected},
+      {"text/plain in pieces", "text/plain", 65536, text, expected},
+      {"UTF-16 without a mark in odd pieces", "text/plain;charset=utf-16", 65537,
+       utf16(expected, QStringConverter::Utf16LE), expected},
+      {"UTF-16 big-endian with its mark in odd pieces", "text/plain;charset=utf-16", 65537,
+       "\xFE\xFF" + utf16(expected, QStringConverter::Utf16BE), expected},
+      {"UTF-16 little-endian with its mark in one property", "text/plain;charset=utf-16", 0,
+       "\xFF\xFE" + utf16(expected, QStringConverter::Utf16LE), expected},
+      {"Latin-1 in pieces", "STRING", 65536, text, latin1},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SlowOwner owner(display, text, c.piece, std::chrono::milliseconds(0));
+    SlowOwner owner(display, {{c.target, c.bytes}}, c.piece, std::chrono::milliseconds(0));
     ASSERT_TRUE(owner.owns());
     std::optional<QString> read;
     test::TickWatch taken([] { return platform::clipboardProgress().taken; }, [&] { return !read; });
     test::TickWatch decoded([] { return platform::clipboardProgress().decoded; }, [&] { return !read; });
     QObject context;
-    platform::readClipboardText(&context, [&](const QString& got) { read = got; });
+    platform::readClipboardText(&context, [&](const platform::ClipboardText& got) { read = got.text; });
     ASSERT_TRUE(spinUntil([&] { return read.has_value(); }));
     taken.stop();
     decoded.stop();
-    ASSERT_EQ(read->size(), expected.size());
-    const auto differs = std::mismatch(read->cbegin(), read->cend(), expected.cbegin());
+    EXPECT_EQ(read->size(), c.expected.size());
+    const auto differs = std::mismatch(read->cbegin(), read->cend(), c.expected.cbegin(), c.expected.cend());
     EXPECT_EQ(differs.first, read->cend()) << "first difference at " << (differs.first - read->cbegin());
     // Every byte went through the slices: the decode too came in several parts with turns
     // between them, and no turn took in a large part of the text.
     EXPECT_GE(decoded.slices, 4);
-    EXPECT_LE(decoded.largestSlice, text.size() / 4);
+    EXPECT_LE(decoded.largestSlice, c.bytes.size() / 4);
     if (c.piece > 0) {
       EXPECT_GE(taken.slices, 4);
-      EXPECT_LE(taken.largestSlice, text.size() / 4);
+      EXPECT_LE(taken.largestSlice, c.bytes.size() / 4);
     }
   }
   server.terminate();
   server.waitForFinished(kHangMs);
 }
+
+// Owners that offer the text in one of the usual forms, or in several, answering the question
+// which forms they offer or not: the paste takes the best form offered, decodes it as it is named,
+// and every address arrives, in order.
+TEST(SlowClipboard, TheTextIsPastedInTheBestFormItsOwnerOffers) {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
+  QProcess server;
+  const QString display = startDisplay(server, xvfb);
+  ASSERT_FALSE(display.isEmpty());
+
+  // Each form holds addresses of its own, told apart by their names: the best form offered
+  // those named "a", which are to arrive, the others "b" and "c".
+  constexpr int kAddresses = 3000;
+  const auto lines = [](const char* name) {
+    QString text;
+    for (int i = 0; i < kAddresses; ++i) text += QString("http://%1%2.example.com/p\r\n").arg(name).arg(i);
+    return text;
+  };
+  const auto le = [](const QString& text) { return utf16(text, QStringConverter::Utf16LE); };
+  const QString a = lines("a"), b = lines("b"), c = lines("c");
+  QStringList stored;  // a's, as the list stores them
+  for (int i = 0; i < kAddresses; ++i) stored << QString("http://a%1.example.com/").arg(i);
+  struct Case {
+    const char* name;
+    std::vector<Offer> offers;  // as the owner lists them
+    Targets targets;
+    std::size_t piece;
+  };
+  const Case cases[] = {
+      {"UTF-16 with a mark", {{"text/plain;charset=utf-16", "\xFF\xFE" + le(a)}}, Targets::Listed, 4097},
+      {"UTF-16 without a mark", {{"text/plain;charset=utf-16", le(a)}}, Targets::Listed, 4097},
+      {"UTF-16 in one property", {{"text/plain;charset=utf-16", le(a)}}, Targets::Listed, 0},
+      {"text/plain", {{"text/plain", a.toUtf8()}}, Targets::Listed, 4096},
+      {"text/plain;charset=utf-8", {{"text/plain;charset=utf-8", a.toUtf8()}}, Targets::Listed, 0},
+      {"STRING", {{"STRING", a.toLatin1()}}, Targets::Listed, 0},
+      {"several, the worst listed first",
+       {{"STRING", b.toLatin1()}, {"text/plain", c.toUtf8()}, {"text/plain;charset=utf-16", le(a)}},
+       Targets::Listed,
+       0},
+      {"UTF8_STRING beside text/plain",
+       {{"text/plain", b.toUtf8()}, {"UTF8_STRING", a.toUtf8()}},
+       Targets::Listed,
+       4096},
+      {"UTF-16 and STRING, the list of forms refused",
+       {{"STRING", b.toLatin1()}, {"text/plain;charset=utf-16", le(a)}},
+       Targets::Refused,
+       0},
+      {"text/plain, the list of forms never given", {{"text/plain", a.toUtf8()}}, Targets::Unanswered, 0},
+  };
+
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+  Main::get().show();
+  platform::setClipboardDisplayForTesting(display);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    // A category of its own, selected as it is made.
+    ASSERT_TRUE(Dataflow::AddTable(row.name, "Bookmarks"));
+    const QString table = Main::get().selectedTable();
+    SlowOwner owner(display, row.offers, row.piece, std::chrono::milliseconds(0), row.targets);
+    ASSERT_TRUE(owner.owns());
+    const int told = answers.count();
+    test::pasteIntoMain();
+    EXPECT_TRUE(
+        spinUntil([&] { return Main::get().BookmarkList->rowCount() == kAddresses || answers.count() > told; }));
+    EXPECT_EQ(answers.texts().mid(told), QStringList());
+    const QStringList arrived = addressesIn(table);
+    EXPECT_TRUE(arrived == stored) << arrived.size() << " addresses, the first " << arrived.value(0).toStdString();
+  }
+  program.stop();
+  server.terminate();
+  server.waitForFinished(kHangMs);
+}
+
+#ifndef ZOL_ADDRESS_SANITIZER
+constexpr char kMemoryChild[] = "ZOL_CLIPBOARD_MEMORY_CHILD";
+
+// A paste whose text does not fit in memory is refused and told, and the program goes on: the
+// next paste is taken in. The memory runs out under a limit on the address space; the test runs
+// in a process of its own.
+TEST(SlowClipboardMemory, APasteThatCannotGetMemoryIsRefusedAndTold) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kMemoryChild, "1");
+  // Every thread allocates from one heap: a thread's heap of its own, made under the limit, would
+  // take a part of it that the test does not count on.
+  env.insert("GLIBC_TUNABLES", "glibc.malloc.arena_max=1");
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=SlowClipboard.APasteThatCannotGetMemoryIsRefusedAndTold"});
+  ASSERT_TRUE(child.waitForStarted(kHangMs));
+  ASSERT_TRUE(child.waitForFinished(8 * kHangMs));
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST(SlowClipboard, APasteThatCannotGetMemoryIsRefusedAndTold) {
+  if (!std::getenv(kMemoryChild)) GTEST_SKIP() << "runs under the test above, in a process of its own";
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
+  QProcess server;
+  const QString display = startDisplay(server, xvfb);
+  ASSERT_FALSE(display.isEmpty());
+  // 100 MB, twice that as text: more than the limit leaves. Its size is not told, as xclip does
+  // not tell it, so that the text grows as it comes.
+  QByteArray text;
+  text.reserve(100 << 20);
+  for (int i = 0; text.size() < (100 << 20); ++i) {
+    text += "http://www.example" + QByteArray::number(i) + ".com/a/rather/long/path/to/the/page.html\n";
+  }
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+  Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+  const QString table = Main::get().selectedTable();
+  Main::get().show();
+  platform::setClipboardDisplayForTesting(display);
+  {
+    SlowOwner owner(display, {{"UTF8_STRING", text}}, 256 * 1024, std::chrono::milliseconds(0), Targets::Listed, false);
+    ASSERT_TRUE(owner.owns());
+    const test::AddressSpaceLimit limit(rlim_t(160) << 20);
+    ASSERT_TRUE(limit.set());
+    test::pasteIntoMain();
+    ASSERT_TRUE(spinUntil([&] { return answers.count() > 0; }, 4 * kHangMs));
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_EQ(answers.texts().first().trimmed(),
+              "Out of memory: the clipboard's text could not all be read, and nothing was pasted.");
+    EXPECT_EQ(Main::get().BookmarkList->rowCount(), 0);
+    EXPECT_EQ(storedIn(table), 0);
+    // The program goes on, under the same limit: the next paste is taken in.
+    SlowOwner next(display, "http://after.example.com/x\nhttp://later.example.com/y\n", 0,
+                   std::chrono::milliseconds(0));
+    ASSERT_TRUE(next.owns());
+    test::pasteIntoMain();
+    ASSERT_TRUE(spinUntil([&] { return Main::get().BookmarkList->rowCount() == 2 || answers.count() > 1; }));
+    EXPECT_EQ(addressesIn(table), (QStringList{"http://after.example.com/", "http://later.example.com/"}));
+    EXPECT_EQ(answers.count(), 1) << answers.texts().join(" | ").toStdString();
+  }
+  program.stop();
+  server.terminate();
+  server.waitForFinished(kHangMs);
+}
+#endif
 
 // An owner that never answers, and a display without an owner: the paste says the clipboard
 // could not be read, and makes nothing.

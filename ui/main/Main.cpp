@@ -400,11 +400,17 @@ QImage Main::FixRecord(const QString& handle) {
 }
 
 void Main::Receptacle() {
-  platform::readClipboardText(this, [this](const QString& text) { pasteText(text); });
+  platform::readClipboardText(this, [this](const platform::ClipboardText& read) { pasteText(read); });
 }
 
-void Main::pasteText(const QString& text) {
+void Main::pasteText(const platform::ClipboardText& read) {
   if (App::get().Quitting) return;
+  if (read.outOfMemory) {
+    Manager::MaxError(QString("Out of memory: the clipboard's text could not all be read, and nothing was pasted."),
+                      false);
+    return;
+  }
+  const QString& text = read.text;
   // A clipboard that gives nothing (empty, no text, an owner that never answered) is told:
   // otherwise the paste would end without a sign.
   if (text.isEmpty()) {

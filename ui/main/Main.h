@@ -29,6 +29,10 @@ class QPushButton;
 
 namespace zol {
 
+namespace platform {
+struct ClipboardText;
+}  // namespace platform
+
 class Canvas;
 class Fiber;
 class MainTB;
@@ -189,7 +193,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
  private:
   Main();
   // The paste's part once the clipboard's text has come.
-  void pasteText(const QString& text);
+  void pasteText(const platform::ClipboardText& read);
   void CreateControls();
   void BoundFrame();
   void CreatePainters();
