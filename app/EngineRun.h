@@ -2,6 +2,7 @@
 
 #include "app/Items.h"
 #include "app/Logins.h"
+#include "app/Prompts.h"
 
 #include <QObject>
 
@@ -85,6 +86,8 @@ class EngineRun : public QObject {
   std::unique_ptr<PictureBytes::Deflater, PictureBytes::EndDeflater> Deflater;
   // The log-ins waiting for their downloads (app/Logins.h).
   Downloads::HeldLogins Logins;
+  // Whether a quit has been asked, and where the close routine runs (app/Prompts.h).
+  Prompts::Ending Ending;
 
   // The run's download engine, one of its children; what the list shows of downloads is in
   // app/Progress.h.

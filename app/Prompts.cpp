@@ -1,5 +1,9 @@
 #include "app/Prompts.h"
 
+#include "app/EngineRun.h"
+#include "platform/Fiber.h"
+
+#include <QThread>
 #include <QtGlobal>
 
 namespace zol::Prompts {
@@ -9,54 +13,93 @@ Window*& registered() {
   static Window* window = nullptr;
   return window;
 }
+
+// The windows that answer now: none once a quit is asked, but for the close routine's own.
+Window* answering() { return MayShow() ? registered() : nullptr; }
+
+// Read with no run, nothing has been asked.
+Ending ending() { return EngineRun::exists() ? EngineRun::get().Ending : Ending(); }
+
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
 }  // namespace
 
 void Register(Window* window) { registered() = window; }
 
-bool Ask(const QString& key) { return registered() && registered()->Ask(key); }
+void QuitAsked() { EngineRun::get().Ending.quitAsked = true; }
+
+CloseRoutine::CloseRoutine() : before_(ending()) {
+  Ending& now = EngineRun::get().Ending;
+  now.closeLoop = loopLevel();
+  now.closePumps = Fiber::pumps();
+}
+
+CloseRoutine::~CloseRoutine() {
+  if (!EngineRun::exists()) return;
+  Ending& now = EngineRun::get().Ending;
+  now.closeLoop = before_.closeLoop;
+  now.closePumps = before_.closePumps;
+}
+
+bool MayShow() {
+  const Ending now = ending();
+  if (!now.quitAsked) return true;
+  // Code run by an event inside the close routine (a fiber resumed, a timer, a question of its
+  // own that waits) runs in an event loop or pump above it.
+  return now.closeLoop >= 0 && now.closeLoop == loopLevel() && now.closePumps == Fiber::pumps() && !Fiber::current();
+}
+
+bool Ask(const QString& key) {
+  Window* window = answering();
+  return window && window->Ask(key);
+}
 
 void Display(const QString& key) {
-  if (registered()) registered()->Display(key);
+  if (Window* window = answering()) window->Display(key);
 }
 
 void NoFolder(const QString& quotedName) {
-  if (registered()) registered()->NoFolder(quotedName);
+  if (Window* window = answering()) window->NoFolder(quotedName);
 }
 
 void Alert(const QString& text) {
   // With no window to show it the text still reaches whoever runs the program.
-  if (registered()) {
-    registered()->Alert(text);
+  if (Window* window = answering()) {
+    window->Alert(text);
   } else {
     qWarning("%s", qUtf8Printable(text));
   }
 }
 
 NetworkAnswer NoNetwork(const QString& text) {
+  // On the way out a batch that would need the network is not taken in.
+  if (!MayShow()) return NetworkAnswer::Abort;
   return registered() ? registered()->NoNetwork(text) : NetworkAnswer::Ignore;
 }
 
 void LogIn(const QString& address) {
-  if (registered()) registered()->LogIn(address);
+  if (Window* window = answering()) window->LogIn(address);
 }
 
 void CategorySheet() {
-  if (registered()) registered()->CategorySheet();
+  if (Window* window = answering()) window->CategorySheet();
 }
 
 bool ShowProcessing() {
-  if (!registered()) return false;
-  registered()->ShowProcessing();
+  Window* window = answering();
+  if (!window) return false;
+  window->ShowProcessing();
   return true;
 }
 
+// Whether it is up, whatever is asked: a reading, not a message.
 bool ProcessingShown() { return registered() && registered()->ProcessingShown(); }
 
 void WriteProcessing(const QString& text) {
-  if (registered()) registered()->WriteProcessing(text);
+  if (Window* window = answering()) window->WriteProcessing(text);
 }
 
 void CloseProcessing() {
+  // A sheet shown before the quit still goes.
   if (registered()) registered()->CloseProcessing();
 }
 
@@ -67,7 +110,7 @@ QString NotSavedText(int records) {
 }
 
 bool NotSaved(int records) {
-  if (registered()) return registered()->NotSaved(records);
+  if (Window* window = answering()) return window->NotSaved(records);
   qWarning("%s", qUtf8Printable(NotSavedText(records)));
   return false;
 }

@@ -1,13 +1,18 @@
 #include "app/Prompts.h"
+#include "platform/Fiber.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "ui/dialogs/Catwindow.h"
+#include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Permission.h"
+#include "ui/dialogs/PlainAlert.h"
 #include "ui/dialogs/Processing.h"
 #include "ui/dialogs/PromptSheets.h"
 #include "ui/main/Main.h"
 
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +86,59 @@ TEST_F(PromptsTest, TheRegisteredSheetsShowWhatTheEnginesHandOver) {
     ASSERT_EQ(answerer.count(), 1);
     EXPECT_TRUE(answerer.texts().front().contains("\"Pictures\" is a folder."))
         << answerer.texts().front().toStdString();
+  }
+}
+
+// Once a quit is asked nothing waits for the user any more: every prompt, the engines' and the
+// windows' own, answers at once as with no window, and the question about the network aborts
+// the batch. Only the close routine asks, and only what it asks itself: not what runs while its
+// own question waits.
+TEST_F(PromptsTest, OnceAQuitIsAskedOnlyTheCloseRoutineItselfAsks) {
+  Prompts::QuitAsked();
+  {
+    const test::ModalAnswerer answerer;
+    EXPECT_FALSE(Prompts::Ask("Overwrite"));
+    EXPECT_EQ(Prompts::NoNetwork("No Internet Connection."), Prompts::NetworkAnswer::Abort);
+    EXPECT_FALSE(Prompts::ShowProcessing());
+    Prompts::Display("Dropped Nil");
+    Prompts::NoFolder("\"Folder\"");
+    Prompts::Alert("This category name already exists.");
+    Prompts::LogIn("ftp://example.com/file");
+    Prompts::CategorySheet();
+    EXPECT_FALSE(Prompts::NotSaved(3));
+    EXPECT_FALSE(Messenger::Ask("Overwrite"));
+    PlainAlert::Show("Shown by a window itself.");
+    EXPECT_EQ(answerer.count(), 0) << answerer.texts().join(" / ").toStdString();
+    EXPECT_FALSE(Processing::exists());
+    EXPECT_FALSE(Permission::exists());
+    EXPECT_FALSE(Catwindow::exists() && Catwindow::get().isVisible());
+  }
+
+  const Prompts::CloseRoutine closing;
+  {
+    const test::ModalAnswerer answerer("Try Again");
+    EXPECT_TRUE(Prompts::NotSaved(3));
+    ASSERT_EQ(answerer.count(), 1);
+    EXPECT_EQ(answerer.texts().front(), Prompts::NotSavedText(3));
+  }
+  {
+    // A message of other work, from a turn of the events inside the close routine: a yield of
+    // its own, or the loop of its question.
+    const test::ModalAnswerer answerer("Quit");
+    int told = 0;
+    QTimer::singleShot(0, [&told] {
+      Prompts::Alert("Told inside a yield.");
+      ++told;
+    });
+    Fiber::yield();
+    QTimer::singleShot(0, [&told] {
+      Prompts::Alert("Told while the question waits.");
+      ++told;
+    });
+    EXPECT_FALSE(Prompts::NotSaved(3));
+    EXPECT_EQ(told, 2);
+    ASSERT_EQ(answerer.count(), 1);
+    EXPECT_EQ(answerer.texts().front(), Prompts::NotSavedText(3));
   }
 }
 

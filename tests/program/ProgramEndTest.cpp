@@ -40,6 +40,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ostream>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -220,6 +221,7 @@ void PrintTo(const AlertAnswer& a, std::ostream* out) { *out << a.name; }
 const AlertAnswer kAlertAnswers[] = {
     {"CommandQ", [](QWidget* alert) { input::key(alert, Qt::Key_Q, Qt::ControlModifier); }},
     {"SIGTERM", [](QWidget*) { ::kill(::getpid(), SIGTERM); }},
+    {"SIGHUP", [](QWidget*) { ::kill(::getpid(), SIGHUP); }},
 };
 
 class QuitAtStartUpAlert : public ::testing::TestWithParam<AlertAnswer> {};
@@ -266,6 +268,122 @@ TEST_P(QuitAtStartUpAlert, EndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuitAtStartUpAlert, testing::ValuesIn(kAlertAnswers),
                          [](const testing::TestParamInfo<AlertAnswer>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Files opened with the program, each of which is refused with a message of its own: the
+// messages wait one behind the other, each batch for the one before it.
+struct MessagesWaiting {
+  const char* name;
+  int count;
+  bool lists;  // lists each holding one line too long for an address, else web locations without one
+};
+
+void PrintTo(const MessagesWaiting& w, std::ostream* out) { *out << w.name; }
+
+const MessagesWaiting kMessagesWaiting[] = {
+    {"OneWebLocation", 1, false},   {"TwoWebLocations", 2, false}, {"ThreeWebLocations", 3, false},
+    {"TenWebLocations", 10, false}, {"OneList", 1, true},          {"TwoLists", 2, true},
+    {"ThreeLists", 3, true},        {"TenLists", 10, true},
+};
+
+QString writeFile(const QString& name, const QByteArray& data) {
+  QFile f(name);
+  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) return {};
+  return name;
+}
+
+// The files of the case as they are opened with the program; a web location that gives its
+// address comes last, behind the refused ones.
+QStringList filesWaiting(const TempHome& home, const MessagesWaiting& w) {
+  const QByteArray plistHead =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n<dict>\n";
+  QStringList files;
+  for (int i = 0; i < w.count; ++i) {
+    files << (w.lists ? writeFile(home.path() + QString("/long%1.txt").arg(i),
+                                  "http://127.0.0.1:1/" + QByteArray(70 * 1024, 'x') + "\n")
+                      : writeFile(home.path() + QString("/none%1.webloc").arg(i),
+                                  plistHead + "\t<key>Name</key>\n\t<string>No address</string>\n</dict>\n</plist>\n"));
+  }
+  if (!w.lists) {
+    files << writeFile(home.path() + "/good.webloc",
+                       plistHead + "\t<key>URL</key>\n\t<string>http://127.0.0.1:1/good</string>\n</dict>\n</plist>\n");
+  }
+  return files;
+}
+
+class QuitWithMessagesWaiting : public ::testing::TestWithParam<std::tuple<AlertAnswer, MessagesWaiting>> {};
+
+}  // namespace
+
+// Files opened with the running program, each refused with a message of its own: a quit asked
+// while the first message is shown, however it is asked, dismisses it and every one still
+// waiting. None shows after it, the close routine saves the preferences, and the program ends
+// with 0.
+TEST_P(QuitWithMessagesWaiting, DismissesThemAllAndEndsWithZero) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const auto& [a, w] = GetParam();
+  TempHome home;
+  const QStringList files = filesWaiting(home, w);
+  ASSERT_FALSE(files.contains(QString()));
+
+  // Messages shown once the quit has been asked.
+  struct Shown : QObject {
+    bool asked = false;
+    int after = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (asked && e->type() == QEvent::Show && o->objectName() == "Alert") ++after;
+      return false;
+    }
+  };
+  Shown* shown = nullptr;
+  EXPECT_EXIT(runProgramHere(
+                  [&a, &files, &shown] {
+                    platform::setNetworkAvailableForTesting(true);
+                    shown = new Shown();
+                    qApp->installEventFilter(shown);
+                    QObject::connect(&App::get(), &App::quitBegun, [&shown] { shown->asked = true; });
+                    // Stored by the close routine alone.
+                    Main::get().Dryswitch->setValue(false);
+                    auto* poll = new QTimer(qApp);
+                    QObject::connect(poll, &QTimer::timeout, [poll, &a] {
+                      for (QWidget* alert : QApplication::topLevelWidgets()) {
+                        if (alert->objectName() != "Alert" || !alert->isVisible()) continue;
+                        poll->stop();
+                        input::activateAsWindowManager(alert);
+                        a.answer(alert);
+                        return;
+                      }
+                    });
+                    poll->start(10);
+                    // A batch each, as the program takes a file opened with it, all made before the
+                    // first is taken in: they are taken in one after another.
+                    Dataflow::AddTable("Opened", "Bookmarks");
+                    for (const QString& f : files) {
+                      auto* batch = new Processor(test::pages());
+                      batch->Dragged = f;
+                      batch->Category = Main::get().selectedTable();
+                      batch->Run();
+                    }
+                  },
+                  [&shown](int code) {
+                    if (code != 0) return code;
+                    if (!shown || !shown->asked) return 5;
+                    return shown->after > 0 ? 6 : 0;
+                  }),
+              testing::ExitedWithCode(0), "")
+      << a.name << " " << w.name;
+  EXPECT_TRUE(prefsWhole(home)) << a.name << " " << w.name;
+  EXPECT_EQ(prefsValue(home, "QVManualBookmarkEntry"), "True") << a.name << " " << w.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitWithMessagesWaiting,
+                         testing::Combine(testing::ValuesIn(kAlertAnswers), testing::ValuesIn(kMessagesWaiting)),
+                         [](const testing::TestParamInfo<std::tuple<AlertAnswer, MessagesWaiting>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 namespace {
 

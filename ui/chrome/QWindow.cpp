@@ -1,5 +1,6 @@
 #include "ui/chrome/QWindow.h"
 
+#include "app/Prompts.h"
 #include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/InputGate.h"
 #include "ui/chrome/Pressable.h"
@@ -10,10 +11,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>
 
@@ -261,6 +262,15 @@ void QWindow::ShowWithin(QWidget* parent) {
 int QWindow::ShowModalWithin(QWidget* parent) {
   becomeSheetOf(parent);
   return exec();
+}
+
+int QWindow::exec() {
+  // On the way out no window waits: it is not shown, and answers as its Cancel does.
+  if (!Prompts::MayShow()) {
+    setResult(QDialog::Rejected);
+    return QDialog::Rejected;
+  }
+  return QDialog::exec();
 }
 
 void QWindow::placeSheet() {

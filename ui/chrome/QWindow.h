@@ -28,6 +28,9 @@ class QWindow : public QDialog {
   void ShowWithin(QWidget* parent);
   // Shows it as a sheet and waits until it has closed; the dialog's result.
   int ShowModalWithin(QWidget* parent);
+  // Waits for the window's answer, as QDialog does; once a quit is asked it is not shown and
+  // gives Rejected at once (see Prompts::MayShow), but for the close routine's own.
+  int exec() override;
   // The window the sheet belongs to; null for a window of its own.
   QWidget* sheetParent() const { return host_; }
 

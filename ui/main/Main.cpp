@@ -228,8 +228,10 @@ void Main::AskToQuit(std::function<void()> first) {
   if (s_quit.asked) return;
   s_quit.asked = true;
   s_quit.first = std::move(first);
-  // Long loops stop on it at once, and no page starts any more.
+  // Long loops stop on it at once, no page starts any more, and no message of the run is shown
+  // any more: one that waits is dismissed, and every later one answers at once.
   App::get().Quitting = true;
+  Prompts::QuitAsked();
   RunPages().EndForQuit();
   emit App::get().quitBegun();
   QTimer::singleShot(0, qApp, &Main::tryQuit);
@@ -254,6 +256,8 @@ void Main::CloseRoutine() { AskToQuit(); }
 
 void Main::closeNow() {
   App::get().Quitting = true;
+  // What the close routine asks on its own way is asked, the records not saved above all.
+  const Prompts::CloseRoutine asking;
   // Nothing half-done stays: downloads end and their files go, write-backs are written.
   if (const auto& quit = Manager::items().Engines.quit) quit();
   Manager::WriteWaitingEntries();

@@ -128,9 +128,10 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void CloseRoutine() override;
   // Asks for the shut-down. It runs once, from the event loop, when no handler of any window
   // is on the stack: a sheet, dialog or menu that waits is dismissed first, so that the
-  // handler that opened it returns. `first` runs right before it (Command-Q closes the
-  // windows in front of the main window there). Asked for while start-up still runs (see
-  // RunsOwnLoop), it runs as soon as the event loop does.
+  // handler that opened it returns, and no later message or question of the run is shown
+  // (Prompts::QuitAsked), but those the close routine asks itself. `first` runs right before
+  // it (Command-Q closes the windows in front of the main window there). Asked for while
+  // start-up still runs (see RunsOwnLoop), it runs as soon as the event loop does.
   static void AskToQuit(std::function<void()> first = {});
   // Whether the shut-down has run in this run.
   static bool QuitDone();
