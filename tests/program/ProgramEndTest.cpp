@@ -324,7 +324,8 @@ class QuitWithMessagesWaiting : public ::testing::TestWithParam<std::tuple<Alert
 // with 0.
 TEST_P(QuitWithMessagesWaiting, DismissesThemAllAndEndsWithZero) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  const auto& [a, w] = GetParam();
+  const AlertAnswer& a = std::get<0>(GetParam());
+  const MessagesWaiting& w = std::get<1>(GetParam());
   TempHome home;
   const QStringList files = filesWaiting(home, w);
   ASSERT_FALSE(files.contains(QString()));
