@@ -105,29 +105,33 @@ bool InstanceChannel::listen() {
           if (!name.isEmpty()) files << fileNameFromBytes(name);
         }
         buffer->clear();
-        if (!server_) return;  // closed meanwhile: nothing is taken
-        if (refusing_) {
-          socket->write(QByteArray(1, kQuitting));
-          socket->disconnectFromServer();
-          if (!again) emit waitedOn();
-          return;
-        }
-        const QPointer<QLocalSocket> alive(socket);
-        emit filesOpened(files);
-        if (!alive) return;
-        // A copy that stopped listening while it took them (its quit began) took nothing.
-        if (refusing_) {
-          socket->write(QByteArray(1, kQuitting));
-          socket->disconnectFromServer();
-          if (!again) emit waitedOn();
-          return;
-        }
-        if (!server_) {
-          socket->abort();
-          return;
-        }
-        socket->write(QByteArray(1, kTaken));
-        socket->disconnectFromServer();
+        // The files are opened from the event loop, outside the socket's own signal: opening
+        // them may wait (a message, a batch's fiber), and the socket may end and go meanwhile,
+        // which under its own signal would return into a deleted socket.
+        QMetaObject::invokeMethod(
+            this,
+            [this, alive = QPointer<QLocalSocket>(socket), files, again] {
+              if (!server_ || !alive) return;  // closed or gone meanwhile: nothing is taken
+              // A copy on its way out takes nothing; one whose quit began while it took them
+              // took nothing either.
+              const auto refuse = [&] {
+                if (!refusing_) return false;
+                alive->write(QByteArray(1, kQuitting));
+                alive->disconnectFromServer();
+                if (!again) emit waitedOn();
+                return true;
+              };
+              if (refuse()) return;
+              emit filesOpened(files);
+              if (!alive || refuse()) return;
+              if (!server_) {
+                alive->abort();
+                return;
+              }
+              alive->write(QByteArray(1, kTaken));
+              alive->disconnectFromServer();
+            },
+            Qt::QueuedConnection);
       });
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     }

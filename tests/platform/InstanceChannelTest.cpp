@@ -1,16 +1,21 @@
+#include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/InstanceChannel.h"
 #include "tests/support/Spin.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using zol::platform::InstanceChannel;
 namespace test = zol::test;
@@ -195,4 +200,63 @@ TEST(InstanceChannel, ASecondListenerLeavesTheNameToTheFirst) {
   EXPECT_TRUE(second.heldElsewhere());
   EXPECT_TRUE(handOffFromAnotherStart(key, {"/tmp/later.url"}));
   EXPECT_EQ(received, QStringList{"/tmp/later.url"});
+}
+
+// Opening the files may wait in a loop of its own (a message shown in a batch's fiber) while the
+// start that handed them gives up and its connection goes: the copy that takes them goes on
+// without it, and takes later files as before.
+namespace {
+// Blocks of the usual small sizes, written over: memory freed just before is handed out again
+// and no longer holds what it held, so that code that still reads it reads no object.
+class Scribbled {
+ public:
+  Scribbled() {
+    for (std::size_t size = 16; size <= 4096; size += 16) {
+      for (int i = 0; i < 8; ++i) blocks_.emplace_back(size, char(0xA5));
+    }
+  }
+
+ private:
+  std::vector<std::vector<char>> blocks_;
+};
+}  // namespace
+
+TEST(InstanceChannel, FilesOpenedWhileTheirStartGoesAwayLeaveTheCopyRunning) {
+  const QString key = ownKey("start-goes-away");
+  InstanceChannel first(key);
+  ASSERT_TRUE(first.listen());
+  const auto connections = [&] { return first.findChildren<QLocalSocket*>().size(); };
+  int opened = 0;
+  bool gone = false;
+  std::unique_ptr<Scribbled> scribbled;
+  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList&) {
+    if (++opened > 1) return;
+    // A message in a fiber, open until the start's connection has gone.
+    zol::Fiber message([&] {
+      QEventLoop loop;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (connections() == 0) loop.quit();
+      });
+      poll.start(5);
+      QTimer::singleShot(test::kHangMs, &loop, &QEventLoop::quit);
+      loop.exec();
+      gone = connections() == 0;
+      scribbled = std::make_unique<Scribbled>();
+    });
+    message.run();
+    test::spinUntil([&] { return !message.isRunning(); });
+  });
+  std::atomic<bool> done{false};
+  std::thread start([&] {
+    InstanceChannel other(key);
+    other.handOff({"/tmp/first.txt"}, 3000, 200);  // gives up before the answer
+    done = true;
+  });
+  test::spinUntil([&] { return done.load() && opened == 1 && connections() == 0; });
+  start.join();
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(gone);
+  EXPECT_TRUE(handOffFromAnotherStart(key, {"/tmp/later.txt"}));
+  EXPECT_EQ(opened, 2);
 }
