@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <utility>
 
@@ -91,10 +92,15 @@ int RunProgram(QApplication&, const QStringList& documents) {
                      }
                      showMainWindow();
                      if (files.isEmpty()) platform::bringToFront();
-                     for (const QString& f : files) {
-                       if (app.Quitting) break;
-                       AppWiring::Event_OpenDocument(f);
-                     }
+                     // Opened from the event loop once the start that handed them over has been
+                     // told they were taken: opening one lets a batch before it run, whose
+                     // message would hold the answer, and the start would hand them over again.
+                     QTimer::singleShot(0, &app, [&app, files] {
+                       for (const QString& f : files) {
+                         if (app.Quitting) break;
+                         AppWiring::Event_OpenDocument(f);
+                       }
+                     });
                    });
   // The databases close before the channel does, so that a later start never finds them open.
   struct CloseDatabases {

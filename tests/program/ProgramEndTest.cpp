@@ -463,6 +463,66 @@ bool onTheDatabases(qint64 pid) {
 
 }  // namespace
 
+namespace {
+// The messages answered in the copy of the next test.
+int s_answered = -1;
+}  // namespace
+
+// A later start hands over files while the running copy takes them in one after another, one
+// of them refused with a message: the start is told they were taken and ends while that message
+// still waits, and each file is taken in once, never handed over again by a start that waited
+// in vain for its answer.
+TEST(SecondStartWhileAMessageWaits, ItsFilesAreTakenInOnce) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempHome home;
+  const QByteArray plistHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+  QStringList files;
+  for (const QString name : {"none1.webloc", "good.txt", "none2.webloc"}) {
+    QFile f(home.path() + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(name == "good.txt" ? QByteArray("http://127.0.0.1:1/good\n")
+                               : plistHead + "\t<key>Name</key>\n\t<string>No address</string>\n</dict>\n</plist>\n");
+    files << f.fileName();
+  }
+  EXPECT_EXIT(runProgramHere(
+                  [files] {
+                    Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+                    Dataflow::AddTable("Opened", "Bookmarks");
+                    auto* second = new QProcess(qApp);
+                    second->start(builtProgram("zol-tarnquill"), files);
+                    auto* poll = new QTimer(qApp);
+                    QObject::connect(poll, &QTimer::timeout, [poll, second] {
+                      if (second->state() != QProcess::NotRunning) return;
+                      poll->stop();
+                      if (second->exitStatus() != QProcess::NormalExit || second->exitCode() != 0) std::_Exit(7);
+                      // Answered only now: the start ended while the first message waited.
+                      auto* answerer = new ModalAnswerer();
+                      auto* settled = new QElapsedTimer();
+                      auto* settle = new QTimer(qApp);
+                      QObject::connect(settle, &QTimer::timeout, [settle, settled, answerer] {
+                        s_answered = answerer->count();
+                        // A file handed over again would bring its message back within moments.
+                        if (s_answered < 2 || QApplication::activeModalWidget()) {
+                          settled->invalidate();
+                          return;
+                        }
+                        if (!settled->isValid()) settled->start();
+                        if (settled->elapsed() < 2000) return;
+                        settle->stop();
+                        ::kill(::getpid(), SIGTERM);
+                      });
+                      settle->start(10);
+                    });
+                    poll->start(10);
+                  },
+                  [](int code) { return code != 0 ? code : s_answered == 2 ? 0 : 10 + s_answered; }),
+              testing::ExitedWithCode(0), "");
+  QStringList stored;
+  EXPECT_TRUE(databasesWhole(home, &stored));
+  // Stored under its base address, as every address is without retrieval.
+  EXPECT_EQ(stored, QStringList{"http://127.0.0.1:1/"});
+}
+
 // The first copy of the next test, in a process of its own: addresses come on a full disk, the
 // quit comes from outside, and the copy holds at the question about the records not saved until
 // the test has made room.
