@@ -27,7 +27,7 @@ void Register(Window* window) { registered() = window; }
 
 void QuitAsked() { EngineRun::get().Ending.quitAsked = true; }
 
-CloseRoutine::CloseRoutine() : before_(ending()) {
+CloseRoutine::CloseRoutine() {
   Ending& now = EngineRun::get().Ending;
   now.closeLoop = loopLevel();
   now.closePumps = Fiber::pumps();
@@ -36,8 +36,8 @@ CloseRoutine::CloseRoutine() : before_(ending()) {
 CloseRoutine::~CloseRoutine() {
   if (!EngineRun::exists()) return;
   Ending& now = EngineRun::get().Ending;
-  now.closeLoop = before_.closeLoop;
-  now.closePumps = before_.closePumps;
+  now.closeLoop = -1;
+  now.closePumps = 0;
 }
 
 bool MayShow() {

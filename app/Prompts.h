@@ -65,9 +65,6 @@ class CloseRoutine {
   ~CloseRoutine();
   CloseRoutine(const CloseRoutine&) = delete;
   CloseRoutine& operator=(const CloseRoutine&) = delete;
-
- private:
-  Ending before_;
 };
 // Whether a message or question is shown now: no quit has been asked, or the close routine
 // asks it itself. Windows that wait for an answer ask it before they wait.

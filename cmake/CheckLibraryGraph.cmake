@@ -188,6 +188,7 @@ function(zol_check_engines_handed source_dir)
       # One spelling of "::", and an end that closes a name.
       string(REGEX REPLACE "${zol_blank}*::${zol_blank}*" "::" text "${text}")
       string(APPEND text "\n")
+      # A match a way: one expression of them all would pass the ten groups CMake allows.
       foreach(way IN LISTS ways)
         string(REGEX MATCH "${way}" found "${text}")
         if(found)

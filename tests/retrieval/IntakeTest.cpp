@@ -457,19 +457,8 @@ constexpr char kMemoryChild[] = "ZOL_INTAKE_MEMORY_CHILD";
 // address space that leaves room for the list, not for all its records; the test runs in a
 // process of its own, whose heap holds nothing that earlier tests freed.
 TEST(IntakeMemory, ABatchThatRunsOutOfMemoryStopsWithWhatItStored) {
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kMemoryChild, "1");
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=Intake.ABatchThatRunsOutOfMemoryStopsWithWhatItStored"});
-  ASSERT_TRUE(child.waitForStarted(test::kHangMs));
-  ASSERT_TRUE(child.waitForFinished(4 * test::kHangMs));
-  const QString output = QString::fromUtf8(child.readAll());
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  EXPECT_TRUE(
+      test::passesAlone(kMemoryChild, "Intake.ABatchThatRunsOutOfMemoryStopsWithWhatItStored", 4 * test::kHangMs));
 }
 
 TEST_F(Intake, ABatchThatRunsOutOfMemoryStopsWithWhatItStored) {

@@ -1,7 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -39,5 +48,26 @@ class AddressSpaceLimit {
   rlimit before_{};
   bool set_ = false;
 };
+
+// Runs one test of this executable in a process of its own, whose heap holds nothing that earlier
+// tests freed: `marker` set in its environment (the test skips itself without it), beside `more`.
+// Whether it ended within `ms`, normally, with 0, its test passed.
+inline ::testing::AssertionResult passesAlone(const char* marker, const QString& test, int ms,
+                                              std::initializer_list<std::pair<const char*, const char*>> more = {}) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(marker, "1");
+  for (const auto& [name, value] : more) env.insert(name, value);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + test});
+  const bool ended = child.waitForStarted(ms) && child.waitForFinished(ms);
+  const QString output = QString::fromUtf8(child.readAll());
+  if (!ended) return ::testing::AssertionFailure() << "it did not end: " << output.toStdString();
+  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !output.contains("[  PASSED  ] 1 test")) {
+    return ::testing::AssertionFailure() << "it ended with " << child.exitCode() << ": " << output.toStdString();
+  }
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace zol::test

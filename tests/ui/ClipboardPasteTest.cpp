@@ -18,9 +18,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
-#include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringEncoder>
 
@@ -438,22 +436,10 @@ constexpr char kMemoryChild[] = "ZOL_CLIPBOARD_MEMORY_CHILD";
 // next paste is taken in. The memory runs out under a limit on the address space; the test runs
 // in a process of its own.
 TEST(SlowClipboardMemory, APasteThatCannotGetMemoryIsRefusedAndTold) {
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kMemoryChild, "1");
   // Every thread allocates from one heap: a thread's heap of its own, made under the limit, would
   // take a part of it that the test does not count on.
-  env.insert("GLIBC_TUNABLES", "glibc.malloc.arena_max=1");
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=SlowClipboard.APasteThatCannotGetMemoryIsRefusedAndTold"});
-  ASSERT_TRUE(child.waitForStarted(kHangMs));
-  ASSERT_TRUE(child.waitForFinished(8 * kHangMs));
-  const QString output = QString::fromUtf8(child.readAll());
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  EXPECT_TRUE(test::passesAlone(kMemoryChild, "SlowClipboard.APasteThatCannotGetMemoryIsRefusedAndTold", 8 * kHangMs,
+                                {{"GLIBC_TUNABLES", "glibc.malloc.arena_max=1"}}));
 }
 
 TEST(SlowClipboard, APasteThatCannotGetMemoryIsRefusedAndTold) {

@@ -30,7 +30,6 @@ QString kept(QStringView text, LineBreaks breaks) {
 class OneLine : public QValidator {
  public:
   OneLine(int longest, LineBreaks breaks, QObject* parent) : QValidator(parent), longest_(longest), breaks_(breaks) {}
-  int longest() const { return longest_; }
   State validate(QString& input, int& pos) const override {
     if (std::any_of(input.cbegin(), input.cend(), isLineBreak)) {
       const qsizetype at = qBound(qsizetype(0), qsizetype(pos), input.size());
@@ -68,20 +67,12 @@ QString withoutLineBreaks(QString text) {
 QString linesOf(QString text) { return text.replace(kLineMark, u'\n'); }
 
 void keepOneLine(QLineEdit* field, LineBreaks breaks) {
-  if (!field) return;
+  if (!field || field->validator()) return;
   // The field's own limit would cut a paste before its line breaks are gone, counting them: the
   // limit moves into the same rule and applies to what stays.
-  int longest = field->maxLength();
-  const auto* before = dynamic_cast<const OneLine*>(field->validator());
-  if (before) {
-    // Kept one line already: its limit stays, its breaks are kept the new way.
-    longest = before->longest();
-  } else if (field->validator()) {
-    return;
-  }
+  const int longest = field->maxLength();
   field->setMaxLength(kNoLimit);
   field->setValidator(new OneLine(longest, breaks, field));
-  delete before;
   // What the field was given before it kept to one line.
   const QString text = field->text();
   if (std::any_of(text.cbegin(), text.cend(), isLineBreak)) field->setText(kept(text, breaks));

@@ -31,7 +31,9 @@ Bookmark::Bookmark() : SingleWindow(&Main::get()) {
   WindowBuilder build(this, {400, 222}, chromeKinds());
   build.add({
       {.name = "EditField2", .kind = "EditField", .place = {15, 65, 368, 22}, .size = 0, .accessible = "Title"},
-      {.name = "EditField1", .kind = "EditField", .place = {15, 111, 368, 22}, .size = 0, .accessible = "Address"},
+      // The intake reads one address a line: lines pasted or dropped here stay lines.
+      {.name = "EditField1", .kind = "EditField", .place = {15, 111, 368, 22}, .size = 0, .accessible = "Address",
+       .setup = [](QWidget* w) { keepOneLine(static_cast<QLineEdit*>(w), LineBreaks::Marked); }},
       {.name = "StaticText2", .kind = "StaticText", .place = {16, 143, 365, 38}, .multiline = true,
        .color = QColor(0xBFBFBF)},
       {.name = "StaticText4", .kind = "StaticText", .place = {15, 10, 292, 23}, .text = "New Bookmark:", .size = 16,
@@ -45,8 +47,6 @@ Bookmark::Bookmark() : SingleWindow(&Main::get()) {
   setFixedSize(400, 222);
   EditField2 = build.control<QLineEdit>("EditField2");
   EditField1 = build.control<QLineEdit>("EditField1");
-  // The intake reads one address a line: lines pasted or dropped here stay lines.
-  keepOneLine(EditField1, LineBreaks::Marked);
   StaticText2 = build.control<QLabel>("StaticText2");
   StaticText4 = build.control<QLabel>("StaticText4");
   StaticText1 = build.control<PrefsLink>("StaticText1");
