@@ -46,6 +46,9 @@ constexpr qsizetype kMappedRoom = qsizetype(32) << 20;
 // Left free beside the text: the heap grows by a step or two meanwhile, and a paste refused
 // for memory still has to be told.
 constexpr std::size_t kSpareRoom = 2 * kHeapStep;
+// A text up to this many characters grows without that check, as a list this long is read
+// without one: a short paste asks for no more than the rest of the program does.
+constexpr qsizetype kUncheckedText = 64 * 1024;
 
 enum class Encoding { Utf8, Utf16, Latin1 };
 
@@ -329,7 +332,9 @@ class XReader : public QObject {
   }
 
   // Whether a text of this many characters leaves the program the room it needs beside it.
-  static bool fits(qsizetype characters) { return roomFor(std::size_t(characters) * sizeof(QChar) + kSpareRoom); }
+  static bool fits(qsizetype characters) {
+    return characters <= kUncheckedText || roomFor(std::size_t(characters) * sizeof(QChar) + kSpareRoom);
+  }
 
   // Reads and deletes the property; null (and finished) when it cannot be read.
   xcb_get_property_reply_t* take() {

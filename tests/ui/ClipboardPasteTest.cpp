@@ -485,6 +485,16 @@ TEST(SlowClipboard, APasteThatCannotGetMemoryIsRefusedAndTold) {
     ASSERT_TRUE(spinUntil([&] { return Main::get().BookmarkList->rowCount() == 2 || answers.count() > 1; }));
     EXPECT_EQ(addressesIn(table), (QStringList{"http://after.example.com/", "http://later.example.com/"}));
     EXPECT_EQ(answers.count(), 1) << answers.texts().join(" | ").toStdString();
+    // A short paste asks for no more room than the rest of the program: with less left than a
+    // long text needs beside it, it is still taken in.
+    const test::AddressSpaceLimit tight(rlim_t(24) << 20);
+    ASSERT_TRUE(tight.set());
+    SlowOwner short_(display, "http://short.example.com/z\n", 0, std::chrono::milliseconds(0));
+    ASSERT_TRUE(short_.owns());
+    test::pasteIntoMain();
+    ASSERT_TRUE(spinUntil([&] { return Main::get().BookmarkList->rowCount() == 3 || answers.count() > 1; }));
+    EXPECT_EQ(addressesIn(table).value(2), "http://short.example.com/");
+    EXPECT_EQ(answers.count(), 1) << answers.texts().join(" | ").toStdString();
   }
   program.stop();
   server.terminate();
