@@ -231,7 +231,8 @@ bool Processor::Ask4Action() {
 
 bool Processor::GetAllURLs() {
   QStringList urls;
-  bool input = false;  // some piece held text, if only blank lines
+  bool input = false;       // some piece held text, if only blank lines
+  qsizetype tooLong = 0;    // lines of the text refused for their length
   const auto takeText = [&](const QString& text) {
     if (text.isEmpty()) return;
     input = true;
@@ -249,7 +250,7 @@ bool Processor::GetAllURLs() {
     for (qsizetype from = 0; from < text.size();) {
       qsizetype end = std::min(text.size(), from + kPiece);
       while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
-      urls.append(AddressList::Split(QStringView(text).mid(from, end - from)));
+      urls.append(AddressList::Split(QStringView(text).mid(from, end - from), &tooLong));
       from = end;
       Fiber::pause();
     }
@@ -281,6 +282,12 @@ bool Processor::GetAllURLs() {
       }
     }
     Fiber::yield();
+  }
+  // Refused as a list's lines are, and told as they are.
+  if (tooLong == 1) {
+    refused_ << "A line was not taken: it is longer than an address can be (64 KB).";
+  } else if (tooLong > 1) {
+    refused_ << QString("%1 lines were not taken: each is longer than an address can be (64 KB).").arg(tooLong);
   }
   if (!input) return false;
   // A log-in whose "@", ":" or "/" is not escaped leaves part of the password in whatever is

@@ -87,7 +87,7 @@ qsizetype CountLines(QStringView text) {
   return lines + (n > 0 && units[n - 1] != u'\n' && units[n - 1] != u'\r');
 }
 
-QStringList Split(QStringView text) {
+QStringList Split(QStringView text, qsizetype* tooLong) {
   QStringList lines;
   lines.reserve(CountLines(text));
   const qsizetype n = text.size();
@@ -97,7 +97,12 @@ QStringList Split(QStringView text) {
     while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
     // A CR LF pair leaves an empty line between its two ends, which gives nothing.
     const QStringView line = text.mid(from, end - from).trimmed();
-    if (Judge(line) == Line::Address) lines << line.toString();
+    const Line kind = Judge(line);
+    if (kind == Line::Address) {
+      lines << line.toString();
+    } else if (kind == Line::TooLong && tooLong) {
+      ++*tooLong;
+    }
     from = end + 1;
   }
   return lines;

@@ -31,8 +31,9 @@ Line Judge(QStringView line);
 qsizetype CountLines(QStringView text);
 
 // Splits text into its addresses: CR, LF and CR LF each end a line, a line is trimmed, and
-// only the lines that Judge finds addresses are kept.
-QStringList Split(QStringView text);
+// only the lines that Judge finds addresses are kept. tooLong, when given, grows by the lines
+// refused for their length, which are to be told.
+QStringList Split(QStringView text, qsizetype* tooLong = nullptr);
 
 // Reads a list of addresses, one a line, from a device, a piece at a time: however long the
 // list, no more than one address's worth of a line is held besides the addresses taken.

@@ -367,6 +367,13 @@ TEST_F(Intake, ALineLongerThanAnAddressIsRefusedAndTold) {
   EXPECT_EQ(answers.texts().mid(1), QStringList{"3 lines of \"three.txt\" were not taken, the first of them line 3: "
                                                 "each is longer than an address can be (64 KB)."});
   EXPECT_EQ(selectedRecords("fAddress").size(), 3);
+  // Pasted, typed or dropped text as well.
+  run(paste("http://d.org/\n" + QString::fromLatin1(tooLong)));
+  run(paste(QString::fromLatin1(tooLong) + "\r\n" + QString::fromLatin1(tooLong) + "\rhttp://e.org/"));
+  EXPECT_EQ(answers.texts().mid(2),
+            (QStringList{"A line was not taken: it is longer than an address can be (64 KB).",
+                         "2 lines were not taken: each is longer than an address can be (64 KB)."}));
+  EXPECT_EQ(selectedRecords("fAddress").size(), 5);
 }
 
 // A list saved as UTF-16 or as UTF-8 with its byte-order mark is read as the text it is.
