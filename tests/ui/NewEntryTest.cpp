@@ -291,8 +291,16 @@ TEST_F(NewEntry, LinesPastedIntoTheAddressBecomeOneEntryALine) {
   const QString b = QString::fromLatin1(server.url("/b"));
   const QString c = QString::fromLatin1(server.url("/c"));
   const QString mark(kLineMark);
-  const QString one = "http://one.example.org/" + QString(20000, 'x');
-  const QString two = "http://two.example.org/" + QString(20000, 'y');
+  // Longer than one address may be, so many lines that they pass what the field holds: those
+  // that fit whole stay.
+  QStringList many;
+  QStringList manyStored;
+  for (int i = 0; i < 20; ++i) {
+    const QString host = QString("http://h%1.example.org/").arg(i, 2, 10, QChar('0'));
+    many << host + QString(60000 - host.size(), 'x');
+    manyStored << "Long|" + host;
+  }
+  constexpr int kFit = 17;  // whole lines of 60,001 characters in 1,048,576
   struct Case {
     bool retrieval;
     QString pasted;
@@ -314,12 +322,9 @@ TEST_F(NewEntry, LinesPastedIntoTheAddressBecomeOneEntryALine) {
        "Mine",
        "http://two.example.org/x" + mark + "http://one.example.org/y",
        {"Mine|http://one.example.org/", "Mine|http://two.example.org/"}},
-      // The field's length limit counts a mark as one character.
-      {false,
-       one + "\n" + two,
-       "Long",
-       (one + mark + two).first(32767),
-       {"Long|http://one.example.org/", "Long|http://two.example.org/"}},
+      // A paste longer than the field holds keeps the whole lines that fit; a mark counts as one
+      // character.
+      {false, many.join("\r\n"), "Long", many.mid(0, kFit).join(mark), manyStored.mid(0, kFit)},
   };
   Tabs::Swap("Bookmarks");
   int row = 0;

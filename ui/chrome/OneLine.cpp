@@ -1,15 +1,21 @@
 #include "ui/chrome/OneLine.h"
 
+#include "platform/WindowSystem.h"
+
 #include <QLineEdit>
 #include <QValidator>
 
 #include <algorithm>
+#include <limits>
 
 namespace zol {
 
 namespace {
 
 constexpr int kNoLimit = 32767;  // a line edit's own default length limit
+// A list field without a limit of its own holds a paste of many lines, far more than one address
+// can be long; a longer paste keeps its whole lines that fit.
+constexpr int kLongestList = 1 << 20;
 
 // The text as the field keeps it: its line breaks removed, or each line end made one mark.
 QString kept(QStringView text, LineBreaks breaks) {
@@ -37,7 +43,14 @@ class OneLine : public QValidator {
       pos = static_cast<int>(kept(QStringView(input).first(at), breaks_).size());
       input = kept(input, breaks_);
     }
-    if (input.size() > longest_) {
+    if (input.size() > longest_ && breaks_ == LineBreaks::Marked) {
+      // No item of a list is cut into another: it ends at the last line end that fits (an
+      // item alone longer than that is too long to be one anyway).
+      const qsizetype end = input.lastIndexOf(kLineMark, longest_);
+      input.truncate(end > 0 ? end : longest_);
+      pos = static_cast<int>(qMin(qsizetype(pos), input.size()));
+      platform::beep();
+    } else if (input.size() > longest_) {
       // What came in last ends at the caret: its end is cut, as the field's own limit cuts it.
       const qsizetype excess = input.size() - longest_;
       const qsizetype from = qMax(qsizetype(0), qsizetype(pos) - excess);
@@ -70,8 +83,9 @@ void keepOneLine(QLineEdit* field, LineBreaks breaks) {
   if (!field || field->validator()) return;
   // The field's own limit would cut a paste before its line breaks are gone, counting them: the
   // limit moves into the same rule and applies to what stays.
-  const int longest = field->maxLength();
-  field->setMaxLength(kNoLimit);
+  const bool list = breaks == LineBreaks::Marked;
+  const int longest = list && field->maxLength() == kNoLimit ? kLongestList : field->maxLength();
+  field->setMaxLength(list ? std::numeric_limits<int>::max() : kNoLimit);
   field->setValidator(new OneLine(longest, breaks, field));
   // What the field was given before it kept to one line.
   const QString text = field->text();
