@@ -295,12 +295,12 @@ TEST_F(NewEntry, LinesPastedIntoTheAddressBecomeOneEntryALine) {
   // that fit whole stay.
   QStringList many;
   QStringList manyStored;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const QString host = QString("http://h%1.example.org/").arg(i, 2, 10, QChar('0'));
     many << host + QString(60000 - host.size(), 'x');
     manyStored << "Long|" + host;
   }
-  constexpr int kFit = 17;  // whole lines of 60,001 characters in 1,048,576
+  constexpr int kFit = 2;  // whole lines of 60,001 characters in 131,072
   struct Case {
     bool retrieval;
     QString pasted;

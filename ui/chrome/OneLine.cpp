@@ -6,16 +6,18 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <limits>
 
 namespace zol {
 
 namespace {
 
 constexpr int kNoLimit = 32767;  // a line edit's own default length limit
-// A list field without a limit of its own holds a paste of many lines, far more than one address
-// can be long; a longer paste keeps its whole lines that fit.
-constexpr int kLongestList = 1 << 20;
+// A list field without a limit of its own holds a paste of many lines, twice as long as one
+// address can be; a longer paste keeps its whole lines that fit. The line edit itself cuts what
+// comes in before its line ends are marks, which halves CR LF at most: its own limit is one past
+// twice that, so that whatever it cuts is still too long and is cut again at a line end. It
+// keeps a step to undo for every character it takes, which its limit bounds too.
+constexpr int kLongestList = 128 * 1024;
 
 // The text as the field keeps it: its line breaks removed, or each line end made one mark.
 QString kept(QStringView text, LineBreaks breaks) {
@@ -85,7 +87,7 @@ void keepOneLine(QLineEdit* field, LineBreaks breaks) {
   // limit moves into the same rule and applies to what stays.
   const bool list = breaks == LineBreaks::Marked;
   const int longest = list && field->maxLength() == kNoLimit ? kLongestList : field->maxLength();
-  field->setMaxLength(list ? std::numeric_limits<int>::max() : kNoLimit);
+  field->setMaxLength(list ? 2 * longest + 1 : kNoLimit);
   field->setValidator(new OneLine(longest, breaks, field));
   // What the field was given before it kept to one line.
   const QString text = field->text();
