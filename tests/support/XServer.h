@@ -3,6 +3,7 @@
 #include "tests/support/Spin.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 
 namespace zol::test {
@@ -21,5 +22,27 @@ inline QString startDisplay(QProcess& server, const QString& xvfb) {
   });
   return named ? ":" + QString::fromLatin1(number.trimmed()) : QString();
 }
+
+// An X server of a test's own, from Xvfb where it is installed, ended with the object.
+class XServer {
+ public:
+  XServer() : installed_(!QStandardPaths::findExecutable("Xvfb").isEmpty()) {
+    if (installed_) display_ = startDisplay(server_, QStandardPaths::findExecutable("Xvfb"));
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  ~XServer() {
+    server_.terminate();
+    server_.waitForFinished(kHangMs);
+  }
+  bool installed() const { return installed_; }
+  // Empty when it did not start.
+  const QString& display() const { return display_; }
+
+ private:
+  QProcess server_;
+  bool installed_;
+  QString display_;
+};
 
 }  // namespace zol::test

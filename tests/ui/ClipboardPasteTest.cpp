@@ -18,8 +18,6 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -39,7 +37,6 @@
 using namespace zol;
 using test::kHangMs;
 using test::spinUntil;
-using test::startDisplay;
 
 namespace {
 
@@ -229,10 +226,9 @@ QByteArray utf16(const QString& text, QStringConverter::Encoding encoding) {
 // 50 MB of addresses handed over in 64 KB pieces, each after a rest: far longer in all than a
 // reader that gives up after a few seconds allows. Every address is stored, in order.
 TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
-  QProcess server;
-  const QString display = startDisplay(server, xvfb);
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  const QString& display = x.display();
   ASSERT_FALSE(display.isEmpty());
 
   constexpr int kAddresses = 630000;
@@ -278,8 +274,6 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
   EXPECT_EQ(ends->idxField(0).toString(), "http://www.example629999.com/");
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
   program.stop();
-  server.terminate();
-  server.waitForFinished(kHangMs);
 }
 
 // The text as it was handed over, taken and decoded a bounded part at each turn of the event loop:
@@ -289,10 +283,9 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
 // invalid bytes and a byte-order mark included: UTF-8 for UTF8_STRING and text/plain, UTF-16 in
 // the byte order its mark says, little-endian without one, and Latin-1 for STRING.
 TEST(SlowClipboard, ABigTextIsReadInSlicesBetweenTurnsAndArrivesTheSame) {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
-  QProcess server;
-  const QString display = startDisplay(server, xvfb);
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  const QString& display = x.display();
   ASSERT_FALSE(display.isEmpty());
   platform::setClipboardDisplayForTesting(display);
 
@@ -348,18 +341,15 @@ TEST(SlowClipboard, ABigTextIsReadInSlicesBetweenTurnsAndArrivesTheSame) {
       EXPECT_LE(taken.largestSlice, c.bytes.size() / 4);
     }
   }
-  server.terminate();
-  server.waitForFinished(kHangMs);
 }
 
 // Owners that offer the text in one of the usual forms, or in several, answering the question
 // which forms they offer or not: the paste takes the best form offered, decodes it as it is named,
 // and every address arrives, in order.
 TEST(SlowClipboard, TheTextIsPastedInTheBestFormItsOwnerOffers) {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
-  QProcess server;
-  const QString display = startDisplay(server, xvfb);
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  const QString& display = x.display();
   ASSERT_FALSE(display.isEmpty());
 
   // Each form holds addresses of its own, told apart by their names: the best form offered
@@ -425,8 +415,6 @@ TEST(SlowClipboard, TheTextIsPastedInTheBestFormItsOwnerOffers) {
     EXPECT_TRUE(arrived == stored) << arrived.size() << " addresses, the first " << arrived.value(0).toStdString();
   }
   program.stop();
-  server.terminate();
-  server.waitForFinished(kHangMs);
 }
 
 #ifndef ZOL_ADDRESS_SANITIZER
@@ -444,10 +432,9 @@ TEST(SlowClipboardMemory, APasteThatCannotGetMemoryIsRefusedAndTold) {
 
 TEST(SlowClipboard, APasteThatCannotGetMemoryIsRefusedAndTold) {
   if (!std::getenv(kMemoryChild)) GTEST_SKIP() << "runs under the test above, in a process of its own";
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
-  QProcess server;
-  const QString display = startDisplay(server, xvfb);
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  const QString& display = x.display();
   ASSERT_FALSE(display.isEmpty());
   // 100 MB, twice that as text: more than the limit leaves. Its size is not told, as xclip does
   // not tell it, so that the text grows as it comes.
@@ -497,18 +484,15 @@ TEST(SlowClipboard, APasteThatCannotGetMemoryIsRefusedAndTold) {
     EXPECT_EQ(answers.count(), 1) << answers.texts().join(" | ").toStdString();
   }
   program.stop();
-  server.terminate();
-  server.waitForFinished(kHangMs);
 }
 #endif
 
 // An owner that never answers, and a display without an owner: the paste says the clipboard
 // could not be read, and makes nothing.
 TEST(SlowClipboard, AClipboardWithoutAnOwnerIsTold) {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
-  QProcess server;
-  const QString display = startDisplay(server, xvfb);
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  const QString& display = x.display();
   ASSERT_FALSE(display.isEmpty());
   test::ModalAnswerer answers;
   test::Program program;
@@ -522,6 +506,4 @@ TEST(SlowClipboard, AClipboardWithoutAnOwnerIsTold) {
   EXPECT_EQ(answers.texts().first(), "Oops, There's a Problem.\nThe clipboard could not be read: nothing was pasted.");
   EXPECT_EQ(Main::get().BookmarkList->rowCount(), 0);
   program.stop();
-  server.terminate();
-  server.waitForFinished(kHangMs);
 }
