@@ -144,7 +144,10 @@ class Records : public QObject {
   bool deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlisting& unlisting, const QString& table);
 
   QImage rowPicture(const QByteArray& favicon, const QByteArray& favimask);
-  RecordParts::Decoded decodedFavicon(Item& item, int shelf, const QByteArray& bytes);
+  // Decodes favicon bytes into the favicon picture and mask; whether they gave a picture.
+  bool decodeIcon(const QByteArray& bytes);
+  RecordParts::Decoded decodedFavicon(const QByteArray& bytes);
+  void writeBack(int shelf, const QByteArray& favicon);
   void writeWaiting(bool bounded);
 
   // Handles one delete statement takes.
@@ -196,6 +199,8 @@ class Records : public QObject {
   // once the events already waiting have been handled.
   std::deque<RecordParts::Waiting> waitingEntries_;
   QTimer* idle_ = nullptr;
+  // A write-back runs: no other starts inside it.
+  bool writing_ = false;
 };
 
 }  // namespace zol

@@ -69,25 +69,19 @@ QImage Records::rowPicture(const QByteArray& favicon, const QByteArray& favimask
   return picture;
 }
 
-void Records::ExtractIcon(int shelf, const QByteArray& bytes) {
-  Item* item = items_.Find(shelf);
-  bool unused = false;
-  bool& custom = item ? item->CustomIcon : unused;
+bool Records::decodeIcon(const QByteArray& bytes) {
   ++decodings_;
   IconSet set(bytes);
   QImage pic = set.Favicon();
-  custom = false;
   QImage& picture = faviPicture_;
   QImage& mask = faviMask_;
   picture = QImage(16, 16, QImage::Format_ARGB32);
   picture.fill(Qt::white);
   mask = QImage(16, 16, QImage::Format_ARGB32);
   mask.fill(Qt::white);
-  if (set.Count() > 0) {
-    custom = true;
-  } else {
+  if (set.Count() == 0) {
     pic = loadKnownPicture(bytes);
-    if (pic.isNull()) return;
+    if (pic.isNull()) return false;
     // The top-left 16 by 16 pixels are made opaque, as the mask of a freshly loaded picture.
     // What was transparent there shows the white a new picture starts with, not the colour
     // the file happens to keep under its transparent pixels.
@@ -100,24 +94,29 @@ void Records::ExtractIcon(int shelf, const QByteArray& bytes) {
         line[x] = qRgb(over(qRed(line[x])), over(qGreen(line[x])), over(qBlue(line[x])));
       }
     }
-    custom = true;
   }
   QImage colour = pic.convertToFormat(QImage::Format_RGB32);
   scaleInto(picture, colour);
   scaleInto(mask, Additions::Mask(pic));
+  return true;
 }
 
-// ExtractIcon's outcome for the answer, from the kept ones or decoded now; an answer too large
-// to keep as a key is decoded each time.
-RecordParts::Decoded Records::decodedFavicon(Item& item, int shelf, const QByteArray& bytes) {
+void Records::ExtractIcon(int shelf, const QByteArray& bytes) {
+  const bool custom = decodeIcon(bytes);
+  // Looked up once the decoding is over: nothing holds the item across it.
+  if (Item* item = items_.Find(shelf)) item->CustomIcon = custom;
+}
+
+// What decoding the answer gives, from the kept outcomes or decoded now; an answer too large
+// to keep as a key is decoded each time. The favicon decoded last becomes this one.
+RecordParts::Decoded Records::decodedFavicon(const QByteArray& bytes) {
   const bool keep = bytes.size() <= kDecodedKeyBytes;
   const auto it = keep ? decodedAnswers_.constFind(bytes) : decodedAnswers_.constEnd();
   RecordParts::Decoded d;
   if (it != decodedAnswers_.constEnd()) {
     d = *it;
   } else {
-    ExtractIcon(shelf, bytes);
-    d.custom = item.CustomIcon;
+    d.custom = decodeIcon(bytes);
     d.picture = faviPicture_;
     d.mask = faviMask_;
     if (d.custom) {
@@ -129,17 +128,38 @@ RecordParts::Decoded Records::decodedFavicon(Item& item, int shelf, const QByteA
       decodedAnswers_.insert(bytes, d);
     }
   }
-  item.CustomIcon = d.custom;
   faviPicture_ = d.picture;
   faviMask_ = d.mask;
   return d;
 }
 
 void Records::UpdateEntry(int shelf, const QByteArray& favicon) {
-  Item* item = items_.Find(shelf);
-  if (!item) return;
+  // Write-backs run one after another: one asked for while another runs goes after it.
+  if (writing_) {
+    UpdateEntryWhenIdle(shelf, favicon);
+    return;
+  }
+  struct Writing {
+    Records& records;
+    explicit Writing(Records& r) : records(r) { records.writing_ = true; }
+    ~Writing() {
+      records.writing_ = false;
+      if (!records.waitingEntries_.empty() && !records.idle_->isActive()) records.idle_->start();
+    }
+  } writing(*this);
+  writeBack(shelf, favicon);
+}
+
+void Records::writeBack(int shelf, const QByteArray& favicon) {
+  // An item is written back once: a later report for it has nothing to add.
+  const Item* before = items_.Find(shelf);
+  if (!before || before->WrittenBack) return;
   std::optional<RecordParts::Decoded> known;
-  if (!favicon.isEmpty()) known = decodedFavicon(*item, shelf, favicon);
+  if (!favicon.isEmpty()) known = decodedFavicon(favicon);
+  // The item is found by its shelf after the decoding, never held across it.
+  Item* item = items_.Find(shelf);
+  if (!item || item->WrittenBack) return;
+  if (known) item->CustomIcon = known->custom;
   Dataflow::Retrieved found;
   found.server = item->Server;
   found.powered = item->Powered;
@@ -175,6 +195,8 @@ void Records::UpdateEntry(int shelf, const QByteArray& favicon) {
 }
 
 void Records::writeWaiting(bool bounded) {
+  // The write-back under way starts the rest once it is over.
+  if (writing_) return;
   QElapsedTimer slice;
   slice.start();
   while (!waitingEntries_.empty()) {

@@ -252,6 +252,10 @@ void Fiber::yield() {
   f->switchOut();
 }
 
+void Fiber::yieldInFiber() {
+  if (current()) yield();
+}
+
 int Fiber::pumps() { return s_pumps; }
 
 bool Fiber::sliceOver() {

@@ -44,6 +44,9 @@ class Fiber : public QObject {
   // Lets pending events and the other ready fibers run, then goes on. Outside any fiber it
   // processes pending events once.
   static void yield();
+  // Yields inside a fiber; on the main stack does nothing. For work that may run inside a
+  // handler, where running the event loop would let others end what it works on.
+  static void yieldInFiber();
   // Yields only once the fiber has run for a time slice since it last resumed: long loops
   // keep the window responsive without paying for a repaint at every step.
   static void pause();

@@ -19,7 +19,7 @@ void IconElement::SetColorMap(QList<QColor> colors) {
   ColorMap.reserve(colors.size());
   for (const QColor& c : colors) {
     ColorMap.append(c);
-    Fiber::yield();
+    Fiber::yieldInFiber();
   }
 }
 

@@ -22,7 +22,7 @@ class IconElement {
   // Called after every write of the picture; the sizes are read from the picture itself.
   void UpdateValues() {}
 
-  // Makes ColorMap a copy of colors, yielding after each colour.
+  // Makes ColorMap a copy of colors, yielding after each colour inside a fiber.
   void SetColorMap(QList<QColor> colors);
 
   // Bits per pixel of the entry the picture came from.

@@ -96,7 +96,7 @@ void IconSet::ParseICO(const QByteArray& data, bool clear) {
     pos += 16;
     // An entry whose bytes run past the end of the data is refused whole.
     if (offset < n && size <= n - offset) ParseICOEntry(p + offset, size);
-    Fiber::yield();
+    Fiber::yieldInFiber();
   }
 }
 
@@ -122,7 +122,7 @@ void IconSet::ParseICOEntry(const uchar* p, qint64 n) {
     for (int i = 0; i < entries; ++i, pos += 4) {
       colours.push_back(BGR(p[pos], p[pos + 1], p[pos + 2]));
       palette.append(QColor::fromRgb(colours.back()));
-      Fiber::yield();
+      Fiber::yieldInFiber();
     }
   }
 
@@ -143,7 +143,7 @@ void IconSet::ParseICOEntry(const uchar* p, qint64 n) {
             break;
           case 4:
             line[x] = colours[x % 2 == 0 ? r[x / 2] >> 4 : r[x / 2] & 15];
-            Fiber::yield();
+            Fiber::yieldInFiber();
             break;
           case 8:
             line[x] = colours[r[x]];
@@ -159,7 +159,7 @@ void IconSet::ParseICOEntry(const uchar* p, qint64 n) {
             break;
         }
       }
-      if (bits >= 4) Fiber::yield();
+      if (bits >= 4) Fiber::yieldInFiber();
     }
   }
 

@@ -8,6 +8,7 @@
 #include "prefs/Cache.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
@@ -16,6 +17,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -466,4 +469,61 @@ TEST_F(Records, AFaviconSharedByPagesIsDecodedOnceAndStoredAlikeForEach) {
   }
   const QImage picture = PictureBytes::FromBytes(column("4003", "fFavicon").toByteArray());
   EXPECT_EQ(QColor(picture.pixel(12, 5)), QColor(Qt::red)) << "the ico after the html keeps its own picture";
+}
+
+namespace {
+
+// A 64 by 64 icon file with one 4-bit image whose palette and pixels follow seed, so that every
+// seed gives other bytes; decoding it takes a step per pixel.
+QByteArray ico4Bit(int seed) {
+  QByteArray out;
+  auto u16 = [&](int v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+  auto u32 = [&](quint32 v) {
+    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+  };
+  const int side = 64, palette = 16 * 4, pixels = side * side / 2, andMask = side / 8 * side;
+  const int size = 40 + palette + pixels + andMask;
+  u16(0), u16(1), u16(1);
+  out.append(char(side)).append(char(side)).append(char(16)).append(char(0));
+  u16(1), u16(4), u32(size), u32(6 + 16);
+  u32(40), u32(side), u32(2 * side), u16(1), u16(4), u32(0), u32(pixels + andMask), u32(0), u32(0), u32(16), u32(0);
+  for (int i = 0; i < 16; ++i) u32(quint32(seed * 2654435761u + i * 40503u) & 0xFFFFFF);
+  for (int i = 0; i < pixels; ++i) out.append(char((seed + i) * 37 & 0xFF));
+  out.append(QByteArray(andMask, '\0'));
+  return out;
+}
+
+}  // namespace
+
+// Answers that come while write-backs run wait for their turn: each write-back runs to its end
+// before the next starts, so the records are written in the order the answers came, every one
+// once, however long each icon takes to decode.
+TEST_F(Records, WriteBacksOfLargeIconsRunOneAfterAnotherInTheOrderTheyCame) {
+  ASSERT_TRUE(Dataflow::MaxDB()->executeNow("CREATE TEMP TABLE written (n INTEGER PRIMARY KEY, handle TEXT)"));
+  ASSERT_TRUE(Dataflow::MaxDB()->executeNow("CREATE TEMP TRIGGER writeback AFTER UPDATE OF fProcessed ON main." +
+                                            table + " BEGIN INSERT INTO written (handle) VALUES (new.fHandle); END"));
+  constexpr int kIcons = 50;
+  QStringList queued;
+  std::vector<int> shelves;
+  for (int i = 0; i < kIcons; ++i) shelves.push_back(shelf(QString::number(6000 + i)));
+  // The answers arrive one a turn of the event loop, as sockets report them.
+  QTimer arrivals;
+  arrivals.setInterval(0);
+  QObject::connect(&arrivals, &QTimer::timeout, [&] {
+    const int i = int(queued.size());
+    if (i == kIcons) return arrivals.stop();
+    queued << QString::number(6000 + i);
+    Manager::UpdateEntryWhenIdle(shelves[std::size_t(i)], ico4Bit(i));
+  });
+  arrivals.start();
+  const auto written = [&] {
+    QStringList handles;
+    auto rs = Dataflow::MaxDB()->select("SELECT handle FROM temp.written ORDER BY n");
+    for (; rs && !rs->eof(); rs->moveNext()) handles << rs->idxField(0).toString();
+    return handles;
+  };
+  ASSERT_TRUE(test::spinUntil([&] { return written().size() >= kIcons; })) << written().size();
+  QTest::qWait(50);
+  EXPECT_EQ(written(), queued);
+  for (int i = 0; i < kIcons; ++i) EXPECT_EQ(column(QString::number(6000 + i), "fCustomIcon").toInt(), 1) << i;
 }
