@@ -54,6 +54,9 @@ void PageEngine::EndForQuit() {
   admissionEnded_ = true;
   for (QTimer* timer : {submitter_, resub_, favsub_}) timer->stop();
   EndConnections();
+  // Favicons still on their way will not come: the pages that did are written back without.
+  for (NetSocket* socket : netSockets_)
+    if (socket) socket->WriteBackForQuit();
 }
 
 void PageEngine::MakeLookupSlots() {
@@ -223,8 +226,8 @@ void PageEngine::QueueRelookup(int shelf) {
   resub_->start();
 }
 
-void PageEngine::QueueFavlookup(FaviconSocket* socket) {
-  favlookups_.insert(favlookups_.begin(), socket);
+void PageEngine::QueueFavlookup(int shelf) {
+  favlookups_.insert(favlookups_.begin(), shelf);
   favsub_->setSingleShot(false);
   favsub_->start();
 }
@@ -257,19 +260,21 @@ void PageEngine::Resub_Action() {
 }
 
 void PageEngine::Favsub_Action() {
-  std::vector<FaviconSocket*>& Favlookups = favlookups_;
+  std::vector<int>& Favlookups = favlookups_;
   QTimer* const Favsub = favsub_;
   if (Favlookups.empty()) {
     Favsub->stop();
     return;
   }
   if (Favlookups.size() == 1) Favsub->stop();
-  FaviconSocket* socket = Favlookups.back();
+  const int shelf = Favlookups.back();
   Favlookups.pop_back();
-  LookupFavi(socket->Hostname, socket->Shelf);
+  const FaviconSocket* socket = FaviconOf(shelf);
+  if (!socket) return;
+  LookupFavi(socket->Hostname, shelf);
 }
 
-bool PageEngine::LookupFavi(const QString& host, int shelf) {
+bool PageEngine::LookupFavi(QString host, int shelf) {
   for (;;) {
     for (DNSLookup* slot : favLookups_) {
       if (!slot->Ready) continue;
@@ -292,8 +297,10 @@ void PageEngine::FavLookup_GotAddress(int slot, const QString& address, int inde
 void PageEngine::FavLookup_Error(int slot) {
   DNSLookup* lookup = favLookups_[static_cast<std::size_t>(slot)];
   lookup->Ready = true;
-  // A favicon host that does not resolve still lets the page's record be written.
-  records_.UpdateEntry(lookup->Shelf, {});
+  // A favicon host that does not resolve still lets the page's record be written: the socket
+  // reports it as the end of its fetch, its one report.
+  if (FaviconSocket* socket = FaviconOf(lookup->Shelf)) socket->Refuse(1130);
+  else records_.UpdateEntry(lookup->Shelf, {});
 }
 
 void PageEngine::GotIP4Favi(const QString& address, int shelf) {

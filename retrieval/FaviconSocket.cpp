@@ -9,7 +9,7 @@ namespace zol {
 
 QByteArray FaviconSocket::Body(const QByteArray& source) { return source.mid(http::BodyStart(source)); }
 
-void FaviconSocket::AwaitLookup() { Pages().QueueFavlookup(this); }
+void FaviconSocket::AwaitLookup() { Pages().QueueFavlookup(Shelf); }
 
 void FaviconSocket::Event_GotSource(const QByteArray& source, int, int) {
   // The decoding, the two pictures and the record's UPDATE need not hold up the answers of

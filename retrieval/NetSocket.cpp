@@ -26,12 +26,27 @@ void NetSocket::Event_GotSource(const QByteArray& source, int headEnd, int error
   // pages of a round answer together, and analysed first they would hold every new request
   // back behind them.
   Pages().AdmitNext();
-  Later(2, [this, source, headEnd, errorCode] {
-    if (!Pages().Items().Find(Shelf)) return;
-    Analyse(source, headEnd, errorCode);
-    UpdateVisible();
-    GetFavicon();
+  fetched_ = Fetched{source, headEnd, errorCode};
+  Later(2, [this] {
+    if (AnalyseFetched()) GetFavicon();
   });
+}
+
+bool NetSocket::AnalyseFetched() {
+  if (!fetched_) return false;
+  const Fetched fetched = std::move(*fetched_);
+  fetched_.reset();
+  if (!Pages().Items().Find(Shelf)) return false;
+  Analyse(fetched.source, fetched.headEnd, fetched.errorCode);
+  UpdateVisible();
+  analysed_ = true;
+  return true;
+}
+
+void NetSocket::WriteBackForQuit() {
+  AnalyseFetched();
+  const Item* item = Pages().Items().Find(Shelf);
+  if (analysed_ && item && !item->WrittenBack) Pages().Data().UpdateEntryWhenIdle(Shelf, {});
 }
 
 void NetSocket::Later(int turns, std::function<void()> work) {
@@ -87,26 +102,19 @@ void NetSocket::GetFavicon() {
   // A link of another kind (a secure, FTP or data address) is not this client's to fetch, and
   // never a path on the page's host: the default path is asked, as when the page names none.
   if (const QByteArray scheme = http::SchemeOf(fav); !scheme.isEmpty() && scheme != "http") fav.clear();
-  // A link that names a host without a scheme takes the page's: resolved against the page's
-  // address, as a redirect's Location is, it is an http link like any other, never a path here.
-  if (fav.startsWith(QLatin1String("//"))) {
-    const http::Reference target = http::ResolveReference(Location, fav.toUtf8());
-    fav = QStringLiteral("http://") + target.authority + target.location;
-  }
   QString host = Hostname;
   int port = Port;
   if (fav.isEmpty()) {
     fs->Location = QStringLiteral("/favicon.ico");
-  } else if (http::StartsWithText(fav, QLatin1StringView("http://"))) {
-    host = parser.Parse(fav);
-    port = parser.Port;
-    fs->Location = parser.Location;
-  } else if (fav.startsWith(QLatin1String("../"))) {
-    fs->Location = fav.mid(2);
-  } else if (fav.startsWith(QLatin1Char('/'))) {
-    fs->Location = fav;
   } else {
-    fs->Location = Getrelative(fav, true) + QLatin1Char('/') + fav;
+    // Resolved against the page's address as a browser resolves it, dot segments and all; a
+    // link that names a host, with or without a scheme, is asked at that host.
+    const http::Reference target = http::ResolveReference(Location, fav.toUtf8());
+    if (target.hasAuthority) {
+      host = parser.Parse(QStringLiteral("http://") + target.authority + QLatin1Char('/'));
+      port = parser.Port;
+    }
+    fs->Location = target.location;
   }
   fs->Port = port;
 

@@ -4,6 +4,7 @@
 #include "retrieval/ZolTCP.h"
 
 #include <functional>
+#include <optional>
 
 namespace zol {
 
@@ -28,6 +29,9 @@ class NetSocket : public ZolTCP, public PageAnalysis {
 
   // An ended fetch's analysis still waits for its turn.
   bool Pending() const { return waiting_ > 0; }
+  // The program quits: a page that came is analysed now, and what it gave is written back
+  // without its favicon, which will not come any more.
+  void WriteBackForQuit();
 
  protected:
   void Event_GotSource(const QByteArray& source, int headEnd, int errorCode) override;
@@ -36,7 +40,17 @@ class NetSocket : public ZolTCP, public PageAnalysis {
   // Runs work after the given number of turns of the event loop, unless the socket has gone.
   void Later(int turns, std::function<void()> work);
 
+  // The page that came, until it is analysed; whether it was.
+  struct Fetched {
+    QByteArray source;
+    int headEnd = 0;
+    int errorCode = 0;
+  };
+  bool AnalyseFetched();
+
   int waiting_ = 0;
+  std::optional<Fetched> fetched_;
+  bool analysed_ = false;
 };
 
 }  // namespace zol

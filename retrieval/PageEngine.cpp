@@ -107,6 +107,9 @@ FaviconSocket* PageEngine::FaviconOf(int shelf) const {
 
 void PageEngine::ReleaseSockets(int shelf) {
   if (shelf < 0) return;
+  // Nothing queued for the shelf outlives its sockets.
+  std::erase(relookups_, shelf);
+  std::erase(favlookups_, shelf);
   const auto s = static_cast<std::size_t>(shelf);
   // Each may still be inside its own handler: it goes once the event loop is back.
   if (s < netSockets_.size() && made_.erase(netSockets_[s])) {

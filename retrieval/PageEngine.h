@@ -54,20 +54,21 @@ class PageEngine : public QObject {
   // Admission looks at the queue soon: the timer fires once, after 1 ms.
   void ArmAdmission();
   // The program quits: no shelf is admitted from now on, the timers stop and the fetches under
-  // way end.
+  // way end; each page already fetched is queued for its write-back, without its favicon.
   void EndForQuit();
   bool AdmissionEnded() const { return admissionEnded_; }
 
   // ---- The look-ups ----
   // A page look-up's answer, one address at a time; the socket of its shelf goes on with it.
   void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);
-  // Queues a shelf whose page moved to another host for a new look-up; queues a favicon socket
-  // for a favicon look-up of its host, which resumes it. Each queue's timer serves it.
+  // Queues a shelf whose page moved to another host for a new look-up; queues a shelf whose
+  // favicon socket waits for a favicon look-up of its host, which resumes it. Each queue's timer
+  // serves it. The queues hold shelves, not sockets: a shelf released meanwhile leaves them.
   void QueueRelookup(int shelf);
-  void QueueFavlookup(FaviconSocket* socket);
+  void QueueFavlookup(int shelf);
   // The queues, new entries in front, the oldest served first; the page look-ups not answered.
   const std::vector<int>& Relookups() const { return relookups_; }
-  const std::vector<FaviconSocket*>& Favlookups() const { return favlookups_; }
+  const std::vector<int>& Favlookups() const { return favlookups_; }
   const std::vector<DNSLookup1*>& Lookups() const { return lookups_; }
   // Forgets every queued re-look-up and favicon look-up, whose sockets are served elsewhere.
   void ClearLookupQueues();
@@ -148,7 +149,8 @@ class PageEngine : public QObject {
   // The re-look-up and favicon look-up timers' actions.
   void Resub_Action();
   void Favsub_Action();
-  bool LookupFavi(const QString& host, int shelf);
+  // The host is a copy: the look-up may wait for a free slot, and the socket may go meanwhile.
+  bool LookupFavi(QString host, int shelf);
   void FavLookup_GotAddress(int slot, const QString& address, int index, int count);
   void FavLookup_Error(int slot);
   void GotIP4Favi(const QString& address, int shelf);
@@ -165,7 +167,7 @@ class PageEngine : public QObject {
   bool admissionEnded_ = false;
 
   std::vector<int> relookups_;
-  std::vector<FaviconSocket*> favlookups_;
+  std::vector<int> favlookups_;
   std::vector<DNSLookup1*> lookups_;  // each a child of the engine
   std::vector<NetSocket*> netSockets_;
   std::vector<FaviconSocket*> faviconSockets_;

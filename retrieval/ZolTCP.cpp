@@ -225,6 +225,8 @@ void ZolTCP::Answer() {
   Relookup = false;
   Received = false;
   ++Redirects;
+  // A favicon's status is its latest answer's: a redirect's code must not pass for the next one.
+  if (Mode == 2) HTCode = 0;
   // Every answer is counted and handed over on its own.
   Reader.Clear();
   headWait_.stop();
@@ -290,8 +292,11 @@ void ZolTCP::Errorize(int code) {
 }
 
 void ZolTCP::NoFavicon() {
-  RaiseGotSource({}, 0, 500);
+  // A refused status gives no icon, whatever its body: the closing below reports nothing more.
+  Ignore = true;
+  Hand200 = true;
   CloseConnection();
+  RaiseGotSource({}, 0, 500);
 }
 
 void ZolTCP::Event_Error(int e) {
@@ -334,12 +339,22 @@ void ZolTCP::Event_Error(int e) {
     CloseConnection();
     return;
   }
-  if (!Hand200) RaiseGotSource(Reader.Joined(), 0, e);
+  // A favicon fetch reports once, with its final answer. A closing while a redirect is being
+  // followed (Ignore without a hand-over) is the redirect's own, not the end of the fetch; a
+  // body counts only under an accepted status.
+  if (Hand200 || (e == 102 && Ignore)) return;
+  Hand200 = true;
+  RaiseGotSource(HTCode == 200 ? Reader.Joined() : QByteArray(), 0, e);
 }
 
 void ZolTCP::Event_GotSource(const QByteArray&, int, int) {}
 
 void ZolTCP::RaiseGotSource(const QByteArray& response, int headEnd, int errorCode) {
+  // Whatever path ends it, a favicon fetch has one report: its record is written back once.
+  if (Mode == 2) {
+    if (reported_) return;
+    reported_ = true;
+  }
   PauseClock();
   Event_GotSource(response, headEnd, errorCode);
   emit GotSource(response, headEnd, errorCode);

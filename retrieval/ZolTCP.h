@@ -127,6 +127,7 @@ class ZolTCP : public QTcpSocket {
   void HeadWaitOver();
 
   quint64 gen_ = 0;
+  bool reported_ = false;  // a favicon fetch has handed over its one report
   bool established_ = false;
   bool ended_ = false;
   QByteArray pending_;

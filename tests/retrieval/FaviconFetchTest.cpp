@@ -1,7 +1,10 @@
 // Where the favicon is fetched from, and what its socket hands to the record write-back.
 #include "app/EngineRun.h"
+#include "app/PictureBytes.h"
+#include "app/Writeback.h"
 #include "retrieval/PageEngine.h"
 #include "tests/retrieval/HttpFixture.h"
+#include "tests/retrieval/RetrievalFixture.h"
 #include "tests/retrieval/IcoWriter.h"
 #include "tests/support/EngineProgram.h"
 
@@ -14,10 +17,29 @@ using namespace zol::test;
 
 namespace {
 
-QByteArray icon() {
+QByteArray icon(QRgb colour = 0xFF3366CC) {
   IcoEntry e;
-  e.pixels.assign(256, 0xFF3366CC);
+  e.pixels.assign(256, colour);
   return WriteIco({e});
+}
+
+// A refused status whose body is an icon, sent in the same write as its header.
+HttpReply refusedIcon(int status, const QByteArray& reason, const QByteArray& ico, bool keepAlive = false) {
+  HttpReply reply = HttpReply::Raw("HTTP/1.1 " + QByteArray::number(status) + " " + reason +
+                                   "\r\nContent-Type: image/x-icon\r\nContent-Length: " + QByteArray::number(ico.size()) +
+                                   (keepAlive ? "\r\nConnection: keep-alive" : "\r\nConnection: close") + "\r\n\r\n" + ico);
+  reply.keepAlive = keepAlive;
+  return reply;
+}
+
+// A same-host 301 to /moved.ico whose own body is a picture of another colour.
+HttpReply movedWithIcon(bool keepAlive, const QByteArray& target = "/moved.ico") {
+  const QByteArray other = icon(0xFF11AA22);
+  HttpReply reply = HttpReply::Raw("HTTP/1.1 301 Moved Permanently\r\nLocation: " + target + "\r\nContent-Type: image/x-icon\r\n"
+                                   "Content-Length: " + QByteArray::number(other.size()) +
+                                   (keepAlive ? "\r\nConnection: keep-alive" : "\r\nConnection: close") + "\r\n\r\n" + other);
+  reply.keepAlive = keepAlive;
+  return reply;
 }
 
 QByteArray png(int width, int height) {
@@ -65,7 +87,11 @@ TEST_F(Favicons, TheLinkDecidesThePathOnThePagesHost) {
   const Case cases[] = {
       {"/dir/page.html", "", "/favicon.ico"},
       {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"img/x.ico\">", "/dir/img/x.ico"},
-      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"../../x.ico\">", "/../x.ico"},
+      // Dot segments go as RFC 3986 removes them, never above the root.
+      {"/a/b/page", "<link rel=\"shortcut icon\" href=\"../x.ico\">", "/a/x.ico"},
+      {"/a/b/page", "<link rel=\"shortcut icon\" href=\"../../../x.ico\">", "/x.ico"},
+      {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"../../x.ico\">", "/x.ico"},
+      {"/dir/page.html?q=1", "<link rel=\"shortcut icon\" href=\"./img/../x.ico\">", "/dir/x.ico"},
       // A link that names its host takes the page's scheme: here the page's own host and port.
       {"/dir/page.html", "<link rel=\"shortcut icon\" href=\"//127.0.0.1:" + port + "/fav/x.ico?v=1\">",
        "/fav/x.ico?v=1"},
@@ -144,8 +170,8 @@ TEST_F(Favicons, AnotherHostIsQueuedForItsLookUp) {
     s->Aquire();
     ASSERT_TRUE(r.wait()) << c.href.constData();
     ASSERT_EQ(test::pages().Favlookups().size(), 1u) << c.href.constData();
-    FaviconSocket* fs = test::pages().Favlookups().front();
-    EXPECT_EQ(fs, favicon(s->Shelf));
+    EXPECT_EQ(test::pages().Favlookups().front(), s->Shelf);
+    FaviconSocket* fs = favicon(s->Shelf);
     EXPECT_EQ(fs->Shelf, s->Shelf);
     EXPECT_EQ(fs->Hostname, "icons.example") << c.href.constData();
     EXPECT_EQ(fs->Location, c.location) << c.href.constData();
@@ -226,20 +252,25 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       {"a PNG of 16 by 1025", HttpReply::Text(200, png(16, 1025), "image/png"), 1, 0, png(16, 1025), false},
       {"a PNG of 4000 by 4000", HttpReply::Text(200, png(4000, 4000), "image/png"), 1, 0, png(4000, 4000), false},
       {"huge", huge, 1, 1102, "", false},
-      // Refused with 500, then the closing reports the page that came.
-      {"not found", missing, 2, 102, html, false},
+      // A refused status gives no icon, whatever its body; its closing reports nothing more.
+      {"not found", missing, 1, 500, "", false},
+      {"not found, with an icon", refusedIcon(404, "Not Found", ico), 1, 500, "", false},
+      {"no content, with an icon", refusedIcon(204, "No Content", ico), 1, 500, "", false},
+      {"server error, with an icon", refusedIcon(500, "Internal Server Error", ico), 1, 500, "", false},
+      {"unavailable, with an icon, kept alive", refusedIcon(503, "Service Unavailable", ico, true), 1, 500, "", false},
+      // A redirect's own body is never the icon: the answer it leads to is.
+      {"a redirect with an icon body, closed after it", movedWithIcon(false), 1, 0, ico, true},
+      {"a redirect with an icon body, kept alive", movedWithIcon(true), 1, 0, ico, true},
   };
   for (const Case& c : cases) {
     server.setHandler([&](const HttpRequest& q) {
       if (q.target == "/") return page("Page");
+      if (q.target == "/moved.ico") return HttpReply::Text(200, ico, "image/x-icon");
       return c.reply;
     });
     fetch("/", int(c.reports));
     settle(100);
     ASSERT_EQ(favReports_->list.size(), c.reports) << c.name;
-    if (c.reports == 2) {
-      EXPECT_EQ(favReports_->list[0].code, 500) << c.name;
-    }
     EXPECT_EQ(favReports_->last().code, c.code) << c.name;
     EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), c.body) << c.name;
     EXPECT_EQ(Manager::items().Find(page_->Shelf)->CustomIcon, c.decoded) << c.name;
@@ -255,14 +286,17 @@ TEST_F(Favicons, AFaviconRedirectedToAnotherHostGoesToAFaviconLookUp) {
       return HttpReply::Text(200, icon(), "image/x-icon");
     return HttpReply::Redirect(302, elsewhere);
   });
-  fetch("/");
+  page_ = shelf("/");
+  pageReports_ = std::make_unique<Reports>(page_);
+  favReports_ = std::make_unique<Reports>(favicon(page_->Shelf));
+  page_->Aquire();
+  ASSERT_TRUE(spinUntil([&] { return !test::pages().Favlookups().empty(); }));
+  settle(100);
   FaviconSocket* fs = favicon(page_->Shelf);
-  // Its own closing is reported with what it holds: nothing, so the record is written
-  // without a favicon for now.
-  EXPECT_EQ(favReports_->last().code, 102);
-  EXPECT_TRUE(favReports_->last().source.isEmpty());
+  // The redirect's own closing is not the end of the fetch: nothing is reported yet.
+  EXPECT_TRUE(favReports_->list.empty());
   ASSERT_EQ(test::pages().Favlookups().size(), 1u);
-  EXPECT_EQ(test::pages().Favlookups().front(), fs);
+  EXPECT_EQ(test::pages().Favlookups().front(), page_->Shelf);
   EXPECT_TRUE(test::engineTimer("Favsub")->isActive());
   EXPECT_TRUE(test::pages().Relookups().empty());
   EXPECT_EQ(fs->Hostname, "localhost");
@@ -272,8 +306,154 @@ TEST_F(Favicons, AFaviconRedirectedToAnotherHostGoesToAFaviconLookUp) {
   test::pages().ClearLookupQueues();
   fs->Address = "127.0.0.1";
   fs->Aquire();
-  ASSERT_TRUE(favReports_->wait(2));
+  ASSERT_TRUE(favReports_->wait(1));
+  settle(100);
+  EXPECT_EQ(favReports_->list.size(), 1u);
   EXPECT_EQ(favReports_->last().code, 0);
   EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), icon());
   EXPECT_TRUE(spinUntil([&] { return Manager::items().Find(page_->Shelf)->CustomIcon; }));
+}
+
+// The whole way, as the program takes a list in, its sockets made, looked up and released by
+// the engine: favicons answered as real sites answer them. Each page's record is written back
+// once, with the icon of the final answer, and none for a refused status.
+class FaviconAnswers : public RetrievalIn<EngineProgram, PromptAnswerer> {
+ protected:
+  void SetUp() override {
+    RetrievalIn::SetUp();
+    if (HasFatalFailure()) return;
+    Cache::Usegen()->Value = false;
+    table_ = MainView::get().selectedTable();
+    ASSERT_TRUE(Dataflow::MaxDB()->executeNow("CREATE TEMP TABLE written (handle TEXT)"));
+    ASSERT_TRUE(Dataflow::MaxDB()->executeNow("CREATE TEMP TRIGGER writeback AFTER UPDATE OF fProcessed ON main." +
+                                              table_ + " BEGIN INSERT INTO written VALUES (new.fHandle); END"));
+  }
+
+  // How often the record of url was written back.
+  int writes(const QString& url) {
+    auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM temp.written WHERE handle = (SELECT fHandle FROM main." +
+                                            table_ + " WHERE fAddress = ?)",
+                                        {url});
+    return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
+  }
+  // The colour in the middle of the favicon stored for url; none when it has none.
+  std::optional<QRgb> storedColour(const QString& url) {
+    auto rs = Dataflow::MaxDB()->select("SELECT fFavicon FROM " + table_ + " WHERE fAddress = ?", {url});
+    if (!rs || rs->eof() || rs->idxField(0).isNull()) return std::nullopt;
+    const QImage picture = PictureBytes::FromBytes(rs->idxField(0).toByteArray());
+    if (picture.isNull()) return std::nullopt;
+    return picture.pixel(8, 8) & 0xFFFFFF;
+  }
+
+  QString table_;
+};
+
+namespace {
+
+// A 64 by 64 icon with one 4-bit image: its decoding takes a step a pixel.
+QByteArray largeIcon() {
+  IcoEntry e;
+  e.width = e.height = 64;
+  e.bits = 4;
+  e.palette = {0xFF3366CC, 0xFF000000};
+  e.pixels.assign(64 * 64, 0);
+  return WriteIco({e});
+}
+
+}  // namespace
+
+TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
+  constexpr QRgb kFinal = 0x3366CC;
+  HttpServer second;  // another host name on this machine: "localhost"
+  HttpServer other{QHostAddress(QStringLiteral("127.0.0.2"))};
+  const QByteArray secondBase = "http://localhost:" + QByteArray::number(second.port());
+  const QByteArray otherBase = "http://127.0.0.2:" + QByteArray::number(other.port());
+  second.setHandler([](const HttpRequest&) { return HttpReply::Text(200, icon(), "image/x-icon"); });
+  other.setHandler([](const HttpRequest&) { return HttpReply::Text(200, icon(), "image/x-icon"); });
+  const auto kept = [](HttpReply reply) {
+    reply.keepAlive = true;
+    return reply;
+  };
+  struct Case {
+    const char* name;
+    QByteArray link;  // the page's favicon link; none asks /favicon.ico
+    HttpReply reply;  // the answer there
+    bool iconStored;
+    bool needsOther = false;
+  };
+  const QByteArray blue = icon(0xFF11AA22);
+  const Case cases[] = {
+      {"/favicon.ico moved to another host name", "", HttpReply::Redirect(301, secondBase + "/fav/ok.ico"), true},
+      {"/favicon.ico moved to another host name, kept alive", "",
+       kept(HttpReply::Redirect(301, secondBase + "/fav/ok.ico")), true},
+      {"a link found at another host name", "/img/e.ico", HttpReply::Redirect(302, secondBase + "/fav/ok.ico"), true},
+      {"a link moved for a while to another host name", "/img/e.ico",
+       kept(HttpReply::Redirect(307, secondBase + "/fav/ok.ico")), true},
+      {"/favicon.ico moved to another address", "", HttpReply::Redirect(308, otherBase + "/fav/ok.ico"), true, true},
+      {"/favicon.ico seen elsewhere", "", HttpReply::Redirect(303, otherBase + "/fav/ok.ico"), true, true},
+      {"moved to a name that does not resolve", "", HttpReply::Redirect(301, "http://no-such-host..invalid/x.ico"),
+       false},
+      {"a link not found, with an icon in the same write", "/img/e404.ico", refusedIcon(404, "Not Found", blue), false},
+      {"/favicon.ico failing, with an icon", "", refusedIcon(500, "Internal Server Error", blue), false},
+      {"/favicon.ico forbidden, with an icon, kept alive", "", refusedIcon(403, "Forbidden", blue, true), false},
+      {"moved on the same host, closed after it", "", HttpReply::Redirect(301, "/fav/ok.ico"), true},
+      {"moved on the same host with an icon of its own, closed after it", "", movedWithIcon(false, "/fav/ok.ico"),
+       true},
+      {"a large icon behind a redirect", "/img/big.ico", HttpReply::Redirect(301, "/fav/big.ico"), true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    if (c.needsOther && !other.listening()) continue;
+    const QByteArray path = "/p" + QByteArray::number(n++);
+    server.setHandler([&](const HttpRequest& q) {
+      if (q.target == path) {
+        const QByteArray link = c.link.isEmpty() ? "" : "<link rel=\"shortcut icon\" href=\"" + c.link + "\">";
+        return HttpReply::Text(200, "<html><head><title>Page</title>" + link + "</head><body>x</body></html>");
+      }
+      if (q.target == "/fav/ok.ico") return HttpReply::Text(200, icon(), "image/x-icon");
+      if (q.target == "/fav/big.ico") return HttpReply::Text(200, largeIcon(), "image/x-icon");
+      return c.reply;
+    });
+    const QString url = QString::fromLatin1(server.url(path));
+    paste({url});
+    ASSERT_TRUE(spinUntil(runEnded)) << c.name;
+    ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; })) << c.name;
+    QTest::qWait(100);
+    EXPECT_EQ(record(url)["fTitle"], "Page") << c.name;
+    EXPECT_EQ(writes(url), 1) << c.name;
+    const std::optional<QRgb> colour = storedColour(url);
+    EXPECT_EQ(colour.has_value(), c.iconStored) << c.name;
+    if (colour && c.link != "/img/big.ico") {
+      EXPECT_EQ(*colour, kFinal) << c.name;
+    }
+  }
+}
+
+// A quit while favicons are on their way: the pages that came are written back without them.
+TEST_F(FaviconAnswers, AQuitWritesBackThePagesWhoseFaviconsAreStillOnTheirWay) {
+  server.setHandler([&](const HttpRequest& q) {
+    if (q.target == "/favicon.ico") {
+      HttpReply stalled;
+      stalled.stall = true;
+      return stalled;
+    }
+    return HttpReply::Text(200, page(q.target.mid(2).toInt()));
+  });
+  const QStringList urls = numberedUrls(3);
+  paste(urls);
+  ASSERT_TRUE(spinUntil([&] {
+    int asked = 0;
+    for (const HttpRequest& r : server.requests()) asked += r.target == "/favicon.ico" ? 1 : 0;
+    return asked == 3;
+  }));
+  // What the close routine does with the engines.
+  test::pages().EndForQuit();
+  Manager::WriteWaitingEntries();
+  for (int i = 0; i < 3; ++i) {
+    const auto r = record(urls[i]);
+    EXPECT_EQ(r["fTitle"], QString("Page %1").arg(i));
+    EXPECT_EQ(r["fDescription"], QString("About page %1").arg(i));
+    EXPECT_EQ(r["fProcessed"], "1");
+    EXPECT_EQ(writes(urls[i]), 1);
+  }
 }
