@@ -109,12 +109,24 @@ bool insertLines(QLineEdit* field, const QString& text, int longest) {
   return true;
 }
 
-// Every way a paste or a drop reaches a list field, taken to insertLines.
+// Every way a paste or a drop reaches a list field, taken to insertLines, and a key that does not
+// fit it.
 bool takeLines(QLineEdit* field, QEvent* event, int longest) {
   switch (event->type()) {
-    case QEvent::KeyPress:
-      return static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
-             insertLines(field, QGuiApplication::clipboard()->text(), longest);
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->matches(QKeySequence::Paste)) return insertLines(field, QGuiApplication::clipboard()->text(), longest);
+      // A key that does not fit is refused before the line edit lays the longer text out only to
+      // take it back (the rule refuses what else comes in that way).
+      const QString typed = key->text();
+      const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+      if (typed.isEmpty() || !typed.front().isPrint() || mods == Qt::ControlModifier || field->isReadOnly()) {
+        return false;
+      }
+      if (field->text().size() - field->selectionLength() + typed.size() <= longest) return false;
+      platform::beep();
+      return true;
+    }
     case QEvent::MouseButtonRelease: {
       // The X11 selection, pasted with the middle button.
       if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton ||
