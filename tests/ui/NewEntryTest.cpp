@@ -5,6 +5,7 @@
 #include "app/Dataflow.h"
 #include "app/Items.h"
 #include "platform/NetworkStatus.h"
+#include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
@@ -30,10 +31,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zol;
 using test::selectedRecords;
@@ -76,6 +81,35 @@ class NewEntry : public ::testing::Test {
   }
 
   static bool closed(const QPointer<Bookmark>& sheet) { return sheet.isNull() || !sheet->isVisible(); }
+
+  // How a text comes into the focused field at its caret: Ctrl+V, Paste in the field's own menu,
+  // or dropped at its start from another program.
+  enum class In { CtrlV, Menu, Drop };
+  static void pasteThere(QLineEdit* field, const QString& text, In in) {
+    QGuiApplication::clipboard()->setText(text);
+    if (in == In::CtrlV) {
+      test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
+    } else if (in == In::Menu) {
+      test::input::click(field, QPoint(4, field->height() / 2), Qt::RightButton);
+      QMenu* menu = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+      }));
+      const QList<QAction*> actions = menu->actions();
+      const auto paste = std::find_if(actions.begin(), actions.end(),
+                                      [](const QAction* a) { return a->text().startsWith("&Paste"); });
+      ASSERT_NE(paste, actions.end());
+      const QPoint at = menu->actionGeometry(*paste).center();
+      test::input::moveTo(menu, at);
+      test::input::click(menu, at);
+      ASSERT_TRUE(spinUntil([] { return !QApplication::activePopupWidget(); }));
+    } else {
+      QMimeData data;
+      data.setText(text);
+      test::input::drop(field, QPoint(1, field->height() / 2), data);
+    }
+  }
 
   test::ModalAnswerer answers;
   test::Program program;
@@ -301,12 +335,37 @@ TEST_F(NewEntry, LinesPastedIntoTheAddressBecomeOneEntryALine) {
     manyStored << "Long|" + host;
   }
   constexpr int kFit = 2;  // whole lines of 60,001 characters in 131,072
+  // 1,618 lines of 80 characters and a line end between each two: 131,057 characters, and with
+  // the last line 15 longer the 131,072 the field holds. Without a path, each is stored whole.
+  QStringList full;
+  QStringList almost;
+  for (int i = 0; i < 1618; ++i) {
+    const QString line = QString("http://f%1.example.org?").arg(i, 6, 10, QChar('0'));
+    full << line.leftJustified(i == 1617 ? 95 : 80, 'x');
+    almost << line.leftJustified(80, 'x');
+  }
+  const auto storedAs = [](QString title, QStringList lines) {
+    for (QString& line : lines) line.prepend(title + "|");
+    lines.sort();
+    return lines;
+  };
+  const QString typed = "http://typed.example.org/";
+  const QString nearlyFull = almost.join(mark);
+  const QStringList pastedAtStart = storedAs("Full", almost + QStringList{"http://g.a.org"});
+  const QString shownAtStart = "http://g.a.org" + mark + nearlyFull;
   struct Case {
     bool retrieval;
     QString pasted;
     QString title;       // typed, with retrieval off
     QString shown;       // the address field after the paste
     QStringList stored;  // title and address of each entry
+    // Then the caret moved with this key, and these keys typed or this text pasted there.
+    Qt::Key caret = Qt::Key_unknown;
+    QString keys{};
+    QString pastedThere{};
+    In in = In::CtrlV;
+    QString shownThen{};  // the address field after that
+    int beeps = 0;      // each refusal of the field beeps
   } cases[] = {
       {true, a + "\n" + b, {}, a + mark + b, {"Page a|" + a, "Page b|" + b}},
       // CR LF, CR and LF end lines alike; blank lines are skipped.
@@ -324,7 +383,40 @@ TEST_F(NewEntry, LinesPastedIntoTheAddressBecomeOneEntryALine) {
        {"Mine|http://one.example.org/", "Mine|http://two.example.org/"}},
       // A paste longer than the field holds keeps the whole lines that fit; a mark counts as one
       // character.
-      {false, many.join("\r\n"), "Long", many.mid(0, kFit).join(mark), manyStored.mid(0, kFit)},
+      {false, many.join("\r\n"), "Long", many.mid(0, kFit).join(mark), manyStored.mid(0, kFit),
+       Qt::Key_unknown, {}, {}, In::CtrlV, {}, 1},
+      // A full field refuses each key typed into it, wherever its caret is: the lines in it stay
+      // as they were pasted.
+      {false,
+       full.join("\n"),
+       "Full",
+       full.join(mark),
+       storedAs("Full", full),
+       Qt::Key_End,
+       mark + typed,
+       {},
+       In::CtrlV,
+       full.join(mark),
+       static_cast<int>(typed.size()) + 1},
+      {false,
+       full.join("\n"),
+       "Full",
+       full.join(mark),
+       storedAs("Full", full),
+       Qt::Key_Home,
+       typed + mark,
+       {},
+       In::CtrlV,
+       full.join(mark),
+       static_cast<int>(typed.size()) + 1},
+      // A paste or a drop into a field nearly full keeps its whole lines that fit, with the line
+      // end that keeps them off the lines there; those stay as they were.
+      {false, almost.join("\n"), "Full", nearlyFull, pastedAtStart, Qt::Key_Home, {}, "http://g.a.org\nhttp://g.b.org\n",
+       In::CtrlV, shownAtStart, 1},
+      {false, almost.join("\n"), "Full", nearlyFull, pastedAtStart, Qt::Key_Home, {}, "http://g.a.org\nhttp://g.b.org\n",
+       In::Menu, shownAtStart, 1},
+      {false, almost.join("\n"), "Full", nearlyFull, pastedAtStart, Qt::Key_Home, {}, "http://g.a.org\nhttp://g.b.org\n",
+       In::Drop, shownAtStart, 1},
   };
   Tabs::Swap("Bookmarks");
   int row = 0;
@@ -334,10 +426,18 @@ TEST_F(NewEntry, LinesPastedIntoTheAddressBecomeOneEntryALine) {
     ASSERT_TRUE(Dataflow::AddTable(QString("Pasted %1").arg(row), "Bookmarks"));
     Bookmark* sheet = pressCtrlN();
     ASSERT_NE(sheet, nullptr);
+    const int beeps = platform::beepCount();
     QGuiApplication::clipboard()->setText(k.pasted);
     test::input::click(sheet->EditField1);
     test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(sheet->EditField1->text(), k.shown);
+    if (k.caret != Qt::Key_unknown) {
+      test::input::keyToFocus(k.caret);
+      if (!k.keys.isEmpty()) type(sheet, k.keys);
+      if (!k.pastedThere.isEmpty()) pasteThere(sheet->EditField1, k.pastedThere, k.in);
+      EXPECT_EQ(sheet->EditField1->text(), k.shownThen);
+    }
+    EXPECT_EQ(platform::beepCount() - beeps, k.beeps);
     if (!k.title.isEmpty()) {
       test::input::click(sheet->EditField2);
       type(sheet, k.title);
@@ -347,7 +447,8 @@ TEST_F(NewEntry, LinesPastedIntoTheAddressBecomeOneEntryALine) {
     ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
     ASSERT_TRUE(spinUntil([&] {
       const QStringList done = selectedRecords("fProcessed");
-      return !done.isEmpty() && (!k.retrieval || done.count("1") == done.size());
+      // A long list is stored in runs.
+      return done.size() >= k.stored.size() && (!k.retrieval || done.count("1") == done.size());
     }));
     QStringList stored = selectedRecords("fTitle, fAddress");
     stored.sort();
