@@ -13,6 +13,7 @@
 #include "downloads/Launcher.h"
 #include "downloads/Statistics.h"
 #include "downloads/Unfinished.h"
+#include "formats/framing/ContentLength.h"
 #include "prefs/Cache.h"
 
 #include <QDir>
@@ -30,6 +31,10 @@ bool shelfDeleted(const Curl& curl) {
   return item && item->Deleted;
 }
 
+// curl's own code for a Content-Length it cannot read: the code of a download whose answer
+// announces a length that cannot be trusted.
+constexpr int kUntrustedLength = 8;
+
 }  // namespace
 
 // ---- The download's first process ----
@@ -42,6 +47,8 @@ Curl::Curl(DownloadEngine& engine) : QProcess(&engine), engine_(engine) {
     // Only the answers' header blocks come here; a little is plenty.
     const QByteArray more = readAllStandardOutput();
     if (headers_.size() < 65536) headers_ += more;
+    // An answer whose body has no known end is given up as soon as its header block is in.
+    if (Downloads::UntrustedLength(headers_)) Abandon(kUntrustedLength);
   });
   connect(this, &QProcess::finished, this, &Curl::Event_Completed);
   connect(this, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -181,7 +188,8 @@ void Curl::Commence() {
   headers_ += readAllStandardOutput();
   if (Size == 0) {
     First = Downloads::LastAnswer(headers_);
-    Size = Downloads::AnnouncedLength(headers_);
+    // Only a whole header block tells the length: a line still to come may disagree.
+    Size = First.whole ? Downloads::AnnouncedLength(headers_) : 0;
     Landed = Downloads::FinalAddress(Asked(), headers_);
   }
   // Without a validator the parts could not be known to come from one version of the file: the
@@ -265,6 +273,12 @@ void Curl::Complete() {
   if (completing_ || Performed) return;
   completing_ = true;
   int code = Result();
+  // An answer whose length cannot be trusted has no known end: what curl saved of it is no file.
+  headers_ += readAllStandardOutput();
+  if (code == 0 && !placed_ && Downloads::UntrustedLength(headers_)) {
+    Failure = kUntrustedLength;
+    code = Result();
+  }
   // A whole file takes its final name; one that cannot is a write that failed.
   if (code == 0 && !Place()) {
     Failure = 23;
@@ -274,17 +288,8 @@ void Curl::Complete() {
   if (code != 0) Dropfile();
   if (code != 0) CurlError(this);
   const std::shared_ptr<Statistics> stats = Stats;
-  if (stats) {
-    headers_ += readAllStandardOutput();
-    // The final answer's length, not what the meter showed of a redirect's own answer.
-    const quint64 announced = Downloads::AnnouncedLength(headers_);
-    if (announced > 0) {
-      stats->Total = Additions::Enformat(announced);
-    } else if (stats->Total.isEmpty()) {
-      Meter.Add(readAllStandardError());
-      stats->Total = Additions::Enformat(Additions::Deformat(Meter.fields.value(1)));
-    }
-  }
+  // The size shown is the file's that was put in place, whatever an answer or the meter said.
+  if (stats && code == 0) stats->Total = Additions::Enformat(placedSize_);
   const int row = engine_.Items().Getrow(Shelf);
   QString text = "Download complete - " + (stats ? stats->Total : QString());
   if (code != 0) text = "Error CURL" + QString::number(code);
@@ -367,7 +372,9 @@ bool Curl::Replace() {
   if (join.isEmpty()) return false;
   // Beside the joined file, which lies beside the part file wherever its folder went.
   const QString target = QFileInfo(join).absolutePath() + "/" + QFileInfo(final_).fileName();
+  const quint64 size = JoinSize();
   if (std::rename(QFile::encodeName(join).constData(), QFile::encodeName(target).constData()) != 0) return false;
+  placedSize_ = size;
   engine_.Unfinished().Forget(Join);
   Join.clear();
   joined_.Close();
@@ -385,7 +392,9 @@ bool Curl::Place() {
   if (!held_.isOpen() && !targetId_.isEmpty() && Unfinished::Identity(target_) == targetId_) now = target_;
   if (now.isEmpty()) return false;
   const QString target = QFileInfo(now).absolutePath() + "/" + QFileInfo(final_).fileName();
+  const quint64 size = TargetSize();
   if (std::rename(QFile::encodeName(now).constData(), QFile::encodeName(target).constData()) != 0) return false;
+  placedSize_ = size;
   engine_.Unfinished().Forget(target_);
   placed_ = true;
   return true;
@@ -545,9 +554,12 @@ void Booster::Event_DataAvailable() {
 bool Booster::Boostable(const Downloads::Answer& answer) {
   Checked = true;
   Curl* mommy = Mommy;
-  // A body announced longer or shorter than the range is not the range, whatever its label.
-  const QByteArray length = answer.header("Content-Length");
-  const bool sized = length.isEmpty() || length.toULongLong() == Length;
+  // A body announced longer or shorter than the range, or with no length to be trusted, is not
+  // the range, whatever its label.
+  const framing::ContentLength announced = answer.Length();
+  const bool sized =
+      announced.kind == framing::ContentLength::Kind::None ||
+      (announced.kind == framing::ContentLength::Kind::Length && static_cast<quint64>(announced.length) == Length);
   if (sized && Downloads::RangeAnswered(answer, Offset, Offset + Length - 1, mommy->Size, mommy->First)) return true;
   // The whole file, another range or another file, or a refusal: the first process goes on alone.
   mommy->Refused();

@@ -125,6 +125,7 @@ class Curl : public QProcess {
   DownloadEngine& engine_;
   QString final_;
   bool placed_ = false;  // the whole file bears its final name
+  quint64 placedSize_ = 0;  // the length of the file that took the final name
   QString target_;
   QString targetId_;
   HeldFile held_;    // the target file, from the launch to the end

@@ -1,5 +1,6 @@
 #include "downloads/CurlSetup.h"
 
+#include "formats/framing/ContentLength.h"
 #include "formats/uri/UriReference.h"
 
 #include <QDateTime>
@@ -103,33 +104,57 @@ QByteArray Answer::header(const QByteArray& name) const {
   return {};
 }
 
-Answer LastAnswer(const QByteArray& headers) {
+framing::ContentLength Answer::Length() const { return framing::ReadContentLength(lines); }
+
+namespace {
+
+// Every answer in a dump of header blocks, in the order they came.
+QList<Answer> answersIn(const QByteArray& headers) {
   // Every answer's block starts with its status line and ends with an empty line; a line
   // without its line end is still being written.
-  Answer answer;
+  QList<Answer> answers;
   const QList<QByteArray> pieces = headers.split('\n');
   for (qsizetype i = 0; i < pieces.size(); ++i) {
     const QByteArray line = pieces[i].trimmed();
     const bool ended = i + 1 < pieces.size();
     if (line.startsWith("HTTP/")) {
-      answer = Answer();
-      answer.status = line.split(' ').value(1).toInt();
-    } else if (line.isEmpty()) {
+      answers.append(Answer());
+      answers.last().status = line.split(' ').value(1).toInt();
+      continue;
+    }
+    if (answers.isEmpty()) continue;
+    Answer& answer = answers.last();
+    if (line.isEmpty()) {
       if (answer.status != 0 && ended) answer.whole = true;
     } else if (answer.status != 0 && !answer.whole) {
       const qsizetype colon = line.indexOf(':');
       if (colon > 0) answer.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+      // A line still being written may yet say more.
+      if (ended) answer.lines.append(pieces[i].endsWith('\r') ? pieces[i].chopped(1) : pieces[i]);
     }
   }
-  return answer;
+  return answers;
+}
+
+}  // namespace
+
+Answer LastAnswer(const QByteArray& headers) {
+  const QList<Answer> answers = answersIn(headers);
+  return answers.isEmpty() ? Answer() : answers.last();
 }
 
 quint64 AnnouncedLength(const QByteArray& headers) {
   const Answer answer = LastAnswer(headers);
   if (answer.status < 200 || answer.status > 299) return 0;
-  bool ok = false;
-  const quint64 length = answer.header("Content-Length").toULongLong(&ok);
-  return ok ? length : 0;
+  const framing::ContentLength length = answer.Length();
+  return length.kind == framing::ContentLength::Kind::Length ? static_cast<quint64>(length.length) : 0;
+}
+
+bool UntrustedLength(const QByteArray& headers) {
+  for (const Answer& answer : answersIn(headers)) {
+    if (answer.whole && answer.Length().kind == framing::ContentLength::Kind::Broken) return true;
+  }
+  return false;
 }
 
 QByteArray RangeValidator(const Answer& first) {

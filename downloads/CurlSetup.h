@@ -8,6 +8,10 @@
 
 class QProcess;
 
+namespace zol::framing {
+struct ContentLength;
+}
+
 namespace zol::Downloads {
 
 // A file name from a URL or a page as a plain name inside the download folder: no "/",
@@ -41,14 +45,22 @@ struct Answer {
   int status = 0;
   bool whole = false;  // its blank line has arrived
   QList<QPair<QByteArray, QByteArray>> headers;
+  QList<QByteArray> lines;  // the header lines that have ended, as written, without their line ends
   // A header's value, the name compared ignoring case; empty when absent.
   QByteArray header(const QByteArray& name) const;
+  // What its Content-Length lines announce, read as a page's are.
+  framing::ContentLength Length() const;
 };
 Answer LastAnswer(const QByteArray& headers);
 
 // The length an HTTP answer announces: the Content-Length of the last answer in a dump of
-// header blocks; 0 when it has none.
+// header blocks; 0 when it has none, or none that can be trusted.
 quint64 AnnouncedLength(const QByteArray& headers);
+
+// Whether an answer in a dump of header blocks, a redirect's too, has arrived whole with a
+// Content-Length that is not one non-negative number, or with lengths that disagree: its body
+// has no known end, and what was saved of it is no file.
+bool UntrustedLength(const QByteArray& headers);
 
 // The validator that ties a range request to the first answer's file, for If-Range: its strong
 // ETag, else its Last-Modified date; empty when it gave neither.

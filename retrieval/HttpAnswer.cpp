@@ -1,10 +1,10 @@
 #include "retrieval/HttpAnswer.h"
 
+#include "formats/framing/ContentLength.h"
 #include "formats/uri/UriReference.h"
 
 #include <QStringDecoder>
 
-#include <limits>
 #include <optional>
 
 namespace zol::http {
@@ -103,40 +103,14 @@ int GetStatus(QByteArrayView line, int mode, bool& got404) {
   return 999;
 }
 
-namespace {
-
-// Digits alone within 64 bits, blanks around them aside: no sign, no base, nothing after.
-std::optional<qint64> lengthNumber(QByteArrayView text) {
-  qsizetype from = 0;
-  qsizetype to = text.size();
-  while (from < to && (text[from] == ' ' || text[from] == '\t')) ++from;
-  while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t')) --to;
-  if (from == to) return std::nullopt;
-  qint64 value = 0;
-  for (qsizetype i = from; i < to; ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    const int digit = text[i] - '0';
-    if (value > (std::numeric_limits<qint64>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
-}  // namespace
-
 std::optional<qint64> ContentLength(QByteArrayView block) {
-  // The name is matched whole: "X-Content-Length:" is another header. A length that cannot be
-  // trusted is none at all: the page is then read to the close, never cut at a guess.
-  std::optional<qint64> length;
-  for (const HeaderLine& h : HeaderLines(block.toByteArray())) {
-    if (!Equal(h.name, "Content-Length:")) continue;
-    for (const QByteArray& item : h.value.split(',')) {
-      const std::optional<qint64> value = lengthNumber(item);
-      if (!value || (length && *length != *value)) return std::nullopt;
-      length = value;
-    }
-  }
-  return length;
+  // A length that cannot be trusted is none at all: the page is then read to the close, never
+  // cut at a guess.
+  QList<QByteArray> lines;
+  for (const HeaderLine& h : HeaderLines(block.toByteArray())) lines.append(h.line);
+  const framing::ContentLength length = framing::ReadContentLength(lines);
+  if (length.kind != framing::ContentLength::Kind::Length) return std::nullopt;
+  return length.length;
 }
 
 qint64 GetLength(QByteArrayView block) { return ContentLength(block).value_or(256000); }

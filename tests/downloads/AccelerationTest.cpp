@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace zol;
 using namespace zol::test;
@@ -380,6 +381,53 @@ TEST_P(RangeScenario, EndsCompleteWithTheFirstAnswersBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RangeScenario, ::testing::ValuesIn(kScenarios),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+// A download that acceleration would split whose first answer gives Content-Length lines that
+// disagree, or a number past 64 bits: its body has no known end, so it ends in an error as soon as
+// its header block is in, never split, and leaves no file, neither a part nor one under its name.
+struct Lengths {
+  const char* name;
+  std::vector<const char*> values;  // the first answer's Content-Length lines
+};
+
+void PrintTo(const Lengths& row, std::ostream* out) { *out << row.name; }
+
+static_assert(kSize == 3584000);
+const Lengths kLengths[] = {
+    {"FiveThenTheRealLength", {"5", "3584000"}},
+    {"TheRealLengthThenFive", {"3584000", "5"}},
+    {"TheRealLengthThenAHundredLess", {"3584000", "3583900"}},
+    {"PastSixtyFourBits", {"18446744073709551646"}},
+};
+
+class UntrustedLength : public Acceleration, public ::testing::WithParamInterface<Lengths> {};
+
+TEST_P(UntrustedLength, EndsInAnErrorWithNoFile) {
+  const Lengths& row = GetParam();
+  pref("QVBoosterSegments", 3);
+  server.setHandler([&](const HttpRequest& r) {
+    HttpReply reply = throttled(body, kRate).header("ETag", "\"v1\"");
+    // Ranges are answered as asked, should the download be split.
+    if (r.hasHeader("Range")) return reply;
+    reply.contentLength = false;
+    for (const char* value : row.values) reply.header("Content-Length", value);
+    return reply;
+  });
+  paste({QString::fromLatin1(server.url("/length.bin"))});
+  ASSERT_TRUE(spinUntil(allEnded, 60000));
+  EXPECT_EQ(statusCell(0), "Error CURL8");
+  EXPECT_EQ(answers.texts(),
+            QStringList{"Error CURL8\n\nThere was an error downloading \"length.bin\".\nFile might be corrupted.\n\n"});
+  EXPECT_EQ(files(), QStringList());
+  EXPECT_EQ(ranges(), QStringList());
+  // Given up while its body still came: the program ended its curl.
+  EXPECT_TRUE(curlOf(0)->Cut);
+  EXPECT_FALSE(EngineRun::get().Downloads().BoostInUse());
+  EXPECT_TRUE(Progress::Boostrow().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UntrustedLength, ::testing::ValuesIn(kLengths),
+                         [](const ::testing::TestParamInfo<Lengths>& info) { return std::string(info.param.name); });
 
 TEST_F(Acceleration, ServerThatIgnoresRangesLeavesTheFirstProcessAlone) {
   RangeBlindServer blind(body, kRate, 11000);

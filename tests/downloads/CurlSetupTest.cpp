@@ -93,13 +93,59 @@ TEST(AnnouncedLength, IsTheLastAnswersContentLength) {
        5000000000ull},
       {"HTTP/1.0 200 OK\r\nServer: x\r\n\r\n", 0},
       {"HTTP/1.0 404 Not Found\r\nContent-Length: 99\r\n\r\n", 0},
-      {"HTTP/1.0 200 OK\r\nContent-Length: 12", 12},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n", 12},
+      // A line still being written announces nothing yet.
+      {"HTTP/1.0 200 OK\r\nContent-Length: 12", 0},
       // Only its own header, its name matched whole.
       {"HTTP/1.0 200 OK\r\nX-Content-Length: 5\r\nContent-Length: 409\r\n\r\n", 409},
       {"HTTP/1.0 200 OK\r\nContent-Length-Hint: 5\r\n\r\n", 0},
       {"", 0},
+      // One length however often it is given; none when the lengths disagree, whichever comes
+      // first, or when one is not a number within 64 bits.
+      {"HTTP/1.0 200 OK\r\nContent-Length: 406\r\nContent-Length: 406, 406\r\n\r\n", 406},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 416\r\n\r\n", 0},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 414\r\nContent-Length: 5\r\n\r\n", 0},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 30\r\nContent-Length: 99999999999999999999999\r\n\r\n", 0},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 18446744073709551646\r\n\r\n", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Downloads::AnnouncedLength(c.headers), c.length) << c.headers.toStdString();
+}
+
+// A whole answer of the dump, a redirect's as well as the file's, whose Content-Length lines
+// disagree or hold anything but one non-negative number: no end of its body can be trusted.
+TEST(UntrustedLength, AnyWholeAnswerWhoseLengthsDisagreeOrAreNoNumber) {
+  struct Case {
+    QByteArray headers;
+    bool untrusted;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 406\r\n\r\n", false},
+      {"HTTP/1.1 200 OK\r\nServer: x\r\n\r\n", false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 406\r\nContent-Length: 406\r\n\r\n", false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 406, 406\r\n\r\n", false},
+      {"", false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 406\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 406\r\nContent-Length: 5\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\ncontent-length: 4194304\r\nContent-Length: 4194204\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 406, 5\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\n", true},
+      // A redirect whose lengths disagree has no known end either.
+      {"HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 5\r\nContent-Length: 9\r\n\r\n"
+       "HTTP/1.1 200 OK\r\nContent-Length: 406\r\n\r\n",
+       true},
+      {"HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 9\r\n\r\n"
+       "HTTP/1.1 200 OK\r\nContent-Length: 406\r\n\r\n",
+       false},
+      // Until the block is whole nothing is decided: a line still being written may end otherwise.
+      {"HTTP/1.1 200 OK\r\nContent-Length: 406\r\nContent-Length: 40", false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 406\r\nContent-Length: 5\r\n", false},
+      // Only its own header, its name matched whole.
+      {"HTTP/1.1 200 OK\r\nX-Content-Length: 5\r\nContent-Length: 406\r\n\r\n", false},
+      // An FTP download's lines are curl's own, in no HTTP answer.
+      {"Last-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\nContent-Length: 406\r\nAccept-ranges: bytes\r\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Downloads::UntrustedLength(c.headers), c.untrusted) << c.headers.toStdString();
 }
 
 TEST(RangeAnswer, OnlyTheRangeAskedForOfTheFirstAnswersFile) {

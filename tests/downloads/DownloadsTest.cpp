@@ -182,13 +182,29 @@ TEST_F(Downloading, ARedirectedDownloadShowsTheSizeOfTheFileItStored) {
   }
 }
 
-TEST_F(Downloading, ShortAnswersEndAsErrors) {
+// An answer that breaks off before the length it announced, or whose length cannot be trusted (its
+// Content-Length lines disagree, or one is no non-negative number within 64 bits), ends in an
+// error and leaves no file, whatever curl made of its body.
+TEST_F(Downloading, ShortAnswersAndUntrustedLengthsEndAsErrors) {
   const QByteArray body = randomBytes(64 * 1024, 3);
   HttpReply closes = HttpReply::Text(200, body, "application/octet-stream");
   closes.closeAfter = 20000;
   HttpReply resets = closes;
   resets.reset = true;
   const QByteArray fewer = "HTTP/1.0 200 OK\r\nContent-Length: 5000\r\n\r\n" + body.left(1000);
+  // The body whole, under the Content-Length lines given.
+  const auto lengths = [&body](const QList<QByteArray>& values) {
+    HttpReply reply = HttpReply::Text(200, body, "application/octet-stream");
+    reply.contentLength = false;
+    for (const QByteArray& value : values) reply.header("Content-Length", value);
+    return reply;
+  };
+  const QByteArray real = QByteArray::number(body.size());
+  server.route("/files/moved.bin", HttpReply::Text(200, body, "application/octet-stream"));
+  HttpReply moved = HttpReply::Redirect(302, "/files/moved.bin");
+  moved.body = "<html><body>moved</body></html>";
+  moved.contentLength = false;
+  moved.header("Content-Length", "5").header("Content-Length", QByteArray::number(moved.body.size()));
   struct Case {
     const char* path;
     HttpReply reply;
@@ -197,6 +213,56 @@ TEST_F(Downloading, ShortAnswersEndAsErrors) {
       {"/closes.bin", closes, "Error CURL18"},
       {"/resets.bin", resets, "Error CURL56"},
       {"/fewer.bin", HttpReply::Raw(fewer), "Error CURL18"},
+      {"/five-then-real.bin", lengths({"5", real}), "Error CURL8"},
+      {"/real-then-five.bin", lengths({real, "5"}), "Error CURL8"},
+      {"/real-then-less.bin", lengths({real, QByteArray::number(body.size() - 100)}), "Error CURL8"},
+      {"/listed.bin", lengths({real + ", 5"}), "Error CURL8"},
+      {"/past-64-bits.bin", lengths({"18446744073709551646"}), "Error CURL8"},
+      // A redirect's own body has no known end either: it is no answer to go on from.
+      {"/moved.bin", moved, "Error CURL8"},
+  };
+  constexpr int kCases = int(std::size(cases));
+  QStringList urls;
+  for (const Case& c : cases) {
+    server.route(c.path, c.reply);
+    urls << QString::fromLatin1(server.url(c.path));
+  }
+  paste(urls);
+  ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
+  for (int i = 0; i < kCases; ++i) {
+    SCOPED_TRACE(cases[i].path);
+    EXPECT_EQ(statusCell(i), cases[i].status);
+    EXPECT_EQ(record(urls[i])["fHostname"].toString(), cases[i].status);
+  }
+  EXPECT_EQ(answers.count(), kCases);
+  EXPECT_TRUE(answers.texts().contains(
+      "Error CURL8\n\nThere was an error downloading \"real-then-five.bin\".\nFile might be corrupted.\n\n"))
+      << answers.texts().join(" | ").toStdString();
+  EXPECT_EQ(files(), QStringList());
+}
+
+// A download that ends whole shows the size of the file it put in place, whatever a header said:
+// a chunked body's Content-Length is not its length.
+TEST_F(Downloading, ACompletedDownloadShowsTheSizeOfItsFile) {
+  const QByteArray body = randomBytes(700, 12);
+  const QByteArray chunked =
+      "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n"
+      "Connection: close\r\n\r\n" +
+      QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
+  const QByteArray real = QByteArray::number(body.size());
+  HttpReply repeated = HttpReply::Text(200, body, "application/octet-stream");
+  repeated.header("Content-Length", real + ", " + real);
+  HttpReply none = HttpReply::Text(200, body, "application/octet-stream");
+  none.contentLength = false;
+  struct Case {
+    const char* path;
+    HttpReply reply;
+  } cases[] = {
+      {"/chunked.bin", HttpReply::Raw(chunked)},
+      // The same length repeated is one length.
+      {"/repeated.bin", repeated},
+      // Without a length the body runs to the close.
+      {"/to-the-close.bin", none},
   };
   QStringList urls;
   for (const Case& c : cases) {
@@ -205,13 +271,17 @@ TEST_F(Downloading, ShortAnswersEndAsErrors) {
   }
   paste(urls);
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
-  for (int i = 0; i < 3; ++i) {
+  QStringList saved;
+  for (int i = 0; i < int(std::size(cases)); ++i) {
     SCOPED_TRACE(cases[i].path);
-    EXPECT_EQ(statusCell(i), cases[i].status);
-    EXPECT_FALSE(record(urls[i])["fHostname"].toString().startsWith("Download complete"));
+    EXPECT_EQ(statusCell(i), "Download complete - 700");
+    EXPECT_EQ(record(urls[i])["fHostname"].toString(), "Download complete - 700");
+    saved << folder + cases[i].path;
+    EXPECT_EQ(readAll(saved.last()), body);
   }
-  EXPECT_EQ(answers.count(), 3);
-  EXPECT_EQ(files(), QStringList());
+  EXPECT_EQ(answers.count(), 0);
+  saved.sort();
+  EXPECT_EQ(files(), saved);
 }
 
 TEST_F(Downloading, FailedDownloadRemovesOnlyTheFileItMade) {
