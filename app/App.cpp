@@ -2,6 +2,7 @@
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
@@ -56,6 +57,8 @@ void App::Identify() {
 }
 
 void App::reset() { delete std::exchange(instance(), nullptr); }
+
+bool App::Quitting() const { return EngineRun::exists() && EngineRun::get().Quit.asked; }
 
 void App::LeaveToProcessEnd() {
   if (Manager::itemsExist()) Manager::items().LeaveToProcessEnd();

@@ -35,8 +35,11 @@ class App : public QObject {
   QStringList CookieJar;
   QHash<QString, int> Diction;
   int AllCookieCount = 0;
-  bool Quitting = false;
   QString Resources;
+
+  // Whether the program is on its way out: a quit has been asked (the run's QuitState, which the
+  // main window keeps). False with no run.
+  bool Quitting() const;
 
   // The open handler: the databases, the support folder and its repair; false when the program
   // must end at once (no resources). What starts the engines runs it (program/EngineStart.h).

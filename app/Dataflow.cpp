@@ -616,7 +616,7 @@ bool Records::deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen,
   for (qsizetype from = 0; from < total;) {
     if (!self) return false;
     // Quitting stops the job between slices, the file holding whole slices only.
-    if (App::get().Quitting) {
+    if (App::get().Quitting()) {
       unlisting.upTo(from);
       return false;
     }

@@ -2,7 +2,7 @@
 
 #include "app/Items.h"
 #include "app/Logins.h"
-#include "app/Prompts.h"
+#include "app/QuitState.h"
 
 #include <QObject>
 
@@ -86,8 +86,9 @@ class EngineRun : public QObject {
   std::unique_ptr<PictureBytes::Deflater, PictureBytes::EndDeflater> Deflater;
   // The log-ins waiting for their downloads (app/Logins.h).
   Downloads::HeldLogins Logins;
-  // Whether a quit has been asked, and where the close routine runs (app/Prompts.h).
-  Prompts::Ending Ending;
+  // The end of the run: whether a quit has been asked, whether the close routine has begun,
+  // where it runs, and the files still to be taken in before it (app/QuitState.h).
+  QuitState Quit;
 
   // The run's download engine, one of its children; what the list shows of downloads is in
   // app/Progress.h.

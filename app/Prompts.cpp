@@ -18,34 +18,32 @@ Window*& registered() {
 Window* answering() { return MayShow() ? registered() : nullptr; }
 
 // Read with no run, nothing has been asked.
-Ending ending() { return EngineRun::exists() ? EngineRun::get().Ending : Ending(); }
+const QuitState* quit() { return EngineRun::exists() ? &EngineRun::get().Quit : nullptr; }
 
 int loopLevel() { return QThread::currentThread()->loopLevel(); }
 }  // namespace
 
 void Register(Window* window) { registered() = window; }
 
-void QuitAsked() { EngineRun::get().Ending.quitAsked = true; }
-
-CloseRoutine::CloseRoutine() {
-  Ending& now = EngineRun::get().Ending;
+ClosingAsks::ClosingAsks() {
+  QuitState& now = EngineRun::get().Quit;
   now.closeLoop = loopLevel();
   now.closePumps = Fiber::pumps();
 }
 
-CloseRoutine::~CloseRoutine() {
+ClosingAsks::~ClosingAsks() {
   if (!EngineRun::exists()) return;
-  Ending& now = EngineRun::get().Ending;
+  QuitState& now = EngineRun::get().Quit;
   now.closeLoop = -1;
   now.closePumps = 0;
 }
 
 bool MayShow() {
-  const Ending now = ending();
-  if (!now.quitAsked) return true;
+  const QuitState* now = quit();
+  if (!now || !now->asked) return true;
   // Code run by an event inside the close routine (a fiber resumed, a timer, a question of its
   // own that waits) runs in an event loop or pump above it.
-  return now.closeLoop >= 0 && now.closeLoop == loopLevel() && now.closePumps == Fiber::pumps() && !Fiber::current();
+  return now->closeLoop >= 0 && now->closeLoop == loopLevel() && now->closePumps == Fiber::pumps() && !Fiber::current();
 }
 
 bool Ask(const QString& key) {

@@ -12,8 +12,8 @@ enum class NetworkAnswer { Abort, Retry, Ignore };
 // the windows that show them register themselves here at start-up, as the main window
 // registers its view. With none registered (no window to answer) each gives the answer that
 // lets the work go on without the user: a question is declined, the network is ignored. Once a
-// quit is asked (see Ending) each answers as it does with no window, but the question about the
-// network is aborted: the batch is not taken in.
+// quit is asked (the run's QuitState) each answers as it does with no window, but the question
+// about the network is aborted: the batch is not taken in.
 class Window {
  public:
   virtual ~Window() = default;
@@ -43,28 +43,19 @@ class Window {
 // The windows that answer; nullptr takes them away.
 void Register(Window* window);
 
-// The end of the run as the prompts see it. From the quit on, nothing more of the run is told
-// or asked, so that no message holds the program's end: each prompt gives at once the answer it
-// gives with no window to answer it. Only the close routine's own questions are shown, those it
-// asks on its own way, not those of work that runs while one of them waits.
-struct Ending {
-  bool quitAsked = false;
-  // Where the close routine runs, while it does: the event loop's level and the main stack's
-  // event pumps under it; -1 while it does not.
-  int closeLoop = -1;
-  int closePumps = 0;
-};
-
-// A quit has been asked (the window that waits is dismissed by the one who asks it): from now on
-// no prompt of the run is shown but the close routine's own.
-void QuitAsked();
-// Held while the close routine runs, on the main stack outside any event loop of its own.
-class CloseRoutine {
+// From the quit on, nothing more of the run is told or asked, so that no message holds the
+// program's end: each prompt gives at once the answer it gives with no window to answer it. Only
+// the close routine's own questions are shown, those it asks on its own way, not those of work
+// that runs while one of them waits.
+//
+// A mark held while the close routine runs, on the main stack outside any event loop of its own:
+// what is asked right there is shown.
+class ClosingAsks {
  public:
-  CloseRoutine();
-  ~CloseRoutine();
-  CloseRoutine(const CloseRoutine&) = delete;
-  CloseRoutine& operator=(const CloseRoutine&) = delete;
+  ClosingAsks();
+  ~ClosingAsks();
+  ClosingAsks(const ClosingAsks&) = delete;
+  ClosingAsks& operator=(const ClosingAsks&) = delete;
 };
 // Whether a message or question is shown now: no quit has been asked, or the close routine
 // asks it itself. Windows that wait for an answer ask it before they wait.

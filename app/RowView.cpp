@@ -172,7 +172,7 @@ void HeadlessView::DebriefList() {
   if (Categories->rowCount() > 0 && Dataflow::HasDatabases()) {
     const bool showFavicons = Preferences::ShowsFavicons();
     RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [](std::size_t) {
-      if (App::get().Quitting) return false;
+      if (App::get().Quitting()) return false;
       if (Fiber::current()) Fiber::pause();
       return true;
     });

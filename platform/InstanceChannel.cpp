@@ -86,57 +86,61 @@ bool InstanceChannel::listen() {
       return false;
     }
   }
-  QLocalServer* server = server_;
-  connect(server, &QLocalServer::newConnection, this, [this, server] {
-    while (QLocalSocket* socket = server->nextPendingConnection()) {
-      auto buffer = std::make_shared<QByteArray>();
-      connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
-        *buffer += socket->readAll();
-        if (buffer->size() > kMaxList) {
-          socket->abort();
-          return;
-        }
-        // Whole once the empty name ends it: "F\0" is an empty list.
-        const bool whole = buffer->size() == 2 ? buffer->back() == '\0' : buffer->endsWith(QByteArray(2, '\0'));
-        if (!whole) return;
-        const bool again = buffer->front() == kAgain;
-        QStringList files;
-        for (const QByteArray& name : buffer->mid(1).split('\0')) {
-          if (!name.isEmpty()) files << fileNameFromBytes(name);
-        }
-        buffer->clear();
-        // The files are opened from the event loop, outside the socket's own signal: opening
-        // them may wait (a message, a batch's fiber), and the socket may end and go meanwhile,
-        // which under its own signal would return into a deleted socket.
-        QMetaObject::invokeMethod(
-            this,
-            [this, alive = QPointer<QLocalSocket>(socket), files, again] {
-              if (!server_ || !alive) return;  // closed or gone meanwhile: nothing is taken
-              // A copy on its way out takes nothing; one whose quit began while it took them
-              // took nothing either.
-              const auto refuse = [&] {
-                if (!refusing_) return false;
-                alive->write(QByteArray(1, kQuitting));
-                alive->disconnectFromServer();
-                if (!again) emit waitedOn();
-                return true;
-              };
-              if (refuse()) return;
-              emit filesOpened(files);
-              if (!alive || refuse()) return;
-              if (!server_) {
-                alive->abort();
-                return;
-              }
-              alive->write(QByteArray(1, kTaken));
-              alive->disconnectFromServer();
-            },
-            Qt::QueuedConnection);
-      });
-      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    }
-  });
+  connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::takeConnections);
   return true;
+}
+
+void InstanceChannel::takeConnections() {
+  if (!server_) return;
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] { readList(socket, *buffer); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  }
+}
+
+void InstanceChannel::readList(QLocalSocket* socket, QByteArray& buffer) {
+  buffer += socket->readAll();
+  if (buffer.size() > kMaxList) {
+    socket->abort();
+    return;
+  }
+  // Whole once the empty name ends it: "F\0" is an empty list.
+  const bool whole = buffer.size() == 2 ? buffer.back() == '\0' : buffer.endsWith(QByteArray(2, '\0'));
+  if (!whole) return;
+  const bool again = buffer.front() == kAgain;
+  QStringList files;
+  for (const QByteArray& name : buffer.mid(1).split('\0')) {
+    if (!name.isEmpty()) files << fileNameFromBytes(name);
+  }
+  buffer.clear();
+  // Answered from the event loop, outside the socket's own signal: the socket may end and go
+  // while the files are handed on, which under its own signal would return into it.
+  QMetaObject::invokeMethod(
+      this, [this, alive = QPointer<QLocalSocket>(socket), files, again] { answer(alive, files, again); },
+      Qt::QueuedConnection);
+}
+
+void InstanceChannel::answer(const QPointer<QLocalSocket>& socket, const QStringList& files, bool again) {
+  if (!server_ || !socket) return;  // closed or gone meanwhile: nothing is taken
+  // A copy on its way out takes nothing; one whose quit began while the files were handed on
+  // took nothing either.
+  const auto refuse = [&] {
+    if (!refusing_) return false;
+    socket->write(QByteArray(1, kQuitting));
+    socket->disconnectFromServer();
+    if (!again) emit waitedOn();
+    return true;
+  };
+  if (refuse()) return;
+  emit filesHandedOver(files);
+  if (!socket || refuse()) return;
+  if (!server_) {
+    socket->abort();
+    return;
+  }
+  socket->write(QByteArray(1, kTaken));
+  socket->disconnectFromServer();
 }
 
 void InstanceChannel::stopTaking() { refusing_ = true; }

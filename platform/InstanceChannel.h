@@ -1,14 +1,22 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace zol::platform {
 
 // The open-document path: files named on the command line go to the one running copy of
 // the program. A second start hands its files to the first and ends.
+//
+// What it guarantees: a start that is told its files were taken (handOff true) had them handed on
+// whole, each name with its bytes, to filesHandedOver; the running copy opens them later, from
+// its event loop, as it sees fit. A copy that has stopped taking files, or stops while they are
+// handed on, answers that it is quitting and took nothing, so that the start waits and hands them
+// over again to the copy that runs next. A start that gets no answer hands nothing over.
 class InstanceChannel : public QObject {
   Q_OBJECT
 
@@ -38,8 +46,9 @@ class InstanceChannel : public QObject {
   QString serverName() const { return name_; }
 
  signals:
-  // Files a later start handed over; it is told they were taken once this returns.
-  void filesOpened(const QStringList& files);
+  // Files a later start handed over, to be opened; it is told they were taken once this
+  // returns, unless the copy stopped taking files meanwhile.
+  void filesHandedOver(const QStringList& files);
   // A later start found this copy quitting and waits for it to end: once a start, however
   // often it asks again meanwhile.
   void waitedOn();
@@ -51,6 +60,12 @@ class InstanceChannel : public QObject {
   bool quitting_ = false;
   bool heldElsewhere_ = false;
   bool waiting_ = false;  // a running copy told this start it is quitting
+
+  // Takes each later start's connection, and reads its list of files as it comes.
+  void takeConnections();
+  void readList(QLocalSocket* socket, QByteArray& buffer);
+  // Hands a whole list on, then tells its start whether it was taken.
+  void answer(const QPointer<QLocalSocket>& socket, const QStringList& files, bool again);
 };
 
 }  // namespace zol::platform

@@ -288,10 +288,12 @@ void Prefsread(bool reload);
 // ---- The icon collection installation ----
 
 // Copies every item of the Resources' "Showcase" into the support folder's "icons"; stops
-// before the next item once App.Quitting is set. total is told the number of items first,
-// copied each item's number (from 1) and the text that names where it went.
+// before the next item once the program quits (App.Quitting) or `stopped` says so (the icon
+// chooser's Cancel). total is told the number of items first, copied each item's number (from 1)
+// and the text that names where it went.
 void ExpandIcons(const std::function<void(int total)>& total,
-                 const std::function<void(int number, const QString& target)>& copied);
+                 const std::function<void(int number, const QString& target)>& copied,
+                 const std::function<bool()>& stopped = {});
 
 }  // namespace Cache
 }  // namespace zol

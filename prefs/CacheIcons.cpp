@@ -36,7 +36,8 @@ void copyItem(const QString& source, const QString& target) {
 }  // namespace
 
 void ExpandIcons(const std::function<void(int total)>& total,
-                 const std::function<void(int number, const QString& target)>& copied) {
+                 const std::function<void(int number, const QString& target)>& copied,
+                 const std::function<bool()>& stopped) {
   App& app = App::get();
   const QString resources = app.Resources.isEmpty() ? platform::resourcesFolder() : app.Resources;
   const QString source = platform::childIgnoringCase(resources, "Showcase");
@@ -52,7 +53,7 @@ void ExpandIcons(const std::function<void(int total)>& total,
   for (int i = 1;; ++i) {
     const QStringList items = listing(source);  // counted again before each pass
     if (i > items.size()) break;
-    if (App::get().Quitting) return;
+    if (App::get().Quitting() || (stopped && stopped())) return;
     const QString name = items.at(i - 1);
     copyItem(source + "/" + name, target + "/" + name);
     if (copied) copied(i, "Target: " + shown + name);

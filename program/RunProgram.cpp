@@ -25,12 +25,18 @@ namespace {
 // A later start while this copy shows no window: its window comes back, unless it is on its
 // way out.
 void showMainWindow() {
-  if (!Main::exists() || App::get().Quitting) return;
+  if (!Main::exists() || App::get().Quitting()) return;
   Main& main = Main::get();
   if (main.isHidden()) main.show();
   if (main.isMinimized()) main.showNormal();
   main.raise();
   main.activateWindow();
+}
+
+// Files handed to the program, one batch each. A quit asked meanwhile takes them in all the
+// same: the close routine waits for them, and what they refuse goes to standard error.
+void openDocuments(const QStringList& files) {
+  for (const QString& f : files) AppWiring::Event_OpenDocument(f);
 }
 }  // namespace
 
@@ -80,9 +86,9 @@ int RunProgram(QApplication&, const QStringList& documents) {
   // waits on (a question of the close routine) comes to the front, so that the start is seen.
   QObject::connect(&app, &App::quitBegun, &channel, &platform::InstanceChannel::stopTaking);
   QObject::connect(&channel, &platform::InstanceChannel::waitedOn, &app, [] { platform::bringToFront(); });
-  QObject::connect(&channel, &platform::InstanceChannel::filesOpened, &app,
+  QObject::connect(&channel, &platform::InstanceChannel::filesHandedOver, &app,
                    [&app, &ready, &waiting, &channel](const QStringList& files) {
-                     if (app.Quitting) {
+                     if (app.Quitting()) {
                        channel.stopTaking();
                        return;
                      }
@@ -95,12 +101,7 @@ int RunProgram(QApplication&, const QStringList& documents) {
                      // Opened from the event loop once the start that handed them over has been
                      // told they were taken: opening one lets a batch before it run, whose
                      // message would hold the answer, and the start would hand them over again.
-                     QTimer::singleShot(0, &app, [&app, files] {
-                       for (const QString& f : files) {
-                         if (app.Quitting) break;
-                         AppWiring::Event_OpenDocument(f);
-                       }
-                     });
+                     QTimer::singleShot(0, &app, [files] { openDocuments(files); });
                    });
   // The databases close before the channel does, so that a later start never finds them open.
   struct CloseDatabases {
@@ -108,10 +109,7 @@ int RunProgram(QApplication&, const QStringList& documents) {
   } closeDatabases;
   if (!StartRun()) return 0;
   ready = true;
-  for (const QString& f : documents + waiting) {
-    if (app.Quitting) break;
-    AppWiring::Event_OpenDocument(f);
-  }
+  openDocuments(documents + waiting);
   return Main::RunLoop();
 }
 

@@ -117,7 +117,7 @@ TEST_F(AppMenus, QuitWithTheMainWindowInFrontRunsTheCloseRoutine) {
   Manager::WindowFront = "Main";
   Settings::get().show();
   EXPECT_FALSE(MenuHandlers::dispatch("FileAppkFileQuit"));
-  EXPECT_TRUE(App::get().Quitting);
+  EXPECT_TRUE(App::get().Quitting());
   // The close routine runs from the event loop, once the menu's handler has returned.
   ASSERT_TRUE(test::spinUntil([] { return Main::QuitDone(); }));
   EXPECT_FALSE(Settings::get().isVisible());
@@ -129,13 +129,13 @@ TEST_F(AppMenus, CloseAndPasteActOnlyWhileTheMainWindowIsInFront) {
   EXPECT_FALSE(MenuHandlers::dispatch("EditPaste"));
   EXPECT_EQ(Main::get().CategoryList->rowCount(), 0);  // no "Untitled" made
   EXPECT_FALSE(MenuHandlers::dispatch("FileClose"));
-  EXPECT_FALSE(App::get().Quitting);
+  EXPECT_FALSE(App::get().Quitting());
   Manager::WindowFront = "Main";
   MenuHandlers::dispatch("EditPaste");
   ASSERT_EQ(Main::get().CategoryList->rowCount(), 1);
   EXPECT_EQ(Main::get().CategoryList->cell(0, 1), "Untitled");
   MenuHandlers::dispatch("FileClose");
-  EXPECT_TRUE(App::get().Quitting);
+  EXPECT_TRUE(App::get().Quitting());
 }
 
 TEST_F(AppMenus, AnOpenedDocumentGoesToTheFirstBookmarkCategory) {
@@ -209,7 +209,7 @@ TEST_F(AppMenus, IconLegendsFloatsAboveTheMainWindowAndCommandQQuitsInIt) {
   QPointer<Legends> shown = &legends;
   test::input::key(&legends, Qt::Key_Q, Qt::ControlModifier);
   ASSERT_TRUE(test::spinUntil([] { return Main::QuitDone(); }));
-  EXPECT_TRUE(App::get().Quitting);
+  EXPECT_TRUE(App::get().Quitting());
   // Closed in front of the main window, and deleted.
   EXPECT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
 }

@@ -1,3 +1,4 @@
+#include "app/EngineRun.h"
 #include "app/Prompts.h"
 #include "platform/Fiber.h"
 #include "tests/support/Modal.h"
@@ -94,7 +95,7 @@ TEST_F(PromptsTest, TheRegisteredSheetsShowWhatTheEnginesHandOver) {
 // the batch. Only the close routine asks, and only what it asks itself: not what runs while its
 // own question waits.
 TEST_F(PromptsTest, OnceAQuitIsAskedOnlyTheCloseRoutineItselfAsks) {
-  Prompts::QuitAsked();
+  EngineRun::get().Quit.asked = true;  // as Main::AskToQuit marks the run
   {
     const test::ModalAnswerer answerer;
     EXPECT_FALSE(Prompts::Ask("Overwrite"));
@@ -114,7 +115,7 @@ TEST_F(PromptsTest, OnceAQuitIsAskedOnlyTheCloseRoutineItselfAsks) {
     EXPECT_FALSE(Catwindow::exists() && Catwindow::get().isVisible());
   }
 
-  const Prompts::CloseRoutine closing;
+  const Prompts::ClosingAsks closing;
   {
     const test::ModalAnswerer answerer("Try Again");
     EXPECT_TRUE(Prompts::NotSaved(3));

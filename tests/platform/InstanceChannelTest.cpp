@@ -54,7 +54,7 @@ TEST(InstanceChannel, ASecondStartHandsItsFilesToTheFirstByteForByte) {
   InstanceChannel first(ownKey("channel-test-key"));
   ASSERT_TRUE(first.listen());
   QStringList received;
-  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList& files) { received = files; });
+  QObject::connect(&first, &InstanceChannel::filesHandedOver, [&](const QStringList& files) { received = files; });
   const QStringList files{"/tmp/one.webloc", "/tmp/two words.url", "/tmp/nl\nname.txt",
                           zol::platform::fileNameFromBytes("/tmp/caf\xe9.txt"), "/tmp/cr\r\n\n.txt"};
   EXPECT_TRUE(handOffFromAnotherStart(ownKey("channel-test-key"), files));
@@ -68,7 +68,7 @@ TEST(InstanceChannel, ACopyThatStopsListeningTakesNothing) {
   InstanceChannel first(ownKey("closing-test-key"));
   ASSERT_TRUE(first.listen());
   int opened = 0;
-  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList&) {
+  QObject::connect(&first, &InstanceChannel::filesHandedOver, [&](const QStringList&) {
     ++opened;
     first.close();  // the quit begins while the files come
   });
@@ -88,7 +88,7 @@ TEST(InstanceChannel, ACopyThatStopsTakingAnswersThatItIsQuitting) {
     InstanceChannel first(key);
     ASSERT_TRUE(first.listen());
     int opened = 0;
-    QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList&) {
+    QObject::connect(&first, &InstanceChannel::filesHandedOver, [&](const QStringList&) {
       ++opened;
       first.stopTaking();  // the quit begins while the files come
     });
@@ -181,7 +181,7 @@ TEST(InstanceChannel, TwoStartsWithDifferentTemporaryFoldersStillMeet) {
   ASSERT_TRUE(first.listen());
   EXPECT_TRUE(first.serverName().startsWith(runtime.path())) << first.serverName().toStdString();
   bool got = false;
-  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList&) { got = true; });
+  QObject::connect(&first, &InstanceChannel::filesHandedOver, [&](const QStringList&) { got = true; });
   tmpDir.set(tmpB.path().toUtf8());
   EXPECT_TRUE(handOffFromAnotherStart(ownKey("tmpdir-test-key"), {"/tmp/x.webloc"}));
   EXPECT_TRUE(got);
@@ -194,7 +194,7 @@ TEST(InstanceChannel, ASecondListenerLeavesTheNameToTheFirst) {
   InstanceChannel first(key);
   ASSERT_TRUE(first.listen());
   QStringList received;
-  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList& files) { received = files; });
+  QObject::connect(&first, &InstanceChannel::filesHandedOver, [&](const QStringList& files) { received = files; });
   InstanceChannel second(key);
   EXPECT_FALSE(second.listen());
   EXPECT_TRUE(second.heldElsewhere());
@@ -229,7 +229,7 @@ TEST(InstanceChannel, FilesOpenedWhileTheirStartGoesAwayLeaveTheCopyRunning) {
   int opened = 0;
   bool gone = false;
   std::unique_ptr<Scribbled> scribbled;
-  QObject::connect(&first, &InstanceChannel::filesOpened, [&](const QStringList&) {
+  QObject::connect(&first, &InstanceChannel::filesHandedOver, [&](const QStringList&) {
     if (++opened > 1) return;
     // A message in a fiber, open until the start's connection has gone.
     zol::Fiber message([&] {

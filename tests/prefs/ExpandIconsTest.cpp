@@ -2,6 +2,7 @@
 
 #include "tests/prefs/PrefsTestSupport.h"
 
+#include "app/EngineRun.h"
 #include "platform/Fiber.h"
 #include "ui/main/Main.h"
 #include "ui/prefs/CacheBinding.h"
@@ -66,21 +67,30 @@ TEST(ExpandIcons, CopiesTheCollectionWithProgress) {
   EXPECT_EQ(namesIn(icons).size(), 6);
 }
 
-TEST(ExpandIcons, StopsWhenTheProgramQuits) {
-  test::PrefsProgram program;
-  makeShowcase(program.resources(), 6);
-  ASSERT_TRUE(program.start());
-  ASSERT_TRUE(test::loaderDone());
-  const QString icons = program.home().supportFolder() + "/icons";
-  QProgressBar bar;
-  QLabel label;
-  QObject::connect(&bar, &QProgressBar::valueChanged, [](int v) {
-    if (v == 2) App::get().Quitting = true;
-  });
-  Cache::ExpandIcons(&bar, &label);
-  EXPECT_EQ(namesIn(icons), (QStringList{"Icon 00.png", "Icon 01.png"}));
-  EXPECT_EQ(bar.value(), 2);
-  App::get().Quitting = false;
+// Stopped by the program's quit or by the icon chooser's own stop, before the next item.
+TEST(ExpandIcons, StopsWhenTheProgramQuitsOrTheCopyIsStopped) {
+  for (const bool quit : {true, false}) {
+    test::PrefsProgram program;
+    makeShowcase(program.resources(), 6);
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(test::loaderDone());
+    const QString icons = program.home().supportFolder() + "/icons";
+    QProgressBar bar;
+    QLabel label;
+    bool stopped = false;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int v) {
+      if (v != 2) return;
+      if (quit) {
+        EngineRun::get().Quit.asked = true;  // as a quit asked marks the run
+      } else {
+        stopped = true;
+      }
+    });
+    Cache::ExpandIcons(&bar, &label, [&stopped] { return stopped; });
+    EXPECT_EQ(namesIn(icons), (QStringList{"Icon 00.png", "Icon 01.png"})) << quit;
+    EXPECT_EQ(bar.value(), 2) << quit;
+    EXPECT_EQ(App::get().Quitting(), quit);
+  }
 }
 
 TEST(ExpandIcons, EmptyOrMissingCollectionCopiesNothing) {

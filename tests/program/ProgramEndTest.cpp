@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <tuple>
+#include <vector>
 
 #include <unistd.h>
 
@@ -293,36 +294,80 @@ QString writeFile(const QString& name, const QByteArray& data) {
   return name;
 }
 
-// The files of the case as they are opened with the program; a web location that gives its
-// address comes last, behind the refused ones.
+// The good files after the refused ones: what each gives, and the address each of its entries
+// keeps (with "Auto retrieval" off an entry keeps its address's base).
+struct GoodFile {
+  const char* name;
+  QByteArray data;
+  QString stored;
+  int entries = 1;
+};
+
+// A list long enough that taking it in lets the event loop turn many times.
+constexpr int kLongGoodList = 20000;
+
+QByteArray plist(const QByteArray& entries) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\">\n<dict>\n" +
+         entries + "</dict>\n</plist>\n";
+}
+
+// The good files of the case: a web location that gives its address where the refused ones are
+// web locations, then an internet shortcut and a long list.
+std::vector<GoodFile> goodFiles(const MessagesWaiting& w) {
+  std::vector<GoodFile> good;
+  if (!w.lists)
+    good.push_back({"good.webloc", plist("\t<key>URL</key>\n\t<string>http://127.0.0.1:1/good</string>\n"),
+                    "http://127.0.0.1:1/"});
+  good.push_back({"good.url", "[InternetShortcut]\r\nURL=http://127.0.0.1:2/after\r\n", "http://127.0.0.1:2/"});
+  QByteArray list;
+  for (int i = 0; i < kLongGoodList; ++i) list += "http://127.0.0.1:3/p" + QByteArray::number(i) + "\n";
+  good.push_back({"good.txt", list, "http://127.0.0.1:3/", kLongGoodList});
+  return good;
+}
+
+// The files of the case as the program is started with them; the good ones come last, behind
+// the refused ones.
 QStringList filesWaiting(const TempHome& home, const MessagesWaiting& w) {
-  const QByteArray plistHead =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-      "<plist version=\"1.0\">\n<dict>\n";
   QStringList files;
   for (int i = 0; i < w.count; ++i) {
     files << (w.lists ? writeFile(home.path() + QString("/long%1.txt").arg(i),
                                   "http://127.0.0.1:1/" + QByteArray(70 * 1024, 'x') + "\n")
                       : writeFile(home.path() + QString("/none%1.webloc").arg(i),
-                                  plistHead + "\t<key>Name</key>\n\t<string>No address</string>\n</dict>\n</plist>\n"));
+                                  plist("\t<key>Name</key>\n\t<string>No address</string>\n")));
   }
-  if (!w.lists) {
-    files << writeFile(home.path() + "/good.webloc",
-                       plistHead + "\t<key>URL</key>\n\t<string>http://127.0.0.1:1/good</string>\n</dict>\n</plist>\n");
-  }
+  for (const GoodFile& g : goodFiles(w)) files << writeFile(home.path() + "/" + g.name, g.data);
   return files;
+}
+
+// What standard error holds once the program has ended: the refusal of every file after the
+// first, whose message was on screen when the quit came, in the order they were opened.
+std::string refusalsTold(const MessagesWaiting& w) {
+  std::string pattern;
+  for (int i = 1; i < w.count; ++i) {
+    const QString text =
+        w.lists ? QString("Line 1 of \"long%1.txt\" was not taken: it is longer than an address can be (64 KB).").arg(i)
+                : QString("\"none%1.webloc\" was not taken: what it holds is no address.").arg(i);
+    if (!pattern.empty()) pattern += ".*";
+    for (const QChar c : text) {
+      if (QStringLiteral("\\.[](){}*+?^$|").contains(c)) pattern += '\\';
+      pattern += c.toLatin1();
+    }
+  }
+  return pattern;
 }
 
 class QuitWithMessagesWaiting : public ::testing::TestWithParam<std::tuple<AlertAnswer, MessagesWaiting>> {};
 
 }  // namespace
 
-// Files opened with the running program, each refused with a message of its own: a quit asked
-// while the first message is shown, however it is asked, dismisses it and every one still
-// waiting. None shows after it, the close routine saves the preferences, and the program ends
-// with 0.
-TEST_P(QuitWithMessagesWaiting, DismissesThemAllAndEndsWithZero) {
+// The program started with files, each but the last ones refused with a message of its own: a
+// quit asked while the first message is shown, however it is asked, dismisses it and every one
+// still waiting. None shows after it: their texts go to standard error. Every file is still taken
+// in, the good ones' addresses stored; the close routine saves the preferences, and the program
+// ends with 0.
+TEST_P(QuitWithMessagesWaiting, DismissesThemAllTakesInEveryFileAndEndsWithZero) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const AlertAnswer& a = std::get<0>(GetParam());
   const MessagesWaiting& w = std::get<1>(GetParam());
@@ -340,44 +385,47 @@ TEST_P(QuitWithMessagesWaiting, DismissesThemAllAndEndsWithZero) {
     }
   };
   Shown* shown = nullptr;
-  EXPECT_EXIT(runProgramHere(
-                  [&a, &files, &shown] {
-                    platform::setNetworkAvailableForTesting(true);
-                    shown = new Shown();
-                    qApp->installEventFilter(shown);
-                    QObject::connect(&App::get(), &App::quitBegun, [&shown] { shown->asked = true; });
-                    // Stored by the close routine alone.
-                    Main::get().Dryswitch->setValue(false);
-                    auto* poll = new QTimer(qApp);
-                    QObject::connect(poll, &QTimer::timeout, [poll, &a] {
-                      for (QWidget* alert : QApplication::topLevelWidgets()) {
-                        if (alert->objectName() != "Alert" || !alert->isVisible()) continue;
-                        poll->stop();
-                        input::activateAsWindowManager(alert);
-                        a.answer(alert);
-                        return;
-                      }
-                    });
-                    poll->start(10);
-                    // A batch each, as the program takes a file opened with it, all made before the
-                    // first is taken in: they are taken in one after another.
-                    Dataflow::AddTable("Opened", "Bookmarks");
-                    for (const QString& f : files) {
-                      auto* batch = new Processor(test::pages());
-                      batch->Dragged = f;
-                      batch->Category = Main::get().selectedTable();
-                      batch->Run();
-                    }
-                  },
-                  [&shown](int code) {
-                    if (code != 0) return code;
-                    if (!shown || !shown->asked) return 5;
-                    return shown->after > 0 ? 6 : 0;
-                  }),
-              testing::ExitedWithCode(0), "")
+  EXPECT_EXIT(
+      {
+        platform::setNetworkAvailableForTesting(true);
+        shown = new Shown();
+        qApp->installEventFilter(shown);
+        // The first message may come while start-up still opens the files: a timer answers it.
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [poll, &a, &shown] {
+          for (QWidget* alert : QApplication::topLevelWidgets()) {
+            if (alert->objectName() != "Alert" || !alert->isVisible()) continue;
+            poll->stop();
+            // Stored by the close routine alone; the files taken in after it keep their base.
+            Main::get().Dryswitch->setValue(false);
+            shown->asked = true;
+            input::activateAsWindowManager(alert);
+            a.answer(alert);
+            return;
+          }
+        });
+        poll->start(10);
+        runProgramHere(
+            {},
+            [&shown](int code) {
+              if (code != 0) return code;
+              if (!shown || !shown->asked) return 5;
+              return shown->after > 0 ? 6 : 0;
+            },
+            files);
+      },
+      testing::ExitedWithCode(0), refusalsTold(w))
       << a.name << " " << w.name;
   EXPECT_TRUE(prefsWhole(home)) << a.name << " " << w.name;
   EXPECT_EQ(prefsValue(home, "QVManualBookmarkEntry"), "True") << a.name << " " << w.name;
+  QStringList stored;
+  EXPECT_TRUE(databasesWhole(home, &stored)) << a.name << " " << w.name;
+  QStringList good;
+  for (const GoodFile& g : goodFiles(w)) {
+    for (int i = 0; i < g.entries; ++i) good << g.stored;
+  }
+  EXPECT_TRUE(stored == good) << a.name << " " << w.name << ": " << stored.size() << " entries of " << good.size()
+                              << ", the first " << stored.mid(0, 3).join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuitWithMessagesWaiting,

@@ -50,7 +50,7 @@ bool EngineProgram::start() {
 }
 
 void endRun() {
-  const bool quit = App::get().Quitting;
+  const bool quit = App::get().Quitting();
   EngineStart::ResetRun();
   // A run that quit leaves the application's quit flag set, so that every later nested event
   // loop (a menu, a dialog) would return at once; one pass of the application's loop clears it.

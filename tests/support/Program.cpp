@@ -36,7 +36,8 @@ bool loaderDone(int ms) {
   return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, ms);
 }
 
-[[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after) {
+[[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after,
+                                 const QStringList& documents) {
   alarm(60);
   auto* poll = new QTimer(qApp);
   QObject::connect(poll, &QTimer::timeout, [poll, script] {
@@ -47,10 +48,10 @@ bool loaderDone(int ms) {
         Main::get().Loader->isRunning())
       return;
     poll->stop();
-    script();
+    if (script) script();
   });
   poll->start(10);
-  int code = RunProgram(*static_cast<QApplication*>(QCoreApplication::instance()), {});
+  int code = RunProgram(*static_cast<QApplication*>(QCoreApplication::instance()), documents);
   if (after) code = after(code);
   std::_Exit(code);
 }

@@ -40,7 +40,8 @@ bool loaderDone(int ms = kHangMs);
 // the purpose, with its application made), with a script that starts once the event loop runs
 // and the start-up thread has ended. The process then ends with the program's exit code, or
 // what `after` makes of it; a run that hangs is ended by an alarm, which the parent sees as a
-// failure.
-[[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after = {});
+// failure. `documents` are the files the program is started with.
+[[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after = {},
+                                 const QStringList& documents = {});
 
 }  // namespace zol::test

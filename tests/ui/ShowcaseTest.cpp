@@ -69,7 +69,6 @@ class IconChooser : public ::testing::Test {
     Dataflow::SetModifyflag(false);
     Cache::ChosenIcon() = {};
     App::get().Icons.clear();
-    App::get().Quitting = false;
     icons = App::get().MMSupportFolder + "/icons";
     QDir(icons).removeRecursively();
     QDir().mkpath(icons);
@@ -257,7 +256,7 @@ TEST_F(IconChooser, CancelAndEscapeLeaveTheChoiceAlone) {
   EXPECT_FALSE(Showcase::exists());
   EXPECT_FALSE(Dataflow::Modifyflag());
   EXPECT_TRUE(Cache::ChosenIcon()[0].isNull());
-  EXPECT_FALSE(App::get().Quitting) << "no copy ran: the program is not quitting";
+  EXPECT_FALSE(App::get().Quitting()) << "no copy ran: the program is not quitting";
 
   // A fresh sheet: no highlight, "Select" disabled, the strip at its laid-out place.
   sheet = &open();
@@ -339,6 +338,6 @@ TEST_F(IconChooser, InstallNowCopiesTheBundledCollectionAndCancelStopsIt) {
   test::input::clickControl(&again, "PrefsLink3");
   spinUntil([] { return !Showcase::exists(); });
   EXPECT_FALSE(Showcase::exists());
-  EXPECT_FALSE(App::get().Quitting);
+  EXPECT_FALSE(App::get().Quitting());
   EXPECT_LT(QDir(icons).entryList(QDir::Files).size(), bundled);
 }

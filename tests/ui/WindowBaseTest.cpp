@@ -93,7 +93,7 @@ TEST_F(CommandQ, WithTheMainWindowRecordedAsFrontNothingIsClosedAndTheProgramQui
   QStringList keys;
   QObject::connect(dialog, &zol::QWindow::KeyDown, [&](const QString& k) { keys << k; });
   commandQ(dialog);
-  EXPECT_TRUE(App::get().Quitting);
+  EXPECT_TRUE(App::get().Quitting());
   EXPECT_EQ(keys, QStringList{"q"});
   ASSERT_TRUE(quitDone());
   EXPECT_TRUE(closed.empty());
@@ -110,7 +110,7 @@ TEST_F(CommandQ, ClosesEveryWindowInFrontFrontFirstButNeverTheMainWindow) {
   ASSERT_TRUE(quitDone());
   EXPECT_EQ(closed, (std::vector<QString>{"Front", "Middle", "Back"}));
   EXPECT_TRUE(Main::get().isVisible());
-  EXPECT_TRUE(App::get().Quitting);
+  EXPECT_TRUE(App::get().Quitting());
 }
 
 TEST_F(CommandQ, AWindowThatRecordsItselfIsClosedAndTheOthersStay) {
@@ -123,7 +123,7 @@ TEST_F(CommandQ, AWindowThatRecordsItselfIsClosedAndTheOthersStay) {
   ASSERT_TRUE(quitDone());
   EXPECT_EQ(closed, std::vector<QString>{"Details"});
   EXPECT_TRUE(other->isVisible());
-  EXPECT_TRUE(App::get().Quitting);
+  EXPECT_TRUE(App::get().Quitting());
 }
 
 TEST_F(CommandQ, OtherKeysOnlyRaiseKeyDown) {
@@ -136,17 +136,16 @@ TEST_F(CommandQ, OtherKeysOnlyRaiseKeyDown) {
       {Qt::Key_Q, Qt::NoModifier, "q", false},
       {Qt::Key_W, Qt::ControlModifier, "w", false},
       {Qt::Key_Escape, Qt::NoModifier, "\x1b", false},
-      {Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, "Q", true},
+      {Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, "Q", true},  // last: a quit is never taken back
   };
   Recorded* dialog = open("Dialog");
   for (const Case& c : cases) {
-    App::get().Quitting = false;
     QStringList keys;
     auto link = QObject::connect(dialog, &zol::QWindow::KeyDown, [&](const QString& k) { keys << k; });
     test::input::key(dialog, c.key, c.modifiers);
     QObject::disconnect(link);
     EXPECT_EQ(keys, QStringList{QString::fromLatin1(c.raised)}) << c.raised;
-    EXPECT_EQ(App::get().Quitting, c.quits) << c.raised;
+    EXPECT_EQ(App::get().Quitting(), c.quits) << c.raised;
     // Escape closes no window by itself.
     if (!c.quits) {
       EXPECT_TRUE(dialog->isVisible()) << c.raised;
@@ -253,7 +252,7 @@ TEST_F(CommandQ, InASheetOfTheMainWindowClosesTheSheetAndQuits) {
   ASSERT_TRUE(quitDone());
   EXPECT_FALSE(sheet->isVisible());
   EXPECT_TRUE(Main::get().isVisible());
-  EXPECT_TRUE(App::get().Quitting);
+  EXPECT_TRUE(App::get().Quitting());
 }
 
 // The window that got Command-Q is closed and deleted by the quit, yet its own key handling,

@@ -38,9 +38,8 @@ constexpr int kLeastX = 24;
 constexpr int kMostX = 374;
 
 // The copy of the bundled collection that "Install now" started, and whether the sheet's
-// "Cancel" stopped it. The copy's stop request is the application's quitting flag; a stop
-// asked for here is taken back once the copy has ended, so that the flag does not keep
-// telling the rest of the program that it is quitting.
+// "Cancel" stopped it: a stop of its own, not the program's quit, which would keep the rest of
+// the program on its way out.
 bool s_copying = false;
 bool s_stopped = false;
 
@@ -379,10 +378,7 @@ void Showcase::PushButton1_Action() {
 }
 
 void Showcase::PushButton2_Action() {
-  if (s_copying) {
-    s_stopped = true;
-    App::get().Quitting = true;
-  }
+  if (s_copying) s_stopped = true;
   close();
 }
 
@@ -426,17 +422,16 @@ void Showcase::InstallNow() {
   StaticText5->show();
   Rectangle1->show();
   App& app = App::get();
-  if (app.Quitting || s_copying) return;  // the program is on its way out, or a copy runs
+  if (app.Quitting() || s_copying) return;  // the program is on its way out, or a copy runs
   s_copying = true;
   s_stopped = false;
-  Cache::ExpandIcons(ProgressBar1, StaticText5);
+  Cache::ExpandIcons(ProgressBar1, StaticText5, [] { return s_stopped; });
   s_copying = false;
   if (s_stopped) {
     s_stopped = false;
-    app.Quitting = false;
     return;
   }
-  if (app.Quitting || !self) return;
+  if (app.Quitting() || !self) return;
   StaticText5->hide();
   StaticText4->setText("Loading icons...");
   Populate();

@@ -163,13 +163,6 @@ void Main::MainTB1_Action(QAction* item) {
 }
 
 namespace {
-// The shut-down of this run: asked for, done, and what runs right before it.
-struct QuitState {
-  bool asked = false;
-  bool done = false;
-  std::function<void()> first;
-};
-QuitState s_quit;
 // The program runs its own loop after start-up, and whether that loop has begun: until it has,
 // start-up is on the stack, also inside a start-up alert's loop.
 bool s_ownLoop = false;
@@ -212,38 +205,46 @@ void dismissWaiting() {
 }  // namespace
 
 void Main::tryQuit() {
-  if (s_quit.done || !s_quit.asked) return;
+  if (!EngineRun::exists()) return;  // the run has ended meanwhile
+  QuitState& quit = EngineRun::get().Quit;
+  if (quit.done || !quit.asked) return;
   if (handlerOnStack()) {
     dismissWaiting();
     QTimer::singleShot(kQuitRetryMs, qApp, &Main::tryQuit);
     return;
   }
+  // Files handed in are taken in first: their batches go on from the event loop, start no page
+  // and tell what they refuse on standard error.
+  if (quit.TakingIn()) {
+    QTimer::singleShot(kQuitRetryMs, qApp, &Main::tryQuit);
+    return;
+  }
   if (!exists()) return;  // nothing to shut down
-  s_quit.done = true;
-  if (const auto first = std::exchange(s_quit.first, {})) first();
+  quit.done = true;
+  if (const auto first = std::exchange(quit.first, {})) first();
   if (exists()) get().closeNow();
 }
 
 void Main::AskToQuit(std::function<void()> first) {
-  if (s_quit.asked) return;
-  s_quit.asked = true;
-  s_quit.first = std::move(first);
+  QuitState& quit = EngineRun::get().Quit;
+  if (quit.asked) return;
   // Long loops stop on it at once, no page starts any more, and no message of the run is shown
   // any more: one that waits is dismissed, and every later one answers at once.
-  App::get().Quitting = true;
-  Prompts::QuitAsked();
+  quit.asked = true;
+  quit.first = std::move(first);
   RunPages().EndForQuit();
   emit App::get().quitBegun();
   QTimer::singleShot(0, qApp, &Main::tryQuit);
 }
 
 Main::~Main() {
-  s_quit = {};
   s_ownLoop = false;
   s_loopRuns = false;
 }
 
-bool Main::QuitDone() { return s_quit.done; }
+bool Main::QuitDone() { return EngineRun::exists() && EngineRun::get().Quit.done; }
+
+void Main::TakeInBeforeQuit(QObject* batch) { EngineRun::get().Quit.HandedIn(batch); }
 
 void Main::RunsOwnLoop() { s_ownLoop = true; }
 
@@ -255,9 +256,8 @@ int Main::RunLoop() {
 void Main::CloseRoutine() { AskToQuit(); }
 
 void Main::closeNow() {
-  App::get().Quitting = true;
   // What the close routine asks on its own way is asked, the records not saved above all.
-  const Prompts::CloseRoutine asking;
+  const Prompts::ClosingAsks asking;
   // Nothing half-done stays: downloads end and their files go, write-backs are written.
   if (const auto& quit = Manager::items().Engines.quit) quit();
   Manager::WriteWaitingEntries();
@@ -340,7 +340,7 @@ void Main::DebriefList() {
     slice.start();
     int listed = 0;
     RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&](std::size_t joining) {
-      if (App::get().Quitting) return false;  // the program is on its way out
+      if (App::get().Quitting()) return false;  // the program is on its way out
       // A long category read at start-up shows the window with its first rows.
       const bool showNow = opening_ && !isVisible();
       if (showNow) show();
@@ -362,7 +362,7 @@ void Main::DebriefList() {
       return true;
     });
     // Many rows that joined last are laid out in a turn of their own, not beside the join.
-    if (BookmarkList->rowCount() - listed >= kLongJoin && !App::get().Quitting) {
+    if (BookmarkList->rowCount() - listed >= kLongJoin && !App::get().Quitting()) {
       if (Fiber::current()) {
         Fiber::pause();
       } else {
@@ -408,7 +408,7 @@ void Main::Receptacle() {
 }
 
 void Main::pasteText(const platform::ClipboardText& read) {
-  if (App::get().Quitting) return;
+  if (App::get().Quitting()) return;
   if (read.outOfMemory) {
     Manager::MaxError(QString("Out of memory: the clipboard's text could not all be read, and nothing was pasted."),
                       false);
@@ -462,6 +462,7 @@ void Main::ProcessMe(const std::vector<DropItem>& items) {
   auto* processor = new Processor(RunPages());
   processor->Dropped = items;
   processor->Category = category;
+  TakeInBeforeQuit(processor);
   processor->Run();
 }
 

@@ -124,17 +124,21 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   std::vector<std::array<QVariant, 3>> Abarprops = std::vector<std::array<QVariant, 3>>(5);
 
   void OpenRoutine();
-  // Asks for the shut-down, from any window at any moment; see AskToQuit.
+  // Asks for the close routine, from any window at any moment; see AskToQuit.
   void CloseRoutine() override;
-  // Asks for the shut-down. It runs once, from the event loop, when no handler of any window
-  // is on the stack: a sheet, dialog or menu that waits is dismissed first, so that the
-  // handler that opened it returns, and no later message or question of the run is shown
-  // (Prompts::QuitAsked), but those the close routine asks itself. `first` runs right before
+  // Asks for the shut-down, marking the run's quit state (app/QuitState.h). The close routine
+  // runs once, from the event loop, when no handler of any window is on the stack and the files
+  // handed in have been taken in: a sheet, dialog or menu that waits is dismissed first, so that
+  // the handler that opened it returns, and no later message or question of the run is shown
+  // but those the close routine asks itself (Prompts::ClosingAsks). `first` runs right before
   // it (Command-Q closes the windows in front of the main window there). Asked for while
   // start-up still runs (see RunsOwnLoop), it runs as soon as the event loop does.
   static void AskToQuit(std::function<void()> first = {});
-  // Whether the shut-down has run in this run.
+  // Whether the close routine has begun in this run.
   static bool QuitDone();
+  // A batch of files handed in (opened with the program, dropped): a quit asked before it is
+  // taken in waits for it.
+  static void TakeInBeforeQuit(QObject* batch);
   // The program runs its event loop itself, after start-up: a shut-down asked for before the
   // loop runs waits for it, where exiting takes effect, and one asked for inside a nested loop
   // waits until that has returned to it.
@@ -208,8 +212,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   QString listedTable_;
   bool opening_ = false;  // the window is being made, not shown yet
   std::function<void()> cleanup_;  // the toolbar's Clean Up, see SetCleanup
-  // The shut-down's own steps: App.Quitting, the preferences saved, the preferences window
-  // closed, the program's loop ended with 0.
+  // The close routine's own steps: downloads ended, waiting write-backs written, the
+  // preferences saved, the preferences window closed, the program's loop ended with 0.
   void closeNow();
   // Runs the shut-down asked for once no handler is on the stack, else tries again shortly.
   static void tryQuit();

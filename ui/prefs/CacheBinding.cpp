@@ -536,7 +536,7 @@ bool BringIntoRange(QLineEdit* field) {
   return true;
 }
 
-void ExpandIcons(QProgressBar* progress, QLabel* label) {
+void ExpandIcons(QProgressBar* progress, QLabel* label, const std::function<bool()>& stopped) {
   const QPointer<QProgressBar> bar = progress;
   const QPointer<QLabel> text = label;
   ExpandIcons(
@@ -546,7 +546,8 @@ void ExpandIcons(QProgressBar* progress, QLabel* label) {
       [bar, text](int number, const QString& target) {
         if (bar) bar->setValue(number);
         if (text) text->setText(target);
-      });
+      },
+      stopped);
 }
 
 }  // namespace zol::Cache

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -49,8 +50,9 @@ std::optional<NumberRange> RangeOf(const QWidget* control);
 // A bound number field's text brought into its key's range; true when the text changed.
 bool BringIntoRange(QLineEdit* field);
 
-// The icon collection's installation shown in a progress bar and a label (either may be null).
-void ExpandIcons(QProgressBar* progress, QLabel* label);
+// The icon collection's installation shown in a progress bar and a label (either may be null);
+// `stopped` ends it before the next item.
+void ExpandIcons(QProgressBar* progress, QLabel* label, const std::function<bool()>& stopped = {});
 
 // The accessors and their scratch state: one function per kind of control reads or writes
 // one named property of the object in its target field.
