@@ -69,8 +69,9 @@ void Alert(const QString& text) {
 }
 
 NetworkAnswer NoNetwork(const QString& text) {
-  // On the way out a batch that would need the network is not taken in.
-  if (!MayShow()) return NetworkAnswer::Abort;
+  // On the way out no page is fetched any more: a batch is taken in all the same, so that no
+  // file handed in before the quit is lost.
+  if (!MayShow()) return NetworkAnswer::Ignore;
   return registered() ? registered()->NoNetwork(text) : NetworkAnswer::Ignore;
 }
 

@@ -12,8 +12,8 @@ enum class NetworkAnswer { Abort, Retry, Ignore };
 // the windows that show them register themselves here at start-up, as the main window
 // registers its view. With none registered (no window to answer) each gives the answer that
 // lets the work go on without the user: a question is declined, the network is ignored. Once a
-// quit is asked (the run's QuitState) each answers as it does with no window, but the question
-// about the network is aborted: the batch is not taken in.
+// quit is asked (the run's QuitState) each answers as it does with no window: the network is
+// ignored too, since no page is fetched any more and the batch's addresses are still stored.
 class Window {
  public:
   virtual ~Window() = default;

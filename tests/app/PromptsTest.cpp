@@ -91,15 +91,15 @@ TEST_F(PromptsTest, TheRegisteredSheetsShowWhatTheEnginesHandOver) {
 }
 
 // Once a quit is asked nothing waits for the user any more: every prompt, the engines' and the
-// windows' own, answers at once as with no window, and the question about the network aborts
-// the batch. Only the close routine asks, and only what it asks itself: not what runs while its
+// windows' own, answers at once as with no window, and the question about the network lets the
+// batch be taken in. Only the close routine asks, and only what it asks itself: not what runs while its
 // own question waits.
 TEST_F(PromptsTest, OnceAQuitIsAskedOnlyTheCloseRoutineItselfAsks) {
   EngineRun::get().Quit.asked = true;  // as Main::AskToQuit marks the run
   {
     const test::ModalAnswerer answerer;
     EXPECT_FALSE(Prompts::Ask("Overwrite"));
-    EXPECT_EQ(Prompts::NoNetwork("No Internet Connection."), Prompts::NetworkAnswer::Abort);
+    EXPECT_EQ(Prompts::NoNetwork("No Internet Connection."), Prompts::NetworkAnswer::Ignore);
     EXPECT_FALSE(Prompts::ShowProcessing());
     Prompts::Display("Dropped Nil");
     Prompts::NoFolder("\"Folder\"");
