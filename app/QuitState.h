@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace zol {
@@ -24,17 +27,32 @@ struct QuitState {
   int closeLoop = -1;
   int closePumps = 0;
 
-  // A batch of files handed in (opened with the program, dropped): a quit takes it in before
-  // the close routine runs, so that no file handed in is dropped without a word.
-  void HandedIn(QObject* batch) { intake_.emplace_back(batch); }
+  // A batch of files handed in (opened with the program, dropped), with what it reads: a quit
+  // takes it in before the close routine runs, so that no file handed in is dropped without a
+  // word.
+  void HandedIn(QObject* batch, QStringList what) { intake_.push_back({batch, std::move(what)}); }
   // Whether a batch handed in is still being taken in; batches done are forgotten.
   bool TakingIn() {
-    std::erase_if(intake_, [](const QPointer<QObject>& batch) { return batch.isNull(); });
+    std::erase_if(intake_, [](const Batch& batch) { return batch.batch.isNull(); });
     return !intake_.empty();
   }
+  // What the batches still being taken in read.
+  QStringList StillTakingIn() const {
+    QStringList what;
+    for (const Batch& batch : intake_)
+      if (!batch.batch.isNull()) what << batch.what;
+    return what;
+  }
+  // How long a quit waits for them at most: a log-out does not wait for ever. Started at the
+  // first wait.
+  QDeadlineTimer intakeWait{QDeadlineTimer::Forever};
 
  private:
-  std::vector<QPointer<QObject>> intake_;
+  struct Batch {
+    QPointer<QObject> batch;
+    QStringList what;
+  };
+  std::vector<Batch> intake_;
 };
 
 }  // namespace zol

@@ -120,7 +120,7 @@ void Event_OpenDocument(const QString& file) {
   auto* processor = new Processor(RunPages());
   processor->Dragged = file;
   processor->Category = category;
-  Main::TakeInBeforeQuit(processor);
+  Main::TakeInBeforeQuit(processor, {file});
   processor->Run();
 }
 

@@ -216,8 +216,13 @@ void Main::tryQuit() {
   // Files handed in are taken in first: their batches go on from the event loop, start no page
   // and tell what they refuse on standard error.
   if (quit.TakingIn()) {
-    QTimer::singleShot(kQuitRetryMs, qApp, &Main::tryQuit);
-    return;
+    if (quit.intakeWait.isForever()) quit.intakeWait.setRemainingTime(kTakeInBeforeQuitMs);
+    if (!quit.intakeWait.hasExpired()) {
+      QTimer::singleShot(kQuitRetryMs, qApp, &Main::tryQuit);
+      return;
+    }
+    for (const QString& what : quit.StillTakingIn())
+      qWarning("Not read whole before the quit: %s", qUtf8Printable(what));
   }
   if (!exists()) return;  // nothing to shut down
   quit.done = true;
@@ -244,7 +249,9 @@ Main::~Main() {
 
 bool Main::QuitDone() { return EngineRun::exists() && EngineRun::get().Quit.done; }
 
-void Main::TakeInBeforeQuit(QObject* batch) { EngineRun::get().Quit.HandedIn(batch); }
+void Main::TakeInBeforeQuit(QObject* batch, QStringList what) {
+  EngineRun::get().Quit.HandedIn(batch, std::move(what));
+}
 
 void Main::RunsOwnLoop() { s_ownLoop = true; }
 
@@ -462,7 +469,9 @@ void Main::ProcessMe(const std::vector<DropItem>& items) {
   auto* processor = new Processor(RunPages());
   processor->Dropped = items;
   processor->Category = category;
-  TakeInBeforeQuit(processor);
+  QStringList what;
+  for (const DropItem& item : items) what << (item.file.isEmpty() ? QStringLiteral("dropped text") : item.file);
+  TakeInBeforeQuit(processor, what);
   processor->Run();
 }
 
