@@ -29,7 +29,20 @@ QString statusOf(int shelf) {
   return item ? item->Status : QString();
 }
 
-class Downloading : public DownloadTest {};
+class Downloading : public DownloadTest {
+ protected:
+  // Each case's answer at its path, and the addresses pasted as one list, in the cases' order.
+  template <class Cases>
+  QStringList routeAndPaste(const Cases& cases) {
+    QStringList urls;
+    for (const auto& c : cases) {
+      server.route(c.path, c.reply);
+      urls << QString::fromLatin1(server.url(c.path));
+    }
+    paste(urls);
+    return urls;
+  }
+};
 
 TEST_F(Downloading, PastedLinkLandsByteForByte) {
   const QByteArray body = randomBytes(300 * 1024 + 17, 1);
@@ -222,12 +235,7 @@ TEST_F(Downloading, ShortAnswersAndUntrustedLengthsEndAsErrors) {
       {"/moved.bin", moved, "Error CURL8"},
   };
   constexpr int kCases = int(std::size(cases));
-  QStringList urls;
-  for (const Case& c : cases) {
-    server.route(c.path, c.reply);
-    urls << QString::fromLatin1(server.url(c.path));
-  }
-  paste(urls);
+  const QStringList urls = routeAndPaste(cases);
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   for (int i = 0; i < kCases; ++i) {
     SCOPED_TRACE(cases[i].path);
@@ -264,12 +272,7 @@ TEST_F(Downloading, ACompletedDownloadShowsTheSizeOfItsFile) {
       // Without a length the body runs to the close.
       {"/to-the-close.bin", none},
   };
-  QStringList urls;
-  for (const Case& c : cases) {
-    server.route(c.path, c.reply);
-    urls << QString::fromLatin1(server.url(c.path));
-  }
-  paste(urls);
+  const QStringList urls = routeAndPaste(cases);
   ASSERT_TRUE(spinUntil(allEnded, kTransferMs));
   QStringList saved;
   for (int i = 0; i < int(std::size(cases)); ++i) {
