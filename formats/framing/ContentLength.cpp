@@ -9,16 +9,8 @@ namespace zol::framing {
 
 namespace {
 
-inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 // The name is matched whole: "X-Content-Length" is another header.
-bool isContentLength(QByteArrayView name) {
-  constexpr QByteArrayView kName("content-length");
-  if (name.size() != kName.size()) return false;
-  for (qsizetype i = 0; i < name.size(); ++i)
-    if (lower(name[i]) != kName[i]) return false;
-  return true;
-}
+bool isContentLength(QByteArrayView name) { return name.compare("Content-Length", Qt::CaseInsensitive) == 0; }
 
 // Digits alone within 64 bits, blanks around them aside: no sign, no base, nothing after.
 std::optional<qint64> lengthNumber(QByteArrayView text) {
