@@ -298,9 +298,9 @@ void PageEngine::FavLookup_Error(int slot) {
   DNSLookup* lookup = favLookups_[static_cast<std::size_t>(slot)];
   lookup->Ready = true;
   // A favicon host that does not resolve still lets the page's record be written: the socket
-  // reports it as the end of its fetch, its one report.
+  // reports it as the end of its fetch, its one report. A shelf without its socket was written
+  // back already.
   if (FaviconSocket* socket = FaviconOf(lookup->Shelf)) socket->Refuse(1130);
-  else records_.UpdateEntry(lookup->Shelf, {});
 }
 
 void PageEngine::GotIP4Favi(const QString& address, int shelf) {

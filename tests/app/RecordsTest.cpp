@@ -6,6 +6,7 @@
 #include "app/RowView.h"
 #include "app/Writeback.h"
 #include "prefs/Cache.h"
+#include "tests/retrieval/IcoWriter.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -476,21 +477,12 @@ namespace {
 // A 64 by 64 icon file with one 4-bit image whose palette and pixels follow seed, so that every
 // seed gives other bytes; decoding it takes a step per pixel.
 QByteArray ico4Bit(int seed) {
-  QByteArray out;
-  auto u16 = [&](int v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-  auto u32 = [&](quint32 v) {
-    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
-  };
-  const int side = 64, palette = 16 * 4, pixels = side * side / 2, andMask = side / 8 * side;
-  const int size = 40 + palette + pixels + andMask;
-  u16(0), u16(1), u16(1);
-  out.append(char(side)).append(char(side)).append(char(16)).append(char(0));
-  u16(1), u16(4), u32(size), u32(6 + 16);
-  u32(40), u32(side), u32(2 * side), u16(1), u16(4), u32(0), u32(pixels + andMask), u32(0), u32(0), u32(16), u32(0);
-  for (int i = 0; i < 16; ++i) u32(quint32(seed * 2654435761u + i * 40503u) & 0xFFFFFF);
-  for (int i = 0; i < pixels; ++i) out.append(char((seed + i) * 37 & 0xFF));
-  out.append(QByteArray(andMask, '\0'));
-  return out;
+  test::IcoEntry e;
+  e.width = e.height = 64;
+  e.bits = 4;
+  for (int i = 0; i < 16; ++i) e.palette.push_back(0xFF000000u | ((quint32(seed) * 2654435761u + quint32(i) * 40503u) & 0xFFFFFF));
+  for (int i = 0; i < 64 * 64; ++i) e.pixels.push_back(quint32(seed + i) % 16);
+  return test::WriteIco({e});
 }
 
 }  // namespace

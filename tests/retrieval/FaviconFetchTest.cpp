@@ -25,19 +25,16 @@ QByteArray icon(QRgb colour = 0xFF3366CC) {
 
 // A refused status whose body is an icon, sent in the same write as its header.
 HttpReply refusedIcon(int status, const QByteArray& reason, const QByteArray& ico, bool keepAlive = false) {
-  HttpReply reply = HttpReply::Raw("HTTP/1.1 " + QByteArray::number(status) + " " + reason +
-                                   "\r\nContent-Type: image/x-icon\r\nContent-Length: " + QByteArray::number(ico.size()) +
-                                   (keepAlive ? "\r\nConnection: keep-alive" : "\r\nConnection: close") + "\r\n\r\n" + ico);
+  HttpReply reply = HttpReply::Text(status, ico, "image/x-icon");
+  reply.reason = reason;
   reply.keepAlive = keepAlive;
   return reply;
 }
 
-// A same-host 301 to /moved.ico whose own body is a picture of another colour.
+// A same-host 301 to target whose own body is a picture of another colour.
 HttpReply movedWithIcon(bool keepAlive, const QByteArray& target = "/moved.ico") {
-  const QByteArray other = icon(0xFF11AA22);
-  HttpReply reply = HttpReply::Raw("HTTP/1.1 301 Moved Permanently\r\nLocation: " + target + "\r\nContent-Type: image/x-icon\r\n"
-                                   "Content-Length: " + QByteArray::number(other.size()) +
-                                   (keepAlive ? "\r\nConnection: keep-alive" : "\r\nConnection: close") + "\r\n\r\n" + other);
+  HttpReply reply = HttpReply::Redirect(301, target).header("Content-Type", "image/x-icon");
+  reply.body = icon(0xFF11AA22);
   reply.keepAlive = keepAlive;
   return reply;
 }
@@ -223,11 +220,11 @@ TEST_F(Favicons, GenericFaviconsFetchNothing) {
 TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
   const QByteArray ico = icon();
   const QByteArray html = "<html><body>not an icon</body></html>";
+  // Whatever the answer, the socket reports once.
   struct Case {
     const char* name;
     HttpReply reply;
-    std::size_t reports;
-    int code;  // of the last report
+    int code;
     QByteArray body;
     bool decoded;
   };
@@ -241,26 +238,26 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
   HttpReply empty = HttpReply::Text(200, "", "image/x-icon");
   empty.keepAlive = true;
   const Case cases[] = {
-      {"an icon", HttpReply::Text(200, ico, "image/x-icon"), 1, 0, ico, true},
-      {"an icon without a length, ended by the close", noLength, 1, 102, ico, true},
-      {"an HTML page", HttpReply::Text(200, html), 1, 0, html, false},
-      {"empty", empty, 1, 0, "", false},
-      {"truncated", truncated, 1, 102, ico.left(100), false},
+      {"an icon", HttpReply::Text(200, ico, "image/x-icon"), 0, ico, true},
+      {"an icon without a length, ended by the close", noLength, 102, ico, true},
+      {"an HTML page", HttpReply::Text(200, html), 0, html, false},
+      {"empty", empty, 0, "", false},
+      {"truncated", truncated, 102, ico.left(100), false},
       // A picture larger than 1024 on a side is not decoded for a 16-pixel icon.
-      {"a PNG of 1024 by 1024", HttpReply::Text(200, png(1024, 1024), "image/png"), 1, 0, png(1024, 1024), true},
-      {"a PNG of 1025 by 16", HttpReply::Text(200, png(1025, 16), "image/png"), 1, 0, png(1025, 16), false},
-      {"a PNG of 16 by 1025", HttpReply::Text(200, png(16, 1025), "image/png"), 1, 0, png(16, 1025), false},
-      {"a PNG of 4000 by 4000", HttpReply::Text(200, png(4000, 4000), "image/png"), 1, 0, png(4000, 4000), false},
-      {"huge", huge, 1, 1102, "", false},
+      {"a PNG of 1024 by 1024", HttpReply::Text(200, png(1024, 1024), "image/png"), 0, png(1024, 1024), true},
+      {"a PNG of 1025 by 16", HttpReply::Text(200, png(1025, 16), "image/png"), 0, png(1025, 16), false},
+      {"a PNG of 16 by 1025", HttpReply::Text(200, png(16, 1025), "image/png"), 0, png(16, 1025), false},
+      {"a PNG of 4000 by 4000", HttpReply::Text(200, png(4000, 4000), "image/png"), 0, png(4000, 4000), false},
+      {"huge", huge, 1102, "", false},
       // A refused status gives no icon, whatever its body; its closing reports nothing more.
-      {"not found", missing, 1, 500, "", false},
-      {"not found, with an icon", refusedIcon(404, "Not Found", ico), 1, 500, "", false},
-      {"no content, with an icon", refusedIcon(204, "No Content", ico), 1, 500, "", false},
-      {"server error, with an icon", refusedIcon(500, "Internal Server Error", ico), 1, 500, "", false},
-      {"unavailable, with an icon, kept alive", refusedIcon(503, "Service Unavailable", ico, true), 1, 500, "", false},
+      {"not found", missing, 500, "", false},
+      {"not found, with an icon", refusedIcon(404, "Not Found", ico), 500, "", false},
+      {"no content, with an icon", refusedIcon(204, "No Content", ico), 500, "", false},
+      {"server error, with an icon", refusedIcon(500, "Internal Server Error", ico), 500, "", false},
+      {"unavailable, with an icon, kept alive", refusedIcon(503, "Service Unavailable", ico, true), 500, "", false},
       // A redirect's own body is never the icon: the answer it leads to is.
-      {"a redirect with an icon body, closed after it", movedWithIcon(false), 1, 0, ico, true},
-      {"a redirect with an icon body, kept alive", movedWithIcon(true), 1, 0, ico, true},
+      {"a redirect with an icon body, closed after it", movedWithIcon(false), 0, ico, true},
+      {"a redirect with an icon body, kept alive", movedWithIcon(true), 0, ico, true},
   };
   for (const Case& c : cases) {
     server.setHandler([&](const HttpRequest& q) {
@@ -268,9 +265,9 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       if (q.target == "/moved.ico") return HttpReply::Text(200, ico, "image/x-icon");
       return c.reply;
     });
-    fetch("/", int(c.reports));
+    fetch("/");
     settle(100);
-    ASSERT_EQ(favReports_->list.size(), c.reports) << c.name;
+    ASSERT_EQ(favReports_->list.size(), 1u) << c.name;
     EXPECT_EQ(favReports_->last().code, c.code) << c.name;
     EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), c.body) << c.name;
     EXPECT_EQ(Manager::items().Find(page_->Shelf)->CustomIcon, c.decoded) << c.name;
