@@ -14,11 +14,16 @@
 #include "tests/support/XServer.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/chrome/ListBox.h"
+#include "ui/chrome/OneLine.h"
+#include "ui/dialogs/Bookmark.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QStringEncoder>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +418,51 @@ TEST(SlowClipboard, TheTextIsPastedInTheBestFormItsOwnerOffers) {
     EXPECT_EQ(answers.texts().mid(told), QStringList());
     const QStringList arrived = addressesIn(table);
     EXPECT_TRUE(arrived == stored) << arrived.size() << " addresses, the first " << arrived.value(0).toStdString();
+  }
+  program.stop();
+}
+
+// The new-entry sheet's address field reads the clipboard as the list does: text offered only
+// as UTF-16, or only as text/plain, arrives there too, one line a line.
+TEST(SlowClipboard, TheNewEntrySheetsAddressTakesTheFormsTheListTakes) {
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  const QString& display = x.display();
+  ASSERT_FALSE(display.isEmpty());
+  const QString text = QString::fromUtf8("http://a.example.com/\u00e9\r\nhttp://b.example.com/p");
+  const QString shown = QString::fromUtf8("http://a.example.com/\u00e9") + kLineMark + "http://b.example.com/p";
+  const struct Case {
+    const char* name;
+    Offer offer;
+  } cases[] = {
+      {"UTF-16 with a mark", {"text/plain;charset=utf-16", "\xFE\xFF" + utf16(text, QStringConverter::Utf16BE)}},
+      {"UTF-16 without a mark", {"text/plain;charset=utf-16", utf16(text, QStringConverter::Utf16LE)}},
+      {"text/plain", {"text/plain", text.toUtf8()}},
+  };
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+  Main::get().show();
+  platform::setClipboardDisplayForTesting(display);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    SlowOwner owner(display, {row.offer}, 0, std::chrono::milliseconds(0), Targets::Listed);
+    ASSERT_TRUE(owner.owns());
+    Main::get().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main::get()));
+    QWidget* focus = QApplication::focusWidget();
+    test::input::key(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); }));
+    Bookmark& sheet = Bookmark::get();
+    test::input::click(sheet.EditField1);
+    test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(spinUntil([&] { return !sheet.EditField1->text().isEmpty(); }));
+    EXPECT_EQ(sheet.EditField1->text(), shown);
+    QPointer<Bookmark> gone = &sheet;
+    test::input::key(&sheet, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return gone.isNull() || !gone->isVisible(); }));
   }
   program.stop();
 }

@@ -1,5 +1,6 @@
 #include "ui/chrome/OneLine.h"
 
+#include "platform/Clipboard.h"
 #include "platform/WindowSystem.h"
 #include "ui/chrome/EventHook.h"
 
@@ -109,13 +110,30 @@ bool insertLines(QLineEdit* field, const QString& text, int longest) {
   return true;
 }
 
+// The clipboard's text pasted into a list field, read as the main list reads it: in whichever
+// usual form its owner offers (UTF-16 too), which the line edit's own paste does not know.
+void pasteLines(QLineEdit* field, int longest) {
+  platform::readClipboardText(field, [field, longest](const platform::ClipboardText& read) {
+    if (read.outOfMemory) {
+      platform::beep();
+      return;
+    }
+    // A short plain paste stays the line edit's own, with its step to undo.
+    if (!read.text.isEmpty() && !insertLines(field, read.text, longest)) field->insert(read.text);
+  });
+}
+
 // Every way a paste or a drop reaches a list field, taken to insertLines, and a key that does not
 // fit it.
 bool takeLines(QLineEdit* field, QEvent* event, int longest) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->matches(QKeySequence::Paste)) return insertLines(field, QGuiApplication::clipboard()->text(), longest);
+      if (key->matches(QKeySequence::Paste)) {
+        if (field->isReadOnly()) return false;
+        pasteLines(field, longest);
+        return true;
+      }
       // A key that does not fit is refused before the line edit lays the longer text out only to
       // take it back (the rule refuses what else comes in that way).
       const QString typed = key->text();
@@ -159,9 +177,7 @@ bool takeLines(QLineEdit* field, QEvent* event, int longest) {
         // version of Qt has it.
         const bool byName = QObject::disconnect(action, SIGNAL(triggered()), field, SLOT(paste()));
         if (!QObject::disconnect(action, &QAction::triggered, field, &QLineEdit::paste) && !byName) continue;
-        QObject::connect(action, &QAction::triggered, field, [field, longest] {
-          if (!insertLines(field, QGuiApplication::clipboard()->text(), longest)) field->paste();
-        });
+        QObject::connect(action, &QAction::triggered, field, [field, longest] { pasteLines(field, longest); });
       }
       menu->setAttribute(Qt::WA_DeleteOnClose);
       menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
