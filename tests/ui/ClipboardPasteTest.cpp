@@ -351,6 +351,17 @@ TEST(SlowClipboard, ABigTextIsReadInSlicesBetweenTurnsAndArrivesTheSame) {
 // Owners that offer the text in one of the usual forms, or in several, answering the question
 // which forms they offer or not: the paste takes the best form offered, decodes it as it is named,
 // and every address arrives, in order.
+namespace {
+// The main window on show with the Bookmarks view, storing addresses at once (no page is
+// fetched), its pastes read from the X display given.
+void showStoringAtOnce(const QString& display) {
+  Tabs::Swap("Bookmarks");
+  Main::get().Dryswitch->setValue(false);
+  Main::get().show();
+  platform::setClipboardDisplayForTesting(display);
+}
+}  // namespace
+
 TEST(SlowClipboard, TheTextIsPastedInTheBestFormItsOwnerOffers) {
   const test::XServer x;
   if (!x.installed()) GTEST_SKIP() << "no Xvfb";
@@ -400,10 +411,7 @@ TEST(SlowClipboard, TheTextIsPastedInTheBestFormItsOwnerOffers) {
   test::ModalAnswerer answers;
   test::Program program;
   ASSERT_TRUE(program.start());
-  Tabs::Swap("Bookmarks");
-  Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
-  Main::get().show();
-  platform::setClipboardDisplayForTesting(display);
+  showStoringAtOnce(display);
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     // A category of its own, selected as it is made.
@@ -442,10 +450,7 @@ TEST(SlowClipboard, TheNewEntrySheetsAddressTakesTheFormsTheListTakes) {
   test::ModalAnswerer answers;
   test::Program program;
   ASSERT_TRUE(program.start());
-  Tabs::Swap("Bookmarks");
-  Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
-  Main::get().show();
-  platform::setClipboardDisplayForTesting(display);
+  showStoringAtOnce(display);
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     SlowOwner owner(display, {row.offer}, 0, std::chrono::milliseconds(0), Targets::Listed);
