@@ -272,6 +272,7 @@ void Fiber::pause() {
 void Fiber::sleep(int ms) {
   Fiber* f = current();
   if (!f) {
+    const Pumping pumping;
     QEventLoop loop;
     QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
     loop.exec();

@@ -60,8 +60,8 @@ class Fiber : public QObject {
 
   // The fiber whose stack is running, or nullptr on the main stack.
   static Fiber* current();
-  // How many yields and waits of code on the main stack are letting events run now: while
-  // one does, the code that called it is still on the stack.
+  // How many yields, sleeps and waits of code on the main stack are letting events run now:
+  // while one does, the code that called it is still on the stack.
   static int pumps();
 
  signals:

@@ -2,8 +2,12 @@
 #include "platform/Files.h"
 #include "program/EngineStart.h"
 #include "program/RunProgram.h"
+#include "retrieval/DNSLookup.h"
 
 #include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -30,5 +34,11 @@ int main(int argc, char** argv) {
   // What the run holds goes before the application does; its plain memory goes with the process.
   zol::App::LeaveToProcessEnd();
   zol::EngineStart::ResetRun();
+  // Qt waits for its resolver threads as the application object ends, each up to the name
+  // servers' whole time: look-ups whose answers no one reads no longer hold the end.
+  if (zol::HostLookup::Resolving() > 0) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
   return code;
 }

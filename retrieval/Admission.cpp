@@ -127,8 +127,10 @@ void PageEngine::Submitter_Action() {
     } else {
       LookupPage(i, parser);
     }
-    // Other threads get their turn before the next shelf; after the last one the pass ends.
-    if (i != starting.back()) Fiber::yield();
+    // Other threads get their turn before the next shelf; after the last one the pass ends. On
+    // the main stack (the timer, a page's end) nothing yields: the event loop would run under
+    // the pass, and other timers' work inside it.
+    if (i != starting.back()) Fiber::yieldInFiber();
     // A quit asked meanwhile ends the pass here, so that nothing of it stays on the stack.
     if (!done.engine || admissionEnded_) return;
   }
@@ -262,41 +264,49 @@ void PageEngine::Resub_Action() {
 void PageEngine::Favsub_Action() {
   std::vector<int>& Favlookups = favlookups_;
   QTimer* const Favsub = favsub_;
-  if (Favlookups.empty()) {
-    Favsub->stop();
-    return;
+  Favsub->stop();
+  // The queue is served from the event loop, oldest first, as far as the slots go; with every
+  // slot busy the rest stays queued, and the slot that frees arms the timer again. Nothing here
+  // waits: a wait would run the event loop under this handler, and the timer inside it.
+  while (!Favlookups.empty() && ReadyFavSlot()) {
+    const int shelf = Favlookups.back();
+    Favlookups.pop_back();
+    const FaviconSocket* socket = FaviconOf(shelf);
+    if (!socket) continue;
+    LookupFavi(socket->Hostname, shelf);
   }
-  if (Favlookups.size() == 1) Favsub->stop();
-  const int shelf = Favlookups.back();
-  Favlookups.pop_back();
-  const FaviconSocket* socket = FaviconOf(shelf);
-  if (!socket) return;
-  LookupFavi(socket->Hostname, shelf);
+}
+
+DNSLookup* PageEngine::ReadyFavSlot() const {
+  for (DNSLookup* slot : favLookups_)
+    if (slot->Ready) return slot;
+  return nullptr;
 }
 
 bool PageEngine::LookupFavi(QString host, int shelf) {
-  for (;;) {
-    for (DNSLookup* slot : favLookups_) {
-      if (!slot->Ready) continue;
-      slot->Shelf = shelf;
-      slot->Ready = false;
-      return slot->LookupName(host);
-    }
-    // All nine are busy: each look-up ends within its time limit, which frees its slot.
-    Fiber::sleep(1);
-  }
+  DNSLookup* slot = ReadyFavSlot();
+  if (!slot) return false;
+  slot->Shelf = shelf;
+  slot->Ready = false;
+  return slot->LookupName(host);
+}
+
+void PageEngine::FavSlotFreed(DNSLookup* lookup) {
+  lookup->Ready = true;
+  // The queue goes on from the event loop, not inside this answer's handler.
+  if (!favlookups_.empty() && !admissionEnded_) favsub_->start();
 }
 
 void PageEngine::FavLookup_GotAddress(int slot, const QString& address, int index, int count) {
   DNSLookup* lookup = favLookups_[static_cast<std::size_t>(slot)];
   if (index == 0) GotIP4Favi(address, lookup->Shelf);
   else if (FaviconSocket* socket = FaviconOf(lookup->Shelf)) socket->Alternates.append(address);
-  if (index == count - 1) lookup->Ready = true;
+  if (index == count - 1) FavSlotFreed(lookup);
 }
 
 void PageEngine::FavLookup_Error(int slot) {
   DNSLookup* lookup = favLookups_[static_cast<std::size_t>(slot)];
-  lookup->Ready = true;
+  FavSlotFreed(lookup);
   // A favicon host that does not resolve still lets the page's record be written: the socket
   // reports it as the end of its fetch, its one report. A shelf without its socket was written
   // back already.

@@ -1,9 +1,16 @@
 #include "retrieval/DNSLookup.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QPointer>
 
 namespace zol {
+
+namespace {
+// Look-ups the system's resolver still works on, dropped ones included: its threads outlive the
+// look-up objects and every run.
+int s_resolving = 0;
+}  // namespace
 
 HostLookup::HostLookup(QObject* parent) : QObject(parent) {
   limit_.setSingleShot(true);
@@ -16,18 +23,24 @@ bool HostLookup::LookupName(const QString& host) {
   Close();
   const quint64 gen = gen_;
   limit_.start(int(qBound(0.0, Maxtime * 1000, 3600.0 * 1000)));
-  id_ = QHostInfo::lookupHost(host, this, [this, gen](const QHostInfo& info) {
-    if (gen == gen_) Answered(info);
+  // The answer goes to the application object, which outlives the look-up: each one is counted
+  // off when the resolver is done with it, also after it was dropped. A dropped one is never
+  // aborted, which would leave it uncounted while a resolver thread still works on it.
+  ++s_resolving;
+  const QPointer<HostLookup> self(this);
+  QHostInfo::lookupHost(host, QCoreApplication::instance(), [self, gen](const QHostInfo& info) {
+    --s_resolving;
+    if (self && gen == self->gen_) self->Answered(info);
   });
   return true;
 }
 
 void HostLookup::Close() {
-  if (id_ >= 0) QHostInfo::abortHostLookup(id_);
-  id_ = -1;
   ++gen_;
   limit_.stop();
 }
+
+int HostLookup::Resolving() { return s_resolving; }
 
 QString HostLookup::AddressText(const QHostAddress& address) {
   bool v4 = false;
@@ -41,7 +54,6 @@ void HostLookup::TimeUp() {
 }
 
 void HostLookup::Answered(const QHostInfo& info) {
-  id_ = -1;
   limit_.stop();
   QStringList first;
   QStringList rest;

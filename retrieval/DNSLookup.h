@@ -23,6 +23,10 @@ class HostLookup : public QObject {
   // Drops the look-up: nothing more is reported for it.
   void Close();
 
+  // Look-ups that the system's resolver still works on, those dropped included. Qt waits for
+  // them as the application object ends.
+  static int Resolving();
+
   // An address as GotAddress reports it: an IPv4 address mapped into IPv6 in its IPv4 form.
   static QString AddressText(const QHostAddress& address);
 
@@ -38,7 +42,6 @@ class HostLookup : public QObject {
  private:
   void TimeUp();
 
-  int id_ = -1;
   quint64 gen_ = 0;
   QTimer limit_;
 };

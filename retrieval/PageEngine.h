@@ -63,7 +63,9 @@ class PageEngine : public QObject {
   void NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count);
   // Queues a shelf whose page moved to another host for a new look-up; queues a shelf whose
   // favicon socket waits for a favicon look-up of its host, which resumes it. Each queue's timer
-  // serves it. The queues hold shelves, not sockets: a shelf released meanwhile leaves them.
+  // serves it, never waiting: the favicon queue goes as far as the nine slots go, and a slot
+  // that frees arms its timer again. The queues hold shelves, not sockets: a shelf released
+  // meanwhile leaves them.
   void QueueRelookup(int shelf);
   void QueueFavlookup(int shelf);
   // The queues, new entries in front, the oldest served first; the page look-ups not answered.
@@ -149,8 +151,12 @@ class PageEngine : public QObject {
   // The re-look-up and favicon look-up timers' actions.
   void Resub_Action();
   void Favsub_Action();
-  // The host is a copy: the look-up may wait for a free slot, and the socket may go meanwhile.
+  // Starts the look-up in a free slot; false, starting nothing, while all nine are busy.
   bool LookupFavi(QString host, int shelf);
+  // The first free favicon look-up slot; none while all nine are busy.
+  DNSLookup* ReadyFavSlot() const;
+  // A slot's look-up has ended: the slot takes the next queued shelf from the event loop.
+  void FavSlotFreed(DNSLookup* lookup);
   void FavLookup_GotAddress(int slot, const QString& address, int index, int count);
   void FavLookup_Error(int slot);
   void GotIP4Favi(const QString& address, int shelf);

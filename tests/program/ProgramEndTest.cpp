@@ -13,6 +13,7 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/SilentNameServer.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/XServer.h"
@@ -27,11 +28,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -484,6 +487,99 @@ TEST(QuitDuringRetrieval, SigtermStopsAdmissionAndEndsWithZero) {
                   }),
               testing::ExitedWithCode(0), "");
   EXPECT_EQ(prefsValue(home, "QVManualBookmarkEntry"), "True");
+}
+
+namespace {
+
+constexpr char kSilentQuitChild[] = "ZOL_SILENT_QUIT_CHILD";
+constexpr int kSlowPages = 40;
+
+// What the program wrote of page N: its title, whether it is processed, whether it has an icon.
+QMap<QString, QStringList> pagesWritten(const TempHome& home) {
+  QMap<QString, QStringList> out;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "slow-pages");
+    db.setDatabaseName(home.supportFolder() + "/data/bookmarks.data");
+    QSqlQuery q(db);
+    if (db.open() && q.exec("SELECT fAddress, fTitle, fProcessed, fCustomIcon FROM Table_1")) {
+      while (q.next())
+        out[q.value(0).toString()] = {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    }
+  }
+  QSqlDatabase::removeDatabase("slow-pages");
+  return out;
+}
+
+}  // namespace
+
+// SIGTERM to the built program while each of the nine favicon look-ups waits on a name server
+// that never answers: the program ends, with the fetched pages written, and does not wait for
+// the look-ups. Run in a network namespace of the test's own.
+TEST(QuitDuringRetrieval, SigtermWhileEveryFaviconLookUpWaitsEndsWithoutTheirAnswers) {
+  const OwnNetworkRun run = runInOwnNetwork(kSilentQuitChild, "QuitDuringRetrieval.UnderASilentNameServer*");
+  if (!run.ran) GTEST_SKIP() << run.why.toStdString();
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
+TEST(QuitDuringRetrieval, UnderASilentNameServerSigtermEndsTheProgram) {
+  if (!std::getenv(kSilentQuitChild)) GTEST_SKIP() << "runs under the test above, in a network namespace of its own";
+  // Thirty seconds a try, five tries: one look-up takes the name server minutes, so a program
+  // that ends at all ends with its look-ups unanswered.
+  SilentNameServer names(30, 5);
+  if (!names.ready()) GTEST_SKIP() << names.why().toStdString();
+  // Without a network the program would ask first.
+  if (!names.addInterface()) GTEST_SKIP() << names.why().toStdString();
+  HttpServer server;
+  server.setHandler([](const HttpRequest& q) {
+    const QByteArray n = q.target.mid(2);
+    return HttpReply::Text(200, "<html><head><title>Page " + n +
+                                    "</title><link rel=\"shortcut icon\" href=\"http://slow-" + n +
+                                    ".example/x.ico\"></head><body>x</body></html>");
+  });
+  TempHome home;
+  QFile list(home.path() + "/links.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  for (int i = 0; i < kSlowPages; ++i) list.write(server.url("/p" + QByteArray::number(i)) + "\n");
+  list.close();
+
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home.path());
+  env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+  env.insert("XDG_CONFIG_HOME", home.configFolder());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(ZOL_BIN_DIR "/zol-tarnquill"), {list.fileName()});
+  ASSERT_TRUE(program.waitForStarted(kHangMs));
+  const auto slowAsked = [&] {
+    int n = 0;
+    for (const QByteArray& name : names.names()) n += name.startsWith("slow-") ? 1 : 0;
+    return n;
+  };
+  // Every slot waits, and the rest of the favicons wait in the queue behind them.
+  ASSERT_TRUE(spinUntil([&] { return slowAsked() >= 9; })) << program.readAllStandardError().toStdString();
+  QTest::qWait(200);
+  EXPECT_EQ(slowAsked(), 9);
+
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(kHangMs)) << "the program waits for its look-ups";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  // It ended while the nine look-ups were unanswered: no slot had freed and taken the next one.
+  QTest::qWait(100);
+  EXPECT_EQ(slowAsked(), 9);
+  // The pages fetched are written, each without an icon.
+  const QMap<QString, QStringList> written = pagesWritten(home);
+  int processed = 0;
+  for (int i = 0; i < kSlowPages; ++i) {
+    const QStringList page = written.value(QString::fromLatin1(server.url("/p" + QByteArray::number(i))));
+    if (page.value(1) != "1") continue;
+    ++processed;
+    EXPECT_EQ(page.value(0), QString("Page %1").arg(i));
+    EXPECT_NE(page.value(2), "1");
+  }
+  EXPECT_GE(processed, 9);
 }
 
 namespace {

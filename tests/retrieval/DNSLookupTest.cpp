@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace zol;
 
 namespace {
@@ -121,4 +123,16 @@ TEST(HostLookup, ClosedAtTheFirstAddressReportsNothingMore) {
   QTest::qWait(100);
   EXPECT_EQ(got, 1);
   EXPECT_EQ(errors, 0);
+}
+
+TEST(HostLookup, IsCountedUntilTheResolverIsDoneWithItEvenWhenDropped) {
+  const int before = HostLookup::Resolving();
+  for (const bool dropped : {false, true}) {
+    auto lookup = std::make_unique<DNSLookup1>();
+    lookup->LookupName("localhost");
+    EXPECT_EQ(HostLookup::Resolving(), before + 1) << dropped;
+    // Gone before its answer: the resolver still works on it, and then is done.
+    if (dropped) lookup.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return HostLookup::Resolving() == before; }, test::kHangMs)) << dropped;
+  }
 }

@@ -2,15 +2,21 @@
 #include "app/EngineRun.h"
 #include "app/PictureBytes.h"
 #include "app/Writeback.h"
+#include "platform/Fiber.h"
 #include "retrieval/PageEngine.h"
 #include "tests/retrieval/HttpFixture.h"
-#include "tests/retrieval/RetrievalFixture.h"
 #include "tests/retrieval/IcoWriter.h"
+#include "tests/retrieval/RetrievalFixture.h"
 #include "tests/support/EngineProgram.h"
+#include "tests/support/SilentNameServer.h"
 
 #include <QBuffer>
 #include <QHostAddress>
 #include <QImage>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace zol;
 using namespace zol::test;
@@ -452,5 +458,80 @@ TEST_F(FaviconAnswers, AQuitWritesBackThePagesWhoseFaviconsAreStillOnTheirWay) {
     EXPECT_EQ(r["fDescription"], QString("About page %1").arg(i));
     EXPECT_EQ(r["fProcessed"], "1");
     EXPECT_EQ(writes(urls[i]), 1);
+  }
+}
+
+namespace {
+
+constexpr char kSilentChild[] = "ZOL_SILENT_NAME_SERVER_CHILD";
+
+}  // namespace
+
+// Favicon hosts that no name server answers, in a network namespace of the test's own: the
+// nine look-up slots all wait, and the queue behind them waits its turn without the event
+// loop running inside the favicon timer's work.
+TEST(SilentNameServer, FaviconLookUpsWaitTheirTurnAndEveryPageIsWritten) {
+  const test::OwnNetworkRun run = test::runInOwnNetwork(kSilentChild, "FaviconAnswers.UnderASilentNameServer*");
+  if (!run.ran) GTEST_SKIP() << run.why.toStdString();
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
+TEST_F(FaviconAnswers, UnderASilentNameServerEachPageIsWrittenWithoutItsIconAndNothingNests) {
+  if (!std::getenv(kSilentChild)) GTEST_SKIP() << "runs under the test above, in a network namespace of its own";
+  // Each look-up ends with the name server's one try of a second.
+  test::SilentNameServer names(1);
+  if (!names.ready()) GTEST_SKIP() << names.why().toStdString();
+  // The deepest the main stack's yields, sleeps and waits went, seen from a timer that runs at
+  // every turn of every event loop.
+  int deepest = 0;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] { deepest = std::max(deepest, Fiber::pumps()); });
+  sampler.start(0);
+  server.maxRequests = 1 << 20;
+  int delayMs = 0;
+  server.setHandler([&](const HttpRequest& q) {
+    const QByteArray n = q.target.mid(2);
+    HttpReply reply = HttpReply::Text(200, "<html><head><title>Page " + n +
+                                               "</title><link rel=\"shortcut icon\" href=\"http://slow-" + n +
+                                               ".example/x.ico\"></head><body>x</body></html>");
+    reply.delayMs = delayMs;
+    return reply;
+  });
+  struct Case {
+    const char* name;
+    int connections;
+    int pages;
+    int delayMs;  // before each page's answer
+  };
+  // Many more pages than slots, so that the queue waits behind nine busy slots: all at once, and
+  // one at a time, each queued after the one before has been taken from the queue.
+  const Case cases[] = {
+      {"eight connections", 8, 60, 0},
+      {"one connection, pages one at a time", 1, 60, 10},
+  };
+  int first = 0;
+  for (const Case& c : cases) {
+    Cache::Maxbookmarks()->Value = c.connections;
+    delayMs = c.delayMs;
+    QStringList urls;
+    for (int i = first; i < first + c.pages; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
+    paste(urls);
+    const auto processed = [&] {
+      auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + table_ + " WHERE fProcessed = 1");
+      return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
+    };
+    ASSERT_TRUE(spinUntil([&] { return processed() == first + c.pages && runEnded(); })) << c.name;
+    ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; })) << c.name;
+    for (int i = first; i < first + c.pages; ++i) {
+      const QString& url = urls[i - first];
+      EXPECT_EQ(record(url)["fTitle"], QString("Page %1").arg(i)) << c.name;
+      EXPECT_EQ(writes(url), 1) << c.name;
+      EXPECT_FALSE(storedColour(url).has_value()) << c.name;
+      // Its look-up went to the name server, which never answered.
+      EXPECT_TRUE(names.names().contains("slow-" + QByteArray::number(i) + ".example")) << c.name;
+    }
+    EXPECT_LE(deepest, 1) << c.name;
+    first += c.pages;
   }
 }
