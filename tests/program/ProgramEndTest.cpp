@@ -3,6 +3,7 @@
 // case runs the program's own start-up, event loop and end in a child process.
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -570,6 +572,90 @@ TEST(SecondStartWhileAMessageWaits, ItsFilesAreTakenInOnce) {
   // Stored under its base address, as every address is without retrieval.
   EXPECT_EQ(stored, QStringList{"http://127.0.0.1:1/"});
 }
+
+namespace {
+
+constexpr int kHandedOver = 10;
+
+// The message in front of the files handed over is answered as a user does; the rows of the
+// quit table dismiss it instead.
+const AlertAnswer kAnswered = {"Answered", [](QWidget* alert) { input::key(alert, Qt::Key_Return); }};
+
+// The refusal of a file opened with the program, on screen.
+QWidget* alertShown() {
+  for (QWidget* alert : QApplication::topLevelWidgets())
+    if (alert->objectName() == "Alert" && alert->isVisible()) return alert;
+  return nullptr;
+}
+
+class FilesHandedOverBehindAMessage : public ::testing::TestWithParam<AlertAnswer> {};
+
+}  // namespace
+
+// A later start hands over files while the message about an earlier file waits: once it is
+// answered, or a quit has dismissed it, the files are taken in in the order they were handed over.
+TEST_P(FilesHandedOverBehindAMessage, AreTakenInInTheirOrder) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const AlertAnswer& a = GetParam();
+  TempHome home;
+  const QString first =
+      writeFile(home.path() + "/none.webloc", plist("\t<key>Name</key>\n\t<string>No address</string>\n"));
+  QStringList files;
+  QStringList bases;
+  for (int i = 1; i <= kHandedOver; ++i) {
+    files << writeFile(home.path() + QString("/f%1.url").arg(i),
+                       QString("[InternetShortcut]\r\nURL=http://127.0.0.1:%1/o%1\r\n").arg(i).toLatin1());
+    bases << QString("http://127.0.0.1:%1/").arg(i);
+  }
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(files.contains(QString()));
+  EXPECT_EXIT(
+      {
+        platform::setNetworkAvailableForTesting(true);
+        // The message may come while start-up still opens the file: a timer watches for it.
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [poll, files, &a] {
+          const QPointer<QWidget> alert = alertShown();
+          if (!alert) return;
+          poll->stop();
+          Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+          auto* second = new QProcess(qApp);
+          second->start(builtProgram("zol-tarnquill"), files);
+          auto* handed = new QTimer(qApp);
+          QObject::connect(handed, &QTimer::timeout, [handed, second, alert, &a] {
+            // Every file handed over has its batch, waiting behind the message.
+            if (second->state() != QProcess::NotRunning) return;
+            if (EngineRun::get().Quit.StillTakingIn().size() < kHandedOver + 1) return;
+            handed->stop();
+            if (second->exitStatus() != QProcess::NormalExit || second->exitCode() != 0) std::_Exit(7);
+            if (!alert || !alert->isVisible()) std::_Exit(8);
+            input::activateAsWindowManager(alert);
+            a.answer(alert);
+            // Answered, the program ends once every file is taken in.
+            auto* done = new QTimer(qApp);
+            QObject::connect(done, &QTimer::timeout, [done] {
+              QuitState& quit = EngineRun::get().Quit;
+              if (!quit.asked && quit.TakingIn()) return;
+              done->stop();
+              if (!quit.asked) ::kill(::getpid(), SIGTERM);
+            });
+            done->start(10);
+          });
+          handed->start(10);
+        });
+        poll->start(10);
+        runProgramHere({}, {}, {first});
+      },
+      testing::ExitedWithCode(0), "")
+      << a.name;
+  QStringList stored;
+  EXPECT_TRUE(databasesWhole(home, &stored)) << a.name;
+  EXPECT_EQ(stored, bases) << a.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FilesHandedOverBehindAMessage,
+                         testing::Values(kAnswered, kAlertAnswers[0], kAlertAnswers[1], kAlertAnswers[2]),
+                         [](const testing::TestParamInfo<AlertAnswer>& info) { return std::string(info.param.name); });
 
 // The first copy of the next test, in a process of its own: addresses come on a full disk, the
 // quit comes from outside, and the copy holds at the question about the records not saved until
