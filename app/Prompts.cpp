@@ -1,6 +1,7 @@
 #include "app/Prompts.h"
 
 #include "app/EngineRun.h"
+#include "app/MessageTable.h"
 #include "platform/Fiber.h"
 
 #include <QThread>
@@ -56,7 +57,14 @@ void Display(const QString& key) {
 }
 
 void NoFolder(const QString& quotedName) {
-  if (Window* window = answering()) window->NoFolder(quotedName);
+  // With no window to show it the text still reaches whoever runs the program, as the sheet
+  // words it.
+  if (Window* window = answering()) {
+    window->NoFolder(quotedName);
+  } else {
+    Messenger::SetFoldername(quotedName);
+    qWarning("%s", qUtf8Printable(Messenger::ShownText(Messenger::Lookup(Messenger::EntryPoint::Ask, "No Folder"))));
+  }
 }
 
 void Alert(const QString& text) {

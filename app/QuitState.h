@@ -27,9 +27,9 @@ struct QuitState {
   int closeLoop = -1;
   int closePumps = 0;
 
-  // A batch of files handed in (opened with the program, dropped), with what it reads: a quit
-  // takes it in before the close routine runs, so that no file handed in is dropped without a
-  // word.
+  // A batch handed in (files opened with the program or dropped, a paste, the new-entry
+  // sheet's addresses), with what it reads: a quit takes it in before the close routine runs,
+  // so that nothing handed in is dropped without a word.
   void HandedIn(QObject* batch, QStringList what) { intake_.push_back({batch, std::move(what)}); }
   // Whether a batch handed in is still being taken in; batches done are forgotten.
   bool TakingIn() {

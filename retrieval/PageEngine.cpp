@@ -140,18 +140,33 @@ void PageEngine::AddBatch(Processor* batch) {
 }
 
 bool PageEngine::TakeIntake(Processor* batch) {
-  if (intake_ && intake_ != batch) return false;
-  intake_ = batch;
-  return true;
+  if (!intake_ || intake_ == batch) {
+    intake_ = batch;
+    return true;
+  }
+  if (std::find(waiting_.cbegin(), waiting_.cend(), batch) == waiting_.cend()) waiting_.push_back(batch);
+  return false;
 }
 
 void PageEngine::EndIntake(Processor* batch) {
-  if (intake_ == batch) intake_ = nullptr;
+  std::erase(waiting_, batch);
+  if (intake_ != batch) return;
+  intake_ = nullptr;
+  // Handed on at once: a batch that asks meanwhile queues behind those that waited before it.
+  while (!waiting_.empty()) {
+    const QPointer<Processor> next = waiting_.front();
+    waiting_.pop_front();
+    if (!next) continue;
+    intake_ = next;
+    next->resume();
+    return;
+  }
 }
 
 void PageEngine::KillBatches() {
   const auto live = batches_;
   batches_.clear();
+  waiting_.clear();
   for (const QPointer<Processor>& p : live) delete p.data();
   intake_ = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -108,8 +109,11 @@ class PageEngine : public QObject {
   // A batch made for this run; KillBatches ends it if it is still running then.
   void AddBatch(Processor* batch);
   // Batches are taken in one at a time: from reading the input to the last shelf distributed,
-  // a batch owns the shelf table's counters. False while another one does.
+  // a batch owns the shelf table's counters. False while another one does: the batch waits in
+  // line, and is resumed when its turn comes, the batches in the order they asked.
   bool TakeIntake(Processor* batch);
+  // The batch is done, or ends while it waits: it leaves the line, and the intake passes to the
+  // oldest batch waiting.
   void EndIntake(Processor* batch);
   // Ends every batch still being taken in (the program is going away).
   void KillBatches();
@@ -180,8 +184,10 @@ class PageEngine : public QObject {
   std::vector<PlannedShelves> plans_;  // in shelf order
   std::unordered_set<ZolTCP*> made_;
 
-  // The batch taking in its list now (one at a time), and every batch started.
+  // The batch taking in its list now (one at a time), those waiting for it, oldest first, and
+  // every batch started.
   Processor* intake_ = nullptr;
+  std::deque<QPointer<Processor>> waiting_;
   QList<QPointer<Processor>> batches_;
 
   // The jobs made and not ended, whether the cookies are being read, the pane told their count.

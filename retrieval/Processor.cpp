@@ -102,8 +102,20 @@ void Processor::Run() { run(); }
 
 void Processor::Event_Run() {
   // Batches are taken one at a time: from reading the input to the last shelf distributed, a
-  // batch owns the shelf table's counters.
-  while (!pages_->TakeIntake(this)) Fiber::sleep(5);
+  // batch owns the shelf table's counters. One that waits is resumed when its turn comes, so
+  // that batches are taken in the order they were handed in.
+  {
+    // A batch ended while it waits (killed, or the run goes) leaves the line.
+    struct Waiting {
+      Processor* self;
+      bool taken = false;
+      ~Waiting() {
+        if (!taken && self->pages_) self->pages_->EndIntake(self);
+      }
+    } waiting{this};
+    while (!pages_->TakeIntake(this)) suspend();
+    waiting.taken = true;
+  }
   freeBefore_ = platform::freeInsideHeap();
   struct Release {
     Processor* self;

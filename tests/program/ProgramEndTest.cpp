@@ -3,6 +3,7 @@
 // case runs the program's own start-up, event loop and end in a child process.
 #include "app/App.h"
 #include "app/Dataflow.h"
+#include "app/EngineRun.h"
 #include "app/Items.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
@@ -15,21 +16,31 @@
 #include "tests/support/Program.h"
 #include "tests/support/SilentNameServer.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/XServer.h"
+#include "ui/chrome/OneLine.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/chrome/WindowFront.h"
+#include "ui/dialogs/Bookmark.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -37,6 +48,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -666,6 +678,197 @@ TEST(SecondStartWhileAMessageWaits, ItsFilesAreTakenInOnce) {
   // Stored under its base address, as every address is without retrieval.
   EXPECT_EQ(stored, QStringList{"http://127.0.0.1:1/"});
 }
+
+namespace {
+
+constexpr int kHandedOver = 10;
+
+// The message in front of the files handed over is answered as a user does; the rows of the
+// quit table dismiss it instead.
+const AlertAnswer kAnswered = {"Answered", [](QWidget* alert) { input::key(alert, Qt::Key_Return); }};
+
+// The refusal of a file opened with the program, on screen.
+QWidget* alertShown() {
+  for (QWidget* alert : QApplication::topLevelWidgets())
+    if (alert->objectName() == "Alert" && alert->isVisible()) return alert;
+  return nullptr;
+}
+
+class FilesHandedOverBehindAMessage : public ::testing::TestWithParam<AlertAnswer> {};
+
+}  // namespace
+
+// A later start hands over files while the message about an earlier file waits: once it is
+// answered, or a quit has dismissed it, the files are taken in in the order they were handed over.
+TEST_P(FilesHandedOverBehindAMessage, AreTakenInInTheirOrder) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const AlertAnswer& a = GetParam();
+  TempHome home;
+  const QString first =
+      writeFile(home.path() + "/none.webloc", plist("\t<key>Name</key>\n\t<string>No address</string>\n"));
+  QStringList files;
+  QStringList bases;
+  for (int i = 1; i <= kHandedOver; ++i) {
+    files << writeFile(home.path() + QString("/f%1.url").arg(i),
+                       QString("[InternetShortcut]\r\nURL=http://127.0.0.1:%1/o%1\r\n").arg(i).toLatin1());
+    bases << QString("http://127.0.0.1:%1/").arg(i);
+  }
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(files.contains(QString()));
+  EXPECT_EXIT(
+      {
+        platform::setNetworkAvailableForTesting(true);
+        // The message may come while start-up still opens the file: a timer watches for it.
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [poll, files, &a] {
+          const QPointer<QWidget> alert = alertShown();
+          if (!alert) return;
+          poll->stop();
+          Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+          auto* second = new QProcess(qApp);
+          second->start(builtProgram("zol-tarnquill"), files);
+          auto* handed = new QTimer(qApp);
+          QObject::connect(handed, &QTimer::timeout, [handed, second, alert, &a] {
+            // Every file handed over has its batch, waiting behind the message.
+            if (second->state() != QProcess::NotRunning) return;
+            if (EngineRun::get().Quit.StillTakingIn().size() < kHandedOver + 1) return;
+            handed->stop();
+            if (second->exitStatus() != QProcess::NormalExit || second->exitCode() != 0) std::_Exit(7);
+            if (!alert || !alert->isVisible()) std::_Exit(8);
+            input::activateAsWindowManager(alert);
+            a.answer(alert);
+            // Answered, the program ends once every file is taken in.
+            auto* done = new QTimer(qApp);
+            QObject::connect(done, &QTimer::timeout, [done] {
+              QuitState& quit = EngineRun::get().Quit;
+              if (!quit.asked && quit.TakingIn()) return;
+              done->stop();
+              if (!quit.asked) ::kill(::getpid(), SIGTERM);
+            });
+            done->start(10);
+          });
+          handed->start(10);
+        });
+        poll->start(10);
+        runProgramHere({}, {}, {first});
+      },
+      testing::ExitedWithCode(0), "")
+      << a.name;
+  QStringList stored;
+  EXPECT_TRUE(databasesWhole(home, &stored)) << a.name;
+  EXPECT_EQ(stored, bases) << a.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FilesHandedOverBehindAMessage,
+                         testing::Values(kAnswered, kAlertAnswers[0], kAlertAnswers[1], kAlertAnswers[2]),
+                         [](const testing::TestParamInfo<AlertAnswer>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Addresses pasted into the list (as many as a user may well paste), dropped as a list, and as
+// many as the new-entry sheet's address field holds.
+constexpr int kPasted = 150000;
+constexpr int kListed = 50000;
+constexpr int kEntered = 4000;
+
+// Addresses one a line, each of a base of its own: with "Auto retrieval" off each entry keeps
+// its address's base, and the entries show what was taken in, in order.
+QString addressLines(int count) {
+  QString lines;
+  for (int i = 1; i <= count; ++i) lines += QString("http://127.0.0.1:%1/p%1\n").arg(i);
+  return lines;
+}
+QStringList basesOf(int count) {
+  QStringList bases;
+  for (int i = 1; i <= count; ++i) bases << QString("http://127.0.0.1:%1/").arg(i);
+  return bases;
+}
+
+// Ctrl+V on the main window with these addresses on the clipboard.
+void pasteIntoList(int count) {
+  QGuiApplication::clipboard()->setText(addressLines(count));
+  input::key(&Main::get(), Qt::Key_V, Qt::ControlModifier);
+}
+
+// What is handed in right before a quit, in a home holding "list.txt" (kListed addresses) and
+// the folder "Pictures"; the entries it stores, and what standard error then tells.
+struct HandedIn {
+  const char* name;
+  void (*hand)(const QString& home);
+  QStringList (*stored)();
+  const char* told;
+};
+
+void PrintTo(const HandedIn& h, std::ostream* out) { *out << h.name; }
+
+const HandedIn kHandedIn[] = {
+    {"Paste", [](const QString&) { pasteIntoList(kPasted); }, [] { return basesOf(kPasted); }, ""},
+    // Behind a paste: the quit comes while both wait to be taken in.
+    {"NewEntrySheetBehindAPaste",
+     [](const QString&) {
+       pasteIntoList(kPasted);
+       QWidget* focus = QApplication::focusWidget();
+       input::key(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
+       if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); })) std::_Exit(7);
+       Bookmark& sheet = Bookmark::get();
+       input::activateAsWindowManager(&sheet);
+       QGuiApplication::clipboard()->setText(addressLines(kEntered));
+       input::click(sheet.EditField1);
+       input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
+       if (linesOf(sheet.EditField1->text()).count('\n') + 1 < kEntered) std::_Exit(8);  // the field holds them all
+       input::key(&sheet, Qt::Key_Return);
+     },
+     [] { return basesOf(kPasted) + basesOf(kEntered); }, ""},
+    // The folder comes after the list, so that the quit comes while the list is read.
+    {"FolderAfterAList",
+     [](const QString& home) {
+       QMimeData data;
+       data.setUrls({QUrl::fromLocalFile(home + "/list.txt"), QUrl::fromLocalFile(home + "/Pictures")});
+       input::drop(Main::get().BookmarkList, Main::get().BookmarkList->rect().center(), data);
+     },
+     [] { return basesOf(kListed); },
+     "\"Pictures\" is a folder\\. Dropping folders is not supported in this version\\."},
+};
+
+class HandedInRightBeforeAQuit : public ::testing::TestWithParam<std::tuple<AlertAnswer, HandedIn>> {};
+
+}  // namespace
+
+// Addresses pasted into the list or the new-entry sheet, or files and a folder dropped, right
+// before a quit, however it is asked: the close routine waits until they are taken in, every
+// address is stored, the folder's refusal is told on standard error, and the program ends with 0.
+TEST_P(HandedInRightBeforeAQuit, IsTakenInWholeAndWhatIsRefusedIsTold) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const AlertAnswer& a = std::get<0>(GetParam());
+  const HandedIn& h = std::get<1>(GetParam());
+  TempHome home;
+  ASSERT_TRUE(QDir().mkpath(home.path() + "/Pictures"));
+  ASSERT_FALSE(writeFile(home.path() + "/list.txt", addressLines(kListed).toLatin1()).isEmpty());
+  const QString at = home.path();
+  EXPECT_EXIT(runProgramHere([at, &a, &h] {
+                Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+                // The preferences that a first start shows are closed, and the main window is in front.
+                if (Settings::exists() && Settings::get().isVisible()) input::closeAsWindowManager(&Settings::get());
+                input::activateAsWindowManager(&Main::get());
+                if (!spinUntil([] { return Manager::WindowFront == "Main"; })) std::_Exit(9);
+                h.hand(at);
+                input::activateAsWindowManager(&Main::get());
+                a.answer(&Main::get());
+              }),
+              testing::ExitedWithCode(0), h.told)
+      << a.name << " " << h.name;
+  QStringList stored;
+  EXPECT_TRUE(databasesWhole(home, &stored)) << a.name << " " << h.name;
+  const QStringList expected = h.stored();
+  EXPECT_TRUE(stored == expected) << a.name << " " << h.name << ": " << stored.size() << " entries of "
+                                  << expected.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, HandedInRightBeforeAQuit,
+                         testing::Combine(testing::ValuesIn(kAlertAnswers), testing::ValuesIn(kHandedIn)),
+                         [](const testing::TestParamInfo<std::tuple<AlertAnswer, HandedIn>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // The first copy of the next test, in a process of its own: addresses come on a full disk, the
 // quit comes from outside, and the copy holds at the question about the records not saved until

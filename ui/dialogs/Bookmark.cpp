@@ -138,6 +138,7 @@ void Bookmark::Submit() {
   processor->Nondrop = linesOf(address);
   processor->EnteredTitle = EditField2->isVisibleTo(this) ? EditField2->text() : QString();
   processor->Category = category;
+  Main::TakeInBeforeQuit(processor, {QStringLiteral("the addresses of the new-entry sheet")});
   processor->Run();
   close();
 }

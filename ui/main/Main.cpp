@@ -442,6 +442,7 @@ void Main::pasteText(const platform::ClipboardText& read) {
   auto* processor = new Processor(RunPages());
   processor->Nondrop = text;
   processor->Category = category;
+  TakeInBeforeQuit(processor, {QStringLiteral("the pasted text")});
   processor->Run();
 }
 

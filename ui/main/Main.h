@@ -136,9 +136,9 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   static void AskToQuit(std::function<void()> first = {});
   // Whether the close routine has begun in this run.
   static bool QuitDone();
-  // A batch of files handed in (opened with the program, dropped), with the files it reads: a
-  // quit asked before it is taken in waits for it, for kTakeInBeforeQuitMs at most, then names
-  // what it did not read whole on standard error.
+  // A batch handed in (files opened with the program or dropped, a paste, the new-entry sheet's
+  // addresses), with what it reads: a quit asked before it is taken in waits for it, for
+  // kTakeInBeforeQuitMs at most, then names what it did not read whole on standard error.
   static void TakeInBeforeQuit(QObject* batch, QStringList what);
   static constexpr int kTakeInBeforeQuitMs = 20000;
   // The program runs its event loop itself, after start-up: a shut-down asked for before the
