@@ -1,5 +1,6 @@
 #include "app/Dataflow.h"
 
+#include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Items.h"
@@ -823,6 +824,24 @@ bool Records::MarkEnded(const QString& table, const QString& handle, const QStri
                        " AND (fProcessed IS NULL OR fProcessed = 0 OR fProcessed = '')",
                    {text, handle});
   return true;
+}
+
+bool Records::EndWaitingDownloads(const QString& text) {
+  if (!MAXDBTables() || !MaxDB()) return false;
+  const auto categories = MAXDBTables()->select("SELECT Connector, Special FROM Categories");
+  if (!categories) return false;
+  bool wrote = false;
+  for (RecordSet c = *categories; !c.eof(); c.moveNext()) {
+    if (!Tabs::isDownloads(c.idxField(1).toString())) continue;
+    const QString table = Dataflow::TableName(c.idxField(0).toLongLong());
+    if (!records(table)) continue;
+    wrote = MaxDB()->execute("UPDATE " + table +
+                                 " SET fHostname = ?, fProcessed = 1 WHERE fHostname = ?"
+                                 " AND (fProcessed IS NULL OR fProcessed = 0 OR fProcessed = '')",
+                             {text, QStringLiteral("Waiting in queue...")}) ||
+            wrote;
+  }
+  return wrote;
 }
 
 std::optional<QSqlRecord> Records::FindMark(const QString& table, const QString& handle) const {

@@ -113,6 +113,9 @@ class Records : public QObject {
                       QString* keptTitle);
   void OpenWriteBacks();
   bool MarkEnded(const QString& table, const QString& handle, const QString& text);
+  // Downloads still waiting in queue, which never started, end as `text` says; whether any
+  // statement ran.
+  bool EndWaitingDownloads(const QString& text);
   std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle) const;
 
   // The write-back (see app/Writeback.h).
