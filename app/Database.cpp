@@ -207,6 +207,12 @@ void configureLibrary() {
 bool Database::open(bool mustExist) {
   configureLibrary();
   close();
+  const bool opened = openFile(mustExist);
+  openError_ = opened ? QString() : error_;
+  return opened;
+}
+
+bool Database::openFile(bool mustExist) {
   if (path_.isEmpty()) {
     error_ = "no database file";
     return false;
@@ -254,6 +260,8 @@ bool Database::createFile() {
   QSqlQuery q(db());
   if (!q.exec("PRAGMA user_version") || !QFileInfo(path_).isFile()) {
     error_ = q.lastError().databaseText();
+    if (error_.isEmpty()) error_ = QStringLiteral("unable to open database file");
+    openError_ = error_;
     close();
     return false;
   }
@@ -266,7 +274,11 @@ void Database::close() {
   if (isConnected()) {
     // Whatever is still kept gets a last chance to reach the file.
     if (inTransaction_) commit();
-    flushUnsaved();
+    // What still cannot be written goes with the connection, and not without a word.
+    if (!flushUnsaved()) {
+      qWarning("%s: %d changes could not be written and are lost: %s", qUtf8Printable(QFileInfo(path_).fileName()),
+               int(unsaved_.size()), qUtf8Printable(error_));
+    }
   }
   // Every statement is finished before the connection closes, or it could not close.
   prepared_.clear();

@@ -108,6 +108,8 @@ class Database {
   // Called when data could not be stored, once until everything kept is stored again.
   void setStoreFailed(std::function<void()> told) { storeFailed_ = std::move(told); }
   QString errorMessage() const { return error_; }
+  // Why the last open failed; empty once the file is open.
+  QString openError() const { return openError_; }
 
  private:
   struct Finalize {
@@ -116,6 +118,7 @@ class Database {
   using Prepared = std::unique_ptr<sqlite3_stmt, Finalize>;
 
   bool open(bool mustExist);
+  bool openFile(bool mustExist);
   // Runs a statement that gives rows, handing each to row; false, with the error kept, when
   // it fails.
   bool query(const QString& sql, const QVariantList& values, const std::function<void(sqlite3_stmt*)>& row);
@@ -154,6 +157,7 @@ class Database {
   QString name_;
   QString path_;
   QString error_;
+  QString openError_;
   // Taken from the driver when the file opens: every statement runs on it without asking the
   // driver's registry of connections again.
   sqlite3* handle_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/Dataflow.h"
 
+#include "app/ActiveView.h"
 #include "app/Additions.h"
 #include "app/App.h"
 #include "app/Items.h"
@@ -170,8 +171,10 @@ void Records::StoreBeforeQuit() {
       db->flushUnsaved();
       left = left || db->hasUnsaved();
     }
-    if (!left || !Prompts::NotSaved(std::max(UnsavedRecords(), 1))) return;
+    if (!left || !Prompts::NotSaved(std::max(UnsavedRecords(), 1))) break;
   }
+  // Records listed that no database took, one not open among the reasons: never an end in silence.
+  if (notStored_ > 0) Additions::Alert(Prompts::NotStoredText(notStored_, notStoredWhy_));
 }
 
 void Records::ConnectDatabases(const QString& dataFolder) {
@@ -188,6 +191,11 @@ void Records::ConnectDatabases(const QString& dataFolder) {
 }
 
 bool Records::AddTable(const QString& name, const QString& tab) {
+  // A category whose records could not be stored is not made.
+  if (const QString why = CannotStore(); !why.isEmpty()) {
+    Additions::Alert(Prompts::NotWritableText("The category was not made", why));
+    return false;
+  }
   auto found = MAXDBTables()->select("SELECT * FROM Categories ORDER BY Connector DESC LIMIT 1");
   dbRecord_ = found ? *found : RecordSet();
   // The largest category number so far; the new one comes after it.
@@ -212,11 +220,12 @@ bool Records::AddTable(const QString& name, const QString& tab) {
   }
   if (!created) Dataflow::DBAlerts(createError, table);
   if (!inserted && !tableless) Dataflow::DBAlerts(insertError, table);
-  MAXDBTables()->commit();
+  // A failed commit is told by the records' own alert, and its row is kept to be stored later.
+  const bool committed = MAXDBTables()->commit();
 
   MainView& main = MainView::get();
   main.DisplayTables(main.Categories->rowCount());
-  return created && inserted;
+  return created && inserted && committed;
 }
 
 void Records::DeleteTable(const QString& table) {
@@ -299,6 +308,7 @@ void Records::indexHandles(const QString& table) {
 bool Records::InsertMark(const QString& table, const QString& handle, const QString& url) {
   if (!records(table)) return false;
   const bool stored = MaxDB()->execute(insertMark_.of(table), {handle, url, notRetrieved()});
+  if (!stored) noteNotStored();
   if (stored) fetchTitles_.insert(fetchKey(table, handle), notRetrieved());
   return stored;
 }
@@ -306,6 +316,7 @@ bool Records::InsertMark(const QString& table, const QString& handle, const QStr
 bool Records::InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name) {
   if (!records(table)) return false;
   const bool stored = MaxDB()->execute(insertFile_.of(table), {handle, url, name, "Waiting in queue..."});
+  if (!stored) noteNotStored();
   if (stored) fetchTitles_.insert(fetchKey(table, handle), name);
   return stored;
 }
@@ -314,6 +325,7 @@ bool Records::InsertManual(const QString& table, const QString& handle, const QS
   if (!records(table)) return false;
   const QString time = now();
   const bool stored = MaxDB()->execute(insertManual_.of(table), {handle, base, title, base, time, time});
+  if (!stored) noteNotStored();
   return stored;
 }
 
@@ -823,6 +835,24 @@ bool Records::MarkEnded(const QString& table, const QString& handle, const QStri
                        " AND (fProcessed IS NULL OR fProcessed = 0 OR fProcessed = '')",
                    {text, handle});
   return true;
+}
+
+bool Records::EndWaitingDownloads(const QString& text) {
+  if (!MAXDBTables() || !MaxDB()) return false;
+  const auto categories = MAXDBTables()->select("SELECT Connector, Special FROM Categories");
+  if (!categories) return false;
+  bool wrote = false;
+  for (RecordSet c = *categories; !c.eof(); c.moveNext()) {
+    if (!Tabs::isDownloads(c.idxField(1).toString())) continue;
+    const QString table = Dataflow::TableName(c.idxField(0).toLongLong());
+    if (!records(table)) continue;
+    wrote = MaxDB()->execute("UPDATE " + table +
+                                 " SET fHostname = ?, fProcessed = 1 WHERE fHostname = ?"
+                                 " AND (fProcessed IS NULL OR fProcessed = 0 OR fProcessed = '')",
+                             {text, QStringLiteral("Waiting in queue...")}) ||
+            wrote;
+  }
+  return wrote;
 }
 
 std::optional<QSqlRecord> Records::FindMark(const QString& table, const QString& handle) const {

@@ -116,6 +116,15 @@ QString NotSavedText(int records) {
          "Free some space and choose Try Again, or choose Quit to end without them.";
 }
 
+QString NotWritableText(const QString& what, const QString& why) {
+  return what + ": the bookmark data cannot be written (" + why + ").";
+}
+
+QString NotStoredText(int records, const QString& why) {
+  const QString what = records == 1 ? QStringLiteral("1 record is") : QStringLiteral("%1 records are").arg(records);
+  return what + " not saved: the bookmark data could not be written (" + why + ").";
+}
+
 bool NotSaved(int records) {
   if (Window* window = answering()) return window->NotSaved(records);
   qWarning("%s", qUtf8Printable(NotSavedText(records)));

@@ -77,5 +77,9 @@ void CloseProcessing();
 bool NotSaved(int records);
 // The text of that message.
 QString NotSavedText(int records);
+// What was not done, or how many records are not saved, because the bookmark data cannot be
+// written, with the reason the database gave.
+QString NotWritableText(const QString& what, const QString& why);
+QString NotStoredText(int records, const QString& why);
 
 }  // namespace zol::Prompts

@@ -5,6 +5,7 @@
 #include "platform/Memory.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <utility>
@@ -91,6 +92,22 @@ void Records::Begin() {
 bool Records::Commit() { return MaxDB() && MaxDB()->commit(); }
 
 bool Records::KeepsUnsaved() const { return MaxDB() && MaxDB()->hasUnsaved(); }
+
+QString Records::CannotStore() const {
+  for (const Database* db : {MaxDB(), MAXDBTables()}) {
+    if (!db) return QStringLiteral("no database");
+    if (db->isConnected()) continue;
+    const QString why = db->openError().isEmpty() ? QStringLiteral("not open") : db->openError();
+    return QFileInfo(db->file()).fileName() + ": " + why;
+  }
+  return {};
+}
+
+void Records::noteNotStored() {
+  ++notStored_;
+  const QString unopened = CannotStore();
+  notStoredWhy_ = unopened.isEmpty() ? MaxDB()->errorMessage() : unopened;
+}
 
 void Records::ForgetHandlesAbove(int last) {
   handshelf_.removeIf([last](QHash<QString, int>::iterator entry) { return entry.value() > last; });

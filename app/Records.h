@@ -61,6 +61,9 @@ class Records : public QObject {
   bool Commit();
   // The bookmarks database keeps writes for want of room.
   bool KeepsUnsaved() const;
+  // Why nothing can be stored now: a database that is not open, with what it said when it was
+  // opened; empty while both are open.
+  QString CannotStore() const;
 
   // What the windows and the engines share through the records for a run (see app/Dataflow.h),
   // read as it is and changed by name.
@@ -113,6 +116,9 @@ class Records : public QObject {
                       QString* keptTitle);
   void OpenWriteBacks();
   bool MarkEnded(const QString& table, const QString& handle, const QString& text);
+  // Downloads still waiting in queue, which never started, end as `text` says; whether any
+  // statement ran.
+  bool EndWaitingDownloads(const QString& text);
   std::optional<QSqlRecord> FindMark(const QString& table, const QString& handle) const;
 
   // The write-back (see app/Writeback.h).
@@ -201,6 +207,11 @@ class Records : public QObject {
   QTimer* idle_ = nullptr;
   // A write-back runs: no other starts inside it.
   bool writing_ = false;
+  // Records listed that could not be stored and are not kept, and what the database said of the
+  // last: the end of the run tells of them.
+  int notStored_ = 0;
+  QString notStoredWhy_;
+  void noteNotStored();
 };
 
 }  // namespace zol

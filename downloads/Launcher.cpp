@@ -179,6 +179,12 @@ void EndWithProgram(DownloadEngine& engine) {
   }
   engine.StopResolving();
   engine.Unfinished().EndRun();
+  // Rows still waiting in queue show the end their records now hold, as cut-off ones do.
+  if (!Tabs::isDownloads(Tabs::Active()) || !MainView::exists()) return;
+  RowStore* list = MainView::get().Bookmarks;
+  for (int row = 0; row < list->rowCount(); ++row) {
+    if (list->cell(row, 1) == "Waiting in queue...") list->setCell(row, 1, QString::fromLatin1(Unfinished::kEnded));
+  }
 }
 
 // ---- The pause list ----

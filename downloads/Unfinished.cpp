@@ -89,17 +89,23 @@ void List::removeListed(const QList<QStringList>& listed) {
   if (wrote) records_.Commit();
 }
 
+void List::endWaiting() {
+  if (records_.EndWaitingDownloads(QString(kEnded))) records_.Commit();
+}
+
 void List::Recover(const QString& supportFolder) {
   entries_.clear();
   path_ = supportFolder.isEmpty() ? QString() : supportFolder + "/unfinished.data";
   if (path_.isEmpty()) return;
   removeListed(load(path_));
   QFile::remove(path_);
+  endWaiting();
 }
 
 void List::EndRun() {
   removeListed(entries_);
   entries_.clear();
+  endWaiting();
   // While the records' ends wait for room, the list stays for the next start to mark them.
   if (records_.KeepsUnsaved()) return;
   if (!path_.isEmpty()) QFile::remove(path_);

@@ -23,11 +23,13 @@ class List {
   List& operator=(const List&) = delete;
 
   // Starts a run: reads the list the last run left in the support folder, removes every file on
-  // it, marks every download on it as ended in its record and removes its target file while it
-  // is still the one the launcher made; then the list is empty.
+  // it, marks every download on it, and every one still waiting in queue, as ended in its record
+  // and removes its target file while it is still the one the launcher made; then the list is
+  // empty.
   void Recover(const QString& supportFolder);
   // Ends a run: what is still on the list goes as Recover takes it away at the next start, now,
-  // so nothing half-done stays behind the program. Every process writing those files has ended.
+  // so nothing half-done stays behind the program, and downloads still waiting in queue end as
+  // well. Every process writing those files has ended.
   void EndRun();
 
   // Makes a new empty file named prefix + random letters + suffix in folder by exclusive
@@ -52,6 +54,8 @@ class List {
   void removeEntries(const QString& kind, int field, const QString& value);
   // Removes every file listed and marks every download listed as ended, as its record shows.
   void removeListed(const QList<QStringList>& listed);
+  // Downloads still waiting in queue never start now: their records show them ended too.
+  void endWaiting();
 
   Records& records_;
 

@@ -7,6 +7,8 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,11 +27,32 @@ void noteSignal(int number) {
   errno = saved;
 }
 
+// SIGTERM and SIGHUP, the signals that ask for the end.
+sigset_t endSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+// Lets them through to this thread again: one held meanwhile is delivered now.
+void letEndSignalsThrough() {
+  const sigset_t set = endSignals();
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 }  // namespace
+
+void holdEndSignals() {
+  const sigset_t set = endSignals();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 void askToEndOnSignals(QObject* context, std::function<void()> asked) {
   if (s_pair[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, s_pair) != 0) {
     s_pair[0] = s_pair[1] = -1;
+    letEndSignalsThrough();
     return;
   }
   auto* notifier = new QSocketNotifier(s_pair[1], QSocketNotifier::Read, context);
@@ -45,6 +68,7 @@ void askToEndOnSignals(QObject* context, std::function<void()> asked) {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGHUP, &action, nullptr);
+  letEndSignalsThrough();
 }
 
 }  // namespace zol::platform

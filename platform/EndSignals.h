@@ -11,4 +11,10 @@ namespace zol::platform {
 // ending the process where it stands. The program's own end (killSelf) stays immediate.
 void askToEndOnSignals(QObject* context, std::function<void()> asked);
 
+// Holds SIGTERM and SIGHUP back until askToEndOnSignals is in place, so that one that comes while
+// the program starts waits for it instead of ending the process unsaved. Called first in main,
+// before any thread is made: threads inherit the hold, and the signal goes to the main thread,
+// which askToEndOnSignals lets it reach (children then start with it let through too).
+void holdEndSignals();
+
 }  // namespace zol::platform

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "program/EngineStart.h"
 #include "program/RunProgram.h"
@@ -12,6 +13,9 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+  // Before any thread: a SIGTERM or SIGHUP during the start waits for its handler, and then ends
+  // the program as Quit does.
+  zol::platform::holdEndSignals();
   // Qt takes its own options out of argv here.
   QApplication qapp(argc, argv);
   // File names as the file system holds them: QApplication::arguments() decodes argv as

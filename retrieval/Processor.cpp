@@ -215,6 +215,11 @@ void Processor::Finish() {
 }
 
 bool Processor::Assertions() {
+  // Nothing is listed that cannot be stored: the batch is refused with the reason.
+  if (const QString why = pages_->Data().CannotStore(); !why.isEmpty()) {
+    Prompts::Alert(Prompts::NotWritableText("Nothing was taken in", why));
+    return false;
+  }
   bool ok = true;
   if (MainView::get().AutoRetrieval() && !platform::networkAvailable()) ok = Ask4Action();
   if (Nondrop.isEmpty() && Dragged.isEmpty() && Dropped.empty()) {

@@ -718,3 +718,66 @@ TEST_P(QuitWithRecordsKept, WriteBacksWaitingAtTheEndAreKeptWhole) {
     EXPECT_EQ(stored + notSaved, kWaiting);
   }
 }
+
+namespace {
+
+constexpr int kListedNotStored = 20000;
+
+}  // namespace
+
+// Records the window lists that no database takes (the bookmarks database went while a long
+// paste was taken in) are not dropped at Quit without a word: the close routine says how many
+// and why, and the program ends with 0.
+TEST(QuitWithRecordsNotStored, CommandQSaysHowManyAndWhy) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  test::TempHome home;
+  const QString told = home.path() + "/told.txt";
+  EXPECT_EXIT(test::runProgramHere(
+                  [] {
+                    Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+                    Dataflow::AddTable("Links", "Bookmarks");
+                    const QString table = Main::get().selectedTable();
+                    qApp->setProperty("answers", QVariant::fromValue<QObject*>(new test::ModalAnswerer()));
+                    QStringList urls;
+                    for (int i = 0; i < kListedNotStored; ++i)
+                      urls << QString("http://notstored%1.example.com/").arg(i);
+                    auto* batch = new Processor(test::pages());
+                    batch->Nondrop = urls.join('\r');
+                    batch->Category = table;
+                    batch->Run();
+                    // The database goes once the batch has stored its first records.
+                    auto* poll = new QTimer(qApp);
+                    QObject::connect(poll, &QTimer::timeout, [poll, table] {
+                      if (Dataflow::CountRecords(table, false) <= 0) return;
+                      poll->stop();
+                      Dataflow::MaxDB()->close();
+                    });
+                    poll->start(0);
+                    whenReady(
+                        [] {
+                          const bool settled = !QApplication::activeModalWidget();
+                          return settled && Main::get().BookmarkList->rowCount() == kListedNotStored
+                                     ? static_cast<QWidget*>(&Main::get())
+                                     : nullptr;
+                        },
+                        [](QWidget& main) { test::input::key(&main, Qt::Key_Q, Qt::ControlModifier); });
+                  },
+                  [told](int code) {
+                    const auto* answers =
+                        qobject_cast<test::ModalAnswerer*>(qApp->property("answers").value<QObject*>());
+                    QFile out(told);
+                    if (!answers || !out.open(QIODevice::WriteOnly)) return 4;
+                    out.write(answers->texts().join('\x1e').toUtf8());
+                    return code;
+                  }),
+              testing::ExitedWithCode(0), "");
+
+  QFile in(told);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QStringList texts = QString::fromUtf8(in.readAll()).split('\x1e', Qt::SkipEmptyParts);
+  const int stored = storedRecords(home).size();
+  const int notStored = kListedNotStored - stored;
+  ASSERT_GT(notStored, 0);
+  EXPECT_TRUE(texts.contains(Prompts::NotStoredText(notStored, "bookmarks.data: not open")))
+      << stored << " stored; told: " << texts.join(" / ").toStdString();
+}

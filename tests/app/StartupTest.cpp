@@ -4,9 +4,11 @@
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/Progress.h"
+#include "app/Prompts.h"
 #include "app/Writeback.h"
 #include "downloads/DownloadEngine.h"
 #include "prefs/Cache.h"
+#include "program/AppWiring.h"
 #include "program/EngineStart.h"
 #include "retrieval/NetSocket.h"
 #include "retrieval/PageEngine.h"
@@ -33,6 +35,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 
 using namespace zol;
 
@@ -311,6 +314,74 @@ TEST(Startup, ABookmarksFileThatIsNotADatabaseIsReportedAndKept) {
   EXPECT_TRUE(Main::exists());
   EXPECT_EQ(readAll(file), garbage);
 }
+
+namespace {
+
+// A bookmarks file that cannot be opened at a start, and what the database says of it.
+struct UnopenedFile {
+  const char* name;
+  void (*damage)(const QString& file);
+  const char* why;
+};
+
+void PrintTo(const UnopenedFile& u, std::ostream* out) { *out << u.name; }
+
+const UnopenedFile kUnopenedFiles[] = {
+    {"NotADatabase",
+     [](const QString& file) {
+       QFile f(file);
+       if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QByteArray(4096, 'x'));
+     },
+     "bookmarks.data: file is not a database"},
+    {"AFolderInItsPlace",
+     [](const QString& file) {
+       QFile::remove(file);
+       QDir().mkpath(file);
+     },
+     "bookmarks.data: unable to open database file"},
+};
+
+class UnopenedBookmarksFile : public ::testing::TestWithParam<UnopenedFile> {};
+
+}  // namespace
+
+// A start whose bookmarks file cannot be opened takes in nothing it cannot store: a list opened
+// with it is refused with the reason, as is a new category, no row is listed, and the file
+// stays as it is.
+TEST_P(UnopenedBookmarksFile, RefusesInputWithItsReason) {
+  const UnopenedFile& u = GetParam();
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
+  program.stop();
+  const QString file = program.home().supportFolder() + "/data/bookmarks.data";
+  u.damage(file);
+  const QByteArray before = readAll(file);
+
+  ASSERT_TRUE(program.start());
+  ASSERT_EQ(answers.texts(), QStringList{"Error: Cannot retreive bookmark data."});
+  Main& main = Main::get();
+  ASSERT_EQ(main.CategoryList->rowCount(), 1);
+  QFile list(program.home().path() + "/list.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("http://127.0.0.1:1/one\nhttp://127.0.0.1:1/two\n");
+  list.close();
+  AppWiring::Event_OpenDocument(list.fileName());
+  ASSERT_TRUE(test::spinUntil([&] { return answers.count() == 2; })) << answers.texts().join(" / ").toStdString();
+  EXPECT_EQ(answers.texts().last(), Prompts::NotWritableText("Nothing was taken in", u.why));
+  EXPECT_FALSE(Dataflow::AddTable("New", "Bookmarks"));
+  ASSERT_TRUE(test::spinUntil([&] { return answers.count() == 3; })) << answers.texts().join(" / ").toStdString();
+  EXPECT_EQ(answers.texts().last(), Prompts::NotWritableText("The category was not made", u.why));
+  EXPECT_EQ(main.CategoryList->rowCount(), 1);
+  EXPECT_EQ(main.BookmarkList->rowCount(), 0);
+  EXPECT_EQ(readAll(file), before);
+  program.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnopenedBookmarksFile, testing::ValuesIn(kUnopenedFiles),
+                         [](const testing::TestParamInfo<UnopenedFile>& info) { return std::string(info.param.name); });
 
 // A long category selected at start-up shows the window with its first rows, and the rest
 // follow in stored order, each once.

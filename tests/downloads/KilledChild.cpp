@@ -1,8 +1,10 @@
 // What the process test kills: the engines' start-up without a window in a fresh home, one
 // download of the address given, accelerated unless "plain" follows it, then the event loop until
-// the process is killed. It writes its home folder on a line of its own to standard output.
+// the process is killed. With "one-at-a-time" the download has one place only, and a second
+// address after the first (CR between them) waits in queue. It writes its home folder on a line
+// of its own to standard output.
 //
-//   download_child URL [accelerated|plain]
+//   download_child URL [accelerated|plain [one-at-a-time]]
 #include "app/Dataflow.h"
 #include "app/MainView.h"
 #include "platform/NetworkStatus.h"
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   pref("QVDownloadAcceleration", !(argc > 2 && std::strcmp(argv[2], "plain") == 0));
   pref("QVMaximumDownloadSpeed", "1000");
   pref("QVBoosterSegments", 3);
+  if (argc > 3 && std::strcmp(argv[3], "one-at-a-time") == 0) Cache::Maxbookmarks()->Value = 1;
   auto* processor = new Processor(test::pages());
   processor->Nondrop = QString::fromLocal8Bit(argv[1]);
   processor->Category = MainView::get().selectedTable();

@@ -83,6 +83,7 @@ struct Kill {
   const char* name;
   bool accelerated;
   bool moved;
+  bool oneWaiting = false;  // a second download waits in queue behind it, never started
 };
 
 void PrintTo(const Kill& row, std::ostream* out) { *out << row.name; }
@@ -103,7 +104,12 @@ TEST_P(KilledMidDownload, LeavesNoPartialFileUnderTheFinalName) {
   QProcessEnvironment env = environment({});
   env.insert("TMPDIR", place.path());
   child.setProcessEnvironment(env);
-  child.start(builtProgram("download_child"), {QString::fromLatin1(url), row.accelerated ? "accelerated" : "plain"});
+  QStringList arguments = {QString::fromLatin1(url), row.accelerated ? "accelerated" : "plain"};
+  if (row.oneWaiting) {
+    arguments[0] += '\r' + QString::fromLatin1(server.url("/waiting.bin"));
+    arguments << "one-at-a-time";
+  }
+  child.start(builtProgram("download_child"), arguments);
   ASSERT_TRUE(child.waitForStarted(test::kHangMs));
   ASSERT_TRUE(spinUntil([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }));
   const QString home = QFile::decodeName(child.readLine().trimmed());
@@ -138,6 +144,12 @@ TEST_P(KilledMidDownload, LeavesNoPartialFileUnderTheFinalName) {
   EXPECT_TRUE(spinUntil([&] { return storedDownload(home).first == Unfinished::kEnded; }))
       << storedDownload(home).first.toStdString();
   EXPECT_EQ(finalNamed(), 0);
+  // One that never started shows the same end.
+  EXPECT_TRUE(spinUntil([&] {
+    const auto stored = storedDownloads(home);
+    return stored.size() == (row.oneWaiting ? 2 : 1) && stored.last().first == Unfinished::kEnded &&
+           stored.last().second.toInt() == 1;
+  })) << storedDownloads(home).size();
   // In its own folder the part file is found and taken away; one moved elsewhere keeps its
   // name of a part.
   if (!row.moved) {
@@ -152,6 +164,7 @@ const Kill kKills[] = {
     {"InOneConnection", false, false},
     {"InOneConnectionFolderMoved", false, true},
     {"AcceleratedFolderMoved", true, true},
+    {"InOneConnectionOneWaiting", false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledMidDownload, ::testing::ValuesIn(kKills),

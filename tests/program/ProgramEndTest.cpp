@@ -58,6 +58,8 @@
 #include <tuple>
 #include <vector>
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace zol;
@@ -1015,3 +1017,100 @@ TEST(SecondStartWhileQuitting, WaitsAndThenTakesItsFile) {
   EXPECT_TRUE(databasesWhole(home, &stored));
   EXPECT_EQ(stored.size(), kKeptAtQuit + later.size());
 }
+
+namespace {
+
+// When a signal to end comes during a start, before the program's handler of it is in place.
+struct StartSignal {
+  const char* name;
+  int signal;
+  // Held by the parent from before the program's start: it is already waiting as main begins.
+  bool heldFromExec;
+  // Sent as soon as main has begun, else as soon as the process exists.
+  bool afterMainBegins;
+};
+
+void PrintTo(const StartSignal& s, std::ostream* out) { *out << s.name; }
+
+const StartSignal kStartSignals[] = {
+    {"SIGTERMHeldFromItsStart", SIGTERM, true, false},
+    {"SIGHUPHeldFromItsStart", SIGHUP, true, false},
+    {"SIGTERMAsMainBegins", SIGTERM, false, true},
+    {"SIGHUPAsMainBegins", SIGHUP, false, true},
+};
+
+// A mask of signals the kernel lists for the process ("SigBlk" held back, "SigCgt" handled).
+quint64 signalMask(qint64 pid, const QByteArray& field) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
+  }
+  return 0;
+}
+
+bool inMask(quint64 mask, int signal) { return (mask & (quint64(1) << (signal - 1))) != 0; }
+
+// Waits, without a pause, until the program's own code has begun: its main holds the signal
+// back, or (the moment missed) its handler of it is in place. False when the process is gone.
+bool programBegun(qint64 pid, int signal) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < kHangMs) {
+    if (!QFileInfo::exists(QString("/proc/%1").arg(pid))) return false;
+    if (inMask(signalMask(pid, "SigBlk"), signal) || inMask(signalMask(pid, "SigCgt"), signal)) return true;
+  }
+  return false;
+}
+
+class SignalDuringStart : public ::testing::TestWithParam<StartSignal> {};
+
+}  // namespace
+
+// A SIGTERM or SIGHUP that comes while the program starts, before it can handle one, waits for
+// it and then ends the program as Quit does: the file it was started with is stored, the
+// preferences written, and it ends with 0.
+TEST_P(SignalDuringStart, EndsItAsQuitDoes) {
+  const StartSignal& s = GetParam();
+  TempHome home;
+  QFile list(home.path() + "/one.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("http://127.0.0.1:1/started\n");
+  list.close();
+
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(env);
+  if (s.heldFromExec) {
+    const int signal = s.signal;
+    program.setChildProcessModifier([signal] {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, signal);
+      ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    });
+  }
+  program.start(builtProgram("zol-tarnquill"), {list.fileName()});
+  ASSERT_TRUE(program.waitForStarted(kHangMs));
+  if (s.afterMainBegins) {
+    ASSERT_TRUE(programBegun(program.processId(), s.signal)) << s.name;
+  }
+  ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), s.signal), 0);
+  const bool ended = program.waitForFinished(kHangMs);
+  if (!ended) {
+    program.kill();
+    program.waitForFinished(kHangMs);
+  }
+  ASSERT_TRUE(ended) << s.name << " did not end the program";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << s.name;
+  EXPECT_EQ(program.exitCode(), 0) << s.name << ": " << program.readAllStandardError().toStdString();
+  EXPECT_TRUE(prefsWhole(home)) << s.name;
+  QStringList stored;
+  EXPECT_TRUE(databasesWhole(home, &stored)) << s.name;
+  ASSERT_EQ(stored.size(), 1) << s.name;
+  EXPECT_TRUE(stored.first().startsWith("http://127.0.0.1:1/")) << stored.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SignalDuringStart, testing::ValuesIn(kStartSignals),
+                         [](const testing::TestParamInfo<StartSignal>& info) { return std::string(info.param.name); });

@@ -28,6 +28,7 @@ struct EndGesture {
   const char* name;
   bool accelerated;  // ended while its segments run, their parts in the temporary folder
   void (*end)();
+  bool oneWaiting = false;  // a second download waits in queue behind it, never started
 };
 
 // ctest's lines name each case, not its bytes.
@@ -41,6 +42,13 @@ const EndGesture kEnds[] = {
      }},
     {"SIGHUP", false, [] { ::kill(::getpid(), SIGHUP); }},
     {"SIGTERM", true, [] { ::kill(::getpid(), SIGTERM); }},
+    {"CommandQWithOneWaiting", false,
+     [] {
+       input::activateAsWindowManager(&Main::get());
+       input::key(&Main::get(), Qt::Key_Q, Qt::ControlModifier);
+     },
+     true},
+    {"SIGHUPWithOneWaiting", false, [] { ::kill(::getpid(), SIGHUP); }, true},
 };
 
 class EndDuringDownload : public ::testing::TestWithParam<EndGesture> {};
@@ -76,8 +84,11 @@ TEST_P(EndDuringDownload, LeavesEmptyFoldersAndTheDownloadShownEnded) {
                     pref("QVDownloadAcceleration", g.accelerated);
                     pref("QVMaximumDownloadSpeed", "1000");
                     pref("QVBoosterSegments", 3);
+                    // One place: the second download waits in queue until the first has ended.
+                    if (g.oneWaiting) Cache::Maxbookmarks()->Value = 1;
                     auto* p = new Processor(test::pages());
-                    p->Nondrop = QString::fromLatin1(url);
+                    p->Nondrop =
+                        QString::fromLatin1(url + (g.oneWaiting ? "\r" + server->url("/waiting.bin") : QByteArray()));
                     p->Category = Main::get().selectedTable();
                     p->Run();
                     auto* poll = new QTimer(qApp);
@@ -94,11 +105,14 @@ TEST_P(EndDuringDownload, LeavesEmptyFoldersAndTheDownloadShownEnded) {
                     // What the program shows and runs once it has ended.
                     qApp->setProperty("quitDownload", url);
                   },
-                  [](int code) {
+                  [&g](int code) {
                     if (code != 0) return code;
                     const QByteArray url = qApp->property("quitDownload").toByteArray();
-                    if (Main::get().BookmarkList->rowCount() != 1) return 7;
-                    if (Main::get().BookmarkList->cell(0, 1) != Unfinished::kEnded) return 8;
+                    const int rows = g.oneWaiting ? 2 : 1;
+                    if (Main::get().BookmarkList->rowCount() != rows) return 7;
+                    for (int row = 0; row < rows; ++row) {
+                      if (Main::get().BookmarkList->cell(row, 1) != Unfinished::kEnded) return 8;
+                    }
                     if (!curlsWith(url).isEmpty()) return 9;
                     return 0;
                   }),
@@ -107,7 +121,12 @@ TEST_P(EndDuringDownload, LeavesEmptyFoldersAndTheDownloadShownEnded) {
   EXPECT_EQ(entries(folder, "*"), QStringList()) << g.name;
   EXPECT_EQ(entries(tmp, "*"), QStringList()) << g.name;
   EXPECT_FALSE(QFileInfo::exists(home.supportFolder() + "/unfinished.data")) << g.name;
-  EXPECT_EQ(storedDownload(home.path()).first, Unfinished::kEnded) << g.name;
+  const auto stored = storedDownloads(home.path());
+  ASSERT_EQ(stored.size(), g.oneWaiting ? 2 : 1) << g.name;
+  for (const auto& [end, processed] : stored) {
+    EXPECT_EQ(end, Unfinished::kEnded) << g.name;
+    EXPECT_EQ(processed.toInt(), 1) << g.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndDuringDownload, testing::ValuesIn(kEnds),
