@@ -67,30 +67,27 @@ void BodyDecoder::corrupt() {
 
 void BodyDecoder::Take(QByteArrayView coded, QByteArray& out, qint64 room) {
   if (ended_) return;
-  bool framingEnded = false;  // the last chunk came, or framing that is no chunk
-  QByteArray unchunked;
-  if (chunked_) {
-    unchunked = unchunk(coded);
-    framingEnded = ended_;
-    ended_ = false;
-    coded = unchunked;
-  }
-  if (coding_ == Coding::Gzip || coding_ == Coding::Deflate) {
-    inflate(coded, out, room);
-  } else {
-    out.append(coded.first(qsizetype(qMin<qint64>(coded.size(), qMax<qint64>(0, room)))));
-  }
-  // A chunked body ends at its last chunk, whatever its coded stream still lacked.
-  if (framingEnded) ended_ = true;
+  const qint64 limit = out.size() + qMax<qint64>(0, room);
+  if (chunked_) unchunk(coded, out, limit);
+  else decode(coded, out, limit);
 }
 
-QByteArray BodyDecoder::unchunk(QByteArrayView bytes) {
-  QByteArray data;
+void BodyDecoder::decode(QByteArrayView bytes, QByteArray& out, qint64 limit) {
+  if (coding_ == Coding::Gzip || coding_ == Coding::Deflate) {
+    inflate(bytes, out, limit - out.size());
+  } else {
+    out.append(bytes.first(qsizetype(qBound<qint64>(0, limit - out.size(), bytes.size()))));
+  }
+}
+
+void BodyDecoder::unchunk(QByteArrayView bytes, QByteArray& out, qint64 limit) {
+  // Each chunk's data is decoded as it comes: the body ends where its coded stream ends, before
+  // whatever framing follows, however the reads fall.
   qsizetype at = 0;
   while (at < bytes.size() && !ended_) {
     if (chunkState_ == ChunkState::Data) {
       const qsizetype n = qsizetype(qMin<qint64>(chunkLeft_, bytes.size() - at));
-      data.append(bytes.sliced(at, n));
+      decode(bytes.sliced(at, n), out, limit);
       at += n;
       chunkLeft_ -= n;
       if (chunkLeft_ == 0) chunkState_ = ChunkState::DataEnd;
@@ -116,10 +113,7 @@ QByteArray BodyDecoder::unchunk(QByteArrayView bytes) {
     // The size in hexadecimal, then perhaps extensions after ";".
     qint64 size = 0;
     qsizetype i = 0;
-    for (; i < line.size() && hexDigit(line[i]) >= 0; ++i) {
-      if (i >= 15) break;
-      size = size * 16 + hexDigit(line[i]);
-    }
+    for (; i < line.size() && i < 15 && hexDigit(line[i]) >= 0; ++i) size = size * 16 + hexDigit(line[i]);
     const QByteArray rest = line.mid(i).trimmed();
     if (i == 0 || (!rest.isEmpty() && !rest.startsWith(';'))) {
       corrupt();
@@ -132,7 +126,6 @@ QByteArray BodyDecoder::unchunk(QByteArrayView bytes) {
     chunkLeft_ = size;
     chunkState_ = ChunkState::Data;
   }
-  return data;
 }
 
 void BodyDecoder::inflate(QByteArrayView coded, QByteArray& out, qint64 room) {

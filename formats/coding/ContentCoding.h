@@ -41,8 +41,9 @@ class BodyDecoder {
 
  private:
   struct Stream;
-  // The chunked framing taken off: the next bytes of the coded body in piece.
-  QByteArray unchunk(QByteArrayView bytes);
+  // The chunked framing taken off, each chunk's data decoded; out grows to limit at most.
+  void unchunk(QByteArrayView bytes, QByteArray& out, qint64 limit);
+  void decode(QByteArrayView bytes, QByteArray& out, qint64 limit);
   void inflate(QByteArrayView coded, QByteArray& out, qint64 room);
   void feed(QByteArrayView coded, QByteArray& out, qint64 room);
   void corrupt();
