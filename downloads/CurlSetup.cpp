@@ -205,15 +205,18 @@ void HeaderDump::takeLine(const QByteArray& line) {
 void HeaderDump::fold() {
   const bool redirect = status_ >= 300 && status_ < 400 && status_ != 304 && !location_.isEmpty();
   const bool broken = verdict_.kind == framing::ContentLength::Kind::Broken;
-  if (whole_ && (redirect || broken)) {
+  // One block whose lengths cannot be trusted decides for every later one.
+  if (whole_ && (redirect || (broken && !keptBroken_))) {
     kept_ += statusLine_;
     for (const QByteArray& length : lengthLines_) kept_ += length + "\r\n";
     kept_ += location_;
     kept_ += "\r\n";
   }
   const QByteArray kept = std::move(kept_);
+  const bool keptBroken = keptBroken_ || (whole_ && broken);
   Clear();
   kept_ = kept;
+  keptBroken_ = keptBroken;
 }
 
 QByteArray HeaderDump::Text() const {

@@ -73,6 +73,7 @@ class HeaderDump {
   void fold();
 
   QByteArray kept_;     // the earlier blocks, as far as they decide
+  bool keptBroken_ = false;  // ... one of them with lengths that cannot be trusted
   QByteArray partial_;  // a line still being written
   // The block being written.
   QByteArray head_;          // as it came, up to kBlockBytes

@@ -260,6 +260,8 @@ TEST(HeaderDump, DecidesAsTheWholeDumpHoweverLong) {
   const QByteArray file = "HTTP/1.1 200 OK\r\nContent-Length: 406\r\n\r\n";
   QByteArray chain;
   for (int i = 1; i <= 5; ++i) chain += moved("/c" + QByteArray::number(i), 20);
+  QByteArray hints;
+  for (int i = 0; i < 3000; ++i) hints += "HTTP/1.1 103 Early Hints\r\nContent-Length: x\r\n\r\n";
   struct Case {
     const char* name;
     QByteArray dump;
@@ -285,6 +287,7 @@ TEST(HeaderDump, DecidesAsTheWholeDumpHoweverLong) {
       {"a redirect whose lengths disagree, then a chain",
        "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n" + chain + file, true, 406,
        "http://127.0.0.1:8080/c5"},
+      {"3000 answers ahead of the file, each with a length that is none", hints + file, true, 406, asked},
       {"a Location after 100 KB", "HTTP/1.1 301 Moved\r\n" + filler(100) + "Location: /far\r\n\r\n" + file, false, 406,
        "http://127.0.0.1:8080/far"},
   };
