@@ -44,11 +44,10 @@ Curl::Curl(DownloadEngine& engine) : QProcess(&engine), engine_(engine) {
   Downloads::PrepareCurl(*this);
   connect(this, &QProcess::readyReadStandardError, this, &Curl::Event_DataAvailable);
   connect(this, &QProcess::readyReadStandardOutput, this, [this] {
-    // Only the answers' header blocks come here; a little is plenty.
-    const QByteArray more = readAllStandardOutput();
-    if (headers_.size() < 65536) headers_ += more;
+    // Only the answers' header blocks come here, kept small however long they grow.
+    headers_.Add(readAllStandardOutput());
     // An answer whose body has no known end is given up as soon as its header block is in.
-    if (Downloads::UntrustedLength(headers_)) Abandon(kUntrustedLength);
+    if (Downloads::UntrustedLength(headers_.Text())) Abandon(kUntrustedLength);
   });
   connect(this, &QProcess::finished, this, &Curl::Event_Completed);
   connect(this, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -140,8 +139,8 @@ bool printsAs(const QString& text, quint64 bytes) {
 
 void Curl::FinalSize() {
   if (!Stats || Stats->Bytes == 0) return;
-  headers_ += readAllStandardOutput();
-  const quint64 announced = Downloads::AnnouncedLength(headers_);
+  headers_.Add(readAllStandardOutput());
+  const quint64 announced = Downloads::AnnouncedLength(headers_.Text());
   if (announced == 0) return;
   if (announced != Stats->Bytes) {
     Stats->Bytes = announced;
@@ -185,12 +184,12 @@ void Curl::Commence() {
   if (!Slowrun(engine_.GrandTotal())) return;
   // The segments' ranges are checked against the exact length the answer announced: a
   // download without one is never split, nor a rest too small to share.
-  headers_ += readAllStandardOutput();
+  headers_.Add(readAllStandardOutput());
   if (Size == 0) {
-    First = Downloads::LastAnswer(headers_);
+    First = Downloads::LastAnswer(headers_.Text());
     // Only a whole header block tells the length: a line still to come may disagree.
-    Size = First.whole ? Downloads::AnnouncedLength(headers_) : 0;
-    Landed = Downloads::FinalAddress(Asked(), headers_);
+    Size = First.whole ? Downloads::AnnouncedLength(headers_.Text()) : 0;
+    Landed = Downloads::FinalAddress(Asked(), headers_.Text());
   }
   // Without a validator the parts could not be known to come from one version of the file: the
   // download goes on in its one connection.
@@ -274,8 +273,8 @@ void Curl::Complete() {
   completing_ = true;
   int code = Result();
   // An answer whose length cannot be trusted has no known end: what curl saved of it is no file.
-  headers_ += readAllStandardOutput();
-  if (code == 0 && !placed_ && Downloads::UntrustedLength(headers_)) {
+  headers_.Add(readAllStandardOutput());
+  if (code == 0 && !placed_ && Downloads::UntrustedLength(headers_.Text())) {
     Failure = kUntrustedLength;
     code = Result();
   }
@@ -476,7 +475,7 @@ Booster::Booster(Curl& download) : QProcess(&download), unfinished_(download.Eng
     // Only the answers' header blocks come here.
     const QByteArray more = readAllStandardOutput();
     if (Judged) return;
-    if (headers_.size() < 65536) headers_ += more;
+    headers_.Add(more);
     Judge();
   });
   connect(this, &QProcess::finished, this, &Booster::Event_Completed);
@@ -498,7 +497,7 @@ void Booster::Fetch() {
   if (Deleted || !Mommy) return;
   Tries += 1;
   Meter = MeterReader();
-  headers_.clear();
+  headers_.Clear();
   Judged = false;
   Answered = false;
   QFile file(Tempfile);
@@ -526,7 +525,7 @@ void Booster::Fetch() {
 void Booster::Judge() {
   Curl* mommy = Mommy;
   if (Deleted || !mommy || mommy->Performed || !mommy->Stats) return;
-  const Downloads::Answer answer = Downloads::LastAnswer(headers_);
+  const Downloads::Answer answer = Downloads::LastAnswer(headers_.Text());
   // A redirect is followed: the answer after it counts.
   if (!answer.whole || (answer.status >= 300 && answer.status < 400)) return;
   Judged = true;

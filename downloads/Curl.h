@@ -130,7 +130,7 @@ class Curl : public QProcess {
   QString targetId_;
   HeldFile held_;    // the target file, from the launch to the end
   HeldFile joined_;  // the join file, from its making to the rename
-  QByteArray headers_;
+  Downloads::HeaderDump headers_;
   bool completing_ = false;
   bool started_ = false;
 };
@@ -174,7 +174,7 @@ class Booster : public QProcess {
   // Runs the range test once the final answer's header block is in.
   void Judge();
   Unfinished::List& unfinished_;
-  QByteArray headers_;
+  Downloads::HeaderDump headers_;
 };
 
 // The joining thread of one accelerated download: copies every finished part at its offset

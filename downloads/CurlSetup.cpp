@@ -143,6 +143,88 @@ Answer LastAnswer(const QByteArray& headers) {
   return answers.isEmpty() ? Answer() : answers.last();
 }
 
+void HeaderDump::Add(const QByteArray& more) {
+  qsizetype at = 0;
+  while (at < more.size()) {
+    const qsizetype end = more.indexOf('\n', at);
+    const qsizetype to = end < 0 ? more.size() : end + 1;
+    // A line longer than any curl writes keeps its start.
+    const qsizetype room = kLineBytes - partial_.size();
+    if (room > 0) partial_.append(QByteArrayView(more).sliced(at, qMin(room, to - at)));
+    at = to;
+    if (end < 0) break;
+    QByteArray line = std::move(partial_);
+    partial_.clear();
+    if (!line.endsWith('\n')) line.append('\n');
+    takeLine(line);
+  }
+}
+
+void HeaderDump::takeLine(const QByteArray& line) {
+  // Read as answersIn and FinalAddress read it.
+  const QByteArray trimmed = line.trimmed();
+  if (trimmed.startsWith("HTTP/")) {
+    fold();
+    statusLine_ = line;
+    status_ = trimmed.split(' ').value(1).toInt();
+    head_ = line;
+    return;
+  }
+  const bool inBlock = status_ != 0 && !whole_;
+  bool deciding = false;  // kept past head_
+  QByteArray* tail = nullptr;
+  if (inBlock && trimmed.isEmpty()) {
+    whole_ = true;
+    deciding = true;
+    tail = &tailEnd_;
+  } else if (inBlock) {
+    const QByteArray bare = line.endsWith("\r\n") ? line.chopped(2) : line.chopped(1);
+    const framing::ContentLength next = framing::ReadContentLength(lengthLines_ + QList<QByteArray>{bare});
+    if (next.kind != verdict_.kind || next.length != verdict_.length) {
+      verdict_ = next;
+      lengthLines_.append(bare);
+      deciding = true;
+      tail = &tailLengths_;
+    }
+    const qsizetype colon = trimmed.indexOf(':');
+    if (colon > 0 && trimmed.left(colon).trimmed().compare("Location", Qt::CaseInsensitive) == 0) {
+      location_ = line;
+      deciding = true;
+      tailLocation_.clear();
+      tail = &tailLocation_;
+    }
+  }
+  if (!overflow_ && head_.size() + line.size() <= kBlockBytes) {
+    head_ += line;
+    return;
+  }
+  overflow_ = true;
+  if (deciding) *tail += line;
+}
+
+void HeaderDump::fold() {
+  const bool redirect = status_ >= 300 && status_ < 400 && status_ != 304 && !location_.isEmpty();
+  const bool broken = verdict_.kind == framing::ContentLength::Kind::Broken;
+  // One block whose lengths cannot be trusted decides for every later one.
+  if (whole_ && (redirect || (broken && !keptBroken_))) {
+    kept_ += statusLine_;
+    for (const QByteArray& length : lengthLines_) kept_ += length + "\r\n";
+    kept_ += location_;
+    kept_ += "\r\n";
+  }
+  const QByteArray kept = std::move(kept_);
+  const bool keptBroken = keptBroken_ || (whole_ && broken);
+  Clear();
+  kept_ = kept;
+  keptBroken_ = keptBroken;
+}
+
+QByteArray HeaderDump::Text() const {
+  QByteArray text = kept_ + head_;
+  if (overflow_) text += tailLengths_ + tailLocation_ + tailEnd_;
+  return text + partial_;
+}
+
 quint64 AnnouncedLength(const QByteArray& headers) {
   const Answer answer = LastAnswer(headers);
   if (answer.status < 200 || answer.status > 299) return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/framing/ContentLength.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -7,10 +9,6 @@
 #include <QStringList>
 
 class QProcess;
-
-namespace zol::framing {
-struct ContentLength;
-}
 
 namespace zol::Downloads {
 
@@ -52,6 +50,44 @@ struct Answer {
   framing::ContentLength Length() const;
 };
 Answer LastAnswer(const QByteArray& headers);
+
+// curl's dump of header blocks as it comes, kept small however long it grows, for the readers
+// here: the block being written (the last) as it came up to kBlockBytes, and past them its
+// Content-Length lines where they change what the length rule says, its last Location line and
+// its end; of an earlier block only what still decides: lengths that cannot be trusted, and a
+// redirect's Location.
+class HeaderDump {
+ public:
+  static constexpr qsizetype kBlockBytes = 65536;
+  // A line is kept up to this many bytes; curl writes none so long.
+  static constexpr qsizetype kLineBytes = 262144;
+
+  void Add(const QByteArray& more);
+  // What is kept, as a dump of header blocks.
+  QByteArray Text() const;
+  void Clear() { *this = HeaderDump(); }
+
+ private:
+  void takeLine(const QByteArray& line);
+  // The block being written ends: what decides of it joins the earlier blocks.
+  void fold();
+
+  QByteArray kept_;     // the earlier blocks, as far as they decide
+  bool keptBroken_ = false;  // ... one of them with lengths that cannot be trusted
+  QByteArray partial_;  // a line still being written
+  // The block being written.
+  QByteArray head_;          // as it came, up to kBlockBytes
+  bool overflow_ = false;    // its lines go on past head_
+  QByteArray tailLengths_;   // its Content-Length lines past head_ that change the verdict
+  QByteArray tailLocation_;  // its last Location line past head_
+  QByteArray tailEnd_;       // its blank line past head_
+  QByteArray statusLine_;
+  int status_ = 0;
+  bool whole_ = false;              // its blank line has come
+  QList<QByteArray> lengthLines_;   // the lines that changed the verdict, without line ends
+  framing::ContentLength verdict_;  // what its Content-Length lines say so far
+  QByteArray location_;             // its last Location line
+};
 
 // The length an HTTP answer announces: the Content-Length of the last answer in a dump of
 // header blocks; 0 when it has none, or none that can be trusted.

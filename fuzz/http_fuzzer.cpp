@@ -124,7 +124,14 @@ ZOL_FUZZ_TARGET(http) {
     at += slice;
     if (d.step != http::AnswerReader::Step::More) break;
   }
-  check(reader.Joined() == answer.left(reader.Joined().size()));
+  if (reader.Decoding()) {
+    // The header block as it came, then the body as it decoded, never beyond the limit.
+    const qsizetype bodyAt = http::BodyStart(reader.Joined());
+    check(reader.Joined().left(bodyAt) == answer.left(bodyAt));
+    check(reader.BodySize() <= cutoff + 1);
+  } else {
+    check(reader.Joined() == answer.left(reader.Joined().size()));
+  }
   // A header whose name only ends or starts like "Content-Length" announces nothing.
   if (reader.Length != 0) check(reader.Length == announcedLength(reader.HeaderBlock()));
   using Step = http::AnswerReader::Step;

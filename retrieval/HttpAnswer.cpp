@@ -233,12 +233,17 @@ QByteArray HeaderValue(QByteArray value) {
 
 AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, bool& got404, int mode,
                                           qint64 cutoff) {
-  const qsizetype before = joined_.size();
-  joined_ += chunk;
-  lineEnded_ = lineEnded_ || chunk.contains('\n');
-  // The blank line and "</head>" are looked for across chunk boundaries: where the network
-  // happens to split the answer must not change what is read.
-  if (headerEnd_ < 0) headerEnd_ = joined_.indexOf(kCRLF2, qMax<qsizetype>(0, before - 3));
+  qsizetype before = joined_.size();
+  if (decoder_) {
+    codedBody_ += chunk.size();
+    decoder_->Take(chunk, joined_, room(cutoff));
+  } else {
+    joined_ += chunk;
+    lineEnded_ = lineEnded_ || chunk.contains('\n');
+    // The blank line and "</head>" are looked for across chunk boundaries: where the network
+    // happens to split the answer must not change what is read.
+    if (headerEnd_ < 0) headerEnd_ = joined_.indexOf(kCRLF2, qMax<qsizetype>(0, before - 3));
+  }
 
   if (htcode != 200) {
     // The status line is classified once it is whole.
@@ -247,6 +252,11 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
   }
 
   if (htcode == 200) {
+    if (headerEnd_ >= 0 && !codingRead_) {
+      codingRead_ = true;
+      startDecoding(cutoff);
+      before = qMin(before, headerEnd_ + 4);
+    }
     // The head ends in the body alone, so "</head>" is looked for once the body has begun.
     if (mode == 0 && headerEnd_ >= 0) {
       if (headEnd_ == 0) {
@@ -260,7 +270,7 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
         // A character set may be declared after the head, within the bytes HTML looks in.
         const qint64 body = joined_.size() - (headerEnd_ + 4);
         if (Length == 0) Length = GetLength(HeaderBlock());
-        if (body >= kPrescanBytes || body >= Length || body >= cutoff) return {Step::Done, int(headEnd_)};
+        if (body >= kPrescanBytes || bodyEnded(body) || body >= cutoff) return {Step::Done, int(headEnd_)};
         return {};
       }
     }
@@ -271,7 +281,7 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
     if (headerEnd_ < 0) return {};
     if (Length == 0) Length = GetLength(HeaderBlock());
     // A page without a head end has no head section, however its reads fell.
-    if (Totall >= Length || Length == 0) return {Step::Done, 0};
+    if (bodyEnded(Totall) || (Length == 0 && !chunked_)) return {Step::Done, 0};
     return {};
   }
   if (htcode == 301 || htcode == 302) {
@@ -297,6 +307,31 @@ AnswerReader::Decision AnswerReader::Cut(int& htcode, bool& got404, int mode) {
   return {Step::Errorize, htcode};
 }
 
+void AnswerReader::startDecoding(qint64 cutoff) {
+  QList<QByteArray> contentCodings;
+  QList<QByteArray> transferCodings;
+  for (const HeaderLine& h : HeaderLines(HeaderBlock())) {
+    if (Equal(h.name, "Content-Encoding:")) contentCodings.append(h.value);
+    else if (Equal(h.name, "Transfer-Encoding:")) transferCodings.append(h.value);
+  }
+  const coding::Coding coding = coding::CodingOf(contentCodings);
+  // A coding this client does not know is left as it came.
+  if (coding != coding::Coding::Gzip && coding != coding::Coding::Deflate) return;
+  chunked_ = coding::IsChunked(transferCodings);
+  const qsizetype bodyAt = headerEnd_ + 4;
+  const QByteArray coded = joined_.mid(bodyAt);
+  joined_.truncate(bodyAt);
+  decoder_ = std::make_unique<coding::BodyDecoder>(coding, chunked_);
+  codedBody_ = coded.size();
+  decoder_->Take(coded, joined_, room(cutoff));
+}
+
+bool AnswerReader::bodyEnded(qint64 body) const {
+  if (!decoder_) return body >= Length;
+  // The announced length counts the bytes as sent; a chunked body has none.
+  return decoder_->Ended() || (!chunked_ && codedBody_ >= Length);
+}
+
 QByteArray AnswerReader::HeaderBlock() const { return headerEnd_ < 0 ? QByteArray() : joined_.left(headerEnd_); }
 
 qint64 AnswerReader::BodySize() const { return headerEnd_ < 0 ? 0 : qMax<qint64>(0, joined_.size() - (headerEnd_ + 4)); }
@@ -309,6 +344,10 @@ void AnswerReader::Clear() {
   headerEnd_ = -1;
   headEnd_ = 0;
   lineEnded_ = false;
+  codingRead_ = false;
+  decoder_.reset();
+  chunked_ = false;
+  codedBody_ = 0;
 }
 
 }  // namespace zol::http

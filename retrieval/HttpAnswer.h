@@ -4,11 +4,14 @@
 // bytes alone: the status classes, the announced length, the head-end cut, the size limit,
 // the header lines of a redirect and the refresh instruction of a short page.
 
+#include "formats/coding/ContentCoding.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace zol::http {
@@ -96,7 +99,9 @@ QByteArray HeaderValue(QByteArray value);
 // HTML looks for a page's character set in this many bytes of its body, wherever its head ends.
 constexpr qsizetype kPrescanBytes = 1024;
 
-// The answer being read, chunk by chunk, and what each chunk decides.
+// The answer being read, chunk by chunk, and what each chunk decides. A body coded with gzip or
+// deflate is decoded as it comes: what is joined, counted against the limit and read is what
+// decoded, and a coded body that turns out corrupt ends where its decoding stopped.
 class AnswerReader {
  public:
   enum class Step {
@@ -111,8 +116,8 @@ class AnswerReader {
     int value = 0;
   };
 
-  qint64 Totall = 0;     // body bytes counted
-  qint64 Length = 0;     // announced body length; 0 until read
+  qint64 Totall = 0;     // body bytes counted, as decoded
+  qint64 Length = 0;     // announced body length, as sent; 0 until read
   qsizetype Headpos = 0; // 1-based position of "</head>" relative to the newest chunk
 
   // Takes the next chunk. htcode and got404 belong to the whole fetch. A page whose head has
@@ -127,12 +132,14 @@ class AnswerReader {
 
   // The 1-based position of the ">" of the page's "</head>" once it has come; 0 before.
   int HeadEnd() const { return int(headEnd_); }
-  // Every chunk joined.
+  // Every chunk joined, a coded body decoded.
   const QByteArray& Joined() const { return joined_; }
+  // The body is being decoded.
+  bool Decoding() const { return decoder_ != nullptr; }
   bool HeadersComplete() const { return headerEnd_ >= 0; }
   // The text before the first CR LF CR LF; empty while the header block is incomplete.
   QByteArray HeaderBlock() const;
-  // Bytes after the header block.
+  // Bytes after the header block, as decoded.
   qint64 BodySize() const;
   void Clear();
 
@@ -141,6 +148,17 @@ class AnswerReader {
   qsizetype headerEnd_ = -1;
   qsizetype headEnd_ = 0;
   bool lineEnded_ = false;  // a line end has come; looked for in each chunk, not the whole answer
+  bool codingRead_ = false;  // the header block's codings have been looked at
+  std::unique_ptr<coding::BodyDecoder> decoder_;
+  bool chunked_ = false;  // the decoded body is chunked: its end is its last chunk, not a length
+  qint64 codedBody_ = 0;  // body bytes received, as sent
+
+  // Starts decoding a body coded with gzip or deflate: the body bytes joined so far are decoded.
+  void startDecoding(qint64 cutoff);
+  // Decoded bytes that may still be joined: one more than the limit, which then ends the answer.
+  qint64 room(qint64 cutoff) const { return qMax<qint64>(0, cutoff + 1 - BodySize()); }
+  // The body has all come: its announced length, or the end of its coded stream.
+  bool bodyEnded(qint64 body) const;
 };
 
 }  // namespace zol::http

@@ -214,6 +214,8 @@ void ZolTCP::Answer() {
   const QByteArray& crlf = Objects::CRLF();
   QByteArray request = "GET " + http::RequestPath(Location) + " HTTP/1.0" + crlf;
   request += Objects::BasicHeaders();
+  // The codings this client decodes; without the line a server may pick any other.
+  request += "Accept-Encoding: gzip, deflate" + crlf;
   request += "Cookie: " + http::HeaderValue(CookieText()) + crlf;
   request += "Connection: keep-alive" + crlf;
   request += "Host: " + http::RequestHost(Hostname, Port) + crlf;

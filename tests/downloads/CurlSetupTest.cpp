@@ -243,6 +243,68 @@ TEST(FinalAddress, FollowsEveryRedirectAsCurlDoes) {
   EXPECT_FALSE(Downloads::SameOrigin("http://host/a", "http://other/a"));
 }
 
+// curl's dump of header blocks, kept small as it comes, decides as the whole dump does, however
+// long its blocks grow and however its reads fall.
+TEST(HeaderDump, DecidesAsTheWholeDumpHoweverLong) {
+  const QString asked = "http://127.0.0.1:8080/t/b.bin";
+  // Other header lines of 100 bytes each, filling kilobytes.
+  const auto filler = [](int kilobytes) {
+    QByteArray lines;
+    for (int i = 0; i < kilobytes * 1024 / 100; ++i)
+      lines += "X-Filler-" + QByteArray::number(100000 + i) + ": " + QByteArray(81, 'f') + "\r\n";
+    return lines;
+  };
+  const auto moved = [&filler](const QByteArray& location, int kilobytes) {
+    return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\n" + filler(kilobytes) + "Content-Length: 0\r\n\r\n";
+  };
+  const QByteArray file = "HTTP/1.1 200 OK\r\nContent-Length: 406\r\n\r\n";
+  QByteArray chain;
+  for (int i = 1; i <= 5; ++i) chain += moved("/c" + QByteArray::number(i), 20);
+  QByteArray hints;
+  for (int i = 0; i < 3000; ++i) hints += "HTTP/1.1 103 Early Hints\r\nContent-Length: x\r\n\r\n";
+  struct Case {
+    const char* name;
+    QByteArray dump;
+    bool untrusted;
+    quint64 announced;
+    QString address;
+  } cases[] = {
+      {"one answer", file, false, 406, asked},
+      {"lengths that disagree", "HTTP/1.1 200 OK\r\nContent-Length: 406\r\nContent-Length: 5\r\n\r\n", true, 0, asked},
+      {"a redirect, then the file", moved("/s/f.bin", 1) + file, false, 406, "http://127.0.0.1:8080/s/f.bin"},
+      {"a length after 100 KB", "HTTP/1.1 200 OK\r\n" + filler(100) + "Content-Length: 406\r\n\r\n", false, 406, asked},
+      {"lengths that disagree after 100 KB",
+       "HTTP/1.1 200 OK\r\n" + filler(100) + "Content-Length: 406\r\nContent-Length: 5\r\n\r\n", true, 0, asked},
+      {"lengths that disagree 100 KB apart",
+       "HTTP/1.1 200 OK\r\nContent-Length: 406\r\n" + filler(100) + "Content-Length: 406, 5\r\n\r\n", true, 0, asked},
+      {"one length repeated past 100 KB",
+       "HTTP/1.1 200 OK\r\nContent-Length: 406\r\n" + filler(100) + "Content-Length: 406\r\ncontent-length:406\r\n\r\n",
+       false, 406, asked},
+      {"a chain of 100 KB, then the file", chain + file, false, 406, "http://127.0.0.1:8080/c5"},
+      {"a chain of 100 KB, then lengths that disagree",
+       chain + "HTTP/1.1 200 OK\r\nContent-Length: 406\r\nContent-Length: 5\r\n\r\n", true, 0,
+       "http://127.0.0.1:8080/c5"},
+      {"a redirect whose lengths disagree, then a chain",
+       "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n" + chain + file, true, 406,
+       "http://127.0.0.1:8080/c5"},
+      {"3000 answers ahead of the file, each with a length that is none", hints + file, true, 406, asked},
+      {"a Location after 100 KB", "HTTP/1.1 301 Moved\r\n" + filler(100) + "Location: /far\r\n\r\n" + file, false, 406,
+       "http://127.0.0.1:8080/far"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const qsizetype piece : {c.dump.size(), qsizetype(4096), qsizetype(777), qsizetype(1)}) {
+      Downloads::HeaderDump dump;
+      for (qsizetype at = 0; at < c.dump.size(); at += piece) dump.Add(c.dump.mid(at, piece));
+      const QByteArray kept = dump.Text();
+      EXPECT_LE(kept.size(), Downloads::HeaderDump::kBlockBytes + 1024) << piece;
+      EXPECT_EQ(Downloads::UntrustedLength(kept), c.untrusted) << piece;
+      EXPECT_EQ(Downloads::AnnouncedLength(kept), c.announced) << piece;
+      EXPECT_EQ(Downloads::FinalAddress(asked, kept), c.address) << piece;
+    }
+  }
+}
+
 TEST(SplitLogin, TakesOutWhatCurlWouldReadAsALogIn) {
   struct Case {
     QString address;

@@ -218,6 +218,31 @@ TEST_F(Downloading, ShortAnswersAndUntrustedLengthsEndAsErrors) {
   moved.body = "<html><body>moved</body></html>";
   moved.contentLength = false;
   moved.header("Content-Length", "5").header("Content-Length", QByteArray::number(moved.body.size()));
+  // Header lines of 100 bytes each, filling kilobytes of a header block.
+  const auto filler = [](HttpReply reply, int kilobytes) {
+    for (int i = 0; i < kilobytes * 1024 / 100; ++i)
+      reply.header("X-Filler-" + QByteArray::number(100000 + i), QByteArray(100 - 19, 'f'));
+    return reply;
+  };
+  // The lengths after 100 KB of other lines, which come first: the rest of the block comes in a
+  // read of its own, later.
+  HttpReply late = filler(HttpReply::Text(200, body, "application/octet-stream"), 100);
+  late.contentLength = false;
+  late.header("Content-Length", "5").header("Content-Length", real);
+  HttpReply lateRead = late;
+  qint64 lengthsAt = QByteArray("HTTP/1.0 200 OK\r\n").size();
+  for (const auto& [name, value] : late.headers) {
+    if (name == "Content-Length") break;
+    lengthsAt += name.size() + 2 + value.size() + 2;
+  }
+  lateRead.cuts << lengthsAt;
+  lateRead.chunkDelayMs = 300;
+  // Five redirects of 20 KB of header lines each, then lengths that disagree.
+  for (int i = 1; i <= 5; ++i) {
+    server.route("/files/chain" + QByteArray::number(i) + ".bin",
+                 filler(HttpReply::Redirect(302, "/files/chain" + QByteArray::number(i + 1) + ".bin"), 20));
+  }
+  server.route("/files/chain6.bin", lengths({"5", real}));
   struct Case {
     const char* path;
     HttpReply reply;
@@ -233,6 +258,10 @@ TEST_F(Downloading, ShortAnswersAndUntrustedLengthsEndAsErrors) {
       {"/past-64-bits.bin", lengths({"18446744073709551646"}), "Error CURL8"},
       // A redirect's own body has no known end either: it is no answer to go on from.
       {"/moved.bin", moved, "Error CURL8"},
+      // However long the header blocks, every Content-Length line is read.
+      {"/lengths-after-100k.bin", late, "Error CURL8"},
+      {"/lengths-in-a-later-read.bin", lateRead, "Error CURL8"},
+      {"/after-a-long-chain.bin", HttpReply::Redirect(302, "/files/chain1.bin"), "Error CURL8"},
   };
   constexpr int kCases = int(std::size(cases));
   const QStringList urls = routeAndPaste(cases);

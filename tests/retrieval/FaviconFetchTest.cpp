@@ -243,6 +243,20 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
   missing.reason = "Not Found";
   HttpReply empty = HttpReply::Text(200, "", "image/x-icon");
   empty.keepAlive = true;
+  // Coded icons: each ends at its coded length or its last chunk, the connection kept.
+  const auto coded = [&ico](const QByteArray& coding, int chunks = 0) {
+    HttpReply reply = HttpReply::Coded(coding, ico, "image/x-icon");
+    reply.keepAlive = true;
+    reply.chunked = chunks;
+    return reply;
+  };
+  // A few kilobytes that decode to more than the limit of 10 MB.
+  const HttpReply bomb = HttpReply::Coded("gzip", QByteArray(10485760 + 10, '\0'), "image/x-icon");
+  // Its check sum and length do not match: the icon before them decoded whole.
+  QByteArray badTrailer = HttpReply::Encode("gzip", ico);
+  badTrailer.replace(badTrailer.size() - 8, 8, QByteArray(8, '\x55'));
+  HttpReply corrupt = HttpReply::Text(200, badTrailer, "image/x-icon");
+  corrupt.header("Content-Encoding", "gzip");
   const Case cases[] = {
       {"an icon", HttpReply::Text(200, ico, "image/x-icon"), 0, ico, true},
       {"an icon without a length, ended by the close", noLength, 102, ico, true},
@@ -255,6 +269,13 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       {"a PNG of 16 by 1025", HttpReply::Text(200, png(16, 1025), "image/png"), 0, png(16, 1025), false},
       {"a PNG of 4000 by 4000", HttpReply::Text(200, png(4000, 4000), "image/png"), 0, png(4000, 4000), false},
       {"huge", huge, 1102, "", false},
+      {"an icon coded with gzip", coded("gzip"), 0, ico, true},
+      {"an icon coded with deflate", coded("deflate"), 0, ico, true},
+      {"an icon coded with raw deflate", coded("raw deflate"), 0, ico, true},
+      {"an icon chunked and coded with gzip", coded("gzip", 100), 0, ico, true},
+      {"a gzip bomb", bomb, 1102, "", false},
+      // What decoded before the corruption is read, as browsers read it.
+      {"an icon whose gzip trailer is corrupt", corrupt, 0, ico, true},
       // A refused status gives no icon, whatever its body; its closing reports nothing more.
       {"not found", missing, 500, "", false},
       {"not found, with an icon", refusedIcon(404, "Not Found", ico), 500, "", false},

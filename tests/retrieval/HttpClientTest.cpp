@@ -30,14 +30,17 @@ TEST_F(Fetching, RequestIsWrittenByteForByte) {
   } cases[] = {
       {"/a/b?x=1", true,
        "GET /a/b?x=1 HTTP/1.0\r\nAccept: */*\r\nAccept-Language: en\r\n"
-       "User-Agent: Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)\r\nCookie: \r\nConnection: keep-alive\r\n"
+       "User-Agent: Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)\r\nAccept-Encoding: gzip, deflate\r\n"
+       "Cookie: \r\nConnection: keep-alive\r\n"
        "Host: www.example.org\r\n\r\n"},
       {"", true,
        "GET / HTTP/1.0\r\nAccept: */*\r\nAccept-Language: en\r\n"
-       "User-Agent: Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)\r\nCookie: \r\nConnection: keep-alive\r\n"
+       "User-Agent: Zol Tarnquill/0.4 (Macintosh; N; Mac OS X)\r\nAccept-Encoding: gzip, deflate\r\n"
+       "Cookie: \r\nConnection: keep-alive\r\n"
        "Host: www.example.org\r\n\r\n"},
       {"/", false,
-       "GET / HTTP/1.0\r\nAccept: */*\r\nAccept-Language: en\r\nCookie: \r\nConnection: keep-alive\r\n"
+       "GET / HTTP/1.0\r\nAccept: */*\r\nAccept-Language: en\r\nAccept-Encoding: gzip, deflate\r\n"
+       "Cookie: \r\nConnection: keep-alive\r\n"
        "Host: www.example.org\r\n\r\n"},
   };
   server.setHandler([](const HttpRequest&) { return page("T"); });
@@ -962,6 +965,106 @@ TEST_F(Fetching, APageIsReadToItsOneAnnouncedLengthElseToItsClose) {
     const Item* item = Manager::items().Find(s->Shelf);
     EXPECT_EQ(item->Title, "At the end") << c.lines.constData();
     EXPECT_EQ(item->Description, "The whole page") << c.lines.constData();
+    server.closeAll();
+  }
+}
+
+// A page coded with gzip or deflate is read as it decodes: its title, description and icon link,
+// its length as sent, its limit as decoded. A coded body that breaks off or turns out corrupt is
+// read as far as it decoded, as browsers show it; a coding this client does not know is left as
+// it came.
+TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
+  const QByteArray meta =
+      "<title>Coded page</title><meta name=\"description\" content=\"Sent coded\">"
+      "<link rel=\"shortcut icon\" href=\"/img/coded.ico\">";
+  const QByteArray headed = "<html><head>" + meta + "</head><body>" + QByteArray(3000, 'x') + "</body></html>";
+  // Read whole: what it says comes after thousands of bytes that code to few.
+  const QByteArray late = "<html><body>" + QByteArray(20000, 'y') + meta + "</body></html>";
+  const auto kept = [](HttpReply reply) {
+    reply.keepAlive = true;
+    return reply;
+  };
+  const auto inChunks = [](HttpReply reply, int size) {
+    reply.chunked = size;
+    reply.keepAlive = true;
+    return reply;
+  };
+  // A body sent as it is, under a coding it may not be in.
+  const auto labelled = [](const QByteArray& body, const QByteArray& coding) {
+    return HttpReply::Text(200, body).header("Content-Encoding", coding);
+  };
+  const auto inReads = [](HttpReply reply, int size) {
+    reply.chunkSize = size;
+    reply.chunkDelayMs = 1;
+    return reply;
+  };
+  QByteArray brokenTrailer = HttpReply::Encode("gzip", late);
+  brokenTrailer.replace(brokenTrailer.size() - 8, 8, QByteArray(8, '\x55'));
+  // Text that codes to about as much as it is: its first half decodes from the first half sent.
+  QByteArray noise(20000, Qt::Uninitialized);
+  quint32 seed = 7;
+  for (char& ch : noise) {
+    seed = seed * 1103515245u + 12345u;
+    ch = char('a' + (seed >> 16) % 26);
+  }
+  const QByteArray noisy = "<html>" + meta + noise;
+  QByteArray brokenMiddle = HttpReply::Encode("gzip", noisy);
+  brokenMiddle = brokenMiddle.left(brokenMiddle.size() / 2) + QByteArray(200, '\xff');
+  HttpReply cut = HttpReply::Coded("gzip", noisy);
+  cut.closeAfter = 200 + cut.body.size() / 2;
+  // A few kilobytes that decode to 20 MB, far beyond the limit of 1 MB.
+  const QByteArray flood(20 * 1024 * 1024, ' ');
+  HttpReply unlengthed = HttpReply::Coded("gzip", late);
+  unlengthed.contentLength = false;
+  struct Case {
+    const char* name;
+    HttpReply reply;
+    int code;
+    bool read;  // the title, description and icon link were read
+  } cases[] = {
+      {"gzip", HttpReply::Coded("gzip", headed), 0, true},
+      {"x-gzip", HttpReply::Coded("x-gzip", headed), 0, true},
+      {"deflate", HttpReply::Coded("deflate", headed), 0, true},
+      {"raw deflate", HttpReply::Coded("raw deflate", headed), 0, true},
+      // Its length is the coded body's: the page ends there, although the connection stays open.
+      {"gzip without a head end, kept alive", kept(HttpReply::Coded("gzip", late)), 0, true},
+      {"deflate without a head end, kept alive", kept(HttpReply::Coded("raw deflate", late)), 0, true},
+      {"gzip without a length", unlengthed, 0, true},
+      {"gzip in reads of 7 bytes", inReads(HttpReply::Coded("gzip", late), 7), 0, true},
+      // Its last chunk ends it, the connection still open.
+      {"chunked and gzip", inChunks(HttpReply::Coded("gzip", late), 50), 0, true},
+      {"chunked in chunks of one byte and deflate", inChunks(HttpReply::Coded("deflate", late), 1), 0, true},
+      {"gzip bomb with its head first", HttpReply::Coded("gzip", headed.left(headed.indexOf("<body>")) + flood), 0,
+       true},
+      {"gzip bomb without a head end", HttpReply::Coded("gzip", "<html><body>" + flood), 1102, false},
+      {"chunked gzip bomb", inChunks(HttpReply::Coded("gzip", "<html><body>" + flood), 4096), 1102, false},
+      {"gzip whose trailer is corrupt", labelled(brokenTrailer, "gzip"), 0, true},
+      {"gzip corrupt halfway", labelled(brokenMiddle, "gzip"), 0, true},
+      {"gzip cut off by the close", cut, 0, true},
+      {"gzip that is none", labelled(headed, "gzip"), 0, false},
+      {"a coding not known", labelled(late, "br"), 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.setHandler([&](const HttpRequest&) { return c.reply; });
+    NetSocket* s = shelf("/");
+    s->Cutoff = 1024 * 1024;
+    Reports r(s);
+    s->Aquire();
+    ASSERT_TRUE(r.wait());
+    EXPECT_EQ(r.last().code, c.code);
+    // Never more than the limit was kept, whatever the body decoded to.
+    EXPECT_LE(r.last().source.size(), 1024 * 1024 + 1024);
+    const Item* item = Manager::items().Find(s->Shelf);
+    if (c.code != 0) {
+      EXPECT_EQ(item->Title, kX + "Error - HTML Size Limit Exceeded");
+    } else {
+      EXPECT_EQ(item->Title, c.read ? "Coded page" : "Untitled");
+      EXPECT_EQ(item->Description, c.read ? "Sent coded" : "");
+      EXPECT_EQ(item->Favicon, c.read ? "/img/coded.ico" : "");
+    }
+    settle(50);
+    EXPECT_EQ(r.list.size(), 1u);
     server.closeAll();
   }
 }

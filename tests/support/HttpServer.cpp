@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <sys/socket.h>
+#include <zlib.h>
 
 namespace zol::test {
 
@@ -50,11 +51,19 @@ QByteArray compose(const HttpReply& reply) {
   if (!reply.raw.isEmpty()) return reply.raw;
   QByteArray out = "HTTP/1.0 " + QByteArray::number(reply.status) + " " + reply.reason + "\r\n";
   for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-  if (reply.contentLength) out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+  if (reply.chunked > 0) {
+    out += "Transfer-Encoding: chunked\r\n";
+  } else if (reply.contentLength) {
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+  }
   if (reply.keepAlive) out += "Connection: keep-alive\r\n";
   out += "\r\n";
-  out += reply.body;
-  return out;
+  if (reply.chunked <= 0) return out + reply.body;
+  for (qsizetype at = 0; at < reply.body.size(); at += reply.chunked) {
+    const QByteArray piece = reply.body.mid(at, reply.chunked);
+    out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+  }
+  return out + "0\r\n\r\n";
 }
 
 }  // namespace
@@ -137,6 +146,27 @@ HttpReply HttpReply::Redirect(int status, const QByteArray& location) {
 HttpReply HttpReply::Raw(const QByteArray& raw) {
   HttpReply r;
   r.raw = raw;
+  return r;
+}
+
+QByteArray HttpReply::Encode(const QByteArray& coding, const QByteArray& body) {
+  const int windowBits = coding == "raw deflate" ? -MAX_WBITS : coding == "deflate" ? MAX_WBITS : 16 + MAX_WBITS;
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  QByteArray out(qsizetype(deflateBound(&z, uLong(body.size()))), Qt::Uninitialized);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+  z.avail_in = uInt(body.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  const int rc = deflate(&z, Z_FINISH);
+  out.truncate(qsizetype(z.total_out));
+  deflateEnd(&z);
+  return rc == Z_STREAM_END ? out : QByteArray();
+}
+
+HttpReply HttpReply::Coded(const QByteArray& coding, const QByteArray& body, const QByteArray& type) {
+  HttpReply r = Text(200, Encode(coding, body), type);
+  r.headers.append({"Content-Encoding", coding == "raw deflate" ? QByteArray("deflate") : coding});
   return r;
 }
 

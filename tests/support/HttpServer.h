@@ -55,10 +55,16 @@ struct HttpReply {
   int delayMs = 0;            // wait this long before the answer starts
   bool ranges = true;         // a Range request to a 200 answer gets 206 and its part; false ignores ranges
   bool ifRange = true;        // a range whose If-Range names no validator of the answer gets the whole file
+  int chunked = 0;            // the body in chunks of this many bytes, under Transfer-Encoding: chunked, no length
 
   static HttpReply Text(int status, const QByteArray& body, const QByteArray& type = "text/html");
   static HttpReply Redirect(int status, const QByteArray& location);
   static HttpReply Raw(const QByteArray& raw);
+  // A body as a server codes it: "gzip", "x-gzip", "deflate" (a zlib stream), or "raw deflate"
+  // (a deflate stream without zlib's wrapping, which some servers send as "deflate").
+  static QByteArray Encode(const QByteArray& coding, const QByteArray& body);
+  // A 200 answer with the body coded so, and its Content-Encoding.
+  static HttpReply Coded(const QByteArray& coding, const QByteArray& body, const QByteArray& type = "text/html");
   HttpReply& header(const QByteArray& name, const QByteArray& value);
 };
 

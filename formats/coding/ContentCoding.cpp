@@ -1,0 +1,193 @@
+#include "formats/coding/ContentCoding.h"
+
+#include <zlib.h>
+
+namespace zol::coding {
+
+namespace {
+
+// Decoded bytes are made in steps of this many, so that no step asks for more than the room.
+constexpr qint64 kStep = 65536;
+// A chunk's size line longer than this is no size line.
+constexpr qsizetype kLineBytes = 4096;
+
+// The items of a comma list of header values, trimmed and in lower case, empty ones left out.
+QList<QByteArray> items(const QList<QByteArray>& values) {
+  QList<QByteArray> out;
+  for (const QByteArray& value : values) {
+    for (const QByteArray& item : value.split(',')) {
+      const QByteArray name = item.trimmed().toLower();
+      if (!name.isEmpty()) out.append(name);
+    }
+  }
+  return out;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+Coding CodingOf(const QList<QByteArray>& contentEncodingValues) {
+  QList<QByteArray> codings = items(contentEncodingValues);
+  codings.removeAll("identity");
+  if (codings.isEmpty()) return Coding::Identity;
+  // Codings applied one over the other are rare enough to be left as they came.
+  if (codings.size() > 1) return Coding::Other;
+  if (codings[0] == "gzip" || codings[0] == "x-gzip") return Coding::Gzip;
+  if (codings[0] == "deflate") return Coding::Deflate;
+  return Coding::Other;
+}
+
+bool IsChunked(const QList<QByteArray>& transferEncodingValues) {
+  const QList<QByteArray> codings = items(transferEncodingValues);
+  return !codings.isEmpty() && codings.last() == "chunked";
+}
+
+struct BodyDecoder::Stream {
+  z_stream z{};
+  bool open = false;
+  ~Stream() {
+    if (open) inflateEnd(&z);
+  }
+};
+
+BodyDecoder::BodyDecoder(Coding coding, bool chunked) : coding_(coding), chunked_(chunked) {}
+
+BodyDecoder::~BodyDecoder() = default;
+
+void BodyDecoder::corrupt() {
+  ended_ = true;
+  corrupt_ = true;
+}
+
+void BodyDecoder::Take(QByteArrayView coded, QByteArray& out, qint64 room) {
+  if (ended_) return;
+  const qint64 limit = out.size() + qMax<qint64>(0, room);
+  if (chunked_) unchunk(coded, out, limit);
+  else decode(coded, out, limit);
+}
+
+void BodyDecoder::decode(QByteArrayView bytes, QByteArray& out, qint64 limit) {
+  if (coding_ == Coding::Gzip || coding_ == Coding::Deflate) {
+    inflate(bytes, out, limit - out.size());
+  } else {
+    out.append(bytes.first(qsizetype(qBound<qint64>(0, limit - out.size(), bytes.size()))));
+  }
+}
+
+void BodyDecoder::unchunk(QByteArrayView bytes, QByteArray& out, qint64 limit) {
+  // Each chunk's data is decoded as it comes: the body ends where its coded stream ends, before
+  // whatever framing follows, however the reads fall.
+  qsizetype at = 0;
+  while (at < bytes.size() && !ended_) {
+    if (chunkState_ == ChunkState::Data) {
+      const qsizetype n = qsizetype(qMin<qint64>(chunkLeft_, bytes.size() - at));
+      decode(bytes.sliced(at, n), out, limit);
+      at += n;
+      chunkLeft_ -= n;
+      if (chunkLeft_ == 0) chunkState_ = ChunkState::DataEnd;
+      continue;
+    }
+    // A line: the chunk's size, or the line end after its data.
+    const qsizetype end = bytes.indexOf('\n', at);
+    const qsizetype to = end < 0 ? bytes.size() : end;
+    line_.append(bytes.sliced(at, to - at));
+    at = end < 0 ? bytes.size() : end + 1;
+    if (line_.size() > kLineBytes) {
+      corrupt();
+      break;
+    }
+    if (end < 0) break;
+    const QByteArray line = line_.trimmed();
+    line_.clear();
+    if (chunkState_ == ChunkState::DataEnd) {
+      if (!line.isEmpty()) corrupt();
+      chunkState_ = ChunkState::Size;
+      continue;
+    }
+    // The size in hexadecimal, then perhaps extensions after ";".
+    qint64 size = 0;
+    qsizetype i = 0;
+    for (; i < line.size() && i < 15 && hexDigit(line[i]) >= 0; ++i) size = size * 16 + hexDigit(line[i]);
+    const QByteArray rest = line.mid(i).trimmed();
+    if (i == 0 || (!rest.isEmpty() && !rest.startsWith(';'))) {
+      corrupt();
+      break;
+    }
+    if (size == 0) {
+      ended_ = true;  // the last chunk; its trailer says nothing of the body
+      break;
+    }
+    chunkLeft_ = size;
+    chunkState_ = ChunkState::Data;
+  }
+}
+
+void BodyDecoder::inflate(QByteArrayView coded, QByteArray& out, qint64 room) {
+  QByteArray start;
+  if (!stream_) {
+    int windowBits = 16 + MAX_WBITS;  // gzip's header and trailer
+    if (coding_ == Coding::Deflate) {
+      // A zlib stream's two header bytes say so; without them the stream is raw deflate.
+      pending_.append(coded);
+      if (pending_.size() < 2) return;
+      const auto b0 = quint8(pending_[0]);
+      const auto b1 = quint8(pending_[1]);
+      const bool zlibHeader = (b0 & 0x0F) == Z_DEFLATED && (b0 >> 4) <= 7 && ((b0 << 8) | b1) % 31 == 0;
+      windowBits = zlibHeader ? MAX_WBITS : -MAX_WBITS;
+      start = std::move(pending_);
+      pending_.clear();
+      coded = start;
+    }
+    stream_ = std::make_unique<Stream>();
+    if (inflateInit2(&stream_->z, windowBits) != Z_OK) {
+      corrupt();
+      return;
+    }
+    stream_->open = true;
+  }
+  feed(coded, out, room);
+  // The bytes pointed at are the caller's: nothing of them is kept past this call.
+  stream_->z.next_in = nullptr;
+  stream_->z.avail_in = 0;
+}
+
+void BodyDecoder::feed(QByteArrayView coded, QByteArray& out, qint64 room) {
+  const qint64 limit = out.size() + qMax<qint64>(0, room);
+  z_stream& z = stream_->z;
+  qsizetype at = 0;
+  bool more = false;  // the last step filled its output: more may wait inside the stream
+  while (!ended_) {
+    if (z.avail_in == 0 && at < coded.size()) {
+      const qsizetype piece = qMin<qsizetype>(coded.size() - at, qsizetype(1) << 30);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(coded.data() + at));
+      z.avail_in = uInt(piece);
+      at += piece;
+    }
+    if (z.avail_in == 0 && !more) return;
+    // Without room the rest is dropped: the reader ends at its limit.
+    const qint64 step = qMin(kStep, limit - out.size());
+    if (step <= 0) return;
+    const qsizetype before = out.size();
+    out.resize(before + qsizetype(step));
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+    z.avail_out = uInt(step);
+    const int rc = ::inflate(&z, Z_NO_FLUSH);
+    out.resize(before + qsizetype(step - z.avail_out));
+    more = z.avail_out == 0;
+    if (rc == Z_STREAM_END) {
+      ended_ = true;
+    } else if (rc == Z_BUF_ERROR && z.avail_in == 0) {
+      more = false;  // nothing more without more input
+    } else if (rc != Z_OK) {
+      corrupt();
+    }
+  }
+}
+
+}  // namespace zol::coding
