@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPoint>
+#include <QPointer>
 #include <QSpontaneKeyEvent>
 #include <QString>
 #include <QTabBar>
@@ -117,6 +118,20 @@ inline void doubleClick(QWidget* control, QPoint local, Qt::MouseButton button =
   QTest::mousePress(w, button, {}, at);
   QTest::mouseRelease(w, button, {}, at);
   QTest::mouseDClick(w, button, {}, at);
+}
+
+// The second click of a double click at a point of the screen, as the window system delivers it:
+// to the window the first click went to while it shows, else to `beneath`, which it lay over (the
+// first click may have closed it); stamped `gapMs` after the click made just before through this
+// file, so that the window system makes it a double click as it does for a hand. QTest otherwise
+// stamps every click a double-click interval after the last one.
+inline void secondClickAt(QPointer<QWidget> first, QWidget* beneath, QPoint global, int gapMs,
+                          Qt::MouseButton button = Qt::LeftButton) {
+  QWidget* there = first && first->isVisible() ? first.data() : beneath;
+  ::QWindow* w = windowOf(there);
+  QTest::lastMouseTimestamp += gapMs - QTest::mouseDoubleClickInterval;
+  QTest::mousePress(w, button, {}, w->mapFromGlobal(global));
+  QTest::mouseRelease(w, button, {}, w->mapFromGlobal(global));
 }
 
 // Press, a path of moves, release: a drag of the pointer through the given points.

@@ -21,7 +21,10 @@
 #include "ui/main/Tabs.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -32,6 +35,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -360,6 +364,16 @@ void showStoringAtOnce(const QString& display) {
   Main::get().show();
   platform::setClipboardDisplayForTesting(display);
 }
+
+// The new-entry sheet opened with Ctrl+N on the main window, as the user presses it.
+Bookmark* openNewEntrySheet() {
+  Main::get().activateWindow();
+  if (!QTest::qWaitForWindowActive(&Main::get())) return nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  test::input::key(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
+  if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); })) return nullptr;
+  return &Bookmark::get();
+}
 }  // namespace
 
 TEST(SlowClipboard, TheTextIsPastedInTheBestFormItsOwnerOffers) {
@@ -430,8 +444,9 @@ TEST(SlowClipboard, TheTextIsPastedInTheBestFormItsOwnerOffers) {
   program.stop();
 }
 
-// The new-entry sheet's address field reads the clipboard as the list does: text offered only
-// as UTF-16, or only as text/plain, arrives there too, one line a line.
+// The new-entry sheet's address field reads the clipboard as the list does: text offered in any of
+// the usual forms, by an owner that lists its forms or not, arrives there too, one line a line,
+// with Ctrl+V and with Paste in the field's menu, which is there whenever Ctrl+V pastes.
 TEST(SlowClipboard, TheNewEntrySheetsAddressTakesTheFormsTheListTakes) {
   const test::XServer x;
   if (!x.installed()) GTEST_SKIP() << "no Xvfb";
@@ -442,10 +457,18 @@ TEST(SlowClipboard, TheNewEntrySheetsAddressTakesTheFormsTheListTakes) {
   const struct Case {
     const char* name;
     Offer offer;
+    Targets targets = Targets::Listed;
   } cases[] = {
       {"UTF-16 with a mark", {"text/plain;charset=utf-16", "\xFE\xFF" + utf16(text, QStringConverter::Utf16BE)}},
       {"UTF-16 without a mark", {"text/plain;charset=utf-16", utf16(text, QStringConverter::Utf16LE)}},
       {"text/plain", {"text/plain", text.toUtf8()}},
+      {"UTF8_STRING", {"UTF8_STRING", text.toUtf8()}},
+      {"text/plain;charset=utf-8", {"text/plain;charset=utf-8", text.toUtf8()}},
+      {"STRING", {"STRING", text.toLatin1()}},
+      {"UTF-16, the list of forms refused",
+       {"text/plain;charset=utf-16", utf16(text, QStringConverter::Utf16LE)},
+       Targets::Refused},
+      {"text/plain, the list of forms never given", {"text/plain", text.toUtf8()}, Targets::Unanswered},
   };
   test::ModalAnswerer answers;
   test::Program program;
@@ -453,22 +476,135 @@ TEST(SlowClipboard, TheNewEntrySheetsAddressTakesTheFormsTheListTakes) {
   showStoringAtOnce(display);
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    SlowOwner owner(display, {row.offer}, 0, std::chrono::milliseconds(0), Targets::Listed);
+    SlowOwner owner(display, {row.offer}, 0, std::chrono::milliseconds(0), row.targets);
     ASSERT_TRUE(owner.owns());
-    Main::get().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main::get()));
-    QWidget* focus = QApplication::focusWidget();
-    test::input::key(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); }));
-    Bookmark& sheet = Bookmark::get();
-    test::input::click(sheet.EditField1);
+    Bookmark* sheet = openNewEntrySheet();
+    ASSERT_NE(sheet, nullptr);
+    QLineEdit* field = sheet->EditField1;
+    test::input::click(field);
     test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(spinUntil([&] { return !sheet.EditField1->text().isEmpty(); }));
-    EXPECT_EQ(sheet.EditField1->text(), shown);
-    QPointer<Bookmark> gone = &sheet;
-    test::input::key(&sheet, Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return !field->text().isEmpty(); }));
+    EXPECT_EQ(field->text(), shown);
+    // Again, from the field's menu.
+    test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+    test::input::keyToFocus(Qt::Key_Delete);
+    ASSERT_EQ(field->text(), QString());
+    test::input::click(field, QPoint(4, field->height() / 2), Qt::RightButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return menu && menu->isVisible();
+    }));
+    const QList<QAction*> actions = menu->actions();
+    const auto paste =
+        std::find_if(actions.begin(), actions.end(), [](const QAction* a) { return a->text().startsWith("&Paste"); });
+    ASSERT_NE(paste, actions.end());
+    EXPECT_TRUE(spinUntil([&] { return (*paste)->isEnabled(); }));
+    const QPoint at = menu->actionGeometry(*paste).center();
+    test::input::moveTo(menu, at);
+    test::input::click(menu, at);
+    EXPECT_TRUE(spinUntil([&] { return !field->text().isEmpty(); }));
+    EXPECT_EQ(field->text(), shown);
+    if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();  // not input
+    QPointer<Bookmark> gone = sheet;
+    test::input::activateAsWindowManager(sheet);
+    test::input::key(sheet, Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return gone.isNull() || !gone->isVisible(); }));
   }
+  EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" | ").toStdString();
+  program.stop();
+}
+
+constexpr char kXChild[] = "ZOL_CLIPBOARD_X_CHILD";
+
+// What is copied or cut out of the new-entry sheet's address, and the X selection made of it,
+// has real line ends where the field shows its marks: another program reads the lines. The
+// program runs on an X server of the test's own, in a process of its own; xclip reads back.
+TEST(SlowClipboardX, WhatLeavesTheNewEntrySheetsAddressHasRealLineEnds) {
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  if (QStandardPaths::findExecutable("xclip").isEmpty()) GTEST_SKIP() << "no xclip";
+  ASSERT_FALSE(x.display().isEmpty());
+  const QByteArray display = x.display().toLocal8Bit();
+  EXPECT_TRUE(test::passesAlone(kXChild, "SlowClipboard.WhatLeavesTheNewEntrySheetsAddressHasRealLineEnds", 4 * kHangMs,
+                                {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.constData()}}));
+}
+
+namespace {
+// The X selection's text as another program reads it, answered by this one meanwhile.
+QString readWithXclip(const char* selection) {
+  QProcess xclip;
+  xclip.start("xclip", {"-o", "-selection", selection});
+  if (!xclip.waitForStarted(kHangMs)) return "(no xclip)";
+  spinUntil([&] { return xclip.state() == QProcess::NotRunning; });
+  return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+}  // namespace
+
+TEST(SlowClipboard, WhatLeavesTheNewEntrySheetsAddressHasRealLineEnds) {
+  if (!std::getenv(kXChild)) GTEST_SKIP() << "runs under the test above, on an X server of its own";
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  enum class Out { CtrlC, CtrlX, MenuCopy, MenuCut, Selected };
+  const struct Case {
+    const char* name;
+    Out out;
+    const char* selection;  // read back from
+    bool cut;               // the text leaves the field
+  } cases[] = {
+      {"Ctrl+C", Out::CtrlC, "clipboard", false},
+      {"Ctrl+X", Out::CtrlX, "clipboard", true},
+      {"menu Copy", Out::MenuCopy, "clipboard", false},
+      {"menu Cut", Out::MenuCut, "clipboard", true},
+      {"selected with the mouse", Out::Selected, "primary", false},
+  };
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  Main::get().show();
+  Bookmark* sheet = openNewEntrySheet();
+  ASSERT_NE(sheet, nullptr);
+  QLineEdit* field = sheet->EditField1;
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString lines = QString("http://row%1.example.com/a\nhttp://row%1.example.com/b\n").arg(++row);
+    field->setText(lines);  // what was pasted before, not input
+    ASSERT_EQ(field->text(), QString(lines).replace('\n', kLineMark));
+    if (QGuiApplication::focusWindow() != sheet->windowHandle()) test::input::activateAsWindowManager(sheet);
+    if (c.out == Out::Selected) {
+      test::input::drag(field, {QPoint(2, field->height() / 2), QPoint(field->width() / 2, field->height() / 2),
+                                QPoint(field->width() - 2, field->height() / 2)});
+      ASSERT_EQ(field->selectedText(), field->text());
+    } else {
+      test::input::click(field);
+      test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
+    }
+    if (c.out == Out::CtrlC || c.out == Out::CtrlX) {
+      test::input::keyToFocus(c.out == Out::CtrlX ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
+    } else if (c.out == Out::MenuCopy || c.out == Out::MenuCut) {
+      test::input::click(field, QPoint(4, field->height() / 2), Qt::RightButton);
+      QMenu* menu = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+      }));
+      const QList<QAction*> actions = menu->actions();
+      const QString item = c.out == Out::MenuCut ? "Cu&t" : "&Copy";
+      const auto chosen =
+          std::find_if(actions.begin(), actions.end(), [&](const QAction* a) { return a->text().startsWith(item); });
+      ASSERT_NE(chosen, actions.end());
+      ASSERT_TRUE((*chosen)->isEnabled());
+      const QPoint at = menu->actionGeometry(*chosen).center();
+      test::input::moveTo(menu, at);
+      test::input::click(menu, at);
+      ASSERT_TRUE(spinUntil([] { return !QApplication::activePopupWidget(); }));
+    }
+    EXPECT_EQ(readWithXclip(c.selection), lines);
+    EXPECT_EQ(field->text(), c.cut ? QString() : QString(lines).replace('\n', kLineMark));
+  }
+  sheet->close();
+  EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" | ").toStdString();
   program.stop();
 }
 
@@ -501,43 +637,79 @@ TEST(SlowClipboard, APasteThatCannotGetMemoryIsRefusedAndTold) {
   test::ModalAnswerer answers;
   test::Program program;
   ASSERT_TRUE(program.start());
-  Tabs::Swap("Bookmarks");
-  ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
-  Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
-  const QString table = Main::get().selectedTable();
-  Main::get().show();
-  platform::setClipboardDisplayForTesting(display);
-  {
+  showStoringAtOnce(display);
+  // Where the text is pasted with Ctrl+V, and what it holds then: the list, and the new-entry
+  // sheet's address, which tells it as the list does.
+  QPointer<Bookmark> sheet;
+  QString table;
+  const struct Where {
+    const char* name;
+    std::function<void()> open;
+    std::function<void()> paste;
+    std::function<QStringList()> holds;
+    QStringList next;      // after the next paste
+    QStringList andShort;  // after the short one
+  } wheres[] = {
+      {"the list",
+       [&] {
+         ASSERT_TRUE(Dataflow::AddTable("Links", "Bookmarks"));
+         table = Main::get().selectedTable();
+       },
+       [] { test::pasteIntoMain(); },
+       [&] { return addressesIn(table); },
+       {"http://after.example.com/", "http://later.example.com/"},
+       {"http://after.example.com/", "http://later.example.com/", "http://short.example.com/"}},
+      {"the new-entry sheet's address",
+       [&] {
+         sheet = openNewEntrySheet();
+         ASSERT_NE(sheet, nullptr);
+         test::input::click(sheet->EditField1);
+       },
+       [] { test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier); },
+       [&] { return sheet ? linesOf(sheet->EditField1->text()).split('\n', Qt::SkipEmptyParts) : QStringList(); },
+       {"http://after.example.com/x", "http://later.example.com/y"},
+       {"http://after.example.com/x", "http://later.example.com/y", "http://short.example.com/z"}},
+  };
+  for (const Where& where : wheres) {
+    SCOPED_TRACE(where.name);
+    const int told = answers.count();
+    where.open();
     SlowOwner owner(display, {{"UTF8_STRING", text}}, 256 * 1024, std::chrono::milliseconds(0), Targets::Listed, false);
     ASSERT_TRUE(owner.owns());
-    const test::AddressSpaceLimit limit(rlim_t(160) << 20);
-    ASSERT_TRUE(limit.set());
-    test::pasteIntoMain();
-    ASSERT_TRUE(spinUntil([&] { return answers.count() > 0; }, 4 * kHangMs));
-    ASSERT_EQ(answers.count(), 1);
-    EXPECT_EQ(answers.texts().first().trimmed(),
-              "Out of memory: the clipboard's text could not all be read, and nothing was pasted.");
-    EXPECT_EQ(Main::get().BookmarkList->rowCount(), 0);
-    EXPECT_EQ(storedIn(table), 0);
-    // The program goes on, under the same limit: the next paste is taken in.
-    SlowOwner next(display, "http://after.example.com/x\nhttp://later.example.com/y\n", 0,
-                   std::chrono::milliseconds(0));
-    ASSERT_TRUE(next.owns());
-    test::pasteIntoMain();
-    ASSERT_TRUE(spinUntil([&] { return Main::get().BookmarkList->rowCount() == 2 || answers.count() > 1; }));
-    EXPECT_EQ(addressesIn(table), (QStringList{"http://after.example.com/", "http://later.example.com/"}));
-    EXPECT_EQ(answers.count(), 1) << answers.texts().join(" | ").toStdString();
-    // A short paste asks for no more room than the rest of the program: with less left than a
-    // long text needs beside it, it is still taken in.
-    const test::AddressSpaceLimit tight(rlim_t(24) << 20);
-    ASSERT_TRUE(tight.set());
-    SlowOwner short_(display, "http://short.example.com/z\n", 0, std::chrono::milliseconds(0));
-    ASSERT_TRUE(short_.owns());
-    test::pasteIntoMain();
-    ASSERT_TRUE(spinUntil([&] { return Main::get().BookmarkList->rowCount() == 3 || answers.count() > 1; }));
-    EXPECT_EQ(addressesIn(table).value(2), "http://short.example.com/");
-    EXPECT_EQ(answers.count(), 1) << answers.texts().join(" | ").toStdString();
+    {
+      const test::AddressSpaceLimit limit(rlim_t(160) << 20);
+      ASSERT_TRUE(limit.set());
+      where.paste();
+      ASSERT_TRUE(spinUntil([&] { return answers.count() > told; }, 4 * kHangMs));
+      ASSERT_EQ(answers.count(), told + 1);
+      EXPECT_EQ(answers.texts().last().trimmed(),
+                "Out of memory: the clipboard's text could not all be read, and nothing was pasted.");
+      EXPECT_EQ(where.holds(), QStringList());
+      if (!sheet) {
+        EXPECT_EQ(storedIn(table), 0);
+      }
+      // The program goes on, under the same limit: the next paste is taken in.
+      SlowOwner next(display, "http://after.example.com/x\nhttp://later.example.com/y\n", 0,
+                     std::chrono::milliseconds(0));
+      ASSERT_TRUE(next.owns());
+      if (sheet) test::input::activateAsWindowManager(sheet);
+      where.paste();
+      ASSERT_TRUE(spinUntil([&] { return where.holds().size() == 2 || answers.count() > told + 1; }));
+      EXPECT_EQ(where.holds(), where.next);
+      EXPECT_EQ(answers.count(), told + 1) << answers.texts().join(" | ").toStdString();
+      // A short paste asks for no more room than the rest of the program: with less left than a
+      // long text needs beside it, it is still taken in.
+      const test::AddressSpaceLimit tight(rlim_t(24) << 20);
+      ASSERT_TRUE(tight.set());
+      SlowOwner short_(display, "http://short.example.com/z\n", 0, std::chrono::milliseconds(0));
+      ASSERT_TRUE(short_.owns());
+      where.paste();
+      ASSERT_TRUE(spinUntil([&] { return where.holds().size() == 3 || answers.count() > told + 1; }));
+      EXPECT_EQ(where.holds(), where.andShort);
+      EXPECT_EQ(answers.count(), told + 1) << answers.texts().join(" | ").toStdString();
+    }
   }
+  if (sheet) sheet->close();
   program.stop();
 }
 #endif

@@ -4,6 +4,7 @@
 // server.
 #include "app/Dataflow.h"
 #include "app/Items.h"
+#include "platform/Browser.h"
 #include "platform/NetworkStatus.h"
 #include "platform/WindowSystem.h"
 #include "prefs/Cache.h"
@@ -14,11 +15,13 @@
 #include "tests/support/Spoken.h"
 #include "tests/support/WindowInput.h"
 #include "tests/ui/PrefsInFront.h"
+#include "ui/chrome/ListBox.h"
 #include "ui/chrome/OneLine.h"
 #include "ui/chrome/PrefsLink.h"
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Rectangle.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/details/Details.h"
 #include "ui/dialogs/Bookmark.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -28,6 +31,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace zol;
 using test::selectedRecords;
@@ -212,6 +217,100 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
   EXPECT_TRUE(sheet->EditField1->text().isEmpty());
   EXPECT_TRUE(sheet->EditField2->text().isEmpty());
   sheet->close();
+}
+
+// A click or key meant for the sheet never acts on the list beneath it: the second click of a
+// double click on Submit or Cancel, which lands where the button was once the first has closed the
+// sheet, with the double click the window system makes of it, and a second Return pressed right
+// after the one that submits. No row opens in the browser or in the details window, and the
+// selection stays.
+TEST_F(NewEntry, TheRestOfADoubleClickOrASecondReturnStaysOffTheListBeneath) {
+  Tabs::Swap("Bookmarks");
+  Main::get().Dryswitch->setValue(false);  // an entry is stored at once
+  ASSERT_TRUE(Dataflow::AddTable("Beneath", "Bookmarks"));
+  const QString table = Main::get().selectedTable();
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_TRUE(Dataflow::MaxDB()->execute(
+        "INSERT INTO " + table + " (fTitle, fHandle, fAddress) VALUES (?, ?, ?)",
+        {QString("Page %1").arg(i), QString::number(100 + i), QString("http://p%1.example.com/").arg(i)}));
+  }
+  Tabs::Swap("Bookmarks");
+  Main::get().CategoryList->setListIndex(0);
+  ListBox* list = Main::get().BookmarkList;
+  QWidget* rows = list->viewport();
+  ASSERT_EQ(list->rowCount(), 60);
+  QStringList opened;
+  const platform::UrlOpener savedOpener = platform::urlOpener();
+  platform::urlOpener() = [&](const QString& address) {
+    opened << address;
+    return true;
+  };
+  const auto selectedHandles = [list] {
+    QStringList handles;
+    for (int r = 0; r < list->rowCount(); ++r) {
+      if (list->isRowSelected(r)) handles << list->cellTag(r, 0).toString();
+    }
+    return handles;
+  };
+  // Where the sheet's buttons lie over the list.
+  std::map<QString, QPoint> buttonAt;
+  {
+    Bookmark* sheet = pressCtrlN();
+    ASSERT_NE(sheet, nullptr);
+    for (const char* name : {"OKCaption", "CanCaption"}) {
+      QWidget* button = findControl(sheet, name);
+      ASSERT_NE(button, nullptr);
+      buttonAt[name] = button->mapToGlobal(button->rect().center());
+    }
+    QPointer<Bookmark> gone = sheet;
+    sheet->close();  // set up, not input
+    ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
+  }
+  struct Case {
+    const char* button;  // clicked twice; none: Return pressed twice
+    int gapMs;           // between the two
+  } cases[] = {{"OKCaption", 120}, {"OKCaption", 250}, {"CanCaption", 120}, {"CanCaption", 250}, {nullptr, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button ? c.button : "Return") + ", " + std::to_string(c.gapMs) + " ms");
+    const QPoint global = buttonAt[c.button ? c.button : "OKCaption"];
+    const int under = list->rowAt(rows->mapFromGlobal(global));
+    ASSERT_GE(under, 0);
+    // The row under the button clicked, then the one below it selected with the keyboard, which
+    // the list has since the click.
+    test::input::activateAsWindowManager(&Main::get());
+    test::input::click(rows, rows->mapFromGlobal(global));
+    test::input::keyToFocus(Qt::Key_Down);
+    const QStringList selected = selectedHandles();
+    ASSERT_EQ(selected, QStringList{list->cellTag(under + 1, 0).toString()});
+    Bookmark* sheet = pressCtrlN();
+    ASSERT_NE(sheet, nullptr);
+    sheet->EditField1->setText("http://entered.example.com/");  // what was typed, not input
+    QPointer<Bookmark> gone = sheet;
+    if (c.button) {
+      test::input::click(findControl(sheet, c.button));
+      ASSERT_TRUE(closed(gone));
+      QElapsedTimer gap;
+      gap.start();
+      spinUntil([&] { return gap.elapsed() >= c.gapMs; }, c.gapMs);
+      test::input::secondClickAt(QPointer<QWidget>(gone.data()), &Main::get(), global, c.gapMs);
+    } else {
+      test::input::key(sheet, Qt::Key_Return);
+      ASSERT_TRUE(closed(gone));
+      // The window manager hands the keyboard back to the main window, and the second Return
+      // comes there.
+      test::input::activateAsWindowManager(&Main::get());
+      test::input::keyToFocus(Qt::Key_Return);
+    }
+    // Nothing more comes of it.
+    spinUntil([&] { return !opened.isEmpty() || (Details::exists() && Details::get().isVisible()); }, 300);
+    EXPECT_EQ(opened, QStringList());
+    EXPECT_FALSE(Details::exists() && Details::get().isVisible());
+    EXPECT_EQ(selectedHandles(), selected);
+    if (Details::exists()) Details::get().close();
+    opened.clear();
+  }
+  platform::urlOpener() = savedOpener;
+  EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" | ").toStdString();
 }
 
 TEST_F(NewEntry, AViewWithoutCategoriesGetsUntitledForTheEntry) {

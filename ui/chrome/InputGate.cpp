@@ -5,11 +5,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSet>
+#include <QStyleHints>
 #include <QWindow>
 
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace zol::InputGate {
 
@@ -110,10 +112,29 @@ struct Held {
   std::unique_ptr<QEvent> event;
 };
 
+// What is left of a sheet's input when it has closed, for the window beneath it. Times are the
+// window system's, as its input carries them.
+struct ClosedSheet {
+  std::optional<QPointF> pressAt;  // where the click that closed it was pressed
+  quint64 pressTime = 0;
+  int key = 0;  // the key that closed it
+  quint64 keyTime = 0;
+  bool mouseTaken = false;  // a press was dropped: its release goes too
+  bool keyTaken = false;    // a key press was dropped: its release goes too
+};
+
 struct State {
   int busy = 0;
   std::deque<Held> held;
   bool replayPosted = false;
+  // The window's last pointer and key input.
+  std::optional<QPointF> pressAt;
+  quint64 pressTime = 0;
+  Qt::MouseButtons buttons;
+  int key = 0;
+  quint64 keyTime = 0;
+  bool keyDown = false;
+  std::optional<ClosedSheet> closed;  // of a sheet that closed over the window
 };
 
 class Gate : public QObject {
@@ -146,6 +167,23 @@ class Gate : public QObject {
     if (--s->busy == 0 && !s->held.empty()) postReplay(w);
   }
 
+  void sheetClosed(const QWidget* sheet, QWidget* beneath) {
+    const State* s = find(sheet);
+    if (!s) return;
+    // Its input closed it: a handler of it runs, or a button or key is still held on it.
+    ClosedSheet closed;
+    if (s->busy > 0 || s->buttons != Qt::NoButton) {
+      closed.pressAt = s->pressAt;
+      closed.pressTime = s->pressTime;
+    }
+    if (s->busy > 0 || s->keyDown) {
+      closed.key = s->key;
+      closed.keyTime = s->keyTime;
+    }
+    if (!closed.pressAt && closed.key == 0) return;
+    at(beneath).closed = closed;
+  }
+
  protected:
   bool eventFilter(QObject* receiver, QEvent* e) override {
     const QEvent::Type type = e->type();
@@ -163,6 +201,10 @@ class Gate : public QObject {
       if (QWidget* popup = QApplication::activePopupWidget(); target && popup) target = popup;
     }
     if (!target) return false;
+    if (!move && !shortcut) {
+      if (fromClosedSheet(target, e)) return true;
+      note(target, e);
+    }
     const State* s = find(target);
     const bool held = s && !s->held.empty();
     if (move && !held) return false;
@@ -176,6 +218,93 @@ class Gate : public QObject {
 
  private:
   using QObject::QObject;
+
+  // Keeps the window's last pointer and key input, for when it is a sheet that closes.
+  void note(QWidget* target, const QEvent* e) {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease: {
+        State& s = at(target);
+        const auto* mouse = static_cast<const QMouseEvent*>(e);
+        if (e->type() != QEvent::MouseButtonRelease) {
+          s.pressAt = mouse->globalPosition();
+          s.pressTime = mouse->timestamp();
+        }
+        s.buttons = mouse->buttons();
+        return;
+      }
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        State& s = at(target);
+        const auto* key = static_cast<const QKeyEvent*>(e);
+        if (e->type() == QEvent::KeyPress) {
+          s.key = key->key();
+          s.keyTime = key->timestamp();
+          s.keyDown = true;
+        } else if (key->key() == s.key && !key->isAutoRepeat()) {
+          s.keyDown = false;
+        }
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  // Whether the input of the window belongs to a sheet that has just closed over it: it comes
+  // within the double-click interval of the sheet's own.
+  bool fromClosedSheet(QWidget* target, const QEvent* e) {
+    State* s = find(target);
+    if (!s || !s->closed) return false;
+    ClosedSheet& c = *s->closed;
+    const auto within = [](quint64 time, quint64 since) {
+      return time >= since && time - since <= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    };
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<const QMouseEvent*>(e);
+        const bool there = c.pressAt && within(mouse->timestamp(), c.pressTime) &&
+                           (mouse->globalPosition() - *c.pressAt).manhattanLength() <=
+                               QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        if (e->type() == QEvent::MouseButtonRelease) {
+          if (!there && !c.mouseTaken) return false;
+          if (mouse->buttons() == Qt::NoButton) c.mouseTaken = false;
+          return true;
+        }
+        if (there) {
+          c.mouseTaken = true;
+          return true;
+        }
+        // A press elsewhere, or later, is one of the window's own.
+        c.pressAt.reset();
+        c.mouseTaken = false;
+        return false;
+      }
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        const auto* key = static_cast<const QKeyEvent*>(e);
+        if (c.key == 0 || key->key() != c.key) return false;
+        const bool soon = within(key->timestamp(), c.keyTime);
+        if (e->type() == QEvent::KeyRelease) {
+          if (!soon && !c.keyTaken && !key->isAutoRepeat()) return false;
+          if (!key->isAutoRepeat()) c.keyTaken = false;
+          return true;
+        }
+        // The key held down repeats for as long as it is held.
+        if (soon || key->isAutoRepeat()) {
+          c.keyTaken = true;
+          return true;
+        }
+        c.key = 0;
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
 
   bool anyHeld() const {
     for (const auto& [w, s] : states_) {
@@ -237,6 +366,11 @@ class Gate : public QObject {
 }  // namespace
 
 void install() { Gate::get(); }
+
+void sheetClosed(const QWidget* sheet, QWidget* beneath) {
+  Gate* gate = Gate::get();
+  if (gate && sheet && beneath) gate->sheetClosed(sheet, beneath->window());
+}
 
 Busy::Busy(const QObject* inWindow) {
   Gate* gate = Gate::get();

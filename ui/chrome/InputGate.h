@@ -32,6 +32,12 @@ class Busy {
   QPointer<QWidget> owner_;  // the window a popup belongs to
 };
 
+// A sheet has closed over `beneath`, the window it belonged to. Input that began on the sheet
+// never acts on that window: the rest of the click that closed it (a release, the second click
+// of a double click and its double-click event at the same place) and the key that closed it,
+// pressed again or repeating, are dropped there within the double-click interval.
+void sheetClosed(const QWidget* sheet, QWidget* beneath);
+
 // Whether a handler of the window is under way.
 bool busy(const QWidget* window);
 // How many inputs of the window wait for it.

@@ -17,6 +17,8 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 namespace zol {
 
@@ -110,29 +112,83 @@ bool insertLines(QLineEdit* field, const QString& text, int longest) {
   return true;
 }
 
+// What a list field is given to tell a refused paste with.
+using Teller = std::function<void()>;
+
 // The clipboard's text pasted into a list field, read as the main list reads it: in whichever
-// usual form its owner offers (UTF-16 too), which the line edit's own paste does not know.
-void pasteLines(QLineEdit* field, int longest) {
-  platform::readClipboardText(field, [field, longest](const platform::ClipboardText& read) {
-    if (read.outOfMemory) {
-      platform::beep();
-      return;
+// usual form its owner offers (UTF-16 too), which the line edit's own paste does not know. A text
+// that cannot get its memory is refused and told, never left as an empty field.
+void pasteLines(QLineEdit* field, int longest, const Teller& outOfMemory) {
+  platform::readClipboardText(field, [field, longest, outOfMemory](const platform::ClipboardText& read) {
+    bool refused = read.outOfMemory;
+    if (!refused) {
+      try {
+        // A short plain paste stays the line edit's own, with its step to undo.
+        if (!read.text.isEmpty() && !insertLines(field, read.text, longest)) field->insert(read.text);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
     }
-    // A short plain paste stays the line edit's own, with its step to undo.
-    if (!read.text.isEmpty() && !insertLines(field, read.text, longest)) field->insert(read.text);
+    if (!refused) return;
+    if (outOfMemory) {
+      outOfMemory();
+    } else {
+      platform::beep();
+    }
   });
 }
 
-// Every way a paste or a drop reaches a list field, taken to insertLines, and a key that does not
-// fit it.
-bool takeLines(QLineEdit* field, QEvent* event, int longest) {
+// The selected lines of a list field put on the clipboard, each mark a line end again, as another
+// program reads lines; a cut takes them out. False where the line edit does nothing itself.
+bool copyLines(QLineEdit* field, bool cut) {
+  if (!field->hasSelectedText() || field->echoMode() != QLineEdit::Normal || (cut && field->isReadOnly())) {
+    return false;
+  }
+  QGuiApplication::clipboard()->setText(linesOf(field->selectedText()));
+  if (cut) field->del();
+  return true;
+}
+
+// The X selection that the line edit made of a list field's selected text gets line ends for
+// its marks. It is made at the end of a selection by the mouse or the keyboard, of the text as
+// the field shows it.
+void selectLines(QLineEdit* field) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard->supportsSelection() || !clipboard->ownsSelection()) return;
+  const QString selected = field->selectedText();
+  if (!selected.contains(kLineMark) || clipboard->text(QClipboard::Selection) != selected) return;
+  clipboard->setText(linesOf(selected), QClipboard::Selection);
+}
+
+// Whether the menu's item was connected to the field's slot, by name or by member as the
+// version of Qt has it; that connection is undone.
+template <typename Member>
+bool takeItem(QAction* action, QLineEdit* field, const char* slot, Member member) {
+  const bool byName = QObject::disconnect(action, SIGNAL(triggered()), field, slot);
+  return QObject::disconnect(action, &QAction::triggered, field, member) || byName;
+}
+
+// The menu's Paste is there whenever Ctrl+V would paste: the line edit's own test asks the
+// clipboard only for the forms it knows, and an owner that lists no forms offers it none.
+void enableOnRead(QAction* paste) {
+  platform::readClipboardText(paste, [paste](const platform::ClipboardText& read) {
+    paste->setEnabled(read.outOfMemory || !read.text.isEmpty());
+  });
+}
+
+// Every way a paste or a drop reaches a list field, taken to insertLines, a key that does not
+// fit it, and what is copied or cut of it.
+bool takeLines(QLineEdit* field, QEvent* event, int longest, const Teller& outOfMemory) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (key->matches(QKeySequence::Paste)) {
         if (field->isReadOnly()) return false;
-        pasteLines(field, longest);
+        pasteLines(field, longest, outOfMemory);
         return true;
+      }
+      if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) {
+        return copyLines(field, key->matches(QKeySequence::Cut));
       }
       // A key that does not fit is refused before the line edit lays the longer text out only to
       // take it back (the rule refuses what else comes in that way).
@@ -169,15 +225,20 @@ bool takeLines(QLineEdit* field, QEvent* event, int longest) {
     }
     case QEvent::ContextMenu: {
       if (field->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
-      // The line edit's own menu, with its Paste through insertLines.
+      // The line edit's own menu, with its Paste through insertLines and its Copy and Cut
+      // through copyLines.
       QMenu* menu = field->createStandardContextMenu();
       if (!menu) return false;
       for (QAction* action : menu->actions()) {
-        // Its Paste is the item connected to the field's paste, by name or by member as the
-        // version of Qt has it.
-        const bool byName = QObject::disconnect(action, SIGNAL(triggered()), field, SLOT(paste()));
-        if (!QObject::disconnect(action, &QAction::triggered, field, &QLineEdit::paste) && !byName) continue;
-        QObject::connect(action, &QAction::triggered, field, [field, longest] { pasteLines(field, longest); });
+        if (takeItem(action, field, SLOT(copy()), &QLineEdit::copy)) {
+          QObject::connect(action, &QAction::triggered, field, [field] { copyLines(field, false); });
+        } else if (takeItem(action, field, SLOT(cut()), &QLineEdit::cut)) {
+          QObject::connect(action, &QAction::triggered, field, [field] { copyLines(field, true); });
+        } else if (takeItem(action, field, SLOT(paste()), &QLineEdit::paste)) {
+          QObject::connect(action, &QAction::triggered, field,
+                           [field, longest, outOfMemory] { pasteLines(field, longest, outOfMemory); });
+          if (!field->isReadOnly()) enableOnRead(action);
+        }
       }
       menu->setAttribute(Qt::WA_DeleteOnClose);
       menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
@@ -202,7 +263,7 @@ QString withoutLineBreaks(QString text) {
 
 QString linesOf(QString text) { return text.replace(kLineMark, u'\n'); }
 
-void keepOneLine(QLineEdit* field, LineBreaks breaks) {
+void keepOneLine(QLineEdit* field, LineBreaks breaks, std::function<void()> outOfMemory) {
   if (!field || field->validator()) return;
   // The field's own limit would cut a paste before its line breaks are gone, counting them: the
   // limit moves into the same rule and applies to what stays.
@@ -210,7 +271,15 @@ void keepOneLine(QLineEdit* field, LineBreaks breaks) {
   const int longest = list && field->maxLength() == kNoLimit ? kLongestList : field->maxLength();
   field->setMaxLength(list ? 2 * longest + 1 : kNoLimit);
   field->setValidator(new OneLine(longest, breaks, field));
-  if (list) hookEvents(field, [field, longest](QEvent* event) { return takeLines(field, event, longest); });
+  if (list) {
+    hookEvents(field, [field, longest, outOfMemory = std::move(outOfMemory)](QEvent* event) {
+      return takeLines(field, event, longest, outOfMemory);
+    });
+    // After the line edit has set the selection, never inside its own setting of it.
+    QObject::connect(
+        QGuiApplication::clipboard(), &QClipboard::selectionChanged, field, [field] { selectLines(field); },
+        Qt::QueuedConnection);
+  }
   // What the field was given before it kept to one line.
   const QString text = field->text();
   if (std::any_of(text.cbegin(), text.cend(), isLineBreak)) field->setText(kept(text, breaks));

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 
 namespace zol {
@@ -30,8 +32,9 @@ QString linesOf(QString text);
 // without its line breaks, which the field would otherwise only hide from view and keep; its
 // length limit counts what stays. A list field keeps its lines whole: of a paste or a drop it takes
 // the whole lines that fit, and a key that does not fit is refused with a beep. A field that
-// already has a validator of its own keeps that one. The window builder does this for every one-line field it makes, after the row's setup:
-// with the breaks removed, unless the setup kept the field one line its own way.
-void keepOneLine(QLineEdit* field, LineBreaks breaks = LineBreaks::Removed);
+// already has a validator of its own keeps that one. The window builder does this for every one-line field it makes,
+// after the row's setup: with the breaks removed, unless the setup kept the field one line its own way. A list field's
+// paste that cannot get its memory is refused and left to `outOfMemory` to tell (a beep without one).
+void keepOneLine(QLineEdit* field, LineBreaks breaks = LineBreaks::Removed, std::function<void()> outOfMemory = {});
 
 }  // namespace zol

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
@@ -227,6 +228,11 @@ void QWindow::showEvent(QShowEvent* e) {
   }
   if (host_) placeSheet();
   QDialog::showEvent(e);
+}
+
+void QWindow::hideEvent(QHideEvent* e) {
+  if (host_ && !e->spontaneous()) InputGate::sheetClosed(this, host_);
+  QDialog::hideEvent(e);
 }
 
 void QWindow::changeEvent(QEvent* e) {

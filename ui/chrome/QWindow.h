@@ -49,6 +49,8 @@ class QWindow : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  // A sheet that closes leaves the rest of its input off the window it belonged to.
+  void hideEvent(QHideEvent* e) override;
   // A window laid out without a minimise box is never left minimised: a window manager that
   // still minimises it would hide the window it belongs to with it.
   void changeEvent(QEvent* e) override;

@@ -31,9 +31,11 @@ Bookmark::Bookmark() : SingleWindow(&Main::get()) {
   WindowBuilder build(this, {400, 222}, chromeKinds());
   build.add({
       {.name = "EditField2", .kind = "EditField", .place = {15, 65, 368, 22}, .size = 0, .accessible = "Title"},
-      // The intake reads one address a line: lines pasted or dropped here stay lines.
+      // The intake reads one address a line: lines pasted or dropped here stay lines. A paste too
+      // big for memory is told as the list tells it.
       {.name = "EditField1", .kind = "EditField", .place = {15, 111, 368, 22}, .size = 0, .accessible = "Address",
-       .setup = [](QWidget* w) { keepOneLine(static_cast<QLineEdit*>(w), LineBreaks::Marked); }},
+       .setup =
+           [](QWidget* w) { keepOneLine(static_cast<QLineEdit*>(w), LineBreaks::Marked, &Main::PasteOutOfMemory); }},
       {.name = "StaticText2", .kind = "StaticText", .place = {16, 143, 365, 38}, .multiline = true,
        .color = QColor(0xBFBFBF)},
       {.name = "StaticText4", .kind = "StaticText", .place = {15, 10, 292, 23}, .text = "New Bookmark:", .size = 16,

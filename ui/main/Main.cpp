@@ -414,11 +414,15 @@ void Main::Receptacle() {
   platform::readClipboardText(this, [this](const platform::ClipboardText& read) { pasteText(read); });
 }
 
+void Main::PasteOutOfMemory() {
+  Manager::MaxError(QString("Out of memory: the clipboard's text could not all be read, and nothing was pasted."),
+                    false);
+}
+
 void Main::pasteText(const platform::ClipboardText& read) {
   if (App::get().Quitting()) return;
   if (read.outOfMemory) {
-    Manager::MaxError(QString("Out of memory: the clipboard's text could not all be read, and nothing was pasted."),
-                      false);
+    PasteOutOfMemory();
     return;
   }
   const QString& text = read.text;

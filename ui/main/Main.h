@@ -160,6 +160,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void DebriefList() override;
   // Reads the clipboard, then takes in its text; the window goes on meanwhile.
   void Receptacle() override;
+  // Tells that a paste could not get the memory for the clipboard's text and took in nothing.
+  static void PasteOutOfMemory();
   void ProcessMe(const std::vector<DropItem>& items);
   // The favicon a row of the list shows, read from its record when the row is drawn.
   QImage ListedFavicon(int row);
