@@ -32,6 +32,15 @@ bool startsHandlers(QEvent::Type type) {
   }
 }
 
+// A key that is only held with others.
+bool isModifier(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+         key == Qt::Key_AltGr;
+}
+
+// A key that presses a sheet's default button.
+bool answers(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
 // Quitting is possible from any window at any moment.
 bool quits(const QObject* receiver, const QEvent* e) {
   if (e->type() == QEvent::Shortcut) {
@@ -286,15 +295,21 @@ class Gate : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         const auto* key = static_cast<const QKeyEvent*>(e);
-        if (c.key == 0 || key->key() != c.key) return false;
+        if (c.key == 0) return false;
+        if (key->key() != c.key) {
+          // Another key pressed in between is the window's own, and so is what comes after it.
+          if (e->type() == QEvent::KeyPress && !isModifier(key->key())) c.key = 0;
+          return false;
+        }
         const bool soon = within(key->timestamp(), c.keyTime);
         if (e->type() == QEvent::KeyRelease) {
-          if (!soon && !c.keyTaken && !key->isAutoRepeat()) return false;
+          if (!(soon && answers(c.key)) && !c.keyTaken && !key->isAutoRepeat()) return false;
           if (!key->isAutoRepeat()) c.keyTaken = false;
           return true;
         }
-        // The key held down repeats for as long as it is held.
-        if (soon || key->isAutoRepeat()) {
+        // The key held down repeats for as long as it is held; Return, which answers a sheet,
+        // pressed twice in a hurry, is meant for the sheet both times.
+        if ((soon && answers(c.key)) || key->isAutoRepeat()) {
           c.keyTaken = true;
           return true;
         }
