@@ -4,6 +4,7 @@
 #include "ui/chrome/WindowBuilder.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -199,6 +200,34 @@ inline bool chooseMenuItem(QMenuBar* bar, QAction* item) {
     return true;
   }
   return false;
+}
+
+// An item of a field's own contextual menu chosen as a hand does: a right-click near the field's
+// start, then a click on the first item whose text begins with `text`, once it is enabled. False
+// when the menu does not open or the item is not there or stays disabled.
+inline bool chooseFieldMenuItem(QWidget* field, const QString& text) {
+  click(field, QPoint(4, field->height() / 2), Qt::RightButton);
+  const auto waitFor = [](const auto& holds) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!holds() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return holds();
+  };
+  QMenu* menu = nullptr;
+  if (!waitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+      })) {
+    return false;
+  }
+  QAction* item = nullptr;
+  for (QAction* a : menu->actions())
+    if (!item && a->text().startsWith(text)) item = a;
+  if (!item || !waitFor([item] { return item->isEnabled(); })) return false;
+  const QPoint at = menu->actionGeometry(item).center();
+  moveTo(menu, at);
+  click(menu, at);
+  return waitFor([] { return !QApplication::activePopupWidget(); });
 }
 
 // A close as the window manager sends it (a close box, Alt+F4): an event from the window system

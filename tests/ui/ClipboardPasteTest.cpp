@@ -489,20 +489,7 @@ TEST(SlowClipboard, TheNewEntrySheetsAddressTakesTheFormsTheListTakes) {
     test::input::keyToFocus(Qt::Key_A, Qt::ControlModifier);
     test::input::keyToFocus(Qt::Key_Delete);
     ASSERT_EQ(field->text(), QString());
-    test::input::click(field, QPoint(4, field->height() / 2), Qt::RightButton);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      return menu && menu->isVisible();
-    }));
-    const QList<QAction*> actions = menu->actions();
-    const auto paste =
-        std::find_if(actions.begin(), actions.end(), [](const QAction* a) { return a->text().startsWith("&Paste"); });
-    ASSERT_NE(paste, actions.end());
-    EXPECT_TRUE(spinUntil([&] { return (*paste)->isEnabled(); }));
-    const QPoint at = menu->actionGeometry(*paste).center();
-    test::input::moveTo(menu, at);
-    test::input::click(menu, at);
+    ASSERT_TRUE(test::input::chooseFieldMenuItem(field, "&Paste"));
     EXPECT_TRUE(spinUntil([&] { return !field->text().isEmpty(); }));
     EXPECT_EQ(field->text(), shown);
     if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();  // not input
@@ -583,22 +570,7 @@ TEST(SlowClipboard, WhatLeavesTheNewEntrySheetsAddressHasRealLineEnds) {
     if (c.out == Out::CtrlC || c.out == Out::CtrlX) {
       test::input::keyToFocus(c.out == Out::CtrlX ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
     } else if (c.out == Out::MenuCopy || c.out == Out::MenuCut) {
-      test::input::click(field, QPoint(4, field->height() / 2), Qt::RightButton);
-      QMenu* menu = nullptr;
-      ASSERT_TRUE(spinUntil([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-      }));
-      const QList<QAction*> actions = menu->actions();
-      const QString item = c.out == Out::MenuCut ? "Cu&t" : "&Copy";
-      const auto chosen =
-          std::find_if(actions.begin(), actions.end(), [&](const QAction* a) { return a->text().startsWith(item); });
-      ASSERT_NE(chosen, actions.end());
-      ASSERT_TRUE((*chosen)->isEnabled());
-      const QPoint at = menu->actionGeometry(*chosen).center();
-      test::input::moveTo(menu, at);
-      test::input::click(menu, at);
-      ASSERT_TRUE(spinUntil([] { return !QApplication::activePopupWidget(); }));
+      ASSERT_TRUE(test::input::chooseFieldMenuItem(field, c.out == Out::MenuCut ? "Cu&t" : "&Copy"));
     }
     EXPECT_EQ(readWithXclip(c.selection), lines);
     EXPECT_EQ(field->text(), c.cut ? QString() : QString(lines).replace('\n', kLineMark));

@@ -95,20 +95,7 @@ class NewEntry : public ::testing::Test {
     if (in == In::CtrlV) {
       test::input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
     } else if (in == In::Menu) {
-      test::input::click(field, QPoint(4, field->height() / 2), Qt::RightButton);
-      QMenu* menu = nullptr;
-      ASSERT_TRUE(spinUntil([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-      }));
-      const QList<QAction*> actions = menu->actions();
-      const auto paste = std::find_if(actions.begin(), actions.end(),
-                                      [](const QAction* a) { return a->text().startsWith("&Paste"); });
-      ASSERT_NE(paste, actions.end());
-      const QPoint at = menu->actionGeometry(*paste).center();
-      test::input::moveTo(menu, at);
-      test::input::click(menu, at);
-      ASSERT_TRUE(spinUntil([] { return !QApplication::activePopupWidget(); }));
+      ASSERT_TRUE(test::input::chooseFieldMenuItem(field, "&Paste"));
     } else {
       QMimeData data;
       data.setText(text);
