@@ -3,8 +3,8 @@
 #include "ui/chrome/TabPanel.h"
 #include "ui/chrome/WindowBuilder.h"
 
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
