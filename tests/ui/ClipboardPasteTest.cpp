@@ -10,6 +10,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/WindowInput.h"
 #include "tests/support/XServer.h"
 #include "tests/ui/MainFixture.h"
@@ -17,16 +18,21 @@
 #include "ui/chrome/OneLine.h"
 #include "ui/dialogs/Bookmark.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/chrome/WindowFront.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
+#include "ui/prefs/Settings.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +289,55 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
   EXPECT_EQ(ends->idxField(0).toString(), "http://www.example629999.com/");
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
   program.stop();
+}
+
+// Ctrl+Q right after Ctrl+V, while the text is still on its way from a slow owner: the paste was
+// handed in with its key, so the close routine waits for it and every address is stored.
+TEST(SlowClipboard, APasteStillOnItsWayAtAQuitIsStoredWhole) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  const QString display = x.display();
+  ASSERT_FALSE(display.isEmpty());
+  constexpr int kAddresses = 20000;
+  QByteArray text;
+  for (int i = 0; i < kAddresses; ++i) text += "http://onitsway" + QByteArray::number(i) + ".example.com/\n";
+  test::TempHome home;
+  EXPECT_EXIT(test::runProgramHere([display, text] {
+                Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
+                Dataflow::AddTable("Links", "Bookmarks");
+                platform::setClipboardDisplayForTesting(display);
+                // Serves until the process ends.
+                auto* owner = new SlowOwner(display, text, 16 * 1024, std::chrono::milliseconds(20));
+                if (!owner->owns()) std::_Exit(5);
+                // The preferences that a first start shows are closed, and the main window is in front.
+                if (Settings::exists() && Settings::get().isVisible()) test::input::closeAsWindowManager(&Settings::get());
+                test::input::activateAsWindowManager(&Main::get());
+                if (!spinUntil([] { return Manager::WindowFront == "Main"; })) std::_Exit(6);
+                test::pasteIntoMain();
+                // The quit comes once the first piece is taken, the rest still on its way.
+                auto* poll = new QTimer(qApp);
+                QObject::connect(poll, &QTimer::timeout, [poll] {
+                  if (platform::clipboardProgress().taken == 0) return;
+                  poll->stop();
+                  test::input::key(&Main::get(), Qt::Key_Q, Qt::ControlModifier);
+                });
+                poll->start(0);
+              }),
+              testing::ExitedWithCode(0), "");
+  int stored = 0;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "on-its-way");
+    db.setDatabaseName(home.supportFolder() + "/data/bookmarks.data");
+    ASSERT_TRUE(db.open());
+    for (const QString& table : db.tables()) {
+      if (!table.startsWith("Table_")) continue;
+      QSqlQuery q(db);
+      if (q.exec("SELECT count(*) FROM " + table) && q.next()) stored += q.value(0).toInt();
+    }
+  }
+  QSqlDatabase::removeDatabase("on-its-way");
+  EXPECT_EQ(stored, kAddresses);
 }
 
 // The text as it was handed over, taken and decoded a bounded part at each turn of the event loop:

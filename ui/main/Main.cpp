@@ -411,7 +411,15 @@ QImage Main::FixRecord(const QString& handle) {
 }
 
 void Main::Receptacle() {
-  platform::readClipboardText(this, [this](const platform::ClipboardText& read) { pasteText(read); });
+  if (App::get().Quitting()) return;
+  // The paste is handed in as its key is pressed: a quit that comes while its text is still on
+  // its way from the clipboard's owner waits for it, as for a file.
+  auto* reading = new QObject(this);
+  TakeInBeforeQuit(reading, {QStringLiteral("the pasted text")});
+  platform::readClipboardText(this, [this, reading](const platform::ClipboardText& read) {
+    pasteText(read);
+    delete reading;
+  });
 }
 
 void Main::PasteOutOfMemory() {
@@ -420,7 +428,6 @@ void Main::PasteOutOfMemory() {
 }
 
 void Main::pasteText(const platform::ClipboardText& read) {
-  if (App::get().Quitting()) return;
   if (read.outOfMemory) {
     PasteOutOfMemory();
     return;
