@@ -51,6 +51,7 @@
 
 using namespace zol;
 using test::kHangMs;
+using test::openNewEntrySheet;
 using test::spinUntil;
 
 namespace {
@@ -420,15 +421,6 @@ void showStoringAtOnce(const QString& display) {
   platform::setClipboardDisplayForTesting(display);
 }
 
-// The new-entry sheet opened with Ctrl+N on the main window, as the user presses it.
-Bookmark* openNewEntrySheet() {
-  Main::get().activateWindow();
-  if (!QTest::qWaitForWindowActive(&Main::get())) return nullptr;
-  QWidget* focus = QApplication::focusWidget();
-  test::input::key(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
-  if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); })) return nullptr;
-  return &Bookmark::get();
-}
 }  // namespace
 
 TEST(SlowClipboard, TheTextIsPastedInTheBestFormItsOwnerOffers) {

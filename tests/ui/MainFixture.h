@@ -6,12 +6,16 @@
 #include "app/Dataflow.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
+#include "ui/dialogs/Bookmark.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QApplication>
 #include <QSize>
 #include <QString>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,19 @@ namespace zol::test {
 inline void resizeContent(int width, int height) {
   Main& m = Main::get();
   m.resize(m.size() + QSize(width, height) - m.content()->size());
+}
+
+// The new-entry sheet opened with Ctrl+N on the main window, as the user presses it: to the
+// control that has the focus, with the main window in front, as the window manager leaves it once
+// a sheet on it has gone (the offscreen platform does not always hand the activation back). The
+// sheet that comes up; none when it does not.
+inline Bookmark* openNewEntrySheet() {
+  Main::get().activateWindow();
+  if (!QTest::qWaitForWindowActive(&Main::get())) return nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  input::key(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
+  if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); })) return nullptr;
+  return &Bookmark::get();
 }
 
 // The clipboard pasted into the main window as a user does: the window in front, then Ctrl+V,

@@ -14,6 +14,7 @@
 #include "tests/support/Spin.h"
 #include "tests/support/Spoken.h"
 #include "tests/support/WindowInput.h"
+#include "tests/ui/MainFixture.h"
 #include "tests/ui/PrefsInFront.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/OneLine.h"
@@ -63,18 +64,7 @@ class NewEntry : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
   }
 
-  // Ctrl+N on the main window, as the user presses it: to the control that has the focus.
-  // The sheet that comes up.
-  static Bookmark* pressCtrlN() {
-    // The main window in front, as the window manager leaves it once a sheet on it has gone
-    // (the offscreen platform does not always hand the activation back).
-    Main::get().activateWindow();
-    if (!QTest::qWaitForWindowActive(&Main::get())) return nullptr;
-    QWidget* focus = QApplication::focusWidget();
-    test::input::key(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
-    if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); })) return nullptr;
-    return &Bookmark::get();
-  }
+  static Bookmark* pressCtrlN() { return test::openNewEntrySheet(); }
 
   // Types into the focused field of the sheet, key by key, as the window system sends them.
   static void type(Bookmark* sheet, const QString& text) {
