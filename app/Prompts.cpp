@@ -80,7 +80,9 @@ NetworkAnswer NoNetwork(const QString& text) {
   // On the way out no page is fetched any more: a batch is taken in all the same, so that no
   // file handed in before the quit is lost.
   if (!MayShow()) return NetworkAnswer::Ignore;
-  return registered() ? registered()->NoNetwork(text) : NetworkAnswer::Ignore;
+  const NetworkAnswer answer = registered() ? registered()->NoNetwork(text) : NetworkAnswer::Ignore;
+  // A question that the quit dismissed was not answered Abort: the batch is taken in the same way.
+  return MayShow() ? answer : NetworkAnswer::Ignore;
 }
 
 void LogIn(const QString& address) {

@@ -12,6 +12,8 @@
 #include "ui/dialogs/PromptSheets.h"
 #include "ui/main/Main.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QTimer>
 
@@ -141,6 +143,22 @@ TEST_F(PromptsTest, OnceAQuitIsAskedOnlyTheCloseRoutineItselfAsks) {
     ASSERT_EQ(answerer.count(), 1);
     EXPECT_EQ(answerer.texts().front(), Prompts::NotSavedText(3));
   }
+}
+
+// The question about the network waits when a quit comes, which dismisses it as it dismisses every
+// message waiting: that is no Abort, and the batch behind the question is taken in.
+TEST_F(PromptsTest, AQuestionAboutTheNetworkThatAQuitDismissesTakesTheBatchIn) {
+  QTimer dismiss;
+  QObject::connect(&dismiss, &QTimer::timeout, [&dismiss] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->objectName() != "NoNetwork") return;
+    dismiss.stop();
+    EngineRun::get().Quit.asked = true;  // as Main::AskToQuit marks the run
+    box->reject();                       // not input: the quit's own dismissal of what waits
+  });
+  dismiss.start(10);
+  EXPECT_EQ(Prompts::NoNetwork("No Internet Connection."), Prompts::NetworkAnswer::Ignore);
+  EXPECT_FALSE(dismiss.isActive());
 }
 
 }  // namespace
