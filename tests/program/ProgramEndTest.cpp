@@ -526,17 +526,17 @@ QMap<QString, QStringList> pagesWritten(const TempHome& home) {
 
 }  // namespace
 
-// SIGTERM to the built program while each of the nine favicon look-ups waits on a name server
-// that never answers: the program ends, with the fetched pages written, and does not wait for
-// the look-ups. Run in a network namespace of the test's own.
-TEST(QuitDuringRetrieval, SigtermWhileEveryFaviconLookUpWaitsEndsWithoutTheirAnswers) {
+// The built program ended from outside while each of the nine favicon look-ups waits on a name
+// server that never answers: a SIGTERM ends it without waiting for the look-ups, and neither it
+// nor a SIGKILL loses a page that was read. Run in a network namespace of the test's own.
+TEST(QuitDuringRetrieval, AnEndFromOutsideWhileEveryFaviconLookUpWaitsLosesNoPageThatWasRead) {
   const OwnNetworkRun run = runInOwnNetwork(kSilentQuitChild, "QuitDuringRetrieval.UnderASilentNameServer*");
   if (!run.ran) GTEST_SKIP() << run.why.toStdString();
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
   EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
 }
 
-TEST(QuitDuringRetrieval, UnderASilentNameServerSigtermEndsTheProgram) {
+TEST(QuitDuringRetrieval, UnderASilentNameServerAnEndFromOutsideLosesNoPage) {
   if (!std::getenv(kSilentQuitChild)) GTEST_SKIP() << "runs under the test above, in a network namespace of its own";
   // Thirty seconds a try, five tries: one look-up takes the name server minutes, so a program
   // that ends at all ends with its look-ups unanswered.
@@ -544,56 +544,85 @@ TEST(QuitDuringRetrieval, UnderASilentNameServerSigtermEndsTheProgram) {
   if (!names.ready()) GTEST_SKIP() << names.why().toStdString();
   // Without a network the program would ask first.
   if (!names.addInterface()) GTEST_SKIP() << names.why().toStdString();
-  HttpServer server;
-  server.setHandler([](const HttpRequest& q) {
-    const QByteArray n = q.target.mid(2);
-    return HttpReply::Text(200, "<html><head><title>Page " + n +
-                                    "</title><link rel=\"shortcut icon\" href=\"http://slow-" + n +
-                                    ".example/x.ico\"></head><body>x</body></html>");
-  });
-  TempHome home;
-  QFile list(home.path() + "/links.txt");
-  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-  for (int i = 0; i < kSlowPages; ++i) list.write(server.url("/p" + QByteArray::number(i)) + "\n");
-  list.close();
-
-  QProcess program;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", home.path());
-  env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-  env.insert("XDG_CONFIG_HOME", home.configFolder());
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  program.setProcessEnvironment(env);
-  program.start(QStringLiteral(ZOL_BIN_DIR "/zol-tarnquill"), {list.fileName()});
-  ASSERT_TRUE(program.waitForStarted(kHangMs));
-  const auto slowAsked = [&] {
-    int n = 0;
-    for (const QByteArray& name : names.names()) n += name.startsWith("slow-") ? 1 : 0;
-    return n;
+  struct Case {
+    const char* name;
+    int signal;
+    // Ended once every page is on disk: nothing of the program runs at a SIGKILL.
+    bool onceStored;
   };
-  // Every slot waits, and the rest of the favicons wait in the queue behind them.
-  ASSERT_TRUE(spinUntil([&] { return slowAsked() >= 9; })) << program.readAllStandardError().toStdString();
-  QTest::qWait(200);
-  EXPECT_EQ(slowAsked(), 9);
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, false},
+      {"SIGKILL once every page was read and stored", SIGKILL, true},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    const Case& end = cases[c];
+    SCOPED_TRACE(end.name);
+    // Each case's favicon hosts are names of its own, asked of the name server anew.
+    const QByteArray hosts = "slow-" + QByteArray::number(c) + "-";
+    HttpServer server;
+    server.setHandler([&](const HttpRequest& q) {
+      const QByteArray n = q.target.mid(2);
+      return HttpReply::Text(200, "<html><head><title>Page " + n +
+                                      "</title><link rel=\"shortcut icon\" href=\"http://" + hosts + n +
+                                      ".example/x.ico\"></head><body>x</body></html>");
+    });
+    TempHome home;
+    QFile list(home.path() + "/links.txt");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    for (int i = 0; i < kSlowPages; ++i) list.write(server.url("/p" + QByteArray::number(i)) + "\n");
+    list.close();
 
-  program.terminate();
-  ASSERT_TRUE(program.waitForFinished(kHangMs)) << "the program waits for its look-ups";
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-  // It ended while the nine look-ups were unanswered: no slot had freed and taken the next one.
-  QTest::qWait(100);
-  EXPECT_EQ(slowAsked(), 9);
-  // The pages fetched are written, each without an icon.
-  const QMap<QString, QStringList> written = pagesWritten(home);
-  int processed = 0;
-  for (int i = 0; i < kSlowPages; ++i) {
-    const QStringList page = written.value(QString::fromLatin1(server.url("/p" + QByteArray::number(i))));
-    if (page.value(1) != "1") continue;
-    ++processed;
-    EXPECT_EQ(page.value(0), QString("Page %1").arg(i));
-    EXPECT_NE(page.value(2), "1");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+    env.insert("XDG_CONFIG_HOME", home.configFolder());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZOL_BIN_DIR "/zol-tarnquill"), {list.fileName()});
+    ASSERT_TRUE(program.waitForStarted(kHangMs));
+    const auto slowAsked = [&] {
+      int n = 0;
+      for (const QByteArray& name : names.names()) n += name.startsWith(hosts) ? 1 : 0;
+      return n;
+    };
+    const auto processed = [&] {
+      int n = 0;
+      for (const QStringList& page : pagesWritten(home)) n += page.value(1) == "1" ? 1 : 0;
+      return n;
+    };
+    // Every slot waits, and the rest of the favicons wait in the queue behind them.
+    ASSERT_TRUE(spinUntil([&] { return slowAsked() >= 9; })) << program.readAllStandardError().toStdString();
+    QTest::qWait(200);
+    EXPECT_EQ(slowAsked(), 9);
+    if (end.onceStored) {
+      // The records are on disk while their favicons still wait.
+      ASSERT_TRUE(spinUntil([&] { return processed() == kSlowPages; })) << processed() << " stored";
+      EXPECT_EQ(slowAsked(), 9);
+    }
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), end.signal), 0);
+    ASSERT_TRUE(program.waitForFinished(kHangMs)) << "the program waits for its look-ups";
+    if (end.signal == SIGTERM) {
+      EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+      // It ended while the nine look-ups were unanswered: no slot had freed and taken the next one.
+      QTest::qWait(100);
+      EXPECT_EQ(slowAsked(), 9);
+    }
+    EXPECT_TRUE(databasesWhole(home));
+    // The pages fetched are written, each without an icon.
+    const QMap<QString, QStringList> written = pagesWritten(home);
+    int stored = 0;
+    for (int i = 0; i < kSlowPages; ++i) {
+      const QStringList page = written.value(QString::fromLatin1(server.url("/p" + QByteArray::number(i))));
+      if (page.value(1) != "1") continue;
+      ++stored;
+      EXPECT_EQ(page.value(0), QString("Page %1").arg(i));
+      EXPECT_NE(page.value(2), "1");
+    }
+    EXPECT_GE(stored, end.onceStored ? kSlowPages : 9);
   }
-  EXPECT_GE(processed, 9);
 }
 
 namespace {
