@@ -54,7 +54,8 @@ void PageEngine::EndForQuit() {
   admissionEnded_ = true;
   for (QTimer* timer : {submitter_, resub_, favsub_}) timer->stop();
   EndConnections();
-  // Favicons still on their way will not come: the pages that did are written back without.
+  // Favicons still on their way will not come: a page that came and is not written yet is
+  // written back without.
   for (NetSocket* socket : netSockets_)
     if (socket) socket->WriteBackForQuit();
 }
