@@ -54,6 +54,9 @@ void PageEngine::EndForQuit() {
   admissionEnded_ = true;
   for (QTimer* timer : {submitter_, resub_, favsub_}) timer->stop();
   EndConnections();
+  // No look-up still in line takes the resolver's place any more.
+  for (DNSLookup1* lookup : lookups_) lookup->Close();
+  for (DNSLookup* slot : favLookups_) slot->Close();
   // Favicons still on their way will not come: the pages that did are written back without.
   for (NetSocket* socket : netSockets_)
     if (socket) socket->WriteBackForQuit();
