@@ -108,8 +108,13 @@ class Database {
   // Called when data could not be stored, once until everything kept is stored again.
   void setStoreFailed(std::function<void()> told) { storeFailed_ = std::move(told); }
   QString errorMessage() const { return error_; }
-  // Why the last open failed; empty once the file is open.
+  // Why the last open failed; empty once the file is open. A file that can be read but not
+  // written does not open: the system's reason is given ("the file is read-only").
   QString openError() const { return openError_; }
+  // Why the last write failed, when it was not for want of room on the disk: the file refuses
+  // writing (the system's reason where it gives one), is in use, or memory ran out. Empty for a
+  // full disk.
+  QString notWrittenReason() const;
 
  private:
   struct Finalize {
