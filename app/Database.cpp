@@ -258,7 +258,7 @@ bool Database::openFile(bool mustExist) {
   }
   // SQLite opens a file it may only read without a word, and refuses every write after: such a
   // file is not opened at all, and nothing is made beside it.
-  if (QFileInfo(path_).isFile()) {
+  if (!opensReadOnly_ && QFileInfo(path_).isFile()) {
     if (const QString why = readOnlyReason(path_); !why.isEmpty()) {
       error_ = why;
       return false;
@@ -295,7 +295,7 @@ bool Database::openFile(bool mustExist) {
   sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   // Made read-only meanwhile, the file would take every write only to refuse it.
-  if (sqlite3_db_readonly(h, "main") == 1) return refuse(SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY));
+  if (!opensReadOnly_ && sqlite3_db_readonly(h, "main") == 1) return refuse(SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY));
   handle_ = h;
   error_.clear();
   return true;

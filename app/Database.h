@@ -66,6 +66,9 @@ class Database {
 
   void setFile(const QString& path);
   QString file() const { return path_; }
+  // A file the program may only read opens all the same, each write then refused on its own;
+  // by default such a file does not open.
+  void setOpensReadOnly(bool opens) { opensReadOnly_ = opens; }
 
   // Creates the file, or opens it unchanged when it exists; false when it cannot be made.
   bool createFile();
@@ -166,6 +169,7 @@ class Database {
   // Taken from the driver when the file opens: every statement runs on it without asking the
   // driver's registry of connections again.
   sqlite3* handle_ = nullptr;
+  bool opensReadOnly_ = false;
   Prepared begin_, commit_, rollback_;  // the transaction's statements, prepared once
   bool inTransaction_ = false;
   // Statements with values, prepared once: a long batch runs the same few statements

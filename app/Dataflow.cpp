@@ -188,6 +188,9 @@ void Records::ConnectDatabases(const QString& dataFolder) {
   MAXDBTables()->setStoreFailed([this] { storeFailed(); });
   MaxDB()->setFile(dataFolder + "/bookmarks.data");
   MAXDBTables()->setFile(dataFolder + "/bookmarks_hierarchy.data");
+  // Without the categories nothing at all could be shown: a structure file that can only be read
+  // still lists them, and a category added then is refused as its row is written.
+  MAXDBTables()->setOpensReadOnly(true);
   if (!MaxDB()->connect()) Additions::Alert("Error: Cannot retreive bookmark data.");
   if (!MAXDBTables()->connect()) {
     Additions::Alert("Error: Cannot retreive structure data.");

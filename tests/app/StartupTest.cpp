@@ -395,6 +395,35 @@ TEST_P(UnopenedBookmarksFile, RefusesInputWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(Files, UnopenedBookmarksFile, testing::ValuesIn(kUnopenedFiles),
                          [](const testing::TestParamInfo<UnopenedFile>& info) { return std::string(info.param.name); });
 
+// A structure file that can only be read still shows the categories, and bookmarks go on into
+// them; only a new category, whose row cannot be written, is refused.
+TEST(Startup, AReadOnlyStructureFileStillListsItsCategoriesAndTakesBookmarksIn) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
+  program.stop();
+  const QString file = program.home().supportFolder() + "/data/bookmarks_hierarchy.data";
+  const test::ReadOnlyPlace held(file);
+  if (!held.made()) GTEST_SKIP() << held.why().toStdString();
+
+  ASSERT_TRUE(program.start());
+  EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
+  Main& main = Main::get();
+  ASSERT_EQ(main.CategoryList->rowCount(), 1);
+  QFile list(program.home().path() + "/list.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("http://127.0.0.1:1/one\nhttp://127.0.0.1:1/two\n");
+  list.close();
+  test::setAutoRetrieval(program, false);
+  AppWiring::Event_OpenDocument(list.fileName());
+  ASSERT_TRUE(test::spinUntil([&] { return Dataflow::CountRecords(main.selectedTable(), false) == 2; }));
+  EXPECT_EQ(main.BookmarkList->rowCount(), 2);
+  EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
+  program.stop();
+}
+
 // A long category selected at start-up shows the window with its first rows, and the rest
 // follow in stored order, each once.
 TEST(Startup, ALongCategoryShowsTheWindowBeforeItsListIsFull) {
