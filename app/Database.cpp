@@ -1,6 +1,7 @@
 #include "app/Database.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDriver>
@@ -11,9 +12,13 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace zol {
 
@@ -145,6 +150,36 @@ bool noRoom(int result) {
          code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN;
 }
 
+// Why the file cannot be written, in the words a user knows, when the system refuses it: the
+// file, a file SQLite keeps beside it, or its folder; empty when the system writes them all.
+QString readOnlyReason(const QString& path) {
+  const auto refusal = [](const QString& name) {
+    return ::access(QFile::encodeName(name).constData(), W_OK) == 0 ? 0 : errno;
+  };
+  const auto words = [](int error, const QString& what) {
+    if (error == EACCES || error == EPERM || error == EROFS) return what + QStringLiteral(" is read-only");
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+  };
+  // The folder first: a read-only file system holds the file too, and SQLite writes beside it.
+  const QFileInfo file(path);
+  if (const int error = refusal(file.absolutePath())) return words(error, QStringLiteral("its folder"));
+  if (file.exists()) {
+    if (const int error = refusal(path)) return words(error, QStringLiteral("the file"));
+  }
+  for (const char* side : {"-wal", "-shm", "-journal"}) {
+    const QString name = path + QLatin1String(side);
+    if (!QFileInfo::exists(name)) continue;
+    if (const int error = refusal(name)) return words(error, file.fileName() + QLatin1String(side));
+  }
+  return {};
+}
+
+// Result codes of a file SQLite may read but not write, or not open.
+bool refusesWriting(int result) {
+  const int code = result & 0xff;
+  return code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM;
+}
+
 }  // namespace
 
 QVariant StatementRow::value(int column) const {
@@ -221,6 +256,14 @@ bool Database::openFile(bool mustExist) {
     error_ = "unable to open database file";
     return false;
   }
+  // SQLite opens a file it may only read without a word, and refuses every write after: such a
+  // file is not opened at all, and nothing is made beside it.
+  if (!opensReadOnly_ && QFileInfo(path_).isFile()) {
+    if (const QString why = readOnlyReason(path_); !why.isEmpty()) {
+      error_ = why;
+      return false;
+    }
+  }
   QSqlDatabase d = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
                                                  : QSqlDatabase::addDatabase("QSQLITE", name_);
   d.setDatabaseName(path_);
@@ -228,28 +271,32 @@ bool Database::openFile(bool mustExist) {
     error_ = d.lastError().databaseText();
     return false;
   }
-  // SQLite opens any file lazily; reading its schema tells whether it is a database at all.
-  QSqlQuery probe(d);
-  if (!probe.exec("SELECT count(*) FROM sqlite_master")) {
-    error_ = probe.lastError().databaseText();
-    probe.finish();
-    d.close();
-    return false;
-  }
-  probe.finish();
-  // Commits survive the program ending at any moment; a commit waits for the disk only at
-  // checkpoints, so a batch of thousands of records is stored in moments.
-  QSqlQuery tune(d);
-  tune.exec("PRAGMA journal_mode=WAL");
-  tune.exec("PRAGMA synchronous=NORMAL");
-  tune.finish();
-  const QVariant h = d.driver()->handle();
-  if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) handle_ = *static_cast<sqlite3* const*>(h.constData());
-  if (!handle_) {
+  sqlite3* h = nullptr;
+  const QVariant driverHandle = d.driver()->handle();
+  if (driverHandle.isValid() && qstrcmp(driverHandle.typeName(), "sqlite3*") == 0)
+    h = *static_cast<sqlite3* const*>(driverHandle.constData());
+  if (!h) {
     error_ = QStringLiteral("database not connected");
     d.close();
     return false;
   }
+  // What the system says of a file it will not write comes before SQLite's own words.
+  const auto refuse = [&](int result, const char* text) {
+    const QString why = refusesWriting(result) ? readOnlyReason(path_) : QString();
+    error_ = why.isEmpty() ? QString::fromUtf8(text) : why;
+    d.close();
+    return false;
+  };
+  // SQLite opens any file lazily; reading its schema tells whether it is a database at all.
+  if (const int rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    return refuse(rc, sqlite3_errmsg(h));
+  // Commits survive the program ending at any moment; a commit waits for the disk only at
+  // checkpoints, so a batch of thousands of records is stored in moments.
+  sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  // Made read-only meanwhile, the file would take every write only to refuse it.
+  if (!opensReadOnly_ && sqlite3_db_readonly(h, "main") == 1) return refuse(SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY));
+  handle_ = h;
   error_.clear();
   return true;
 }
@@ -632,6 +679,29 @@ bool Database::flushUnsaved() {
   if (unsaved_.empty()) return true;
   if (inTransaction_ || !openTransaction(true)) return false;
   return commit();
+}
+
+QString Database::notWrittenReason() const {
+  const int code = errorCode_ & 0xff;
+  if (code == SQLITE_FULL) return {};
+  if (const QString why = readOnlyReason(path_); !why.isEmpty()) return why;
+  switch (code) {
+    case SQLITE_READONLY:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_PERM:
+      return error_;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: {
+      // Room, unless the system names another cause.
+      const int error = handle_ ? sqlite3_system_errno(handle_) : 0;
+      if (error == 0 || error == ENOSPC || error == EDQUOT) return {};
+      return error_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    }
+    default:
+      return {};
+  }
 }
 
 bool isCategoryTable(const QString& name) {

@@ -66,6 +66,9 @@ class Database {
 
   void setFile(const QString& path);
   QString file() const { return path_; }
+  // A file the program may only read opens all the same, each write then refused on its own;
+  // by default such a file does not open.
+  void setOpensReadOnly(bool opens) { opensReadOnly_ = opens; }
 
   // Creates the file, or opens it unchanged when it exists; false when it cannot be made.
   bool createFile();
@@ -108,8 +111,13 @@ class Database {
   // Called when data could not be stored, once until everything kept is stored again.
   void setStoreFailed(std::function<void()> told) { storeFailed_ = std::move(told); }
   QString errorMessage() const { return error_; }
-  // Why the last open failed; empty once the file is open.
+  // Why the last open failed; empty once the file is open. A file that can be read but not
+  // written does not open: the system's reason is given ("the file is read-only").
   QString openError() const { return openError_; }
+  // Why the last write failed, when it was not for want of room on the disk: the file refuses
+  // writing (the system's reason where it gives one), is in use, or memory ran out. Empty for a
+  // full disk.
+  QString notWrittenReason() const;
 
  private:
   struct Finalize {
@@ -161,6 +169,7 @@ class Database {
   // Taken from the driver when the file opens: every statement runs on it without asking the
   // driver's registry of connections again.
   sqlite3* handle_ = nullptr;
+  bool opensReadOnly_ = false;
   Prepared begin_, commit_, rollback_;  // the transaction's statements, prepared once
   bool inTransaction_ = false;
   // Statements with values, prepared once: a long batch runs the same few statements

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -165,13 +166,18 @@ int Records::UnsavedRecords() const {
 void Records::StoreBeforeQuit() {
   for (;;) {
     bool left = false;
+    // The question names the cause when it is not want of room, the first one found.
+    QString why;
     for (Database* db : {MaxDB(), MAXDBTables()}) {
       if (!db || !db->isConnected()) continue;
       if (db->inTransaction()) db->commit();
       db->flushUnsaved();
-      left = left || db->hasUnsaved();
+      if (!db->hasUnsaved()) continue;
+      left = true;
+      if (const QString cause = db->notWrittenReason(); why.isEmpty() && !cause.isEmpty())
+        why = QFileInfo(db->file()).fileName() + ": " + cause;
     }
-    if (!left || !Prompts::NotSaved(std::max(UnsavedRecords(), 1))) break;
+    if (!left || !Prompts::NotSaved(std::max(UnsavedRecords(), 1), why)) break;
   }
   // Records listed that no database took, one not open among the reasons: never an end in silence.
   if (notStored_ > 0) Additions::Alert(Prompts::NotStoredText(notStored_, notStoredWhy_));
@@ -182,6 +188,9 @@ void Records::ConnectDatabases(const QString& dataFolder) {
   MAXDBTables()->setStoreFailed([this] { storeFailed(); });
   MaxDB()->setFile(dataFolder + "/bookmarks.data");
   MAXDBTables()->setFile(dataFolder + "/bookmarks_hierarchy.data");
+  // Without the categories nothing at all could be shown: a structure file that can only be read
+  // still lists them, and a category added then is refused as its row is written.
+  MAXDBTables()->setOpensReadOnly(true);
   if (!MaxDB()->connect()) Additions::Alert("Error: Cannot retreive bookmark data.");
   if (!MAXDBTables()->connect()) {
     Additions::Alert("Error: Cannot retreive structure data.");

@@ -112,8 +112,12 @@ void CloseProcessing() {
   if (registered()) registered()->CloseProcessing();
 }
 
-QString NotSavedText(int records) {
+QString NotSavedText(int records, const QString& why) {
   const QString what = records == 1 ? QStringLiteral("1 record is") : QStringLiteral("%1 records are").arg(records);
+  if (!why.isEmpty()) {
+    return what + " not saved: the bookmark data could not be written (" + why + ")." + "\n\n" +
+           "Once it can be written, choose Try Again, or choose Quit to end without them.";
+  }
   return what + " not saved: there is no room for them on the disk." + "\n\n" +
          "Free some space and choose Try Again, or choose Quit to end without them.";
 }
@@ -127,9 +131,9 @@ QString NotStoredText(int records, const QString& why) {
   return what + " not saved: the bookmark data could not be written (" + why + ").";
 }
 
-bool NotSaved(int records) {
-  if (Window* window = answering()) return window->NotSaved(records);
-  qWarning("%s", qUtf8Printable(NotSavedText(records)));
+bool NotSaved(int records, const QString& why) {
+  if (Window* window = answering()) return window->NotSaved(records, why);
+  qWarning("%s", qUtf8Printable(NotSavedText(records, why)));
   return false;
 }
 

@@ -35,9 +35,10 @@ class Window {
   virtual bool ProcessingShown() = 0;
   virtual void WriteProcessing(const QString& text) = 0;
   virtual void CloseProcessing() = 0;
-  // At the end of the run: records that still find no room to be written; true when the user
-  // has freed space and wants them tried again, false to end without them.
-  virtual bool NotSaved(int records) = 0;
+  // At the end of the run: records that still cannot be written, for want of room (why empty)
+  // or for the reason given; true when the user has made room, or mended the cause, and wants
+  // them tried again, false to end without them.
+  virtual bool NotSaved(int records, const QString& why) = 0;
 };
 
 // The windows that answer; nullptr takes them away.
@@ -74,9 +75,9 @@ bool ProcessingShown();
 void WriteProcessing(const QString& text);
 void CloseProcessing();
 // With no window to ask, the program ends without them, and says so to whoever runs it.
-bool NotSaved(int records);
-// The text of that message.
-QString NotSavedText(int records);
+bool NotSaved(int records, const QString& why = {});
+// The text of that message: want of room when why is empty, else that reason.
+QString NotSavedText(int records, const QString& why = {});
 // What was not done, or how many records are not saved, because the bookmark data cannot be
 // written, with the reason the database gave.
 QString NotWritableText(const QString& what, const QString& why);

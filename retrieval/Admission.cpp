@@ -1,6 +1,5 @@
 #include "retrieval/PageEngine.h"
 
-#include "app/Additions.h"
 #include "app/Errors.h"
 #include "app/Items.h"
 #include "app/MainView.h"
@@ -54,6 +53,9 @@ void PageEngine::EndForQuit() {
   admissionEnded_ = true;
   for (QTimer* timer : {submitter_, resub_, favsub_}) timer->stop();
   EndConnections();
+  // No look-up still in line takes the resolver's place any more.
+  for (DNSLookup1* lookup : lookups_) lookup->Close();
+  for (DNSLookup* slot : favLookups_) slot->Close();
   // Favicons still on their way will not come: a page that came and is not written yet is
   // written back without.
   for (NetSocket* socket : netSockets_)
@@ -254,8 +256,9 @@ void PageEngine::Resub_Action() {
   if (!socket) return;
   const QString host = socket->Hostname;
   if (host.isEmpty()) {
-    Additions::Alert("A URL you entered has caused an error, you do not have to quit.");
-    // The item cannot go on: it ends with the look-up error instead of holding its place.
+    // A redirect or refresh to an address with no host is the server's answer, not the user's
+    // mistake: the page ends here, from the event loop, as a typed address with no host ends
+    // by its look-up, with nothing shown that would hold its place.
     GotIPError(shelf);
     return;
   }

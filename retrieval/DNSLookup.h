@@ -9,11 +9,23 @@ namespace zol {
 
 // Asynchronous host-name resolution: one GotAddress per address found, IPv4 addresses first,
 // or one Error. A look-up that does not answer within Maxtime seconds ends with Error.
+//
+// The system resolver works on a fixed number of names at once, for the whole process; a name
+// handed to it beyond them waits in its queue, unseen, behind names that may never end. So a
+// look-up goes to the resolver only in a place of its kind, and waits here, in line, for one:
+// page look-ups and favicon look-ups each have places of their own, which names of the other
+// kind that never end cannot hold. A place stays taken until the resolver is done with its name,
+// also after its look-up was dropped; a look-up dropped while it waits never takes one. An
+// address written in numbers needs no place: it is answered from the event loop as it is.
 class HostLookup : public QObject {
   Q_OBJECT
 
  public:
-  explicit HostLookup(QObject* parent = nullptr);
+  // Whose places a look-up takes. A page look-up's time limit counts its wait for a place, since
+  // its page holds a connection meanwhile; a favicon look-up's runs once the resolver has it.
+  enum class Places { Pages, Favicons };
+
+  explicit HostLookup(Places places, QObject* parent = nullptr);
   ~HostLookup() override;
 
   double Maxtime = 30;
@@ -40,10 +52,18 @@ class HostLookup : public QObject {
   void Answered(const QHostInfo& info);
 
  private:
+  // Hands the name to the resolver in a place of its kind.
+  void Resolve();
+  // The resolver is done with a name of this kind: the oldest look-ups waiting take the places.
+  static void PlaceFreed(Places places);
+  void StartLimit();
   void TimeUp();
 
+  const Places places_;
   quint64 gen_ = 0;
   QTimer limit_;
+  QString host_;          // the name being resolved, or waiting for a place
+  bool waiting_ = false;  // in line for a place
 };
 
 // A page look-up: made for one look-up of a page host.
@@ -51,7 +71,7 @@ class DNSLookup1 : public HostLookup {
   Q_OBJECT
 
  public:
-  using HostLookup::HostLookup;
+  explicit DNSLookup1(QObject* parent = nullptr) : HostLookup(Places::Pages, parent) {}
   int Shelf = 0;  // the shelf whose page socket waits for this look-up
 };
 
@@ -60,7 +80,7 @@ class DNSLookup : public HostLookup {
   Q_OBJECT
 
  public:
-  using HostLookup::HostLookup;
+  explicit DNSLookup(QObject* parent = nullptr) : HostLookup(Places::Favicons, parent) {}
   int Shelf = 0;      // the shelf whose favicon socket waits for this look-up
   bool Ready = true;  // free; False from the start of a look-up until its last address or error
 };

@@ -1,9 +1,15 @@
 // The database access layer. Writes that the file cannot take: kept, told once, and stored
 // once there is room. A full disk is stood in for by the database's own page limit, which
-// fails a write the same way. Texts: stored and read back exactly as written.
+// fails a write the same way. A file that can only be read does not open. Texts: stored and
+// read back exactly as written.
 #include "app/Database.h"
+#include "tests/support/Printers.h"
+#include "tests/support/ReadOnlyPlace.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -278,6 +284,56 @@ TEST_F(FullDatabase, AWriteRunNowWithoutRoomIsDroppedAndTheKeptOnesStay) {
   EXPECT_TRUE(db.executeNow("INSERT INTO t VALUES (?, ?)", {71, QByteArray("x")}));
   EXPECT_FALSE(db.inTransaction());
   EXPECT_EQ(stored(), (QList<int>{0, 1, 60, 70, 71}));
+}
+
+// A file that SQLite could open only to read, since the system refuses to write it, its folder or
+// a file SQLite keeps beside it, is not opened at all: every write would be refused after. The
+// system's reason is given, nothing is made beside the file, and once it can be written it opens.
+TEST(ReadOnlyDatabase, DoesNotOpenAndSaysWhy) {
+  const struct {
+    const char* name;
+    const char* place;  // what refuses writing: the file's name with this added, or its folder
+    const char* why;
+  } cases[] = {
+      {"the file", "", "the file is read-only"},
+      {"its folder", nullptr, "its folder is read-only"},
+      {"a side file left read-only", "-shm", "books.data-shm is read-only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/data";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/books.data";
+    Database db{"ReadOnlyDatabaseTest"};
+    db.setFile(file);
+    ASSERT_TRUE(db.createFile());
+    ASSERT_TRUE(db.execute("CREATE TABLE t (k INTEGER)"));
+    db.close();
+    ASSERT_FALSE(QFileInfo::exists(file + "-wal"));
+    if (c.place && *c.place) {
+      QFile side(file + c.place);
+      ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+    }
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray before = read.readAll();
+    read.close();
+    {
+      const test::ReadOnlyPlace place(c.place ? file + c.place : folder);
+      if (!place.made()) GTEST_SKIP() << place.why().toStdString();
+      EXPECT_FALSE(db.connect());
+      EXPECT_EQ(db.openError(), QString::fromUtf8(c.why));
+      EXPECT_FALSE(db.isConnected());
+      EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
+    }
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), before);
+    read.close();
+    ASSERT_TRUE(db.connect()) << db.openError().toStdString();
+    EXPECT_TRUE(db.executeNow("INSERT INTO t VALUES (?)", {1}));
+    db.close();
+  }
 }
 
 TEST(CategoryTables, OnlyTablePlusDecimalDigitsIsACategoryTable) {

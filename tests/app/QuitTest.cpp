@@ -723,21 +723,49 @@ namespace {
 
 constexpr int kListedNotStored = 20000;
 
+// What stops the bookmarks database storing records while a long paste is taken in, and what the
+// quit then tells of the records not stored.
+struct NotStoredCause {
+  const char* name;
+  void (*stop)();
+  QString (*told)(int records);
+};
+
+void PrintTo(const NotStoredCause& c, std::ostream* out) { *out << c.name; }
+
+const NotStoredCause kNotStoredCauses[] = {
+    // The database goes: the records the window lists are taken by none.
+    {"TheDatabaseCloses", [] { Dataflow::MaxDB()->close(); },
+     [](int records) { return Prompts::NotStoredText(records, "bookmarks.data: not open"); }},
+    // The file takes no more writes, for a reason other than room: the records are kept, and the
+    // question names the reason, not a full disk.
+    {"TheFileRefusesWrites",
+     [] { Dataflow::MaxDB()->forEach("PRAGMA query_only = 1", {}, [](const StatementRow&) {}); },
+     [](int records) {
+       return Prompts::NotSavedText(records, "bookmarks.data: attempt to write a readonly database");
+     }},
+};
+
+class QuitWithRecordsNotStored : public ::testing::TestWithParam<NotStoredCause> {};
+
 }  // namespace
 
-// Records the window lists that no database takes (the bookmarks database went while a long
-// paste was taken in) are not dropped at Quit without a word: the close routine says how many
-// and why, and the program ends with 0.
-TEST(QuitWithRecordsNotStored, CommandQSaysHowManyAndWhy) {
+// Records the window lists that are not stored (the bookmarks database went, or its file refused
+// writes, while a long paste was taken in) are not dropped at Quit without a word: the close
+// routine says how many and why, and the program ends with 0.
+TEST_P(QuitWithRecordsNotStored, CommandQSaysHowManyAndWhy) {
   GTEST_FLAG_SET(death_test_style, "fast");
+  const NotStoredCause& cause = GetParam();
   test::TempHome home;
   const QString told = home.path() + "/told.txt";
   EXPECT_EXIT(test::runProgramHere(
-                  [] {
+                  [&cause] {
                     Main::get().Dryswitch->setValue(false);  // stored at once, no page is fetched
                     Dataflow::AddTable("Links", "Bookmarks");
                     const QString table = Main::get().selectedTable();
-                    qApp->setProperty("answers", QVariant::fromValue<QObject*>(new test::ModalAnswerer()));
+                    // A question about records kept is answered Quit: trying again would find the
+                    // same refusal.
+                    qApp->setProperty("answers", QVariant::fromValue<QObject*>(new test::ModalAnswerer("Quit")));
                     QStringList urls;
                     for (int i = 0; i < kListedNotStored; ++i)
                       urls << QString("http://notstored%1.example.com/").arg(i);
@@ -745,12 +773,12 @@ TEST(QuitWithRecordsNotStored, CommandQSaysHowManyAndWhy) {
                     batch->Nondrop = urls.join('\r');
                     batch->Category = table;
                     batch->Run();
-                    // The database goes once the batch has stored its first records.
+                    // The database stops storing once the batch has stored its first records.
                     auto* poll = new QTimer(qApp);
-                    QObject::connect(poll, &QTimer::timeout, [poll, table] {
+                    QObject::connect(poll, &QTimer::timeout, [poll, table, stop = cause.stop] {
                       if (Dataflow::CountRecords(table, false) <= 0) return;
                       poll->stop();
-                      Dataflow::MaxDB()->close();
+                      stop();
                     });
                     poll->start(0);
                     whenReady(
@@ -778,6 +806,10 @@ TEST(QuitWithRecordsNotStored, CommandQSaysHowManyAndWhy) {
   const int stored = storedRecords(home).size();
   const int notStored = kListedNotStored - stored;
   ASSERT_GT(notStored, 0);
-  EXPECT_TRUE(texts.contains(Prompts::NotStoredText(notStored, "bookmarks.data: not open")))
-      << stored << " stored; told: " << texts.join(" / ").toStdString();
+  EXPECT_TRUE(texts.contains(cause.told(notStored))) << stored << " stored; told: " << texts.join(" / ").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Causes, QuitWithRecordsNotStored, testing::ValuesIn(kNotStoredCauses),
+                         [](const testing::TestParamInfo<NotStoredCause>& info) {
+                           return std::string(info.param.name);
+                         });

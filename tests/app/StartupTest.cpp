@@ -15,6 +15,7 @@
 #include "tests/support/EngineProgram.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/ReadOnlyPlace.h"
 #include "tests/support/Spin.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -35,6 +36,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 using namespace zol;
@@ -317,10 +319,11 @@ TEST(Startup, ABookmarksFileThatIsNotADatabaseIsReportedAndKept) {
 
 namespace {
 
-// A bookmarks file that cannot be opened at a start, and what the database says of it.
+// A bookmarks file that cannot be opened at a start, and what the database says of it. What
+// keeps the damage while the test runs is held with it.
 struct UnopenedFile {
   const char* name;
-  void (*damage)(const QString& file);
+  std::unique_ptr<test::ReadOnlyPlace> (*damage)(const QString& file);
   const char* why;
 };
 
@@ -331,14 +334,19 @@ const UnopenedFile kUnopenedFiles[] = {
      [](const QString& file) {
        QFile f(file);
        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QByteArray(4096, 'x'));
+       return std::unique_ptr<test::ReadOnlyPlace>();
      },
      "bookmarks.data: file is not a database"},
     {"AFolderInItsPlace",
      [](const QString& file) {
        QFile::remove(file);
        QDir().mkpath(file);
+       return std::unique_ptr<test::ReadOnlyPlace>();
      },
      "bookmarks.data: unable to open database file"},
+    // SQLite opens such a file without a word, and refuses every write after.
+    {"AReadOnlyFile", [](const QString& file) { return std::make_unique<test::ReadOnlyPlace>(file); },
+     "bookmarks.data: the file is read-only"},
 };
 
 class UnopenedBookmarksFile : public ::testing::TestWithParam<UnopenedFile> {};
@@ -357,7 +365,8 @@ TEST_P(UnopenedBookmarksFile, RefusesInputWithItsReason) {
   ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
   program.stop();
   const QString file = program.home().supportFolder() + "/data/bookmarks.data";
-  u.damage(file);
+  const auto held = u.damage(file);
+  if (held && !held->made()) GTEST_SKIP() << held->why().toStdString();
   const QByteArray before = readAll(file);
 
   ASSERT_TRUE(program.start());
@@ -377,11 +386,43 @@ TEST_P(UnopenedBookmarksFile, RefusesInputWithItsReason) {
   EXPECT_EQ(main.CategoryList->rowCount(), 1);
   EXPECT_EQ(main.BookmarkList->rowCount(), 0);
   EXPECT_EQ(readAll(file), before);
+  // Nothing was made beside it either.
+  EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
+  EXPECT_FALSE(QFileInfo::exists(file + "-shm"));
   program.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnopenedBookmarksFile, testing::ValuesIn(kUnopenedFiles),
                          [](const testing::TestParamInfo<UnopenedFile>& info) { return std::string(info.param.name); });
+
+// A structure file that can only be read still shows the categories, and bookmarks go on into
+// them; only a new category, whose row cannot be written, is refused.
+TEST(Startup, AReadOnlyStructureFileStillListsItsCategoriesAndTakesBookmarksIn) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
+  program.stop();
+  const QString file = program.home().supportFolder() + "/data/bookmarks_hierarchy.data";
+  const test::ReadOnlyPlace held(file);
+  if (!held.made()) GTEST_SKIP() << held.why().toStdString();
+
+  ASSERT_TRUE(program.start());
+  EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
+  Main& main = Main::get();
+  ASSERT_EQ(main.CategoryList->rowCount(), 1);
+  QFile list(program.home().path() + "/list.txt");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("http://127.0.0.1:1/one\nhttp://127.0.0.1:1/two\n");
+  list.close();
+  test::setAutoRetrieval(program, false);
+  AppWiring::Event_OpenDocument(list.fileName());
+  ASSERT_TRUE(test::spinUntil([&] { return Dataflow::CountRecords(main.selectedTable(), false) == 2; }));
+  EXPECT_EQ(main.BookmarkList->rowCount(), 2);
+  EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
+  program.stop();
+}
 
 // A long category selected at start-up shows the window with its first rows, and the rest
 // follow in stored order, each once.

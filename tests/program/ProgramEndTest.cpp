@@ -10,6 +10,7 @@
 #include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/downloads/DownloadFixture.h"
+#include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
@@ -29,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QDomDocument>
@@ -36,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
@@ -506,7 +509,17 @@ TEST(QuitDuringRetrieval, SigtermStopsAdmissionAndEndsWithZero) {
 namespace {
 
 constexpr char kSilentQuitChild[] = "ZOL_SILENT_QUIT_CHILD";
-constexpr int kSlowPages = 40;
+
+// A small favicon, as a PNG.
+QByteArray pngIcon() {
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(0xFF3366CC);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes;
+}
 
 // What the program wrote of page N: its title, whether it is processed, whether it has an icon.
 QMap<QString, QStringList> pagesWritten(const TempHome& home) {
@@ -526,10 +539,10 @@ QMap<QString, QStringList> pagesWritten(const TempHome& home) {
 
 }  // namespace
 
-// The built program ended from outside while each of the nine favicon look-ups waits on a name
-// server that never answers: a SIGTERM ends it without waiting for the look-ups, and neither it
-// nor a SIGKILL loses a page that was read. Run in a network namespace of the test's own.
-TEST(QuitDuringRetrieval, AnEndFromOutsideWhileEveryFaviconLookUpWaitsLosesNoPageThatWasRead) {
+// The built program ended from outside while look-ups wait on a name server that never answers:
+// a SIGTERM ends it without waiting for the look-ups, with the fetched pages written, and neither
+// it nor a SIGKILL loses a page that was read. Run in a network namespace of the test's own.
+TEST(QuitDuringRetrieval, AnEndFromOutsideWhileLookUpsWaitLosesNoPageThatWasRead) {
   const OwnNetworkRun run = runInOwnNetwork(kSilentQuitChild, "QuitDuringRetrieval.UnderASilentNameServer*");
   if (!run.ran) GTEST_SKIP() << run.why.toStdString();
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -538,38 +551,61 @@ TEST(QuitDuringRetrieval, AnEndFromOutsideWhileEveryFaviconLookUpWaitsLosesNoPag
 
 TEST(QuitDuringRetrieval, UnderASilentNameServerAnEndFromOutsideLosesNoPage) {
   if (!std::getenv(kSilentQuitChild)) GTEST_SKIP() << "runs under the test above, in a network namespace of its own";
-  // Thirty seconds a try, five tries: one look-up takes the name server minutes, so a program
-  // that ends at all ends with its look-ups unanswered.
-  SilentNameServer names(30, 5);
-  if (!names.ready()) GTEST_SKIP() << names.why().toStdString();
-  // Without a network the program would ask first.
-  if (!names.addInterface()) GTEST_SKIP() << names.why().toStdString();
   struct Case {
     const char* name;
-    int signal;
-    // Ended once every page is on disk: nothing of the program runs at a SIGKILL.
-    bool onceStored;
+    int connections;   // 0: the default
+    int pages;         // on 127.0.0.1, each with its icon on a host of its own
+    bool iconsFound;   // the name server answers the icons' hosts at once, or never
+    bool neverBefore;  // each page follows one on a host the name server never answers
+    int iconsAsked;    // the icons' hosts the name server has seen when the quit comes
+    int written;       // the pages written at least, each with its icon when it is found
+    // How the program is ended; a SIGKILL comes once `written` pages are on disk, and nothing of
+    // the program runs after it.
+    int signal = SIGTERM;
   };
   const Case cases[] = {
-      {"SIGTERM", SIGTERM, false},
-      {"SIGKILL once every page was read and stored", SIGKILL, true},
+      // Every slot waits, and the rest of the favicons wait in the queue behind them: no slot
+      // frees and takes the next one.
+      {"every favicon look-up waits", 0, 40, false, false, 9, 9},
+      // More page look-ups wait than the resolver works on at once, and every icon comes.
+      {"page look-ups wait, icons found", 50, 24, true, true, 24, 24},
+      // The records are on disk while their favicons wait: a kill loses none of them.
+      {"every favicon look-up waits, then SIGKILL", 0, 40, false, false, 9, 40, SIGKILL},
   };
-  for (std::size_t c = 0; c < std::size(cases); ++c) {
-    const Case& end = cases[c];
-    SCOPED_TRACE(end.name);
-    // Each case's favicon hosts are names of its own, asked of the name server anew.
-    const QByteArray hosts = "slow-" + QByteArray::number(c) + "-";
+  for (const Case& c : cases) {
+    // Thirty seconds a try, five tries: one look-up takes the name server minutes, so a program
+    // that ends at all ends with its look-ups unanswered.
+    SilentNameServer names(30, 5);
+    if (!names.ready()) GTEST_SKIP() << names.why().toStdString();
+    names.answerAtOnce("icon-");
+    // Without a network the program would ask first.
+    if (!names.addInterface()) GTEST_SKIP() << names.why().toStdString();
     HttpServer server;
+    const QByteArray port = QByteArray::number(server.port());
+    const QByteArray icon = pngIcon();
     server.setHandler([&](const HttpRequest& q) {
+      if (q.target == "/x.ico") return HttpReply::Text(200, icon, "image/png");
       const QByteArray n = q.target.mid(2);
-      return HttpReply::Text(200, "<html><head><title>Page " + n +
-                                      "</title><link rel=\"shortcut icon\" href=\"http://" + hosts + n +
-                                      ".example/x.ico\"></head><body>x</body></html>");
+      const QByteArray link =
+          c.iconsFound ? "http://icon-" + n + ".example:" + port + "/x.ico" : "http://slow-" + n + ".example/x.ico";
+      return HttpReply::Text(200, "<html><head><title>Page " + n + "</title><link rel=\"shortcut icon\" href=\"" +
+                                      link + "\"></head><body>x</body></html>");
     });
     TempHome home;
+    if (c.connections > 0) {
+      Pairs prefs = defaultPairs();
+      for (auto& [key, value] : prefs) {
+        if (key == "QVMaxBookmarkConnections") value = QString::number(c.connections);
+      }
+      writeBytes(prefsPath(), plist(prefs));
+    }
     QFile list(home.path() + "/links.txt");
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    for (int i = 0; i < kSlowPages; ++i) list.write(server.url("/p" + QByteArray::number(i)) + "\n");
+    for (int i = 0; i < c.pages; ++i) {
+      const QByteArray path = "/p" + QByteArray::number(i);
+      if (c.neverBefore) list.write("http://never-" + QByteArray::number(i) + ".example:" + port + path + "\n");
+      list.write(server.url(path) + "\n");
+    }
     list.close();
 
     QProcess program;
@@ -580,48 +616,60 @@ TEST(QuitDuringRetrieval, UnderASilentNameServerAnEndFromOutsideLosesNoPage) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(ZOL_BIN_DIR "/zol-tarnquill"), {list.fileName()});
-    ASSERT_TRUE(program.waitForStarted(kHangMs));
-    const auto slowAsked = [&] {
+    ASSERT_TRUE(program.waitForStarted(kHangMs)) << c.name;
+    const auto asked = [&](const char* prefix) {
       int n = 0;
-      for (const QByteArray& name : names.names()) n += name.startsWith(hosts) ? 1 : 0;
+      for (const QByteArray& name : names.names()) n += name.startsWith(prefix) ? 1 : 0;
       return n;
     };
-    const auto processed = [&] {
+    const char* iconHosts = c.iconsFound ? "icon-" : "slow-";
+    const auto iconsServed = [&] {
+      int n = 0;
+      for (const HttpRequest& r : server.requests()) n += r.target == "/x.ico" ? 1 : 0;
+      return n;
+    };
+    const auto quitComes = [&] {
+      return asked(iconHosts) >= c.iconsAsked && (!c.iconsFound || iconsServed() >= c.pages);
+    };
+    ASSERT_TRUE(spinUntil(quitComes)) << c.name << ": " << asked(iconHosts) << " icon hosts asked, " << iconsServed()
+                                      << " icons served " << program.readAllStandardError().toStdString();
+    QTest::qWait(200);
+    EXPECT_EQ(asked(iconHosts), c.iconsAsked) << c.name;
+    // The pages' own look-ups are still with the resolver as the quit comes.
+    if (c.neverBefore) {
+      EXPECT_GT(asked("never-"), 0) << c.name;
+    }
+    const auto stored = [&] {
       int n = 0;
       for (const QStringList& page : pagesWritten(home)) n += page.value(1) == "1" ? 1 : 0;
       return n;
     };
-    // Every slot waits, and the rest of the favicons wait in the queue behind them.
-    ASSERT_TRUE(spinUntil([&] { return slowAsked() >= 9; })) << program.readAllStandardError().toStdString();
-    QTest::qWait(200);
-    EXPECT_EQ(slowAsked(), 9);
-    if (end.onceStored) {
-      // The records are on disk while their favicons still wait.
-      ASSERT_TRUE(spinUntil([&] { return processed() == kSlowPages; })) << processed() << " stored";
-      EXPECT_EQ(slowAsked(), 9);
+    if (c.signal == SIGKILL) {
+      ASSERT_TRUE(spinUntil([&] { return stored() >= c.written; })) << c.name << ": " << stored() << " stored";
+      EXPECT_EQ(asked(iconHosts), c.iconsAsked) << c.name;
     }
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), end.signal), 0);
-    ASSERT_TRUE(program.waitForFinished(kHangMs)) << "the program waits for its look-ups";
-    if (end.signal == SIGTERM) {
-      EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-      EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-      // It ended while the nine look-ups were unanswered: no slot had freed and taken the next one.
-      QTest::qWait(100);
-      EXPECT_EQ(slowAsked(), 9);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0) << c.name;
+    ASSERT_TRUE(program.waitForFinished(kHangMs)) << c.name << ": the program waits for its look-ups";
+    if (c.signal == SIGTERM) {
+      EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
+      EXPECT_EQ(program.exitCode(), 0) << c.name << " " << program.readAllStandardError().toStdString();
     }
-    EXPECT_TRUE(databasesWhole(home));
-    // The pages fetched are written, each without an icon.
+    // It ended while its look-ups were unanswered: none ended and let the next one go.
+    QTest::qWait(100);
+    EXPECT_EQ(asked(iconHosts), c.iconsAsked) << c.name;
+    EXPECT_TRUE(databasesWhole(home)) << c.name;
+    // The pages fetched are written, each with its icon when it was found.
     const QMap<QString, QStringList> written = pagesWritten(home);
-    int stored = 0;
-    for (int i = 0; i < kSlowPages; ++i) {
+    int processed = 0;
+    for (int i = 0; i < c.pages; ++i) {
       const QStringList page = written.value(QString::fromLatin1(server.url("/p" + QByteArray::number(i))));
       if (page.value(1) != "1") continue;
-      ++stored;
-      EXPECT_EQ(page.value(0), QString("Page %1").arg(i));
-      EXPECT_NE(page.value(2), "1");
+      ++processed;
+      EXPECT_EQ(page.value(0), QString("Page %1").arg(i)) << c.name;
+      EXPECT_EQ(page.value(2) == "1", c.iconsFound) << c.name << " " << i;
     }
-    EXPECT_GE(stored, end.onceStored ? kSlowPages : 9);
+    EXPECT_GE(processed, c.written) << c.name;
   }
 }
 

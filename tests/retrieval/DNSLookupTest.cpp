@@ -1,6 +1,7 @@
 // Host look-ups: addresses in order with IPv4 first, one error, a time limit.
 #include "retrieval/DNSLookup.h"
 #include "tests/retrieval/HttpPrinters.h"
+#include "tests/support/SilentNameServer.h"
 #include "tests/support/Spin.h"
 
 #include <QHostAddress>
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace zol;
 
@@ -134,5 +137,127 @@ TEST(HostLookup, IsCountedUntilTheResolverIsDoneWithItEvenWhenDropped) {
     // Gone before its answer: the resolver still works on it, and then is done.
     if (dropped) lookup.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return HostLookup::Resolving() == before; }, test::kHangMs)) << dropped;
+  }
+}
+
+namespace {
+
+constexpr char kSilentChild[] = "ZOL_LOOKUP_PLACES_CHILD";
+
+// Qt's resolver works on this many names at once, for the whole process.
+constexpr int kResolverThreads = 20;
+
+}  // namespace
+
+// Look-ups of names a name server never answers, in a network namespace of the test's own:
+// they cannot keep other look-ups from the resolver, and one dropped before it has a place never
+// reaches the name server.
+TEST(HostLookup, NamesThatNeverEndLeaveOtherLookUpsTheirTurn) {
+  const test::OwnNetworkRun run = test::runInOwnNetwork(kSilentChild, "HostLookup.UnderASilentNameServer*");
+  if (!run.ran) GTEST_SKIP() << run.why.toStdString();
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
+TEST(HostLookup, UnderASilentNameServerALookUpGetsItsTurnOrNeverTakesOne) {
+  if (!std::getenv(kSilentChild)) GTEST_SKIP() << "runs under the test above, in a network namespace of its own";
+  enum class Kind { Page, Favicon };
+  enum class Drop { None, Closed, Deleted };
+  // What the look-up has reported: nothing, its address, or one error.
+  enum class Report { Nothing, Address, Error };
+  const auto text = [](Report r) {
+    return r == Report::Nothing ? "nothing" : r == Report::Address ? "address" : "error";
+  };
+  struct Case {
+    const char* name;
+    int pagesHeld;     // page look-ups of names never answered, asked first
+    int faviconsHeld;  // favicon look-ups of such names, asked next
+    Kind kind;         // the look-up asked after them
+    const char* host;  // "icon-" names are answered at once
+    double maxtime;
+    Drop drop;            // right after it is asked
+    Report beforeLetGo;   // while the held names are never answered
+    Report atTheEnd;      // once the name server has let them go
+    const char* queried;  // the name the name server would see for it
+    bool reached;         // whether it does
+  };
+  const int n = kResolverThreads;
+  const Case cases[] = {
+      {"a favicon look-up behind page look-ups that never end", n, 0, Kind::Favicon, "icon-a.example", 600, Drop::None,
+       Report::Address, Report::Address, "icon-a.example", true},
+      {"a page look-up behind favicon look-ups that never end", 0, n, Kind::Page, "icon-b.example", 600, Drop::None,
+       Report::Address, Report::Address, "icon-b.example", true},
+      // Its time limit runs only once the resolver has it.
+      {"a favicon look-up in line for a place", 0, n, Kind::Favicon, "icon-c.example", 0.2, Drop::None, Report::Nothing,
+       Report::Address, "icon-c.example", true},
+      {"a page look-up in line for a place", n, 0, Kind::Page, "icon-d.example", 600, Drop::None, Report::Nothing,
+       Report::Address, "icon-d.example", true},
+      {"a page look-up in line, closed", n, 0, Kind::Page, "never-e.example", 600, Drop::Closed, Report::Nothing,
+       Report::Nothing, "never-e.example", false},
+      {"a page look-up in line, deleted", n, 0, Kind::Page, "never-f.example", 600, Drop::Deleted, Report::Nothing,
+       Report::Nothing, "never-f.example", false},
+      // A page holds its connection while its look-up waits: the wait counts.
+      {"a page look-up in line, out of its time", n, 0, Kind::Page, "never-g.example", 0.2, Drop::None, Report::Error,
+       Report::Error, "never-g.example", false},
+      // The resolver would ask the name server for the address's own name.
+      {"an address written in numbers, every place held", n, n, Kind::Page, "10.1.2.3", 600, Drop::None,
+       Report::Address, Report::Address, "3.2.1.10.in-addr.arpa", false},
+      {"an IPv6 address written in numbers, no place held", 0, 0, Kind::Favicon, "fe80::2", 600, Drop::None,
+       Report::Address, Report::Address, "2.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.8.e.f.ip6.arpa",
+       false},
+  };
+  const int before = HostLookup::Resolving();
+  int row = 0;
+  for (const Case& c : cases) {
+    ++row;
+    // Thirty seconds a try, five tries: no name held is given up within the row.
+    test::SilentNameServer names(30, 5);
+    if (!names.ready()) GTEST_SKIP() << names.why().toStdString();
+    names.answerAtOnce("icon-");
+    std::vector<std::unique_ptr<HostLookup>> held;
+    for (int i = 0; i < c.pagesHeld + c.faviconsHeld; ++i) {
+      if (i < c.pagesHeld) held.push_back(std::make_unique<DNSLookup1>());
+      else held.push_back(std::make_unique<DNSLookup>());
+      held.back()->Maxtime = 600;
+      held.back()->LookupName(QString("never-%1-%2.example").arg(row).arg(i));
+    }
+    std::unique_ptr<HostLookup> lookup;
+    if (c.kind == Kind::Page) lookup = std::make_unique<DNSLookup1>();
+    else lookup = std::make_unique<DNSLookup>();
+    lookup->Maxtime = c.maxtime;
+    auto seen = std::make_unique<Seen>(*lookup);
+    lookup->LookupName(c.host);
+    if (c.drop == Drop::Closed) lookup->Close();
+    if (c.drop == Drop::Deleted) lookup.reset();
+    const auto report = [&] {
+      if (seen->errors > 0) return seen->addresses.isEmpty() ? Report::Error : Report::Nothing;
+      return seen->addresses.isEmpty() ? Report::Nothing : Report::Address;
+    };
+    if (c.beforeLetGo == Report::Nothing) {
+      QTest::qWait(500);
+    } else {
+      EXPECT_TRUE(test::spinUntil([&] { return report() != Report::Nothing; })) << c.name;
+    }
+    QTest::qWait(100);
+    EXPECT_STREQ(text(report()), text(c.beforeLetGo)) << c.name;
+    EXPECT_LE(seen->errors, 1) << c.name;
+
+    names.letGo();
+    // Every name the resolver was given is done with, the held ones and those in line after them.
+    EXPECT_TRUE(test::spinUntil([&] { return HostLookup::Resolving() == before; })) << c.name;
+    if (c.atTheEnd == Report::Address) {
+      EXPECT_TRUE(test::spinUntil([&] { return report() == Report::Address; })) << c.name;
+    }
+    QTest::qWait(100);
+    EXPECT_STREQ(text(report()), text(c.atTheEnd)) << c.name;
+    EXPECT_LE(seen->errors, 1) << c.name;
+    if (c.atTheEnd == Report::Address) {
+      const QString address = QHostAddress(c.host).isNull() ? "127.0.0.1" : QHostAddress(c.host).toString();
+      EXPECT_EQ(seen->addresses, QStringList{address}) << c.name;
+    }
+    EXPECT_EQ(names.names().contains(c.queried), c.reached) << c.name;
+    // The held names all reached it: those in line too, once the places freed.
+    for (int i = 0; i < c.pagesHeld + c.faviconsHeld; ++i)
+      EXPECT_TRUE(names.names().contains(QString("never-%1-%2.example").arg(row).arg(i).toUtf8())) << c.name << i;
   }
 }

@@ -550,9 +550,9 @@ constexpr char kSilentChild[] = "ZOL_SILENT_NAME_SERVER_CHILD";
 
 }  // namespace
 
-// Favicon hosts that no name server answers, in a network namespace of the test's own: the
-// nine look-up slots all wait, and the queue behind them waits its turn without the event
-// loop running inside the favicon timer's work.
+// Host names that no name server answers, in a network namespace of the test's own: the favicon
+// look-ups wait their turn, without the event loop running inside the favicon timer's work, and
+// page look-ups that never end leave the favicons' look-ups their turn.
 TEST(SilentNameServer, FaviconLookUpsWaitTheirTurnAndEveryPageIsWritten) {
   const test::OwnNetworkRun run = test::runInOwnNetwork(kSilentChild, "FaviconAnswers.UnderASilentNameServer*");
   if (!run.ran) GTEST_SKIP() << run.why.toStdString();
@@ -560,11 +560,8 @@ TEST(SilentNameServer, FaviconLookUpsWaitTheirTurnAndEveryPageIsWritten) {
   EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
 }
 
-TEST_F(FaviconAnswers, UnderASilentNameServerEachPageIsWrittenWithoutItsIconAndNothingNests) {
+TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingNests) {
   if (!std::getenv(kSilentChild)) GTEST_SKIP() << "runs under the test above, in a network namespace of its own";
-  // Each look-up ends with the name server's one try of a second.
-  test::SilentNameServer names(1);
-  if (!names.ready()) GTEST_SKIP() << names.why().toStdString();
   // The deepest the main stack's yields, sleeps and waits went, seen from a timer that runs at
   // every turn of every event loop.
   int deepest = 0;
@@ -573,46 +570,72 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageIsWrittenWithoutItsIconAndN
   sampler.start(0);
   server.maxRequests = 1 << 20;
   int delayMs = 0;
+  bool iconsFound = false;
+  const QByteArray port = QByteArray::number(server.port());
   server.setHandler([&](const HttpRequest& q) {
+    if (q.target == "/x.ico") return HttpReply::Text(200, icon(), "image/x-icon");
     const QByteArray n = q.target.mid(2);
-    HttpReply reply = HttpReply::Text(200, "<html><head><title>Page " + n +
-                                               "</title><link rel=\"shortcut icon\" href=\"http://slow-" + n +
-                                               ".example/x.ico\"></head><body>x</body></html>");
+    const QByteArray link =
+        iconsFound ? "http://icon-" + n + ".example:" + port + "/x.ico" : "http://slow-" + n + ".example/x.ico";
+    HttpReply reply =
+        HttpReply::Text(200, "<html><head><title>Page " + n + "</title><link rel=\"shortcut icon\" href=\"" + link +
+                                 "\"></head><body>x</body></html>");
     reply.delayMs = delayMs;
     return reply;
   });
   struct Case {
     const char* name;
     int connections;
-    int pages;
-    int delayMs;  // before each page's answer
+    int pages;         // on 127.0.0.1, each with its icon on a host of its own
+    int delayMs;       // before each page's answer
+    bool iconsFound;   // the name server answers the icons' hosts at once, or never
+    bool neverBefore;  // each page follows one on a host the name server never answers
   };
-  // Many more pages than slots, so that the queue waits behind nine busy slots: all at once, and
-  // one at a time, each queued after the one before has been taken from the queue.
   const Case cases[] = {
-      {"eight connections", 8, 60, 0},
-      {"one connection, pages one at a time", 1, 60, 10},
+      // Many more pages than slots, so that the queue waits behind nine busy slots: all at once,
+      // and one at a time, each queued after the one before has been taken from the queue.
+      {"eight connections", 8, 60, 0, false, false},
+      {"one connection, pages one at a time", 1, 60, 10, false, false},
+      // More pages on hosts never answered than the resolver works on at once, all admitted
+      // before the first icon's host is looked up.
+      {"pages on hosts never answered, each before a page whose icon is found", 50, 24, 0, true, true},
   };
   int first = 0;
   for (const Case& c : cases) {
+    // Each icon look-up ends with the name server's one try of a second; a page's host never
+    // answered stays with the resolver through the row.
+    test::SilentNameServer names(c.neverBefore ? 30 : 1, c.neverBefore ? 5 : 1);
+    if (!names.ready()) GTEST_SKIP() << names.why().toStdString();
+    names.answerAtOnce("icon-");
     Cache::Maxbookmarks()->Value = c.connections;
     delayMs = c.delayMs;
+    iconsFound = c.iconsFound;
+    QStringList listed;
     QStringList urls;
-    for (int i = first; i < first + c.pages; ++i) urls << QString::fromLatin1(server.url("/p" + QByteArray::number(i)));
-    paste(urls);
+    for (int i = first; i < first + c.pages; ++i) {
+      const QByteArray path = "/p" + QByteArray::number(i);
+      if (c.neverBefore) listed << "http://never-" + QString::number(i) + ".example:" + port + path;
+      urls << QString::fromLatin1(server.url(path));
+      listed << urls.last();
+    }
+    paste(listed);
     const auto processed = [&] {
-      auto rs = Dataflow::MaxDB()->select("SELECT count(*) FROM " + table_ + " WHERE fProcessed = 1");
-      return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
+      return std::count_if(urls.cbegin(), urls.cend(),
+                           [&](const QString& url) { return record(url)["fProcessed"] == "1"; });
     };
-    ASSERT_TRUE(spinUntil([&] { return processed() == first + c.pages && runEnded(); })) << c.name;
-    ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; })) << c.name;
+    ASSERT_TRUE(spinUntil([&] { return processed() == c.pages; })) << c.name;
+    if (!c.neverBefore) {
+      ASSERT_TRUE(spinUntil(runEnded)) << c.name;
+      ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; })) << c.name;
+    }
     for (int i = first; i < first + c.pages; ++i) {
       const QString& url = urls[i - first];
       EXPECT_EQ(record(url)["fTitle"], QString("Page %1").arg(i)) << c.name;
       EXPECT_EQ(writes(url), 1) << c.name;
-      EXPECT_FALSE(storedColour(url).has_value()) << c.name;
-      // Its look-up went to the name server, which never answered.
-      EXPECT_TRUE(names.names().contains("slow-" + QByteArray::number(i) + ".example")) << c.name;
+      EXPECT_EQ(storedColour(url).has_value(), c.iconsFound) << c.name << " " << i;
+      // Its look-up went to the name server, which answered it at once or never.
+      const QByteArray host = (c.iconsFound ? "icon-" : "slow-") + QByteArray::number(i) + ".example";
+      EXPECT_TRUE(names.names().contains(host)) << c.name << " " << i;
     }
     EXPECT_LE(deepest, 1) << c.name;
     first += c.pages;

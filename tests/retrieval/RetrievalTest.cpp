@@ -244,15 +244,38 @@ TEST_F(Retrieval, PagesArriveWhereverTheirServersSendThem) {
 }
 
 // Typed addresses and the Locations a server answers reach the server as RFC 3986 writes
-// them, as curl sends them; a secure or malformed address never reaches it.
+// them, as curl sends them; a secure or malformed address never reaches it. A server that sends
+// a page to an address with no host ends that page with the look-up's error, as a typed one
+// ends, with nothing asked of the user, and gives its place to the pages behind it.
 TEST_F(Retrieval, AddressesReachTheServerAsTheyAreWritten) {
+  Cache::Maxbookmarks()->Value = 2;
   const QByteArray here = "127.0.0.1:" + QByteArray::number(server.port());
+  // What the server sends "/nowhere/N" to, as a Location or as a short page's refresh: each an
+  // address with no host.
+  const struct {
+    bool refresh;
+    QByteArray target;
+  } nowhere[] = {
+      {false, "http:///x"}, {false, "http://:80/"}, {false, "http://@/x"},        {false, "//"},
+      {false, "///x"},      {false, "//:80/x"},     {false, "http://u:p@/x"},     {false, "http://?q=1"},
+      {false, "http://#f"}, {false, "http://"},     {false, "HTTP:///x"},         {false, "http://[]/x"},
+      {true, "http://"},    {true, "http:///x"},    {true, "http://:80/"},        {true, "http://@/x"},
+      {true, "http://?q"},  {true, "ftp://"},       {true, "http://[::1g]:80/x"},
+  };
   server.setHandler([&](const test::HttpRequest& r) {
     if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
     if (r.target == "/full") return test::HttpReply::Redirect(302, "http://" + here + "?k=L1");
     if (r.target == "/relative") return test::HttpReply::Redirect(302, "//" + here + "?k=L2");
     if (r.target == "/secure") return test::HttpReply::Redirect(302, "https://" + here + "/landed");
     if (r.target == "/bracketed") return test::HttpReply::Redirect(302, "http://[::1g]:" + here.mid(10) + "/landed");
+    if (r.target.startsWith("/nowhere/")) {
+      const auto& to = nowhere[r.target.mid(9).toInt()];
+      if (!to.refresh) return test::HttpReply::Redirect(302, to.target);
+      test::HttpReply reply = test::HttpReply::Text(
+          200, "<html><head><meta http-equiv=\"Refresh\" content=\"0; URL=" + to.target + "\"></head></html>");
+      reply.contentLength = false;
+      return reply;
+    }
     return test::HttpReply::Text(200, "<html><head><title>At " + r.target + "</title></head></html>");
   });
   const QString sslError = QString::fromUtf8("\u2716 Error - SSL Required (Not Supported yet)");
@@ -272,15 +295,25 @@ TEST_F(Retrieval, AddressesReachTheServerAsTheyAreWritten) {
       {"http://[::1g]:8080/typed", "", dnsError},
       {"http://HERE/bracketed", "GET /bracketed HTTP/1.0", dnsError},
   };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (std::size_t i = 0; i < std::size(nowhere); ++i) {
+    const QByteArray path = "/nowhere/" + QByteArray::number(qsizetype(i));
+    all.push_back({"http://HERE" + path, "GET " + path + " HTTP/1.0", dnsError});
+  }
+  // Reached only once the pages sent nowhere before it have given back their places: the run
+  // has two.
+  all.push_back({"http://HERE/behind", "GET /behind HTTP/1.0", "At /behind"});
   QStringList urls;
-  for (const Case& c : cases) urls << QString::fromLatin1(QByteArray(c.address).replace("HERE", here));
+  for (const Case& c : all) urls << QString::fromLatin1(QByteArray(c.address).replace("HERE", here));
   paste(urls);
   ASSERT_TRUE(spinUntil(runEnded, 60000));
   QList<QByteArray> lines;
   for (const test::HttpRequest& q : server.requests()) lines << q.raw.left(q.raw.indexOf("\r\n"));
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
-    EXPECT_EQ(record(urls[int(i)])["fTitle"], c.title) << c.address.constData();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Case& c = all[i];
+    const std::size_t sent = i - std::size(cases);
+    const QByteArray to = sent < std::size(nowhere) ? " sent to " + nowhere[sent].target : QByteArray();
+    EXPECT_EQ(record(urls[int(i)])["fTitle"], c.title) << c.address.constData() << to.constData();
     if (!c.line.isEmpty()) {
       EXPECT_TRUE(lines.contains(c.line)) << c.address.constData();
     }
@@ -289,8 +322,9 @@ TEST_F(Retrieval, AddressesReachTheServerAsTheyAreWritten) {
   for (const QByteArray& line : lines) {
     EXPECT_FALSE(line.contains("secret") || line.contains("landed") || line.contains("typed")) << line.constData();
   }
-  // A Location with no host to look up is told as the main window tells it.
-  EXPECT_EQ(answers.texts(), QStringList{"A URL you entered has caused an error, you do not have to quit."});
+  // The server's answer is not the user's mistake: nothing was asked or shown.
+  EXPECT_EQ(answers.texts(), QStringList());
+  EXPECT_EQ(Manager::items().Sockets(), 0);
 }
 
 TEST_F(Retrieval, AnIPv6HostInBracketsIsReachedWithoutALookUp) {

@@ -125,8 +125,8 @@ void PromptAnswerer::LogIn(const QString& address) {
   texts_ << address;
   logIns_ << address;
 }
-bool PromptAnswerer::NotSaved(int records) {
-  texts_ << Prompts::NotSavedText(records);
+bool PromptAnswerer::NotSaved(int records, const QString& why) {
+  texts_ << Prompts::NotSavedText(records, why);
   return false;
 }
 

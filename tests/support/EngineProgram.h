@@ -117,7 +117,7 @@ class PromptAnswerer : public Prompts::Window {
   bool ProcessingShown() override { return processing_; }
   void WriteProcessing(const QString&) override {}
   void CloseProcessing() override { processing_ = false; }
-  bool NotSaved(int records) override;
+  bool NotSaved(int records, const QString& why) override;
 
  private:
   QStringList texts_;

@@ -6,8 +6,10 @@
 #include <QProcess>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <linux/if_tun.h>
@@ -43,17 +45,48 @@ bool raise(const char* name, QString* why) {
   return up;
 }
 
-// The host name a DNS query asks for: its labels joined with dots.
-QByteArray queriedName(const QByteArray& query) {
+// What a DNS query asks: the host name (its labels joined with dots), the record type, and
+// where the question ends; an end of 0 where the question is cut short.
+struct Question {
   QByteArray name;
-  for (qsizetype at = 12; at < query.size();) {
+  int type = 0;
+  qsizetype end = 0;
+};
+
+Question questionOf(const QByteArray& query) {
+  Question q;
+  qsizetype at = 12;
+  while (at < query.size()) {
     const int length = static_cast<unsigned char>(query[at]);
     if (length == 0 || length > 63 || at + 1 + length > query.size()) break;
-    if (!name.isEmpty()) name += '.';
-    name += query.mid(at + 1, length);
+    if (!q.name.isEmpty()) q.name += '.';
+    q.name += query.mid(at + 1, length);
     at += 1 + length;
   }
-  return name;
+  // The root label, then the type and the class.
+  if (at + 5 <= query.size() && query[at] == 0) {
+    q.type = (static_cast<unsigned char>(query[at + 1]) << 8) | static_cast<unsigned char>(query[at + 2]);
+    q.end = at + 5;
+  }
+  return q;
+}
+
+// The answer to a query: its question again, then 127.0.0.1 for an address question when
+// `found`, no record for any other; "no such name" when not found.
+QByteArray answerTo(const QByteArray& query, const Question& q, bool found) {
+  constexpr int kTypeA = 1;
+  const bool record = found && q.type == kTypeA;
+  QByteArray answer = query.left(2);
+  // A response, recursion as asked and available; "no such name" is code 3.
+  answer += char(0x80 | (query[2] & 0x01));
+  answer += char(found ? 0x80 : 0x83);
+  answer += QByteArray("\0\1\0", 3) + char(record ? 1 : 0) + QByteArray(4, '\0');
+  answer += query.mid(12, q.end - 12);
+  if (record) {
+    // The name by a pointer to the question's, type A, class IN, a minute to live, four bytes.
+    answer += QByteArray("\xC0\x0C\0\1\0\1\0\0\0\x3C\0\4\x7F\0\0\1", 16);
+  }
+  return answer;
 }
 
 }  // namespace
@@ -105,6 +138,7 @@ SilentNameServer::SilentNameServer(int timeoutSeconds, int attempts) {
 }
 
 SilentNameServer::~SilentNameServer() {
+  if (socket_) letGo();
   for (auto it = mounted_.rbegin(); it != mounted_.rend(); ++it) ::umount2(it->constData(), MNT_DETACH);
   if (tunnel_ >= 0) ::close(tunnel_);
 }
@@ -126,7 +160,22 @@ bool SilentNameServer::replaceFile(const char* path, const QByteArray& contents)
 }
 
 void SilentNameServer::read() {
-  while (socket_->hasPendingDatagrams()) names_.insert(queriedName(socket_->receiveDatagram().data()));
+  while (socket_->hasPendingDatagrams()) {
+    const QNetworkDatagram query = socket_->receiveDatagram();
+    const Question q = questionOf(query.data());
+    names_.insert(q.name);
+    if (q.end == 0) continue;
+    const bool found = std::any_of(answered_.cbegin(), answered_.cend(),
+                                   [&](const QByteArray& prefix) { return q.name.startsWith(prefix); });
+    if (found || letGo_) socket_->writeDatagram(query.makeReply(answerTo(query.data(), q, found)));
+    else withheld_ << query;
+  }
+}
+
+void SilentNameServer::letGo() {
+  letGo_ = true;
+  for (const QNetworkDatagram& query : std::exchange(withheld_, {}))
+    socket_->writeDatagram(query.makeReply(answerTo(query.data(), questionOf(query.data()), false)));
 }
 
 bool SilentNameServer::addInterface() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QNetworkDatagram>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -30,7 +32,9 @@ OwnNetworkRun runInOwnNetwork(const char* variable, const QString& filter);
 // A name server that reads every query and answers none, on 127.0.0.1:53 of a network
 // namespace of the test's own (see runInOwnNetwork): the loopback is brought up, and the
 // resolver's files are replaced, for this mount namespace alone, by ones that send every host
-// name to it, `timeoutSeconds` a try, `attempts` tries.
+// name to it, `timeoutSeconds` a try, `attempts` tries. Names the test chooses are answered at
+// once. As it ends it lets go (letGo()), so that no resolver thread of the test program still
+// waits on it.
 // ready() is false, with why(), where this cannot be had.
 class SilentNameServer : public QObject {
   Q_OBJECT
@@ -41,8 +45,14 @@ class SilentNameServer : public QObject {
 
   bool ready() const { return ready_; }
   QString why() const { return why_; }
-  // Each host name asked for so far, once.
+  // Each host name asked for so far, once (the answered ones too).
   const QSet<QByteArray>& names() const { return names_; }
+
+  // Names that begin with `prefix` are answered at once: 127.0.0.1, and no IPv6 address.
+  void answerAtOnce(const QByteArray& prefix) { answered_ << prefix; }
+  // From now on every other name is told it does not exist, those asked so far too: the
+  // resolver's waits on this server end.
+  void letGo();
 
   // Adds an interface that is up and running with an address of its own, not the loopback, so
   // that a program counts the network as there. False, with why(), where it cannot be had.
@@ -57,6 +67,9 @@ class SilentNameServer : public QObject {
   QTemporaryDir files_;
   std::unique_ptr<QUdpSocket> socket_;
   QSet<QByteArray> names_;
+  QList<QByteArray> answered_;
+  QList<QNetworkDatagram> withheld_;
+  bool letGo_ = false;
   std::vector<QByteArray> mounted_;
   int tunnel_ = -1;
 };

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -24,6 +25,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
 #include <vector>
 
 namespace zol::test {
@@ -262,6 +264,86 @@ inline void drop(QWidget* control, QPoint local, const QMimeData& data) {
 inline void keyToFocus(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
   if (::QWindow* focused = QGuiApplication::focusWindow()) QTest::keyClick(focused, k, mods);
 }
+
+// A key held down, as X11 delivers it to whichever window has the keyboard at each event: the
+// press, the repeats while it is held, the release, stamped with the window system's clock.
+// QTest stamps each key with the moment it sends it and cannot give two keys one time, nor mark
+// a repeat, so the repeats and the release are sent here as the window system hands them to the
+// platform window, the press's time plus their offsets. Each waits until that much time has
+// passed, so that the keys that come after it are later still.
+class HeldKey {
+ public:
+  // How one repeat comes while the key is held. With detectable auto-repeat X sends a further
+  // press, which Qt marks as a repeat. Without it X sends a release and a press that carry one
+  // time: Qt marks both when it finds the press already queued behind the release; under load it
+  // does not, and the pair comes unmarked.
+  enum class Repeat { Press, Pair, UnmarkedPair };
+
+  // The key pressed now, as QTest sends a key; its time is read as it arrives.
+  explicit HeldKey(Qt::Key key) : key_(key), text_(textOf(key)) {
+    struct Stamp : QObject {
+      Qt::Key key = Qt::Key_unknown;
+      std::optional<quint64> time;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (time || (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)) return false;
+        const auto* press = static_cast<const QKeyEvent*>(e);
+        if (press->key() == key) time = press->timestamp();
+        return false;
+      }
+    } stamp;
+    stamp.key = key;
+    ::QWindow* focused = QGuiApplication::focusWindow();
+    if (!focused) return;
+    qApp->installEventFilter(&stamp);
+    QTest::keyPress(focused, key);
+    qApp->removeEventFilter(&stamp);
+    pressedAt_ = stamp.time.value_or(0);
+    since_.start();
+  }
+
+  // A repeat `atMs` after the press.
+  void repeat(int atMs, Repeat how) {
+    waitFor(atMs);
+    if (how != Repeat::Press) send(QEvent::KeyRelease, atMs, how == Repeat::Pair);
+    send(QEvent::KeyPress, atMs, how != Repeat::UnmarkedPair);
+  }
+
+  // The key let go `atMs` after the press. X sends the release to the window that has the
+  // keyboard as it is let go; given `to`, to that window, which may have hidden before Qt reads
+  // the release (a sheet that the key's press closed).
+  void release(int atMs, QWidget* to = nullptr) {
+    waitFor(atMs);
+    send(QEvent::KeyRelease, atMs, false, to ? windowOf(to) : nullptr);
+  }
+
+ private:
+  static QString textOf(Qt::Key key) {
+    const char ascii = QTest::keyToAscii(key);
+    return ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+  }
+
+  void waitFor(int atMs) {
+    while (since_.isValid() && since_.elapsed() < atMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+
+  void send(QEvent::Type type, int atMs, bool repeat, ::QWindow* to = nullptr) {
+    ::QWindow* focused = to ? to : QGuiApplication::focusWindow();
+    if (!focused) return;
+    const quint64 time = pressedAt_ + quint64(atMs);
+    // A press meets the shortcut map first, as the window system's does.
+    if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(focused, time, key_, {}, text_, repeat)) return;
+    QKeyEvent e(type, key_, Qt::NoModifier, text_, repeat);
+    e.setTimestamp(time);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::sendEvent(focused, &e);
+    QCoreApplication::processEvents();
+  }
+
+  Qt::Key key_;
+  QString text_;
+  quint64 pressedAt_ = 0;
+  QElapsedTimer since_;
+};
 // Text typed on the keyboard, one key per character (a surrogate pair is one key), to whichever
 // window has the keyboard at that key, through its shortcut map and input handling.
 inline void typeText(const QString& text) {

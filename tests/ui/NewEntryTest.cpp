@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -198,15 +199,16 @@ TEST_F(NewEntry, AnEmptyAddressIsRefusedAndSpacesNeverReachIt) {
 
 // A click or key meant for the sheet never acts on the list beneath it: the second click of a
 // double click on Submit or Cancel, which lands where the button was once the first has closed the
-// sheet, with the double click the window system makes of it, and a second Return pressed right
-// after the one that submits. No row opens in the browser or in the details window, and the
-// selection stays.
+// sheet, with the double click the window system makes of it; a second Return pressed right after
+// the one that submits; Return held down as it submits, repeating until it is let go. No row opens
+// in the browser or in the details window, the selection stays, and the entry is stored once. Once
+// let go, Return is the list's own again.
 TEST_F(NewEntry, TheRestOfADoubleClickOrASecondReturnStaysOffTheListBeneath) {
   Tabs::Swap("Bookmarks");
   Main::get().Dryswitch->setValue(false);  // an entry is stored at once
   ASSERT_TRUE(Dataflow::AddTable("Beneath", "Bookmarks"));
   const QString table = Main::get().selectedTable();
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 30; ++i) {
     ASSERT_TRUE(Dataflow::MaxDB()->execute(
         "INSERT INTO " + table + " (fTitle, fHandle, fAddress) VALUES (?, ?, ?)",
         {QString("Page %1").arg(i), QString::number(100 + i), QString("http://p%1.example.com/").arg(i)}));
@@ -215,7 +217,7 @@ TEST_F(NewEntry, TheRestOfADoubleClickOrASecondReturnStaysOffTheListBeneath) {
   Main::get().CategoryList->setListIndex(0);
   ListBox* list = Main::get().BookmarkList;
   QWidget* rows = list->viewport();
-  ASSERT_EQ(list->rowCount(), 60);
+  ASSERT_EQ(list->rowCount(), 30);
   QStringList opened;
   const platform::UrlOpener savedOpener = platform::urlOpener();
   platform::urlOpener() = [&](const QString& address) {
@@ -229,6 +231,18 @@ TEST_F(NewEntry, TheRestOfADoubleClickOrASecondReturnStaysOffTheListBeneath) {
     }
     return handles;
   };
+  const QString entered = "http://entered.example.com/";
+  const auto stored = [&] { return int(selectedRecords("fAddress").count(entered)); };
+  // Every opening of the details window, also one that the keys after it close again.
+  struct Openings : QObject {
+    int count = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && dynamic_cast<Details*>(o)) ++count;
+      return false;
+    }
+  } editors;
+  qApp->installEventFilter(&editors);
+  const auto editing = [] { return Details::exists() && Details::get().isVisible(); };
   // Where the sheet's buttons lie over the list.
   std::map<QString, QPoint> buttonAt;
   {
@@ -243,26 +257,52 @@ TEST_F(NewEntry, TheRestOfADoubleClickOrASecondReturnStaysOffTheListBeneath) {
     sheet->close();  // set up, not input
     ASSERT_TRUE(spinUntil([&] { return closed(gone); }));
   }
+  // Return held down as X repeats it: 661 ms after the press, then every 40 ms, until it is let go.
+  // Without detectable auto-repeat each repeat is a release and a press, which Qt marks as a
+  // repeat only when it finds the press queued behind the release.
+  using Repeat = test::input::HeldKey::Repeat;
+  enum class Held { No, Pairs, Presses };
   struct Case {
-    const char* button;  // clicked twice; none: Return pressed twice
-    int gapMs;           // between the two
-  } cases[] = {{"OKCaption", 120}, {"OKCaption", 250}, {"CanCaption", 120}, {"CanCaption", 250}, {nullptr, 0}};
+    const char* what;
+    const char* button;  // clicked twice, `gapMs` apart; none: Return
+    int gapMs;
+    Held held;  // No: Return pressed twice in a hurry; else held down, repeating so, until `releaseMs`
+    int releaseMs;
+    bool again;  // once let go, pressed again past the double-click interval: the list's own, it edits the row
+  } cases[] = {
+      {"Submit clicked twice, 120 ms apart", "OKCaption", 120, Held::No, 0, false},
+      {"Submit clicked twice, 250 ms apart", "OKCaption", 250, Held::No, 0, false},
+      {"Cancel clicked twice, 120 ms apart", "CanCaption", 120, Held::No, 0, false},
+      {"Cancel clicked twice, 250 ms apart", "CanCaption", 250, Held::No, 0, false},
+      {"Return pressed twice in a hurry", nullptr, 0, Held::No, 0, false},
+      {"Return let go before it repeats, pressed again", nullptr, 0, Held::Pairs, 100, true},
+      {"Return held 1.5 s, repeating as pairs, some unmarked", nullptr, 0, Held::Pairs, 1560, false},
+      {"Return held, repeating as marked presses", nullptr, 0, Held::Presses, 720, false},
+      {"Return held, let go, pressed again", nullptr, 0, Held::Pairs, 720, true},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.button ? c.button : "Return") + ", " + std::to_string(c.gapMs) + " ms");
+    SCOPED_TRACE(c.what);
     const QPoint global = buttonAt[c.button ? c.button : "OKCaption"];
     const int under = list->rowAt(rows->mapFromGlobal(global));
     ASSERT_GE(under, 0);
-    // The row under the button clicked, then the one below it selected with the keyboard, which
-    // the list has since the click.
     test::input::activateAsWindowManager(&Main::get());
-    test::input::click(rows, rows->mapFromGlobal(global));
-    test::input::keyToFocus(Qt::Key_Down);
+    if (c.held == Held::No) {
+      // The row under the button clicked, then the one below it selected with the keyboard, which
+      // the list has since the click.
+      test::input::click(rows, rows->mapFromGlobal(global));
+      test::input::keyToFocus(Qt::Key_Down);
+      ASSERT_EQ(selectedHandles(), QStringList{list->cellTag(under + 1, 0).toString()});
+    } else {
+      test::input::click(rows, list->rowRect(0).center());
+      ASSERT_EQ(selectedHandles(), QStringList{list->cellTag(0, 0).toString()});
+    }
     const QStringList selected = selectedHandles();
-    ASSERT_EQ(selected, QStringList{list->cellTag(under + 1, 0).toString()});
+    const int storedBefore = stored();
     Bookmark* sheet = pressCtrlN();
     ASSERT_NE(sheet, nullptr);
-    sheet->EditField1->setText("http://entered.example.com/");  // what was typed, not input
+    type(sheet, entered);
     QPointer<Bookmark> gone = sheet;
+    QElapsedTimer sinceClosed;
     if (c.button) {
       test::input::click(findControl(sheet, c.button));
       ASSERT_TRUE(closed(gone));
@@ -270,22 +310,48 @@ TEST_F(NewEntry, TheRestOfADoubleClickOrASecondReturnStaysOffTheListBeneath) {
       gap.start();
       spinUntil([&] { return gap.elapsed() >= c.gapMs; }, c.gapMs);
       test::input::secondClickAt(QPointer<QWidget>(gone.data()), &Main::get(), global, c.gapMs);
-    } else {
+    } else if (c.held == Held::No) {
       test::input::key(sheet, Qt::Key_Return);
       ASSERT_TRUE(closed(gone));
       // The window manager hands the keyboard back to the main window, and the second Return
       // comes there.
       test::input::activateAsWindowManager(&Main::get());
       test::input::keyToFocus(Qt::Key_Return);
+    } else {
+      test::input::HeldKey key(Qt::Key_Return);
+      ASSERT_TRUE(closed(gone));
+      sinceClosed.start();
+      test::input::activateAsWindowManager(&Main::get());
+      for (int at = 661, n = 0; at < c.releaseMs; at += 40, ++n) {
+        // Under load some pairs come unmarked, also well past the double-click interval.
+        key.repeat(at, c.held == Held::Presses ? Repeat::Press : n % 3 == 1 ? Repeat::UnmarkedPair : Repeat::Pair);
+      }
+      key.release(c.releaseMs);
     }
     // Nothing more comes of it.
-    spinUntil([&] { return !opened.isEmpty() || (Details::exists() && Details::get().isVisible()); }, 300);
+    spinUntil([&] { return !opened.isEmpty() || editors.count > 0; }, 300);
     EXPECT_EQ(opened, QStringList());
-    EXPECT_FALSE(Details::exists() && Details::get().isVisible());
+    EXPECT_EQ(editors.count, 0);
     EXPECT_EQ(selectedHandles(), selected);
+    const int stores = c.button && QString(c.button) == "CanCaption" ? 0 : 1;
+    spinUntil([&] { return stored() >= storedBefore + stores; });
+    EXPECT_EQ(stored(), storedBefore + stores);
+    if (c.again) {
+      // Pressed again on purpose, Return edits the selected row.
+      const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+      spinUntil([&] { return sinceClosed.elapsed() > interval + 100; }, interval + 200);
+      test::input::keyToFocus(Qt::Key_Return);
+      EXPECT_TRUE(spinUntil(editing));
+      EXPECT_EQ(editors.count, 1);
+      EXPECT_EQ(editing() ? Details::get().Taghand->text() : QString(), selected.value(0));
+      EXPECT_EQ(opened, QStringList());
+      EXPECT_EQ(stored(), storedBefore + stores);
+    }
     if (Details::exists()) Details::get().close();
     opened.clear();
+    editors.count = 0;
   }
+  qApp->removeEventFilter(&editors);
   platform::urlOpener() = savedOpener;
   EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" | ").toStdString();
 }

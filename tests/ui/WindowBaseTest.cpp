@@ -9,6 +9,8 @@
 #include "ui/main/Main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
@@ -285,4 +287,56 @@ TEST_F(CommandQ, AWindowDeletedOnCloseIsNotUsedAfterItClosed) {
   EXPECT_TRUE(spinUntil([&] { return front.isNull(); }, 3000)) << "the closed window was deleted";
   EXPECT_EQ(closed, (std::vector<QString>{"Front", "Back"}));
   Q_UNUSED(back);
+}
+
+// A key held down as a sheet closes on it reaches nothing beneath until it is let go, however X
+// repeats it and wherever its release goes; other keys reach the window at once, and the key
+// pressed again once let go is the window's own.
+TEST(SheetKeys, AKeyHeldAsTheSheetClosesReachesNothingBeneathUntilItIsLetGo) {
+  using Repeat = test::input::HeldKey::Repeat;
+  struct Case {
+    const char* what;
+    bool releaseOnSheet;  // its release comes to the sheet, to which X sent it before it hid
+    Qt::Key between;      // pressed while it is held, which ends its repeats; none: Key_unknown
+    QStringList seen;
+  };
+  const Case cases[] = {
+      {"held, let go on the window", false, Qt::Key_unknown, {"y"}},
+      {"let go as the sheet hides", true, Qt::Key_unknown, {"y"}},
+      {"held, another key pressed meanwhile", false, Qt::Key_B, {"b", "y"}},
+  };
+  zol::QWindow beneath;
+  beneath.resize(500, 300);
+  QStringList seen;
+  QObject::connect(&beneath, &zol::QWindow::KeyDown, [&](const QString& key) { seen << key; });
+  ASSERT_TRUE(activate(&beneath));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    zol::QWindow sheet;
+    sheet.resize(300, 100);
+    QObject::connect(&sheet, &zol::QWindow::KeyDown, [&](const QString& key) {
+      if (key == "y") sheet.close();
+    });
+    sheet.ShowWithin(&beneath);
+    test::input::activateAsWindowManager(&sheet);
+    ASSERT_EQ(QGuiApplication::focusWindow(), sheet.windowHandle());
+    test::input::HeldKey key(Qt::Key_Y);
+    ASSERT_FALSE(sheet.isVisible());
+    if (c.releaseOnSheet) {
+      key.release(60, &sheet);
+      test::input::activateAsWindowManager(&beneath);
+    } else {
+      test::input::activateAsWindowManager(&beneath);
+      // A short repeat delay, as `xset r rate 250` sets it.
+      for (int at = 250; at <= 450; at += 40) key.repeat(at, Repeat::UnmarkedPair);
+      if (c.between != Qt::Key_unknown) test::input::keyToFocus(c.between);
+      key.release(480);
+    }
+    QElapsedTimer hand;
+    hand.start();
+    spinUntil([&] { return hand.elapsed() >= 60; }, 100);
+    test::input::keyToFocus(Qt::Key_Y);
+    EXPECT_EQ(seen, c.seen);
+  }
 }

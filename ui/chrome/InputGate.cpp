@@ -121,6 +121,11 @@ struct Held {
   std::unique_ptr<QEvent> event;
 };
 
+// The longest a held key stays silent between its press and a repeat, or between repeats, well
+// past any usual repeat delay: a press of it later than that is pressed again, its release lost
+// to a grab or another window.
+constexpr quint64 kRepeatGapMs = 2000;
+
 // What is left of a sheet's input when it has closed, for the window beneath it. Times are the
 // window system's, as its input carries them.
 struct ClosedSheet {
@@ -130,6 +135,9 @@ struct ClosedSheet {
   quint64 keyTime = 0;
   bool mouseTaken = false;  // a press was dropped: its release goes too
   bool keyTaken = false;    // a key press was dropped: its release goes too
+  int held = 0;             // a key down on the sheet as it closed, until it is let go
+  quint64 heldTime = 0;     // its last press or repeat
+  std::optional<quint64> releasedTime;  // its last release: a press with the same time repeats it
 };
 
 struct State {
@@ -189,6 +197,10 @@ class Gate : public QObject {
       closed.key = s->key;
       closed.keyTime = s->keyTime;
     }
+    if (s->keyDown && !isModifier(s->key)) {
+      closed.held = s->key;
+      closed.heldTime = s->keyTime;
+    }
     if (!closed.pressAt && closed.key == 0) return;
     at(beneath).closed = closed;
   }
@@ -211,6 +223,7 @@ class Gate : public QObject {
     }
     if (!target) return false;
     if (!move && !shortcut) {
+      followHeld(target, e);
       if (fromClosedSheet(target, e)) return true;
       note(target, e);
     }
@@ -261,8 +274,19 @@ class Gate : public QObject {
     }
   }
 
+  // A held key's repeats and release may reach another window than the one it is held over (its
+  // release, the sheet it was pressed on that has just hidden): they still tell that window's watch
+  // how the hold goes on.
+  void followHeld(const QWidget* target, const QEvent* e) {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return;
+    const auto* key = static_cast<const QKeyEvent*>(e);
+    for (auto& [w, s] : states_) {
+      if (w != target && s.closed && s.closed->held != 0 && s.closed->held == key->key()) stillHeld(*s.closed, *key);
+    }
+  }
+
   // Whether the input of the window belongs to a sheet that has just closed over it: it comes
-  // within the double-click interval of the sheet's own.
+  // within the double-click interval of the sheet's own, or from a key still held since then.
   bool fromClosedSheet(QWidget* target, const QEvent* e) {
     State* s = find(target);
     if (!s || !s->closed) return false;
@@ -295,6 +319,7 @@ class Gate : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         const auto* key = static_cast<const QKeyEvent*>(e);
+        if (c.held != 0 && key->key() == c.held && stillHeld(c, *key)) return true;
         if (c.key == 0) return false;
         if (key->key() != c.key) {
           // Another key pressed in between is the window's own, and so is what comes after it.
@@ -303,13 +328,13 @@ class Gate : public QObject {
         }
         const bool soon = within(key->timestamp(), c.keyTime);
         if (e->type() == QEvent::KeyRelease) {
-          if (!(soon && answers(c.key)) && !c.keyTaken && !key->isAutoRepeat()) return false;
-          if (!key->isAutoRepeat()) c.keyTaken = false;
+          if (!(soon && answers(c.key)) && !c.keyTaken) return false;
+          c.keyTaken = false;
           return true;
         }
-        // The key held down repeats for as long as it is held; Return, which answers a sheet,
-        // pressed twice in a hurry, is meant for the sheet both times.
-        if ((soon && answers(c.key)) || key->isAutoRepeat()) {
+        // Return, which answers a sheet, pressed twice in a hurry, is meant for the sheet both
+        // times.
+        if (soon && answers(c.key)) {
           c.keyTaken = true;
           return true;
         }
@@ -319,6 +344,31 @@ class Gate : public QObject {
       default:
         return false;
     }
+  }
+
+  // Whether a press or release of the key that was down as the sheet closed still belongs to that
+  // hold: its repeats, marked or not, and its release. X repeats a held key as further presses,
+  // or as a release and a press with one time, which come unmarked when Qt does not find the
+  // press queued behind the release; so a release is known as the key's last only when the next
+  // press comes later. A press after that is the window's own, and so is one that comes long after
+  // the last, its release gone elsewhere.
+  static bool stillHeld(ClosedSheet& c, const QKeyEvent& key) {
+    const quint64 time = key.timestamp();
+    if (key.type() == QEvent::KeyRelease) {
+      if (!key.isAutoRepeat()) c.releasedTime = time;
+      return true;
+    }
+    const bool repeat =
+        key.isAutoRepeat() ||
+        (c.releasedTime ? *c.releasedTime == time : time >= c.heldTime && time - c.heldTime <= kRepeatGapMs);
+    if (!repeat) {
+      c.held = 0;
+      c.releasedTime.reset();
+      return false;
+    }
+    c.heldTime = time;
+    c.releasedTime.reset();
+    return true;
   }
 
   bool anyHeld() const {

@@ -35,8 +35,8 @@ class Busy {
 // A sheet has closed over `beneath`, the window it belonged to. Input that began on the sheet
 // never acts on that window: the rest of the click that closed it (a release, the second click
 // of a double click and its double-click event at the same place, within the double-click
-// interval) and the key that closed it (Return pressed again within that interval, a key
-// repeating while it is held) are dropped there.
+// interval), Return pressed again within that interval, and a key that was down on the sheet as
+// it closed, with its repeats, marked or not, until it is let go, are dropped there.
 void sheetClosed(const QWidget* sheet, QWidget* beneath);
 
 // Whether a handler of the window is under way.

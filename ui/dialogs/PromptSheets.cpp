@@ -64,8 +64,8 @@ class PromptSheets : public Prompts::Window {
     if (Processing::exists()) Processing::closeSheet();
   }
 
-  bool NotSaved(int records) override {
-    QMessageBox box(QMessageBox::Warning, QString(), Prompts::NotSavedText(records));
+  bool NotSaved(int records, const QString& why) override {
+    QMessageBox box(QMessageBox::Warning, QString(), Prompts::NotSavedText(records, why));
     box.setObjectName("NotSaved");
     QPushButton* again = box.addButton("Try Again", QMessageBox::AcceptRole);
     box.addButton("Quit", QMessageBox::DestructiveRole);
