@@ -619,11 +619,13 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       listed << urls.last();
     }
     paste(listed);
-    const auto processed = [&] {
-      return std::count_if(urls.cbegin(), urls.cend(),
-                           [&](const QString& url) { return record(url)["fProcessed"] == "1"; });
+    // A page is written when it is read, and its icon added when its favicon comes.
+    const auto written = [&] {
+      return std::count_if(urls.cbegin(), urls.cend(), [&](const QString& url) {
+        return record(url)["fProcessed"] == "1" && (!c.iconsFound || storedColour(url).has_value());
+      });
     };
-    ASSERT_TRUE(spinUntil([&] { return processed() == c.pages; })) << c.name;
+    ASSERT_TRUE(spinUntil([&] { return written() == c.pages; })) << c.name;
     if (!c.neverBefore) {
       ASSERT_TRUE(spinUntil(runEnded)) << c.name;
       ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; })) << c.name;
