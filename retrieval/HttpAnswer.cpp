@@ -21,6 +21,25 @@ QByteArray firstLine(const QByteArray& text) {
   return end < 0 ? text : text.left(end);
 }
 
+// The values of a header block's lines named name, in order, found without splitting the block
+// into its lines: the name is matched whole, up to the line's first colon.
+QList<QByteArray> headerValues(QByteArrayView block, QByteArrayView name) {
+  QList<QByteArray> values;
+  // The status line names no header.
+  qsizetype from = block.indexOf(QByteArrayView(kCRLF));
+  while (from >= 0) {
+    from += 2;
+    const qsizetype end = block.indexOf(QByteArrayView(kCRLF), from);
+    const QByteArrayView line = block.sliced(from, (end < 0 ? block.size() : end) - from);
+    from = end;
+    if (line.size() <= name.size() || line[name.size()] != ':' || !Equal(line.first(name.size()), name)) continue;
+    qsizetype at = name.size() + 1;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    values.append(line.sliced(at).toByteArray());
+  }
+  return values;
+}
+
 QList<QByteArray> splitAt(const QByteArray& text, const QByteArray& sep) {
   QList<QByteArray> parts;
   qsizetype from = 0;
@@ -308,16 +327,11 @@ AnswerReader::Decision AnswerReader::Cut(int& htcode, bool& got404, int mode) {
 }
 
 void AnswerReader::startDecoding(int mode, qint64 cutoff) {
-  QList<QByteArray> contentCodings;
-  QList<QByteArray> transferCodings;
-  for (const HeaderLine& h : HeaderLines(HeaderBlock())) {
-    if (Equal(h.name, "Content-Encoding:")) contentCodings.append(h.value);
-    else if (Equal(h.name, "Transfer-Encoding:")) transferCodings.append(h.value);
-  }
-  const coding::Coding coding = coding::CodingOf(contentCodings);
+  const QByteArrayView block = QByteArrayView(joined_).first(headerEnd_);
+  const coding::Coding coding = coding::CodingOf(headerValues(block, "Content-Encoding"));
   // A coding this client does not know is left as it came.
   if (coding != coding::Coding::Gzip && coding != coding::Coding::Deflate) return;
-  chunked_ = coding::IsChunked(transferCodings);
+  chunked_ = coding::IsChunked(headerValues(block, "Transfer-Encoding"));
   const qsizetype bodyAt = headerEnd_ + 4;
   const QByteArray coded = joined_.mid(bodyAt);
   joined_.truncate(bodyAt);

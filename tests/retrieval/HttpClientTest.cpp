@@ -998,6 +998,11 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
   const auto labelled = [](const QByteArray& body, const QByteArray& coding) {
     return HttpReply::Text(200, body).header("Content-Encoding", coding);
   };
+  // A body under a header line written as it is.
+  const auto withLine = [](const QByteArray& line, const QByteArray& body) {
+    return HttpReply::Raw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n" + line +
+                          "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+  };
   const auto inReads = [](HttpReply reply, int size) {
     reply.chunkSize = size;
     reply.chunkDelayMs = 1;
@@ -1059,6 +1064,10 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
       {"gzip corrupt halfway", labelled(brokenMiddle, "gzip"), 0, true},
       {"gzip cut off by the close", cut, 0, true},
       {"gzip that is none", labelled(headed, "gzip"), 0, false},
+      // The header's name is matched whole, in any case, its value with or without a blank.
+      {"gzip named in lower case without a blank", withLine("content-encoding:gzip", HttpReply::Encode("gzip", headed)),
+       0, true},
+      {"a header that only begins with the coding's name", withLine("Content-Encoding-Note: gzip", headed), 0, true},
       {"a coding not known", labelled(late, "br"), 0, true},
   };
   for (const Case& c : cases) {
