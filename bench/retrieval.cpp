@@ -9,11 +9,18 @@
 // The program runs twice: offscreen, and with its main window shown and painting on an X
 // server (the one in DISPLAY, else an Xvfb started here; without either that line is skipped).
 //
+// Then coded answers, offscreen, "Data cutoff" off, each kind in a process of its own: N pages of
+// some 40 KB coded with gzip against the same pages plain (time, CPU per page, peak memory), and
+// gzip pages that decode to 64 MiB of blanks after their head; then the event loop's longest wait
+// with F = min(40, N) pages whose favicons are gzip bombs (64 MiB of zeros each, far beyond an
+// icon's size) against F whose favicons are 12 MB plain.
+//
 //   bench_retrieval [N pages] [L latency ms] [C connections]
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/PictureBytes.h"
+#include "bench/TurnWatch.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/Processor.h"
@@ -36,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <sys/resource.h>
@@ -47,6 +55,29 @@ namespace {
 // Pages the run that measures the CPU per second of batch keeps waiting, per connection.
 constexpr int kSlowPagesPerConnection = 2;
 constexpr int kSlowLatencyMs = 1500;
+// Pages whose favicons the bench compares.
+constexpr int kFavicons = 40;
+// What a bomb decodes to, and the size of a plain favicon far beyond the socket's limit.
+constexpr qsizetype kBombBytes = qsizetype(64) << 20;
+constexpr qsizetype kLargeFaviconBytes = qsizetype(12) << 20;
+
+// The coded runs: the path of their pages, what the line says of them, whether they are the
+// pages whose favicons are compared, and the run they are compared with (-1: none). The runs of
+// favicons watch every turn of the event loop, which then never sleeps: their CPU is not the
+// program's alone, and is not shown.
+struct CodedKind {
+  const char* path;
+  const char* what;
+  bool favicons;
+  int against;
+};
+constexpr CodedKind kCodedKinds[] = {
+    {"plain", "pages plain", false, -1},
+    {"gz", "the same pages coded with gzip", false, 0},
+    {"bomb", "gzip pages that decode to 64 MiB of blanks after their head", false, -1},
+    {"bigfav", "pages whose favicons are 12 MB plain", true, -1},
+    {"bombfav", "pages whose favicons are gzip bombs", true, 3},
+};
 
 double cpuSeconds() {
   rusage u{};
@@ -54,14 +85,31 @@ double cpuSeconds() {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The resident memory of this process in MB.
-double residentMB() {
+// A figure of this process from /proc in MB: "VmRSS" now, "VmHWM" its peak.
+double memoryMB(const QByteArray& name) {
   QFile status("/proc/self/status");
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    if (line.startsWith(name + ":")) return line.mid(name.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
   }
   return 0;
+}
+
+// A page as sites send it: a head, then about 40 KB of text in words, which gzip codes to a
+// quarter or so of its size.
+QByteArray fullPage(const QByteArray& target, const QByteArray& head = {}) {
+  static const char* const kWords[] = {"the",  "list",   "of",    "bookmarks", "and",  "downloads", "page",
+                                       "with", "title",  "for",   "category",  "each", "address",   "server",
+                                       "icon", "record", "shown", "window",    "a",    "is"};
+  QByteArray page = "<html><head><title>Page " + target +
+                    "</title><meta name=\"description\" content=\"A page of the bench\">" + head + "</head><body><p>";
+  quint32 seed = quint32(qHash(target));
+  while (page.size() < 40 * 1024) {
+    seed = seed * 1103515245u + 12345u;
+    page += kWords[(seed >> 16) % std::size(kWords)];
+    page += (seed >> 8) % 13 == 0 ? ".</p>\n<p>" : " ";
+  }
+  return page + "</p></body></html>";
 }
 
 int processed(const QString& table) { return qMax(0, Dataflow::CountRecords(table, true)); }
@@ -83,20 +131,46 @@ bool runUntil(const std::function<bool()>& done, int ms) {
 }
 
 // The server: every page and the favicon after the latency, one answer per connection. A
-// page under /slow/ waits kSlowLatencyMs instead.
-int serve(int latency) {
+// page under /slow/ waits kSlowLatencyMs instead. The coded runs' pages and favicons are made
+// for the first `pages` pages.
+int serve(int latency, int pages) {
   test::HttpServer server;
   server.maxRequests = 1 << 30;
   QImage picture(16, 16, QImage::Format_ARGB32);
   picture.fill(QColor(30, 120, 200));
   const QByteArray icon = PictureBytes::ToBytes(picture);
+  // Coded once: a few tens of kilobytes each.
+  const QByteArray bombPage = test::HttpReply::Encode(
+      "gzip", "<html><head><title>Bomb</title></head><body>" + QByteArray(kBombBytes, ' ') + "</body></html>");
+  const QByteArray bombIcon = test::HttpReply::Encode("gzip", QByteArray(kBombBytes, '\0'));
+  const QByteArray largeIcon(kLargeFaviconBytes, 'i');
+  const auto coded = [](const QByteArray& body, const QByteArray& type) {
+    return test::HttpReply::Text(200, body, type).header("Content-Encoding", "gzip");
+  };
+  // The pages are made and coded before the server starts: it answers plain and coded pages
+  // alike, from memory.
+  std::map<QByteArray, QByteArray> made;
+  for (int i = 0; i < pages; ++i) {
+    const QByteArray page = "/page" + QByteArray::number(i);
+    made["/plain" + page] = fullPage("/plain" + page);
+    made["/gz" + page] = test::HttpReply::Encode("gzip", fullPage("/gz" + page));
+    made["/bigfav" + page] = fullPage("/bigfav" + page, "<link rel=\"shortcut icon\" href=\"/large.ico\">");
+    made["/bombfav" + page] = fullPage("/bombfav" + page, "<link rel=\"shortcut icon\" href=\"/bomb.ico\">");
+  }
   server.setHandler([&](const test::HttpRequest& r) {
-    test::HttpReply reply = r.target == "/favicon.ico"
-                                ? test::HttpReply::Text(200, icon, "image/png")
-                                : test::HttpReply::Text(200, "<html><head><title>Page " + r.target +
-                                                                 "</title><meta name=\"description\" content=\"d\">"
-                                                                 "</head><body>text</body></html>");
-    reply.delayMs = r.target.startsWith("/slow/") ? kSlowLatencyMs : latency;
+    const QByteArray& t = r.target;
+    test::HttpReply reply;
+    if (t == "/favicon.ico") reply = test::HttpReply::Text(200, icon, "image/png");
+    else if (t == "/bomb.ico") reply = coded(bombIcon, "image/x-icon");
+    else if (t == "/large.ico") reply = test::HttpReply::Text(200, largeIcon, "image/x-icon");
+    else if (t.startsWith("/bomb/")) reply = coded(bombPage, "text/html");
+    else if (const auto page = made.find(t); page != made.end())
+      reply = t.startsWith("/gz/") ? coded(page->second, "text/html") : test::HttpReply::Text(200, page->second);
+    else
+      reply = test::HttpReply::Text(200, "<html><head><title>Page " + t +
+                                             "</title><meta name=\"description\" content=\"d\">"
+                                             "</head><body>text</body></html>");
+    reply.delayMs = t.startsWith("/slow/") ? kSlowLatencyMs : latency;
     return reply;
   });
   std::printf("%u\n", unsigned(server.port()));
@@ -163,12 +237,12 @@ int runProgram(const QByteArray& base, int n, int limit) {
   platform::setNetworkAvailableForTesting(true);
   Main::get().Dryswitch->setValue(true);
   const bool shown = Main::get().isVisible();
-  const double before = residentMB();
+  const double before = memoryMB("VmRSS");
   const Batch pages = runBatch("Bench", urls, limit);
-  const double after = residentMB();
+  const double after = memoryMB("VmRSS");
   // What the items left behind has been freed once the event loop has run a while.
   runUntil([] { return false; }, 2000);
-  const double settled = residentMB();
+  const double settled = memoryMB("VmRSS");
   const Batch waiting = pages.complete ? runBatch("Waiting", slow, limit) : Batch{};
   program.stop();
   if (!pages.complete || !waiting.complete) {
@@ -180,6 +254,55 @@ int runProgram(const QByteArray& base, int n, int limit) {
   std::printf("%.0f %.4f %.2f %.1f %.1f %.1f %d\n", pages.ms, perPage * 1000.0, perSecond * 1000.0, before, after,
               settled, shown ? 1 : 0);
   return 0;
+}
+
+// A run of the program over n pages under one path, "Data cutoff" off, with every turn of the
+// event loop watched or not. Prints "ms cpuPerPageMs memBefore memPeak longestTurnMs".
+int runCoded(const QByteArray& base, const QByteArray& path, int n, int limit, bool watch) {
+  QStringList urls;
+  for (int i = 0; i < n; ++i) urls << QString::fromLatin1(base + "/" + path + "/page" + QByteArray::number(i));
+  test::Program program;
+  if (!program.start()) return 1;
+  test::loaderDone();
+  Tabs::Swap("Bookmarks");
+  platform::setNetworkAvailableForTesting(true);
+  Main::get().Dryswitch->setValue(true);
+  (*Cache::Masterprefs()->Find("QVAutoretDataCutoff"))->Value = false;
+  const double before = memoryMB("VmRSS");
+  QElapsedTimer clock;
+  clock.start();
+  std::optional<bench::TurnWatch> turns;
+  if (watch) turns.emplace(clock);
+  const Batch batch = runBatch("Coded", urls, limit);
+  if (turns) turns->stopAt(clock.nsecsElapsed());
+  const double peak = memoryMB("VmHWM");
+  program.stop();
+  if (!batch.complete) {
+    std::printf("incomplete\n");
+    return 1;
+  }
+  std::printf("%.0f %.4f %.1f %.1f %.2f\n", batch.ms, batch.cpu / n * 1000.0, before, peak,
+              turns ? turns->longestMs() : 0.0);
+  return 0;
+}
+
+struct Coded {
+  double ms = 0, perPageMs = 0, before = 0, peak = 0, longestMs = 0;
+};
+
+std::optional<Coded> measureCoded(const QByteArray& base, const CodedKind& kind, int n, int limit) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--coded", QString::fromLatin1(base), kind.path, QString::number(n), QString::number(limit),
+               kind.favicons ? "watch" : "-"});
+  if (!child.waitForFinished(1200000) || child.exitCode() != 0) return std::nullopt;
+  const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+  if (f.size() != 5) return std::nullopt;
+  return Coded{f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble()};
 }
 
 struct Figures {
@@ -258,17 +381,20 @@ void printProgram(const char* how, const Figures& f, double bound, double curlMs
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  if (argc > 2 && std::strcmp(argv[1], "--serve") == 0) return serve(std::atoi(argv[2]));
+  if (argc > 3 && std::strcmp(argv[1], "--serve") == 0) return serve(std::atoi(argv[2]), std::atoi(argv[3]));
   if (argc > 4 && std::strcmp(argv[1], "--program") == 0) {
     return runProgram(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  }
+  if (argc > 6 && std::strcmp(argv[1], "--coded") == 0) {
+    return runCoded(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::strcmp(argv[6], "watch") == 0);
   }
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int latency = argc > 2 ? std::atoi(argv[2]) : 50;
   const int limit = argc > 3 ? std::atoi(argv[3]) : 4;
 
   QProcess server;
-  server.start(QCoreApplication::applicationFilePath(), {"--serve", QString::number(latency)});
-  if (!server.waitForReadyRead(10000)) {
+  server.start(QCoreApplication::applicationFilePath(), {"--serve", QString::number(latency), QString::number(n)});
+  if (!server.waitForReadyRead(120000)) {
     std::printf("the server did not start\n");
     return 1;
   }
@@ -284,6 +410,10 @@ int main(int argc, char** argv) {
     xvfb.terminate();
     xvfb.waitForFinished(5000);
   }
+  const int favicons = qMin(kFavicons, n);
+  std::vector<std::optional<Coded>> coded;
+  for (const CodedKind& kind : kCodedKinds)
+    coded.push_back(measureCoded(base, kind, kind.favicons ? favicons : n, limit));
   server.kill();
   server.waitForFinished();
 
@@ -305,5 +435,34 @@ int main(int argc, char** argv) {
   } else {
     printProgram(onScreen->shown ? "window shown on X" : "on X, window NOT shown", *onScreen, bound, curlMs);
   }
+  std::printf("coded answers, offscreen, \"Data cutoff\" off, %d connections, each kind in a process of its own:\n",
+              limit);
+  bool all = true;
+  for (std::size_t i = 0; i < coded.size(); ++i) {
+    const CodedKind& kind = kCodedKinds[i];
+    if (!coded[i]) {
+      std::printf("  %s: the program did not retrieve every page\n", kind.what);
+      all = false;
+      continue;
+    }
+    const Coded& c = *coded[i];
+    const std::optional<Coded>& plain = kind.against >= 0 ? coded[std::size_t(kind.against)] : std::nullopt;
+    if (kind.favicons) {
+      std::printf("  %d %s: %.0f ms, peak %.1f MB (%.1f MB before the batch), longest wait %.1f ms (goal <= 100 ms)\n",
+                  favicons, kind.what, c.ms, c.peak, c.before, c.longestMs);
+      if (plain) {
+        std::printf("    %.3f x the time, %.3f x the peak, %.3f x the longest wait of the plain ones\n",
+                    c.ms / plain->ms, c.peak / plain->peak, c.longestMs / plain->longestMs);
+      }
+    } else {
+      std::printf("  %d %s: %.0f ms, CPU %.3f ms a page, peak %.1f MB (%.1f MB before the batch)\n", n, kind.what, c.ms,
+                  c.perPageMs, c.peak, c.before);
+      if (plain) {
+        std::printf("    %.3f x the time, %.3f x the CPU a page, %.3f x the peak of the plain ones\n", c.ms / plain->ms,
+                    c.perPageMs / plain->perPageMs, c.peak / plain->peak);
+      }
+    }
+  }
+  if (!all) return 1;
   return 0;
 }

@@ -122,13 +122,26 @@ ZOL_FUZZ_TARGET(http) {
   while (at < answer.size()) {
     d = reader.Take(answer.mid(at, slice), htcode, got404, mode, cutoff);
     at += slice;
+    // A coded body's slices go on without new bytes, at most one slice a call.
+    while (d.step == http::AnswerReader::Step::More && reader.Pending()) {
+      const qint64 before = reader.BodySize();
+      d = reader.Take({}, htcode, got404, mode, cutoff);
+      check(reader.BodySize() - before <= http::kDecodeSlice);
+    }
     if (d.step != http::AnswerReader::Step::More) break;
   }
   if (reader.Decoding()) {
-    // The header block as it came, then the body as it decoded, never beyond the limit.
+    // The header block as it came, then the body as it decoded, never beyond the limit: a
+    // favicon's an icon's.
     const qsizetype bodyAt = http::BodyStart(reader.Joined());
     check(reader.Joined().left(bodyAt) == answer.left(bodyAt));
-    check(reader.BodySize() <= cutoff + 1);
+    check(reader.BodySize() <= (mode == 2 ? qMin(cutoff, http::kIconBytes) : cutoff) + 1);
+    // A page is decoded only as far as it is read: to a slice past where its head and the
+    // bytes after it were all there.
+    if (mode == 0 && d.step == http::AnswerReader::Step::Done && reader.HeadEnd() > 0) {
+      const qint64 needed = qMax<qint64>(reader.HeadEnd(), bodyAt + http::kPrescanBytes);
+      check(reader.Joined().size() < needed + http::kDecodeSlice);
+    }
   } else {
     check(reader.Joined() == answer.left(reader.Joined().size()));
   }

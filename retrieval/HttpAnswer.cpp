@@ -21,6 +21,25 @@ QByteArray firstLine(const QByteArray& text) {
   return end < 0 ? text : text.left(end);
 }
 
+// The values of a header block's lines named name, in order, found without splitting the block
+// into its lines: the name is matched whole, up to the line's first colon.
+QList<QByteArray> headerValues(QByteArrayView block, QByteArrayView name) {
+  QList<QByteArray> values;
+  // The status line names no header.
+  qsizetype from = block.indexOf(QByteArrayView(kCRLF));
+  while (from >= 0) {
+    from += 2;
+    const qsizetype end = block.indexOf(QByteArrayView(kCRLF), from);
+    const QByteArrayView line = block.sliced(from, (end < 0 ? block.size() : end) - from);
+    from = end;
+    if (line.size() <= name.size() || line[name.size()] != ':' || !Equal(line.first(name.size()), name)) continue;
+    qsizetype at = name.size() + 1;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    values.append(line.sliced(at).toByteArray());
+  }
+  return values;
+}
+
 QList<QByteArray> splitAt(const QByteArray& text, const QByteArray& sep) {
   QList<QByteArray> parts;
   qsizetype from = 0;
@@ -236,7 +255,7 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
   qsizetype before = joined_.size();
   if (decoder_) {
     codedBody_ += chunk.size();
-    decoder_->Take(chunk, joined_, room(cutoff));
+    decoder_->Take(chunk, joined_, slice(mode, cutoff));
   } else {
     joined_ += chunk;
     lineEnded_ = lineEnded_ || chunk.contains('\n');
@@ -254,7 +273,7 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
   if (htcode == 200) {
     if (headerEnd_ >= 0 && !codingRead_) {
       codingRead_ = true;
-      startDecoding(cutoff);
+      startDecoding(mode, cutoff);
       before = qMin(before, headerEnd_ + 4);
     }
     // The head ends in the body alone, so "</head>" is looked for once the body has begun.
@@ -276,12 +295,12 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
     }
     Headpos = 0;
     Totall = headerEnd_ >= 0 ? joined_.size() - (headerEnd_ + 4) : joined_.size();
-    if (Totall > cutoff) return {Step::Errorize, 1102};
+    if (Totall > limit(mode, cutoff)) return {Step::Errorize, 1102};
     // The announced length is read once the header block is complete.
     if (headerEnd_ < 0) return {};
     if (Length == 0) Length = GetLength(HeaderBlock());
     // A page without a head end has no head section, however its reads fell.
-    if (bodyEnded(Totall) || (Length == 0 && !chunked_)) return {Step::Done, 0};
+    if (bodyEnded(Totall) || (Length == 0 && !chunked_ && !Pending())) return {Step::Done, 0};
     return {};
   }
   if (htcode == 301 || htcode == 302) {
@@ -307,29 +326,25 @@ AnswerReader::Decision AnswerReader::Cut(int& htcode, bool& got404, int mode) {
   return {Step::Errorize, htcode};
 }
 
-void AnswerReader::startDecoding(qint64 cutoff) {
-  QList<QByteArray> contentCodings;
-  QList<QByteArray> transferCodings;
-  for (const HeaderLine& h : HeaderLines(HeaderBlock())) {
-    if (Equal(h.name, "Content-Encoding:")) contentCodings.append(h.value);
-    else if (Equal(h.name, "Transfer-Encoding:")) transferCodings.append(h.value);
-  }
-  const coding::Coding coding = coding::CodingOf(contentCodings);
+void AnswerReader::startDecoding(int mode, qint64 cutoff) {
+  const QByteArrayView block = QByteArrayView(joined_).first(headerEnd_);
+  const coding::Coding coding = coding::CodingOf(headerValues(block, "Content-Encoding"));
   // A coding this client does not know is left as it came.
   if (coding != coding::Coding::Gzip && coding != coding::Coding::Deflate) return;
-  chunked_ = coding::IsChunked(transferCodings);
+  chunked_ = coding::IsChunked(headerValues(block, "Transfer-Encoding"));
   const qsizetype bodyAt = headerEnd_ + 4;
   const QByteArray coded = joined_.mid(bodyAt);
   joined_.truncate(bodyAt);
   decoder_ = std::make_unique<coding::BodyDecoder>(coding, chunked_);
   codedBody_ = coded.size();
-  decoder_->Take(coded, joined_, room(cutoff));
+  decoder_->Take(coded, joined_, slice(mode, cutoff));
 }
 
 bool AnswerReader::bodyEnded(qint64 body) const {
   if (!decoder_) return body >= Length;
-  // The announced length counts the bytes as sent; a chunked body has none.
-  return decoder_->Ended() || (!chunked_ && codedBody_ >= Length);
+  // The announced length counts the bytes as sent, and what came of them is decoded; a chunked
+  // body has none.
+  return decoder_->Ended() || (!chunked_ && codedBody_ >= Length && !decoder_->Waiting());
 }
 
 QByteArray AnswerReader::HeaderBlock() const { return headerEnd_ < 0 ? QByteArray() : joined_.left(headerEnd_); }

@@ -98,10 +98,19 @@ QByteArray HeaderValue(QByteArray value);
 
 // HTML looks for a page's character set in this many bytes of its body, wherever its head ends.
 constexpr qsizetype kPrescanBytes = 1024;
+// A coded body is decoded at most this many bytes at a time: a body that codes to almost
+// nothing decodes at some 70 MB a second, so a slice holds the window for about a millisecond,
+// and forty answers decoding side by side for well under the 100 ms a turn may take.
+constexpr qint64 kDecodeSlice = 64 * 1024;
+// A favicon's coded body decodes to this much at most, whatever the limit of its socket: an ICO
+// with every size up to 256 by 256 is a few hundred KB, a PNG favicon rarely over 1 MB. More is
+// no icon.
+constexpr qint64 kIconBytes = 1024 * 1024;
 
 // The answer being read, chunk by chunk, and what each chunk decides. A body coded with gzip or
-// deflate is decoded as it comes: what is joined, counted against the limit and read is what
-// decoded, and a coded body that turns out corrupt ends where its decoding stopped.
+// deflate is decoded as it comes, a slice at a time and only as far as it is read: what is
+// joined, counted against the limit and read is what decoded, and a coded body that turns out
+// corrupt ends where its decoding stopped.
 class AnswerReader {
  public:
   enum class Step {
@@ -122,7 +131,8 @@ class AnswerReader {
 
   // Takes the next chunk. htcode and got404 belong to the whole fetch. A page whose head has
   // ended is handed over once the first kPrescanBytes of its body are here, or all of it:
-  // until then More, with HeadEnd() set.
+  // until then More, with HeadEnd() set. A coded body decodes at most kDecodeSlice bytes a call;
+  // while More comes with Pending(), a call with no new bytes decodes the next slice.
 
   Decision Take(const QByteArray& chunk, int& htcode, bool& got404, int mode, qint64 cutoff);
   // The connection closed while the status line or a redirect's header block was still
@@ -136,6 +146,8 @@ class AnswerReader {
   const QByteArray& Joined() const { return joined_; }
   // The body is being decoded.
   bool Decoding() const { return decoder_ != nullptr; }
+  // Bytes that came wait to be decoded: the next slice needs no new bytes.
+  bool Pending() const { return decoder_ && decoder_->Waiting(); }
   bool HeadersComplete() const { return headerEnd_ >= 0; }
   // The text before the first CR LF CR LF; empty while the header block is incomplete.
   QByteArray HeaderBlock() const;
@@ -153,10 +165,16 @@ class AnswerReader {
   bool chunked_ = false;  // the decoded body is chunked: its end is its last chunk, not a length
   qint64 codedBody_ = 0;  // body bytes received, as sent
 
-  // Starts decoding a body coded with gzip or deflate: the body bytes joined so far are decoded.
-  void startDecoding(qint64 cutoff);
-  // Decoded bytes that may still be joined: one more than the limit, which then ends the answer.
-  qint64 room(qint64 cutoff) const { return qMax<qint64>(0, cutoff + 1 - BodySize()); }
+  // Starts decoding a body coded with gzip or deflate: the body bytes joined so far are decoded,
+  // as far as the first slice goes.
+  void startDecoding(int mode, qint64 cutoff);
+  // The size limit of the body: a favicon that decodes is held to an icon's size.
+  qint64 limit(int mode, qint64 cutoff) const { return decoder_ && mode == 2 ? qMin(cutoff, kIconBytes) : cutoff; }
+  // Decoded bytes that may be joined by this call: a slice, and never more than one past the
+  // limit, which then ends the answer.
+  qint64 slice(int mode, qint64 cutoff) const {
+    return qBound<qint64>(0, limit(mode, cutoff) + 1 - BodySize(), kDecodeSlice);
+  }
   // The body has all come: its announced length, or the end of its coded stream.
   bool bodyEnded(qint64 body) const;
 };

@@ -10,6 +10,9 @@
 #include <QNetworkProxy>
 #include <QTimer>
 
+#include <new>
+#include <utility>
+
 namespace zol {
 
 namespace {
@@ -42,12 +45,18 @@ ZolTCP::ZolTCP(PageEngine& pages, QObject* parent) : QTcpSocket(parent), pages_(
     Dispatch(Ev::Connected, 0);
   });
   connect(this, &QIODevice::readyRead, this, [this] {
-    const QByteArray bytes = readAll();
-    if (bytes.isEmpty()) return;
-    // Copied to its size: what readAll gives keeps the capacity of a whole read buffer, which
-    // the answer would hold on to until it is handed over.
-    pending_.append(bytes.constData(), bytes.size());
-    Post(Ev::Data);
+    try {
+      const QByteArray bytes = readAll();
+      if (bytes.isEmpty()) return;
+      // Copied to its size: what readAll gives keeps the capacity of a whole read buffer, which
+      // the answer would hold on to until it is handed over.
+      pending_.append(bytes.constData(), bytes.size());
+      Post(Ev::Data);
+    } catch (const std::bad_alloc&) {
+      // The answer cannot be read whole any more; its end is told from the event loop.
+      pending_ = QByteArray();
+      Post(Ev::NoMemory);
+    }
   });
   connect(this, &QAbstractSocket::disconnected, this, [this] { Post(Ev::Closed); });
   connect(this, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -89,16 +98,40 @@ void ZolTCP::Dispatch(Ev ev, int code) {
         pending_.clear();
         return;
       }
+      // The slice that waits takes these bytes, after those that came before them.
+      if (sliceWaits_) return;
       Event_DataAvailable();
+      break;
+    case Ev::Slice:
+      if (!sliceWaits_) return;
+      sliceWaits_ = false;
+      if (Ignore) return;
+      Event_DataAvailable();
+      if (!sliceWaits_ && closedMeanwhile_) {
+        closedMeanwhile_ = false;
+        Dispatch(Ev::Closed, 0);
+      }
+      break;
+    case Ev::NoMemory:
+      if (!Ignore) OutOfMemory();
       break;
     case Ev::Closed:
       if (!established_) return;
+      // What came before the close is decoded first, as a plain answer's bytes are all read.
+      if (sliceWaits_) {
+        closedMeanwhile_ = true;
+        return;
+      }
       established_ = false;
       Event_Error(102);
       break;
     case Ev::Failed:
       // A connection that never came about is not a lost one: it must not be retried as such.
       if (established_) {
+        if (sliceWaits_) {
+          closedMeanwhile_ = true;
+          return;
+        }
         established_ = false;
         Event_Error(102);
       } else if (!Alternates.isEmpty()) {
@@ -107,6 +140,7 @@ void ZolTCP::Dispatch(Ev ev, int code) {
         OpenConnection();
       } else {
         ++gen_;  // one report per attempt
+        StopSlices();
         Event_Error(code);
       }
       break;
@@ -117,6 +151,7 @@ void ZolTCP::OpenConnection() {
   if (ended_) return;
   if (state() != UnconnectedState) abort();
   ++gen_;
+  StopSlices();
   established_ = false;
   pending_.clear();
   connectToHost(Address, quint16(Port));
@@ -129,6 +164,7 @@ void ZolTCP::EndNow() {
   established_ = false;
   pending_.clear();
   ++gen_;
+  StopSlices();
   blockSignals(true);
   if (state() != UnconnectedState) abort();
 }
@@ -139,6 +175,7 @@ void ZolTCP::CloseConnection() {
   pending_.clear();
   if (state() != UnconnectedState) abort();
   ++gen_;
+  StopSlices();
   // The program's own closing of an established connection is reported like the server's,
   // at once, so that it comes before anything of a next connection.
   if (was) Event_Error(102);
@@ -171,6 +208,24 @@ void ZolTCP::TimeUp() {
 void ZolTCP::HeadWaitOver() {
   if (Ignore || Hand200 || HTCode != 200 || Reader.HeadEnd() == 0) return;
   Done(Reader.HeadEnd());
+}
+
+void ZolTCP::DecodeLater() {
+  if (sliceWaits_) return;
+  sliceWaits_ = true;
+  Post(Ev::Slice);
+}
+
+void ZolTCP::StopSlices() {
+  sliceWaits_ = false;
+  closedMeanwhile_ = false;
+}
+
+void ZolTCP::OutOfMemory() {
+  // What the answer holds goes first: the error's own way needs memory too.
+  Reader.Clear();
+  pending_ = QByteArray();
+  Errorize(1102);
 }
 
 // ---- Fetching ----
@@ -222,6 +277,7 @@ void ZolTCP::Answer() {
   request += crlf;
 
   pending_.clear();
+  StopSlices();
   Ignore = false;
   if (!Keepcookies) Cookiejar.clear();
   Relookup = false;
@@ -241,12 +297,20 @@ void ZolTCP::Answer() {
 }
 
 void ZolTCP::Event_DataAvailable() {
-  const QByteArray chunk = pending_;
-  pending_.clear();
+  const QByteArray chunk = std::exchange(pending_, QByteArray());
   Received = true;
-  const auto d = Reader.Take(chunk, HTCode, Got404, Mode, Cutoff);
+  http::AnswerReader::Decision d;
+  try {
+    d = Reader.Take(chunk, HTCode, Got404, Mode, Cutoff);
+  } catch (const std::bad_alloc&) {
+    // An answer too large for the memory there is ends as one too large for its limit.
+    OutOfMemory();
+    return;
+  }
   switch (d.step) {
     case http::AnswerReader::Step::More:
+      // A coded body decodes a slice a turn, so that the window keeps answering.
+      if (Reader.Pending()) DecodeLater();
       if (Reader.HeadEnd() > 0 && !headWait_.isActive()) headWait_.start();
       break;
     case http::AnswerReader::Step::Done:
@@ -289,6 +353,7 @@ void ZolTCP::Errorize(int code) {
     // Nothing is left to close, so no closing reports the code: report it here.
     if (state() != UnconnectedState) abort();
     ++gen_;
+    StopSlices();
     Event_Error(code);
   }
 }

@@ -96,7 +96,7 @@ class ZolTCP : public QTcpSocket {
   PageEngine& Pages() const { return pages_; }
 
  private:
-  enum class Ev { Connected, Data, Closed, Failed };
+  enum class Ev { Connected, Data, Closed, Failed, Slice, NoMemory };
 
   PageEngine& pages_;
 
@@ -125,11 +125,19 @@ class ZolTCP : public QTcpSocket {
   void TimeUp();
   // The head has ended and the rest of the bytes HTML reads a character set in is slow to come.
   void HeadWaitOver();
+  // The coded body's next slice, at the next turn of the event loop.
+  void DecodeLater();
+  // No slice waits any more: the answer ended, or another begins.
+  void StopSlices();
+  // The answer could not get its memory: it ends with an error, and what it held goes.
+  void OutOfMemory();
 
   quint64 gen_ = 0;
   bool reported_ = false;  // a favicon fetch has handed over its one report
   bool established_ = false;
   bool ended_ = false;
+  bool sliceWaits_ = false;       // a slice of the coded body comes at the next turn, with the bytes come by then
+  bool closedMeanwhile_ = false;  // the connection ended while slices waited: told after the last one
   QByteArray pending_;
   QTimer clock_;
   QTimer headWait_;

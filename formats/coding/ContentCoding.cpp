@@ -1,5 +1,7 @@
 #include "formats/coding/ContentCoding.h"
 
+#include <new>
+
 #include <zlib.h>
 
 namespace zol::coding {
@@ -68,29 +70,58 @@ void BodyDecoder::corrupt() {
 void BodyDecoder::Take(QByteArrayView coded, QByteArray& out, qint64 room) {
   if (ended_) return;
   const qint64 limit = out.size() + qMax<qint64>(0, room);
-  if (chunked_) unchunk(coded, out, limit);
-  else decode(coded, out, limit);
-}
-
-void BodyDecoder::decode(QByteArrayView bytes, QByteArray& out, qint64 limit) {
-  if (coding_ == Coding::Gzip || coding_ == Coding::Deflate) {
-    inflate(bytes, out, limit - out.size());
-  } else {
-    out.append(bytes.first(qsizetype(qBound<qint64>(0, limit - out.size(), bytes.size()))));
+  if (Held() > 0) {
+    // What was kept goes first, in the order it came.
+    heldAt_ += run(QByteArrayView(held_).sliced(heldAt_), out, limit);
+    if (!ended_ && Held() > 0) {
+      // Kept from where the decoding stopped: what it used goes, so that the kept bytes never
+      // weigh more than what is still to be decoded.
+      if (heldAt_ >= held_.size() / 2) {
+        held_.remove(0, heldAt_);
+        heldAt_ = 0;
+      }
+      held_.append(coded);
+      return;
+    }
+    held_.clear();
+    heldAt_ = 0;
+    if (ended_) return;
   }
+  const qsizetype used = run(coded, out, limit);
+  if (!ended_ && used < coded.size()) held_ = coded.sliced(used).toByteArray();
 }
 
-void BodyDecoder::unchunk(QByteArrayView bytes, QByteArray& out, qint64 limit) {
+qsizetype BodyDecoder::run(QByteArrayView bytes, QByteArray& out, qint64 limit) {
+  // Output that the stream still holds comes before anything of the new bytes.
+  if (more_) {
+    feed({}, out, limit);
+    if (ended_) return bytes.size();
+    if (more_) return 0;
+  }
+  return chunked_ ? unchunk(bytes, out, limit) : decode(bytes, out, limit);
+}
+
+qsizetype BodyDecoder::decode(QByteArrayView bytes, QByteArray& out, qint64 limit) {
+  if (coding_ == Coding::Gzip || coding_ == Coding::Deflate) return inflate(bytes, out, limit);
+  const qsizetype n = qsizetype(qBound<qint64>(0, limit - out.size(), bytes.size()));
+  out.append(bytes.first(n));
+  return n;
+}
+
+qsizetype BodyDecoder::unchunk(QByteArrayView bytes, QByteArray& out, qint64 limit) {
   // Each chunk's data is decoded as it comes: the body ends where its coded stream ends, before
   // whatever framing follows, however the reads fall.
   qsizetype at = 0;
   while (at < bytes.size() && !ended_) {
     if (chunkState_ == ChunkState::Data) {
       const qsizetype n = qsizetype(qMin<qint64>(chunkLeft_, bytes.size() - at));
-      decode(bytes.sliced(at, n), out, limit);
-      at += n;
-      chunkLeft_ -= n;
+      const qsizetype used = decode(bytes.sliced(at, n), out, limit);
+      at += used;
+      chunkLeft_ -= used;
       if (chunkLeft_ == 0) chunkState_ = ChunkState::DataEnd;
+      // Out of room: the framing after it waits too, or a last chunk would end the body before
+      // the stream has given all it holds.
+      if (used < n || more_) break;
       continue;
     }
     // A line: the chunk's size, or the line end after its data.
@@ -126,42 +157,53 @@ void BodyDecoder::unchunk(QByteArrayView bytes, QByteArray& out, qint64 limit) {
     chunkLeft_ = size;
     chunkState_ = ChunkState::Data;
   }
+  return ended_ ? bytes.size() : at;
 }
 
-void BodyDecoder::inflate(QByteArrayView coded, QByteArray& out, qint64 room) {
-  QByteArray start;
+qsizetype BodyDecoder::inflate(QByteArrayView coded, QByteArray& out, qint64 limit) {
   if (!stream_) {
     int windowBits = 16 + MAX_WBITS;  // gzip's header and trailer
     if (coding_ == Coding::Deflate) {
       // A zlib stream's two header bytes say so; without them the stream is raw deflate.
-      pending_.append(coded);
-      if (pending_.size() < 2) return;
-      const auto b0 = quint8(pending_[0]);
-      const auto b1 = quint8(pending_[1]);
+      if (pending_.size() + coded.size() < 2) {
+        pending_.append(coded);
+        return coded.size();
+      }
+      const auto b0 = quint8(pending_.isEmpty() ? coded[0] : pending_[0]);
+      const auto b1 = quint8(pending_.isEmpty() ? coded[1] : coded[0]);
       const bool zlibHeader = (b0 & 0x0F) == Z_DEFLATED && (b0 >> 4) <= 7 && ((b0 << 8) | b1) % 31 == 0;
       windowBits = zlibHeader ? MAX_WBITS : -MAX_WBITS;
-      start = std::move(pending_);
-      pending_.clear();
-      coded = start;
     }
-    stream_ = std::make_unique<Stream>();
-    if (inflateInit2(&stream_->z, windowBits) != Z_OK) {
+    auto stream = std::make_unique<Stream>();
+    const int rc = inflateInit2(&stream->z, windowBits);
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+    if (rc != Z_OK) {
       corrupt();
-      return;
+      return coded.size();
     }
-    stream_->open = true;
+    stream->open = true;
+    stream_ = std::move(stream);
   }
-  feed(coded, out, room);
-  // The bytes pointed at are the caller's: nothing of them is kept past this call.
-  stream_->z.next_in = nullptr;
-  stream_->z.avail_in = 0;
+  if (!pending_.isEmpty()) {
+    // The byte that waited for its kind to be told goes first.
+    if (feed(pending_, out, limit) == 0) return 0;
+    pending_.clear();
+    if (ended_) return coded.size();
+  }
+  return feed(coded, out, limit);
 }
 
-void BodyDecoder::feed(QByteArrayView coded, QByteArray& out, qint64 room) {
-  const qint64 limit = out.size() + qMax<qint64>(0, room);
+qsizetype BodyDecoder::feed(QByteArrayView coded, QByteArray& out, qint64 limit) {
   z_stream& z = stream_->z;
+  // The bytes pointed at are the caller's: nothing of them is kept past this call, however it ends.
+  struct Release {
+    z_stream& z;
+    ~Release() {
+      z.next_in = nullptr;
+      z.avail_in = 0;
+    }
+  } release{z};
   qsizetype at = 0;
-  bool more = false;  // the last step filled its output: more may wait inside the stream
   while (!ended_) {
     if (z.avail_in == 0 && at < coded.size()) {
       const qsizetype piece = qMin<qsizetype>(coded.size() - at, qsizetype(1) << 30);
@@ -169,25 +211,29 @@ void BodyDecoder::feed(QByteArrayView coded, QByteArray& out, qint64 room) {
       z.avail_in = uInt(piece);
       at += piece;
     }
-    if (z.avail_in == 0 && !more) return;
-    // Without room the rest is dropped: the reader ends at its limit.
+    if (z.avail_in == 0 && !more_) break;
+    // Without room the rest waits: the reader asks for it, or ends at its limit.
     const qint64 step = qMin(kStep, limit - out.size());
-    if (step <= 0) return;
+    if (step <= 0) break;
     const qsizetype before = out.size();
     out.resize(before + qsizetype(step));
     z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
     z.avail_out = uInt(step);
     const int rc = ::inflate(&z, Z_NO_FLUSH);
     out.resize(before + qsizetype(step - z.avail_out));
-    more = z.avail_out == 0;
+    more_ = z.avail_out == 0;
     if (rc == Z_STREAM_END) {
       ended_ = true;
     } else if (rc == Z_BUF_ERROR && z.avail_in == 0) {
-      more = false;  // nothing more without more input
+      more_ = false;  // nothing more without more input
+    } else if (rc == Z_MEM_ERROR) {
+      throw std::bad_alloc();
     } else if (rc != Z_OK) {
       corrupt();
     }
   }
+  // Bytes after the stream's end are not the body's.
+  return ended_ ? coded.size() : at - qsizetype(z.avail_in);
 }
 
 }  // namespace zol::coding

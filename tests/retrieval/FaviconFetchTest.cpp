@@ -9,6 +9,7 @@
 #include "tests/retrieval/HttpFixture.h"
 #include "tests/retrieval/IcoWriter.h"
 #include "tests/retrieval/RetrievalFixture.h"
+#include "tests/retrieval/TickWatch.h"
 #include "tests/support/EngineProgram.h"
 #include "tests/support/SilentNameServer.h"
 
@@ -256,6 +257,8 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
   };
   // A few kilobytes that decode to more than the limit of 10 MB.
   const HttpReply bomb = HttpReply::Coded("gzip", QByteArray(10485760 + 10, '\0'), "image/x-icon");
+  // Within the socket's limit, but far more than an icon is.
+  const HttpReply pastAnIcon = HttpReply::Coded("gzip", QByteArray(2 * 1024 * 1024, '\0'), "image/x-icon");
   // Its check sum and length do not match: the icon before them decoded whole.
   QByteArray badTrailer = HttpReply::Encode("gzip", ico);
   badTrailer.replace(badTrailer.size() - 8, 8, QByteArray(8, '\x55'));
@@ -278,6 +281,7 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       {"an icon coded with raw deflate", coded("raw deflate"), 0, ico, true},
       {"an icon chunked and coded with gzip", coded("gzip", 100), 0, ico, true},
       {"a gzip bomb", bomb, 1102, "", false},
+      {"a gzip bomb past an icon's size", pastAnIcon, 1102, "", false},
       // What decoded before the corruption is read, as browsers read it.
       {"an icon whose gzip trailer is corrupt", corrupt, 0, ico, true},
       // A refused status gives no icon, whatever its body; its closing reports nothing more.
@@ -296,8 +300,17 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       if (q.target == "/moved.ico") return HttpReply::Text(200, ico, "image/x-icon");
       return c.reply;
     });
+    page_ = nullptr;
+    // How far the favicon's body has decoded, read at every turn of the event loop.
+    TickWatch watch([this] {
+      const FaviconSocket* f = page_ ? favicon(page_->Shelf) : nullptr;
+      return f && f->Reader.Decoding() ? f->Reader.BodySize() : 0;
+    });
     fetch("/");
     settle(100);
+    watch.stop();
+    // A body that decodes to far more than it is holds the window for a slice at a time.
+    EXPECT_LE(watch.largestSlice, http::kDecodeSlice) << c.name;
     ASSERT_EQ(favReports_->list.size(), 1u) << c.name;
     EXPECT_EQ(favReports_->last().code, c.code) << c.name;
     EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), c.body) << c.name;

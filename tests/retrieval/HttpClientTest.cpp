@@ -1,13 +1,18 @@
 // The HTTP client against a real local server: requests, answers, limits and redirects.
 #include "app/EngineRun.h"
+#include "platform/Sanitizer.h"
 #include "retrieval/DNSLookup.h"
 #include "retrieval/PageEngine.h"
 #include "tests/retrieval/HttpFixture.h"
+#include "tests/retrieval/TickWatch.h"
+#include "tests/support/AddressSpace.h"
 #include "tests/support/EngineProgram.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QTcpServer>
+
+#include <cstdlib>
 
 using namespace zol;
 using namespace zol::test;
@@ -970,9 +975,9 @@ TEST_F(Fetching, APageIsReadToItsOneAnnouncedLengthElseToItsClose) {
 }
 
 // A page coded with gzip or deflate is read as it decodes: its title, description and icon link,
-// its length as sent, its limit as decoded. A coded body that breaks off or turns out corrupt is
-// read as far as it decoded, as browsers show it; a coding this client does not know is left as
-// it came.
+// its length as sent, its limit as decoded. It is decoded only as far as a plain page is read, a
+// slice a turn of the event loop. A coded body that breaks off or turns out corrupt is read as
+// far as it decoded, as browsers show it; a coding this client does not know is left as it came.
 TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
   const QByteArray meta =
       "<title>Coded page</title><meta name=\"description\" content=\"Sent coded\">"
@@ -992,6 +997,11 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
   // A body sent as it is, under a coding it may not be in.
   const auto labelled = [](const QByteArray& body, const QByteArray& coding) {
     return HttpReply::Text(200, body).header("Content-Encoding", coding);
+  };
+  // A body under a header line written as it is.
+  const auto withLine = [](const QByteArray& line, const QByteArray& body) {
+    return HttpReply::Raw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n" + line +
+                          "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
   };
   const auto inReads = [](HttpReply reply, int size) {
     reply.chunkSize = size;
@@ -1014,6 +1024,12 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
   cut.closeAfter = 200 + cut.body.size() / 2;
   // A few kilobytes that decode to 20 MB, far beyond the limit of 1 MB.
   const QByteArray flood(20 * 1024 * 1024, ' ');
+  // A head that ends past the first few slices of its body.
+  const QByteArray longHead = "<html><head>" + meta + QByteArray(300000, ' ') + "</head><body>";
+  // A plain page is read to its head's end and the bytes after it; a coded one is decoded no
+  // further than a slice past them, never to its limit.
+  constexpr qsizetype kLimit = 1024 * 1024 + 1024;
+  constexpr qsizetype kHeadAndSlice = 80 * 1024;
   HttpReply unlengthed = HttpReply::Coded("gzip", late);
   unlengthed.contentLength = false;
   struct Case {
@@ -1021,6 +1037,7 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
     HttpReply reply;
     int code;
     bool read;  // the title, description and icon link were read
+    qsizetype most = kLimit;  // the most of the answer kept
   } cases[] = {
       {"gzip", HttpReply::Coded("gzip", headed), 0, true},
       {"x-gzip", HttpReply::Coded("x-gzip", headed), 0, true},
@@ -1035,13 +1052,22 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
       {"chunked and gzip", inChunks(HttpReply::Coded("gzip", late), 50), 0, true},
       {"chunked in chunks of one byte and deflate", inChunks(HttpReply::Coded("deflate", late), 1), 0, true},
       {"gzip bomb with its head first", HttpReply::Coded("gzip", headed.left(headed.indexOf("<body>")) + flood), 0,
-       true},
+       true, kHeadAndSlice},
+      {"chunked deflate bomb with its head first",
+       inChunks(HttpReply::Coded("deflate", headed.left(headed.indexOf("<body>")) + flood), 4096), 0, true,
+       kHeadAndSlice},
+      {"gzip bomb whose head ends late", HttpReply::Coded("gzip", longHead + flood), 0, true,
+       longHead.size() + kHeadAndSlice},
       {"gzip bomb without a head end", HttpReply::Coded("gzip", "<html><body>" + flood), 1102, false},
       {"chunked gzip bomb", inChunks(HttpReply::Coded("gzip", "<html><body>" + flood), 4096), 1102, false},
       {"gzip whose trailer is corrupt", labelled(brokenTrailer, "gzip"), 0, true},
       {"gzip corrupt halfway", labelled(brokenMiddle, "gzip"), 0, true},
       {"gzip cut off by the close", cut, 0, true},
       {"gzip that is none", labelled(headed, "gzip"), 0, false},
+      // The header's name is matched whole, in any case, its value with or without a blank.
+      {"gzip named in lower case without a blank", withLine("content-encoding:gzip", HttpReply::Encode("gzip", headed)),
+       0, true},
+      {"a header that only begins with the coding's name", withLine("Content-Encoding-Note: gzip", headed), 0, true},
       {"a coding not known", labelled(late, "br"), 0, true},
   };
   for (const Case& c : cases) {
@@ -1050,11 +1076,17 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
     NetSocket* s = shelf("/");
     s->Cutoff = 1024 * 1024;
     Reports r(s);
+    // How far the body has decoded, read at every turn of the event loop.
+    TickWatch watch([s] { return s->Reader.Decoding() ? s->Reader.BodySize() : 0; });
     s->Aquire();
     ASSERT_TRUE(r.wait());
+    watch.stop();
     EXPECT_EQ(r.last().code, c.code);
-    // Never more than the limit was kept, whatever the body decoded to.
-    EXPECT_LE(r.last().source.size(), 1024 * 1024 + 1024);
+    // Never more than the limit was kept, whatever the body decoded to, nor more than reading needs.
+    EXPECT_LE(r.last().source.size(), c.most);
+    EXPECT_LE(s->Reader.Joined().size(), c.most);
+    // No turn of the event loop decoded more than a slice.
+    EXPECT_LE(watch.largestSlice, http::kDecodeSlice);
     const Item* item = Manager::items().Find(s->Shelf);
     if (c.code != 0) {
       EXPECT_EQ(item->Title, kX + "Error - HTML Size Limit Exceeded");
@@ -1068,6 +1100,70 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
     server.closeAll();
   }
 }
+
+#ifndef ZOL_ADDRESS_SANITIZER
+constexpr char kMemoryChild[] = "ZOL_FETCH_MEMORY_CHILD";
+
+// Pages that would outgrow the memory there is, "Data cutoff" off: coded pages are decoded only as
+// far as they are read, so bombs with their heads first are read in little memory; a page whose
+// reading cannot get its memory ends with an error title, never the program. The memory runs out
+// under a limit on the address space, in a process of its own.
+TEST(FetchingMemory, PagesThatCannotGetTheirMemoryEndWithAnErrorNotTheProgram) {
+  EXPECT_TRUE(test::passesAlone(kMemoryChild, "Fetching.PagesThatCannotGetTheirMemoryEndWithAnErrorNotTheProgram",
+                                4 * test::kHangMs));
+}
+
+TEST_F(Fetching, PagesThatCannotGetTheirMemoryEndWithAnErrorNotTheProgram) {
+  if (!std::getenv(kMemoryChild)) GTEST_SKIP() << "runs under the test above, in a process of its own";
+  constexpr int kPages = 8;
+  // A few kilobytes that decode to far more than a page's limit of 10 MB; the flood itself is
+  // gone before memory is limited.
+  const auto bomb = [](const QByteArray& start) {
+    return HttpReply::Coded("gzip", start + QByteArray(24 * 1024 * 1024, ' '));
+  };
+  struct Case {
+    const char* name;
+    HttpReply reply;
+    bool read;  // every page read its title; else every page ended with an error
+  } cases[] = {
+      {"gzip bombs with their heads first", bomb("<html><head><title>Read</title></head><body>"), true},
+      // Each is read to its limit: together they need far more than there is.
+      {"gzip bombs without a head end", bomb("<html><body>"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.setHandler([&](const HttpRequest&) { return c.reply; });
+    std::vector<NetSocket*> pages;
+    std::vector<std::unique_ptr<Reports>> reports;
+    {
+      const test::AddressSpaceLimit limit(rlim_t(48) << 20);
+      ASSERT_TRUE(limit.set());
+      for (int i = 0; i < kPages; ++i) {
+        NetSocket* s = shelf("/");
+        s->Cutoff = 10485760;
+        reports.push_back(std::make_unique<Reports>(s));
+        pages.push_back(s);
+        s->Aquire();
+      }
+      for (const auto& r : reports) ASSERT_TRUE(r->wait());
+    }
+    int starved = 0;
+    for (NetSocket* s : pages) {
+      EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, c.read ? "Read" : kX + "Error - HTML Size Limit Exceeded");
+      // A page that could not get its memory let go of what it held.
+      if (s->Reader.Joined().isEmpty()) ++starved;
+    }
+    EXPECT_EQ(starved > 0, !c.read) << starved;
+  }
+  // The program goes on.
+  server.setHandler([](const HttpRequest&) { return page("After"); });
+  NetSocket* s = shelf("/");
+  Reports r(s);
+  s->Aquire();
+  ASSERT_TRUE(r.wait());
+  EXPECT_EQ(Manager::items().Find(s->Shelf)->Title, "After");
+}
+#endif
 
 TEST_F(Fetching, EachCharsetLabelReadsTheEncodingItNames) {
   struct Case {
