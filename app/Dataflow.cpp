@@ -796,19 +796,17 @@ bool Records::WriteRetrieved(const QString& table, const QString& handle, const 
   if (!records(table)) return false;
   const QString time = now();
   const RecordParts::RecordKey key = fetchKey(table, handle);
+  // Every text column is written, an empty one as the empty text: a text never set would
+  // otherwise go in as NULL.
+  const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
   // A column the user changed while the fetch ran keeps the user's value: the title while it
   // differs from what the program stored, the icon columns once they are set at all.
   QString sql = "UPDATE " + table +
                 " SET fServer = ?, fPowered = ?,"
-                " fCustomIcon = CASE WHEN fCustomIcon IS NULL THEN ? ELSE fCustomIcon END,"
                 " fTitle = CASE WHEN fTitle IS ? THEN ? ELSE fTitle END, fHostname = ?, fKeywords = ?,"
                 " fDescription = ?, fIPAddress = ?, fDomain = ?, fCreated = ?, fModified = ?, fProcessed = 1";
-  // Every text column is written, an empty one as the empty text: a text never set would
-  // otherwise go in as NULL.
-  const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
   QVariantList values{text(found.server),
                       text(found.powered),
-                      found.customIcon ? 1 : 0,
                       fetchTitles_.value(key, notRetrieved()),
                       text(found.title),
                       text(found.hostname),
@@ -818,7 +816,11 @@ bool Records::WriteRetrieved(const QString& table, const QString& handle, const 
                       text(found.domain),
                       time,
                       time};
-  if (found.customIcon) {
+  if (!found.iconToCome) {
+    sql += ", fCustomIcon = CASE WHEN fCustomIcon IS NULL THEN ? ELSE fCustomIcon END";
+    values << (found.customIcon ? 1 : 0);
+  }
+  if (!found.iconToCome && found.customIcon) {
     sql +=
         ", fFavicon = CASE WHEN fFavicon IS NULL THEN ? ELSE fFavicon END,"
         " fFavimask = CASE WHEN fFavimask IS NULL THEN ? ELSE fFavimask END";
@@ -830,6 +832,19 @@ bool Records::WriteRetrieved(const QString& table, const QString& handle, const 
   const QString kept = savedTitles_.take(key);
   if (keptTitle) *keptTitle = kept;
   return true;
+}
+
+bool Records::WriteRetrievedIcon(const QString& table, const QString& handle, const QByteArray& favicon,
+                                 const QByteArray& favimask) {
+  if (!records(table)) return false;
+  // Still unset since the page was written back, unless the user has chosen meanwhile.
+  OpenWriteBacks();
+  return MaxDB()->execute("UPDATE " + table +
+                              " SET fCustomIcon = CASE WHEN fCustomIcon IS NULL THEN 1 ELSE fCustomIcon END,"
+                              " fFavicon = CASE WHEN fFavicon IS NULL THEN ? ELSE fFavicon END,"
+                              " fFavimask = CASE WHEN fFavimask IS NULL THEN ? ELSE fFavimask END" +
+                              byHandle(table),
+                          {favicon, favimask, handle});
 }
 
 void Records::OpenWriteBacks() {

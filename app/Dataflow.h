@@ -156,6 +156,9 @@ struct Retrieved {
   QString server;
   QString powered;
   bool customIcon = false;
+  // The favicon's fetch still runs: the icon columns are left for its end
+  // (Records::WriteRetrievedIcon), and customIcon is not written.
+  bool iconToCome = false;
   QString title;
   QString hostname;
   QString keywords;

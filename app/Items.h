@@ -66,6 +66,7 @@ struct Item {
   bool Boostnot = false;
   Manager::Flow Flow = Manager::Flow::Admitted;
   bool WrittenBack = false;  // its record holds what was learnt
+  bool PageWritten = false;  // its record holds what its page gave; the favicon's end adds the icon
   // What was learnt; the write-back (Manager::UpdateEntry) copies it into the record.
   QString Title, Metatitle, Description, Keywords, Charset, Server, Powered, IP, Domain, Favicon, Hostname, Filename;
   bool CustomIcon = false;

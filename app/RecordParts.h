@@ -111,6 +111,7 @@ struct Decoded {
 struct Waiting {
   int shelf;
   QByteArray favicon;
+  bool page = false;  // only what the page gave: its favicon is still on its way
 };
 
 }  // namespace zol::RecordParts

@@ -114,6 +114,10 @@ class Records : public QObject {
   int CountRecords(const QString& table, bool processedOnly) const;
   bool WriteRetrieved(const QString& table, const QString& handle, const Dataflow::Retrieved& found,
                       QString* keptTitle);
+  // Adds the icon of a favicon whose fetch ended to a record written back without it; an icon
+  // column the user set meanwhile keeps the user's value. False when the table does not take it.
+  bool WriteRetrievedIcon(const QString& table, const QString& handle, const QByteArray& favicon,
+                          const QByteArray& favimask);
   void OpenWriteBacks();
   bool MarkEnded(const QString& table, const QString& handle, const QString& text);
   // Downloads still waiting in queue, which never started, end as `text` says; whether any
@@ -125,6 +129,9 @@ class Records : public QObject {
   void ExtractIcon(int shelf, const QByteArray& bytes);
   void UpdateEntry(int shelf, const QByteArray& favicon);
   void UpdateEntryWhenIdle(int shelf, const QByteArray& favicon);
+  // Writes what the shelf's page gave into its record now, while its favicon is still fetched:
+  // UpdateEntry then adds only the icon, and lets the item go.
+  void WritePage(int shelf);
   void WriteWaitingEntries() { writeWaiting(false); }
   int FaviconDecodings() const { return decodings_; }
 
@@ -153,7 +160,13 @@ class Records : public QObject {
   // Decodes favicon bytes into the favicon picture and mask; whether they gave a picture.
   bool decodeIcon(const QByteArray& bytes);
   RecordParts::Decoded decodedFavicon(const QByteArray& bytes);
+  // Runs a write-back now, or after the one under way.
+  void writeInTurn(RecordParts::Waiting next);
   void writeBack(int shelf, const QByteArray& favicon);
+  void writePage(int shelf);
+  // Writes the item's page fields, with the icon columns unless its favicon is still to come;
+  // false when the record could not take them. A title the user saved meanwhile is kept.
+  bool writeFields(int shelf, Item& item, bool iconToCome, const QByteArray& favicon, const QByteArray& favimask);
   void writeWaiting(bool bounded);
 
   // Handles one delete statement takes.

@@ -133,10 +133,15 @@ RecordParts::Decoded Records::decodedFavicon(const QByteArray& bytes) {
   return d;
 }
 
-void Records::UpdateEntry(int shelf, const QByteArray& favicon) {
+void Records::UpdateEntry(int shelf, const QByteArray& favicon) { writeInTurn({shelf, favicon}); }
+
+void Records::WritePage(int shelf) { writeInTurn({shelf, {}, true}); }
+
+void Records::writeInTurn(RecordParts::Waiting next) {
   // Write-backs run one after another: one asked for while another runs goes after it.
   if (writing_) {
-    UpdateEntryWhenIdle(shelf, favicon);
+    waitingEntries_.push_back(std::move(next));
+    if (!idle_->isActive()) idle_->start();
     return;
   }
   struct Writing {
@@ -147,7 +152,39 @@ void Records::UpdateEntry(int shelf, const QByteArray& favicon) {
       if (!records.waitingEntries_.empty() && !records.idle_->isActive()) records.idle_->start();
     }
   } writing(*this);
-  writeBack(shelf, favicon);
+  if (next.page) writePage(next.shelf);
+  else writeBack(next.shelf, next.favicon);
+}
+
+bool Records::writeFields(int shelf, Item& item, bool iconToCome, const QByteArray& favicon,
+                          const QByteArray& favimask) {
+  Dataflow::Retrieved found;
+  found.server = item.Server;
+  found.powered = item.Powered;
+  found.customIcon = item.CustomIcon;
+  found.iconToCome = iconToCome;
+  found.title = item.Title;
+  found.hostname = item.Hostname;
+  found.keywords = item.Keywords;
+  found.description = item.Description;
+  found.ip = item.IP;
+  found.domain = item.Domain;
+  found.favicon = favicon;
+  found.favimask = favimask;
+  QString kept;
+  if (!WriteRetrieved(item.Category, item.Handle, found, &kept)) return false;
+  // A title the user saved while the page was fetched stays, in the record and in the list.
+  if (!kept.isEmpty()) {
+    item.Title = kept;
+    if (const int row = items_.Getrow(shelf); row != -1) MainView::get().Bookmarks->setCell(row, 0, kept);
+  }
+  return true;
+}
+
+void Records::writePage(int shelf) {
+  Item* item = items_.Find(shelf);
+  if (!item || item->WrittenBack || item->PageWritten) return;
+  item->PageWritten = writeFields(shelf, *item, true, {}, {});
 }
 
 void Records::writeBack(int shelf, const QByteArray& favicon) {
@@ -160,38 +197,28 @@ void Records::writeBack(int shelf, const QByteArray& favicon) {
   Item* item = items_.Find(shelf);
   if (!item || item->WrittenBack) return;
   if (known) item->CustomIcon = known->custom;
-  Dataflow::Retrieved found;
-  found.server = item->Server;
-  found.powered = item->Powered;
-  found.customIcon = item->CustomIcon;
-  found.title = item->Title;
-  found.hostname = item->Hostname;
-  found.keywords = item->Keywords;
-  found.description = item->Description;
-  found.ip = item->IP;
-  found.domain = item->Domain;
-  if (found.customIcon) {
-    found.favicon = known ? known->favicon : PictureBytes::ToBytes(faviPicture_);
-    found.favimask = known ? known->favimask : PictureBytes::ToBytes(faviMask_);
+  QByteArray icon, mask;
+  if (item->CustomIcon) {
+    icon = known ? known->favicon : PictureBytes::ToBytes(faviPicture_);
+    mask = known ? known->favimask : PictureBytes::ToBytes(faviMask_);
   }
-  QString kept;
-  const bool written = WriteRetrieved(item->Category, item->Handle, found, &kept);
+  // A page written back already gets only its icon, if its favicon gave one.
+  const bool pageWritten = item->PageWritten;
+  bool written = true;
+  if (!pageWritten) written = writeFields(shelf, *item, false, icon, mask);
+  else if (item->CustomIcon) written = WriteRetrievedIcon(item->Category, item->Handle, icon, mask);
   // The item has come to its end: what its sockets hold goes now, not with the run; the item
   // itself goes once it has ended.
   if (items_.Engines.release) items_.Engines.release(shelf);
   items_.WrittenBack(shelf);
-  if (!written) return;
+  if (!written || !item->CustomIcon) return;
 
+  // The row that shows the record now, also one listed again since the page came.
   const int row = items_.Getrow(shelf);
-  // A title the user saved while the page was fetched stays, in the record and in the list.
-  if (!kept.isEmpty()) {
-    item->Title = kept;
-    if (row != -1) MainView::get().Bookmarks->setCell(row, 0, kept);
-  }
-  if (!item->CustomIcon || row == -1) return;
+  if (row == -1) return;
   RowStore* list = MainView::get().Bookmarks;
-  list->setRowPicture(row, rowPicture(found.favicon, found.favimask));
-  if (list->cell(row, 0) != item->Title) list->setCell(row, 0, item->Title);
+  list->setRowPicture(row, rowPicture(icon, mask));
+  if (!pageWritten && list->cell(row, 0) != item->Title) list->setCell(row, 0, item->Title);
 }
 
 void Records::writeWaiting(bool bounded) {
@@ -204,9 +231,9 @@ void Records::writeWaiting(bool bounded) {
       idle_->start();
       return;
     }
-    const RecordParts::Waiting next = std::move(waitingEntries_.front());
+    RecordParts::Waiting next = std::move(waitingEntries_.front());
     waitingEntries_.pop_front();
-    UpdateEntry(next.shelf, next.favicon);
+    writeInTurn(std::move(next));
   }
 }
 

@@ -11,7 +11,8 @@ namespace zol::Manager {
 // Decodes a favicon answer into the run's favicon picture and mask, 16 by 16, and notes on the
 // shelf whether it gave a picture.
 void ExtractIcon(int shelf, const QByteArray& bytes);
-// Writes a retrieved shelf back into its record and row; favicon is the favicon answer's body.
+// Writes a retrieved shelf back into its record and row, and lets its item go; favicon is the
+// favicon answer's body. A page whose record was written when it was read gets only the icon.
 void UpdateEntry(int shelf, const QByteArray& favicon);
 // UpdateEntry once the event loop has nothing more urgent to do, in the order they came:
 // answers already waiting, and the requests they lead to, go first.

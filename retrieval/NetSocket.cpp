@@ -46,7 +46,8 @@ bool NetSocket::AnalyseFetched() {
 void NetSocket::WriteBackForQuit() {
   AnalyseFetched();
   const Item* item = Pages().Items().Find(Shelf);
-  if (analysed_ && item && !item->WrittenBack) Pages().Data().UpdateEntryWhenIdle(Shelf, {});
+  // A page written back already keeps its record as it is.
+  if (analysed_ && item && !item->WrittenBack && !item->PageWritten) Pages().Data().UpdateEntryWhenIdle(Shelf, {});
 }
 
 void NetSocket::Later(int turns, std::function<void()> work) {
@@ -117,6 +118,8 @@ void NetSocket::GetFavicon() {
     fs->Location = target.location;
   }
   fs->Port = port;
+  // What the page gave is stored now, whatever its favicon does; the favicon's end adds the icon.
+  Pages().Data().WritePage(Shelf);
 
   if (!http::EqualText(host, Hostname)) {
     fs->Hostname = host;

@@ -20,7 +20,8 @@ class NetSocket : public ZolTCP, public PageAnalysis {
   virtual QString Domain(const QString& host) { return PageAnalysis::Domain(host); }
   // Writes the shelf's title and host name into its row of the main list, when it is shown.
   virtual void UpdateVisible();
-  // Has the shelf's favicon fetched, or writes the record at once without one.
+  // Writes the shelf's record and has its favicon fetched, which adds the icon when its fetch
+  // ends; or writes the record at once without one.
   void GetFavicon();
 
   // Steps of the result that touch nothing but the shelf's fields: header values, title or
@@ -30,7 +31,7 @@ class NetSocket : public ZolTCP, public PageAnalysis {
   // An ended fetch's analysis still waits for its turn.
   bool Pending() const { return waiting_ > 0; }
   // The program quits: a page that came is analysed now, and what it gave is written back
-  // without its favicon, which will not come any more.
+  // without its favicon, which will not come any more (a page analysed before is written).
   void WriteBackForQuit();
 
  protected:

@@ -55,7 +55,8 @@ class PageEngine : public QObject {
   // Admission looks at the queue soon: the timer fires once, after 1 ms.
   void ArmAdmission();
   // The program quits: no shelf is admitted from now on, the timers stop and the fetches under
-  // way end; each page already fetched is queued for its write-back, without its favicon.
+  // way end; each page fetched and not written yet is queued for its write-back, without its
+  // favicon.
   void EndForQuit();
   bool AdmissionEnded() const { return admissionEnded_; }
 

@@ -539,17 +539,17 @@ QMap<QString, QStringList> pagesWritten(const TempHome& home) {
 
 }  // namespace
 
-// SIGTERM to the built program while look-ups wait on a name server that never answers: the
-// program ends, with the fetched pages written, and does not wait for the look-ups. Run in a
-// network namespace of the test's own.
-TEST(QuitDuringRetrieval, SigtermWhileEveryFaviconLookUpWaitsEndsWithoutTheirAnswers) {
+// The built program ended from outside while look-ups wait on a name server that never answers:
+// a SIGTERM ends it without waiting for the look-ups, with the fetched pages written, and neither
+// it nor a SIGKILL loses a page that was read. Run in a network namespace of the test's own.
+TEST(QuitDuringRetrieval, AnEndFromOutsideWhileLookUpsWaitLosesNoPageThatWasRead) {
   const OwnNetworkRun run = runInOwnNetwork(kSilentQuitChild, "QuitDuringRetrieval.UnderASilentNameServer*");
   if (!run.ran) GTEST_SKIP() << run.why.toStdString();
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
   EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
 }
 
-TEST(QuitDuringRetrieval, UnderASilentNameServerSigtermEndsTheProgram) {
+TEST(QuitDuringRetrieval, UnderASilentNameServerAnEndFromOutsideLosesNoPage) {
   if (!std::getenv(kSilentQuitChild)) GTEST_SKIP() << "runs under the test above, in a network namespace of its own";
   struct Case {
     const char* name;
@@ -559,6 +559,9 @@ TEST(QuitDuringRetrieval, UnderASilentNameServerSigtermEndsTheProgram) {
     bool neverBefore;  // each page follows one on a host the name server never answers
     int iconsAsked;    // the icons' hosts the name server has seen when the quit comes
     int written;       // the pages written at least, each with its icon when it is found
+    // How the program is ended; a SIGKILL comes once `written` pages are on disk, and nothing of
+    // the program runs after it.
+    int signal = SIGTERM;
   };
   const Case cases[] = {
       // Every slot waits, and the rest of the favicons wait in the queue behind them: no slot
@@ -566,6 +569,8 @@ TEST(QuitDuringRetrieval, UnderASilentNameServerSigtermEndsTheProgram) {
       {"every favicon look-up waits", 0, 40, false, false, 9, 9},
       // More page look-ups wait than the resolver works on at once, and every icon comes.
       {"page look-ups wait, icons found", 50, 24, true, true, 24, 24},
+      // The records are on disk while their favicons wait: a kill loses none of them.
+      {"every favicon look-up waits, then SIGKILL", 0, 40, false, false, 9, 40, SIGKILL},
   };
   for (const Case& c : cases) {
     // Thirty seconds a try, five tries: one look-up takes the name server minutes, so a program
@@ -634,14 +639,26 @@ TEST(QuitDuringRetrieval, UnderASilentNameServerSigtermEndsTheProgram) {
     if (c.neverBefore) {
       EXPECT_GT(asked("never-"), 0) << c.name;
     }
+    const auto stored = [&] {
+      int n = 0;
+      for (const QStringList& page : pagesWritten(home)) n += page.value(1) == "1" ? 1 : 0;
+      return n;
+    };
+    if (c.signal == SIGKILL) {
+      ASSERT_TRUE(spinUntil([&] { return stored() >= c.written; })) << c.name << ": " << stored() << " stored";
+      EXPECT_EQ(asked(iconHosts), c.iconsAsked) << c.name;
+    }
 
-    program.terminate();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0) << c.name;
     ASSERT_TRUE(program.waitForFinished(kHangMs)) << c.name << ": the program waits for its look-ups";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
-    EXPECT_EQ(program.exitCode(), 0) << c.name << " " << program.readAllStandardError().toStdString();
+    if (c.signal == SIGTERM) {
+      EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
+      EXPECT_EQ(program.exitCode(), 0) << c.name << " " << program.readAllStandardError().toStdString();
+    }
     // It ended while its look-ups were unanswered: none ended and let the next one go.
     QTest::qWait(100);
     EXPECT_EQ(asked(iconHosts), c.iconsAsked) << c.name;
+    EXPECT_TRUE(databasesWhole(home)) << c.name;
     // The pages fetched are written, each with its icon when it was found.
     const QMap<QString, QStringList> written = pagesWritten(home);
     int processed = 0;

@@ -1,6 +1,8 @@
 // Where the favicon is fetched from, and what its socket hands to the record write-back.
+#include "app/Database.h"
 #include "app/EngineRun.h"
 #include "app/PictureBytes.h"
+#include "app/RowStore.h"
 #include "app/Writeback.h"
 #include "platform/Fiber.h"
 #include "retrieval/PageEngine.h"
@@ -14,6 +16,8 @@
 #include <QBuffer>
 #include <QHostAddress>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <algorithm>
@@ -373,6 +377,32 @@ class FaviconAnswers : public RetrievalIn<EngineProgram, PromptAnswerer> {
                                         {url});
     return rs && !rs->eof() ? rs->idxField(0).toInt() : -1;
   }
+  // The title of url's record as another reader of the data file finds it: what is on disk, not
+  // what the program's own transaction holds.
+  QString titleOnDisk(const QString& url) {
+    QString title;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "on-disk");
+      db.setDatabaseName(Dataflow::MaxDB()->file());
+      QSqlQuery q(db);
+      if (db.open() && q.prepare("SELECT fTitle FROM " + table_ + " WHERE fAddress = ?")) {
+        q.addBindValue(url);
+        if (q.exec() && q.next()) title = q.value(0).toString();
+      }
+    }
+    QSqlDatabase::removeDatabase("on-disk");
+    return title;
+  }
+  // The list read again, as Ctrl+2 then Ctrl+1 read it: the Downloads view, then the Bookmarks
+  // view with the category shown before.
+  void showAgain() {
+    showView(program, "Downloads");
+    showView(program, "Bookmarks");
+    RowStore* categories = MainView::get().Categories;
+    for (int r = 0; r < categories->rowCount(); ++r) {
+      if (categories->cellTag(r, 1).toString() == table_) categories->setListIndex(r);
+    }
+  }
   // The colour in the middle of the favicon stored for url; none when it has none.
   std::optional<QRgb> storedColour(const QString& url) {
     auto rs = Dataflow::MaxDB()->select("SELECT fFavicon FROM " + table_ + " WHERE fAddress = ?", {url});
@@ -417,7 +447,12 @@ TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
     HttpReply reply;  // the answer there
     bool iconStored;
     bool needsOther = false;
+    // The favicon's request is answered only once the page's record is on disk and the list has
+    // been read again.
+    bool held = false;
   };
+  HttpReply closedUnanswered;
+  closedUnanswered.closeAfter = 0;
   const QByteArray blue = icon(0xFF11AA22);
   const Case cases[] = {
       {"/favicon.ico moved to another host name", "", HttpReply::Redirect(301, secondBase + "/fav/ok.ico"), true},
@@ -437,7 +472,12 @@ TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
       {"moved on the same host with an icon of its own, closed after it", "", movedWithIcon(false, "/fav/ok.ico"),
        true},
       {"a large icon behind a redirect", "/img/big.ico", HttpReply::Redirect(301, "/fav/big.ico"), true},
+      {"an icon that comes after the list was read again", "", HttpReply::Text(200, icon(), "image/x-icon"), true,
+       false, true},
+      {"a favicon server that takes the request and never answers", "", closedUnanswered, false, false, true},
   };
+  RowStore* list = MainView::get().Bookmarks;
+  const auto rowOf = [&](const QString& url) { return list->rowOfHandle(record(url)["fHandle"]); };
   int n = 0;
   for (const Case& c : cases) {
     if (c.needsOther && !other.listening()) continue;
@@ -449,10 +489,27 @@ TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
       }
       if (q.target == "/fav/ok.ico") return HttpReply::Text(200, icon(), "image/x-icon");
       if (q.target == "/fav/big.ico") return HttpReply::Text(200, largeIcon(), "image/x-icon");
+      if (c.held) {
+        HttpReply stalled;
+        stalled.stall = true;
+        return stalled;
+      }
       return c.reply;
     });
     const QString url = QString::fromLatin1(server.url(path));
+    const qsizetype asked = server.requests().size();
     paste({url});
+    if (c.held) {
+      // The favicon waits, and the page's record is on disk all the same.
+      ASSERT_TRUE(server.waitForRequests(int(asked) + 2)) << c.name;
+      ASSERT_TRUE(spinUntil([&] { return titleOnDisk(url) == "Page"; })) << c.name;
+      // A list read again meanwhile shows what is stored.
+      showAgain();
+      ASSERT_EQ(MainView::get().selectedTable(), table_) << c.name;
+      ASSERT_NE(rowOf(url), -1) << c.name;
+      EXPECT_EQ(list->cell(rowOf(url), 0), "Page") << c.name;
+      server.answerStalled(c.reply);
+    }
     ASSERT_TRUE(spinUntil(runEnded)) << c.name;
     ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; })) << c.name;
     QTest::qWait(100);
@@ -462,6 +519,11 @@ TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
     EXPECT_EQ(colour.has_value(), c.iconStored) << c.name;
     if (colour && c.link != "/img/big.ico") {
       EXPECT_EQ(*colour, kFinal) << c.name;
+    }
+    if (c.held) {
+      // The row listed again keeps the title when the favicon's fetch ends.
+      ASSERT_NE(rowOf(url), -1) << c.name;
+      EXPECT_EQ(list->cell(rowOf(url), 0), "Page") << c.name;
     }
   }
 }
@@ -570,11 +632,13 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       listed << urls.last();
     }
     paste(listed);
-    const auto processed = [&] {
-      return std::count_if(urls.cbegin(), urls.cend(),
-                           [&](const QString& url) { return record(url)["fProcessed"] == "1"; });
+    // A page is written when it is read, and its icon added when its favicon comes.
+    const auto written = [&] {
+      return std::count_if(urls.cbegin(), urls.cend(), [&](const QString& url) {
+        return record(url)["fProcessed"] == "1" && (!c.iconsFound || storedColour(url).has_value());
+      });
     };
-    ASSERT_TRUE(spinUntil([&] { return processed() == c.pages; })) << c.name;
+    ASSERT_TRUE(spinUntil([&] { return written() == c.pages; })) << c.name;
     if (!c.neverBefore) {
       ASSERT_TRUE(spinUntil(runEnded)) << c.name;
       ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; })) << c.name;

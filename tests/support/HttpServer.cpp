@@ -295,7 +295,18 @@ void HttpServer::answer(Connection* c, const HttpRequest& request) {
   }
   c->busy = true;
   if (reply.stall) return;
-  reply = withRange(request, reply);
+  send(c, withRange(request, reply));
+}
+
+void HttpServer::answerStalled(const HttpReply& reply) {
+  std::vector<Connection*> stalled;
+  for (auto& [socket, c] : open_) {
+    if (c->busy && c->out.isNull() && !c->waiting) stalled.push_back(c.get());
+  }
+  for (Connection* c : stalled) send(c, reply);
+}
+
+void HttpServer::send(Connection* c, const HttpReply& reply) {
   c->out = compose(reply);
   c->sent = 0;
   c->cut = reply.closeAfter >= 0 && reply.closeAfter < c->out.size();

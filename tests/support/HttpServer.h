@@ -107,6 +107,8 @@ class HttpServer : public QObject {
   bool waitForRequests(int count, int timeoutMs = kHangMs) const;
   // Ends every open connection.
   void closeAll();
+  // Answers every request taken with a stall now, as reply.
+  void answerStalled(const HttpReply& reply);
 
   // Requests beyond this many are not answered: their connection is closed at once, so a
   // client that loops ends.
@@ -119,6 +121,8 @@ class HttpServer : public QObject {
   void accept();
   void readFrom(Connection* c);
   void answer(Connection* c, const HttpRequest& request);
+  // Starts sending the answer on the connection.
+  void send(Connection* c, const HttpReply& reply);
   void pump(Connection* c);
   // The connection's answer goes on after ms, unless the connection has ended by then.
   void pumpLater(Connection* c, int ms);

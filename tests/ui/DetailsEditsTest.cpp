@@ -18,6 +18,8 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -152,6 +154,52 @@ TEST_F(DetailsEdits, ASaveDuringTheFetchAndOneAfterItKeepWhatEachSideWrote) {
        {std::pair{"fTitle", "Page c"}, {"fDescription", "About c"}, {"fKeywords", "kc"}}) {
     EXPECT_EQ(stored(c, column).toString(), QString(value)) << column;
   }
+}
+
+// The page's record is stored while its favicon is still on its way: a title saved then stays,
+// in the record and in the list, when the icon comes and is added; the row, listed again by the
+// save, gets the icon.
+TEST_F(DetailsEdits, ASaveWhileTheFaviconIsOnItsWayKeepsItsTitleAndTheRowGetsTheIcon) {
+  server.setHandler([](const test::HttpRequest& r) {
+    test::HttpReply reply = test::HttpReply::Text(200, page(r.target.mid(1)));
+    reply.stall = r.target == "/favicon.ico";
+    return reply;
+  });
+  auto* batch = new Processor(test::pages());
+  batch->Nondrop = QString::fromLatin1(server.url("/a"));
+  batch->Category = table;
+  batch->Run();
+  ASSERT_TRUE(server.waitForRequests(2));
+  ASSERT_EQ(server.requests().last().target, "/favicon.ico");
+  ASSERT_TRUE(spinUntil([] { return Main::get().BookmarkList->rowCount() == 1; }));
+  const QString a = handle(0);
+  ASSERT_TRUE(spinUntil([&] { return processed(a); }));
+
+  Details& w = open(0);
+  EXPECT_EQ(w.BMTitle->text(), "Page a");
+  typeTitle(w, "Mine");
+  input::click(w.PushButton1);
+  EXPECT_FALSE(w.isVisible());
+  ListBox* list = Main::get().BookmarkList;
+  ASSERT_EQ(list->cell(0, 0), "Mine");
+  // Drawn before the icon comes, the row shows the generic one.
+  const QRgb generic = list->rowPicture(0).pixel(8, 8) & 0xFFFFFF;
+  ASSERT_NE(generic, 0x3366CCu);
+
+  QImage icon(16, 16, QImage::Format_RGB32);
+  icon.fill(0xFF3366CC);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  icon.save(&buffer, "PNG");
+  server.answerStalled(test::HttpReply::Text(200, png, "image/png"));
+  ASSERT_TRUE(spinUntil([&] { return stored(a, "fCustomIcon").toInt() == 1; }));
+  EXPECT_FALSE(stored(a, "fFavicon").isNull());
+  EXPECT_EQ(stored(a, "fTitle").toString(), "Mine");
+  EXPECT_EQ(stored(a, "fDescription").toString(), "About a");
+  EXPECT_EQ(list->cell(0, 0), "Mine") << "the list shows the title the record keeps";
+  EXPECT_EQ(list->rowPicture(0).pixel(8, 8) & 0xFFFFFF, 0x3366CCu);
+  EXPECT_EQ(answers.count(), 0) << answers.texts().join('|').toStdString();
 }
 
 TEST_F(DetailsEdits, ASaveThatFailsKeepsTheWindowAndSaysSo) {
