@@ -153,8 +153,11 @@ bool noRoom(int result) {
 // Why the file cannot be written, in the words a user knows, when the system refuses it: the
 // file, a file SQLite keeps beside it, or its folder; empty when the system writes them all.
 QString readOnlyReason(const QString& path) {
+  // A file gone since it was seen refuses nothing: another connection's close takes the files
+  // beside the database away, and SQLite makes them again.
   const auto refusal = [](const QString& name) {
-    return ::access(QFile::encodeName(name).constData(), W_OK) == 0 ? 0 : errno;
+    if (::access(QFile::encodeName(name).constData(), W_OK) == 0) return 0;
+    return errno == ENOENT ? 0 : errno;
   };
   const auto words = [](int error, const QString& what) {
     if (error == EACCES || error == EPERM || error == EROFS) return what + QStringLiteral(" is read-only");
