@@ -236,6 +236,12 @@ void Fiber::resume() {
   if (!d->onStack) scheduleResume();
 }
 
+void Fiber::resumeNow() {
+  if (d->state != State::Running || d->suspended || d->onStack || !d->self) return;
+  ++d->token;  // the wake-up already queued is stale
+  enter();
+}
+
 void Fiber::yield() {
   Fiber* f = current();
   if (!f) {

@@ -40,6 +40,11 @@ class Fiber : public QObject {
   // Suspends a running fiber until resume(); a suspended fiber is not scheduled.
   void suspend();
   void resume();
+  // Runs a fiber that is ready now, on the caller's stack, up to its next yield, instead of on
+  // a later turn: for work whose first part the caller wants done when it returns, and whose
+  // rest goes on from the event loop. Does nothing to a fiber that sleeps, is suspended or is on
+  // the stack.
+  void resumeNow();
 
   // Runs body in a fiber of its own, a child of owner (it ends with owner), which deletes
   // itself once body returns.
@@ -72,7 +77,7 @@ class Fiber : public QObject {
   // The fiber whose stack is running, or nullptr on the main stack.
   static Fiber* current();
   // How many yields, sleeps and waits of code on the main stack are letting events run now.
-  // None ever does: always 0.
+  // None ever does: always 0. Kept only for the callers not yet rid of it.
   static int pumps();
   // How many yields, pauses, sleeps and waits were asked for on the main stack in this
   // process, where none runs. The tests fail a test during which this grows.
