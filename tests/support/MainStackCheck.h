@@ -11,16 +11,26 @@ namespace zol::test {
 // run in a fiber.
 class MainStackCheck : public ::testing::EmptyTestEventListener {
  public:
-  void OnTestStart(const ::testing::TestInfo&) override { before_ = Fiber::mainStackWaits(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    before_ = Fiber::mainStackWaits();
+    allowed() = 0;
+  }
   void OnTestEnd(const ::testing::TestInfo&) override {
-    const int asked = Fiber::mainStackWaits() - before_;
+    const int asked = Fiber::mainStackWaits() - before_ - allowed();
     if (asked > 0) ADD_FAILURE() << asked << " yields, pauses, sleeps or waits were asked for on the main stack";
   }
 
   // Adds the check to the test program's listeners.
   static void install() { ::testing::UnitTest::GetInstance()->listeners().Append(new MainStackCheck); }
+  // For a test of the fibers themselves, which asks on the main stack on purpose: so many asks
+  // of the running test are not counted against it.
+  static void allow(int asks) { allowed() += asks; }
 
  private:
+  static int& allowed() {
+    static int asks = 0;
+    return asks;
+  }
   int before_ = 0;
 };
 
