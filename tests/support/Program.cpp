@@ -20,10 +20,11 @@
 
 namespace zol::test {
 
-bool Program::start() {
+bool Program::start(Until until) {
   beginRun();
+  if (!StartRun()) return false;
   // Start-up ends with the main window's start-up thread, which runs from the event loop.
-  return StartRun() && loaderDone();
+  return until == Until::Opened || loaderDone();
 }
 
 void showView(Program&, const QString& name) { Tabs::Swap(name); }

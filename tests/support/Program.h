@@ -22,9 +22,13 @@ class Program : public StartUpHome {
   enum class Home { Fresh, Current };
   Program(const QString& resourcesFolder, Home home) : StartUpHome(resourcesFolder, home == Home::Fresh) {}
 
-  // Runs the open handler and builds the main window, then lets the event loop run until the
-  // window's start-up thread has ended; false when start-up ended early or that thread hung.
-  bool start();
+  // How far start() goes: the main window made and opened, or also its start-up thread ended,
+  // which runs from the event loop.
+  enum class Until { Opened, LoaderDone };
+  // Runs the open handler and builds the main window, then by default lets the event loop run
+  // until the window's start-up thread has ended; false when start-up ended early or that
+  // thread hung.
+  bool start(Until until = Until::LoaderDone);
 };
 
 // The main window's switch to a view ("Bookmarks" or "Downloads"), as its tab strip makes it.
