@@ -343,7 +343,9 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
                 Main::get().CloseRoutine();
               }),
               testing::ExitedWithCode(0), "");
-  constexpr int kRows = 30000;
+  // Each turn of the event loop lists at most as many rows again as the list shows: asked for
+  // while a quarter is listed, the quit comes with more still to read, however fast the machine.
+  constexpr int kRows = 200000;
   fillCategory(home, kRows);
   if (HasFatalFailure()) return;
 
@@ -359,7 +361,7 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
           // The window manager makes the new window the active one at once: waiting for it
           // to come by itself could let a fast machine read the whole category first.
           test::input::activateAsWindowManager(&Main::get());
-          asked = Main::get().BookmarkList->rowCount() < kRows && Manager::WindowFront == "Main";
+          asked = Main::get().BookmarkList->rowCount() <= kRows / 4 && Manager::WindowFront == "Main";
           g.quit();
         });
         poll->start(0);
@@ -411,7 +413,9 @@ TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
                 Main::get().CloseRoutine();
               }),
               testing::ExitedWithCode(0), "");
-  constexpr int kRows = 30000;
+  // Each turn of the event loop lists at most as many rows again as the list shows: asked for
+  // while a quarter is listed, the quit comes with more still to read, however fast the machine.
+  constexpr int kRows = 200000;
   fillCategory(home, kRows);
   if (HasFatalFailure()) return;
 
