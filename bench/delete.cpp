@@ -15,7 +15,6 @@
 #include "bench/PerfControl.h"
 #include "bench/Start.h"
 #include "bench/TurnWatch.h"
-#include "platform/Fiber.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/TempHome.h"
@@ -128,6 +127,7 @@ bool deleteCategory(int n, Run& run) {
     return false;
   }
   main.DebriefList();
+  if (!test::listFilled(600000)) return false;
   RowStore& rows = *main.MainView::Bookmarks;
   if (rows.rowCount() != n) {
     std::fprintf(stderr, "the list shows %d rows of %d\n", rows.rowCount(), n);

@@ -14,7 +14,6 @@
 #include "bench/BusyThreads.h"
 #include "bench/KeyProbe.h"
 #include "bench/Start.h"
-#include "platform/Fiber.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "ui/main/Main.h"
@@ -182,7 +181,7 @@ int startUp(int n) {
   if (!program.start()) return 1;
   // Listed once the window has turned twice with every row: the list is laid out and drawn.
   int turnsListed = -1;
-  const bool listed = Fiber::waitFor(
+  const bool listed = test::spinUntil(
       [&] {
         const bool all = seen.shownMs >= 0 && Main::get().BookmarkList->rowCount() == n &&
                          Main::get().CategoryList->listIndex() == 0;
@@ -249,7 +248,9 @@ int main(int argc, char** argv) {
     reads.push_back(sqliteRead(file, table, "fTitle, fHostname, fHandle, fCustomIcon, fFavicon, fFavimask", rows));
     QElapsedTimer clock;
     clock.start();
+    // The first rows at once, the rest between the window's turns.
     main.DebriefList();
+    if (!test::listFilled(600000)) return 1;
     fills.push_back(clock.nsecsElapsed() / 1e6);
     if (main.BookmarkList->rowCount() != n || rows != n) {
       std::fprintf(stderr, "expected %d rows, the list has %d and SQLite read %d\n", n, main.BookmarkList->rowCount(),

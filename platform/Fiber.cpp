@@ -94,13 +94,8 @@ struct NotedStack {
 };
 
 Fiber* s_current = nullptr;
-// Event pumps that code on the main stack runs inside its own work (yields and waits).
-int s_pumps = 0;
-
-struct Pumping {
-  Pumping() { ++s_pumps; }
-  ~Pumping() { --s_pumps; }
-};
+// Yields, sleeps and waits asked for on the main stack, where none runs.
+int s_mainStackWaits = 0;
 
 // Widgets, modal dialogs and painting can run on a fiber's stack.
 constexpr std::size_t kStackSize = 2 * 1024 * 1024;
@@ -241,11 +236,16 @@ void Fiber::resume() {
   if (!d->onStack) scheduleResume();
 }
 
+void Fiber::resumeNow() {
+  if (d->state != State::Running || d->suspended || d->onStack || !d->self) return;
+  ++d->token;  // the wake-up already queued is stale
+  enter();
+}
+
 void Fiber::yield() {
   Fiber* f = current();
   if (!f) {
-    const Pumping pumping;
-    QCoreApplication::processEvents();
+    ++s_mainStackWaits;
     return;
   }
   f->scheduleResume();
@@ -256,7 +256,20 @@ void Fiber::yieldInFiber() {
   if (current()) yield();
 }
 
-int Fiber::pumps() { return s_pumps; }
+void Fiber::pauseInFiber() {
+  if (current()) pause();
+}
+
+int Fiber::pumps() { return 0; }
+
+int Fiber::mainStackWaits() { return s_mainStackWaits; }
+
+Fiber* Fiber::spawn(QObject* owner, std::function<void()> body) {
+  auto* f = new Fiber(std::move(body), owner);
+  connect(f, &Fiber::finished, f, &QObject::deleteLater);
+  f->run();
+  return f;
+}
 
 bool Fiber::sliceOver() {
   // About a frame: events and timers still run many times a second.
@@ -266,16 +279,17 @@ bool Fiber::sliceOver() {
 }
 
 void Fiber::pause() {
+  if (!current()) {
+    ++s_mainStackWaits;
+    return;
+  }
   if (sliceOver()) yield();
 }
 
 void Fiber::sleep(int ms) {
   Fiber* f = current();
   if (!f) {
-    const Pumping pumping;
-    QEventLoop loop;
-    QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
-    loop.exec();
+    ++s_mainStackWaits;
     return;
   }
   const quint64 token = ++f->d->token;
@@ -285,15 +299,14 @@ void Fiber::sleep(int ms) {
 }
 
 bool Fiber::waitFor(const std::function<bool()>& condition, int timeoutMs) {
+  if (!current()) {
+    ++s_mainStackWaits;
+    return condition();
+  }
   QDeadlineTimer deadline(qMax(0, timeoutMs));
   while (!condition()) {
     if (deadline.hasExpired()) return false;
-    if (current()) {
-      sleep(1);
-    } else {
-      const Pumping pumping;
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
+    sleep(1);
   }
   return true;
 }

@@ -330,9 +330,9 @@ class QuitDuringStartUp : public ::testing::TestWithParam<QuitGesture> {};
 
 }  // namespace
 
-// A long category fills the list at start-up, showing the window with its first rows before
-// the event loop runs: a quit asked for then ends the program once the loop runs, and the fill
-// stops on it.
+// A long category fills the list at start-up, showing the window with its first rows at once
+// and reading the rest between the event loop's turns: a quit asked for meanwhile ends the
+// program, and the fill stops on it.
 TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const QuitGesture& g = GetParam();
@@ -343,7 +343,9 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
                 Main::get().CloseRoutine();
               }),
               testing::ExitedWithCode(0), "");
-  constexpr int kRows = 30000;
+  // Each turn of the event loop lists at most as many rows again as the list shows: asked for
+  // while a quarter is listed, the quit comes with more still to read, however fast the machine.
+  constexpr int kRows = 200000;
   fillCategory(home, kRows);
   if (HasFatalFailure()) return;
 
@@ -353,18 +355,18 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
         auto* poll = new QTimer(qApp);
         bool asked = false;
         QObject::connect(poll, &QTimer::timeout, [poll, &asked, g] {
-          // Still in start-up: the window shows its first rows while the rest is read.
+          // The window shows its first rows while the rest is read.
           if (!Main::exists() || !Main::get().isVisible() || Main::get().BookmarkList->rowCount() == 0) return;
           poll->stop();
           // The window manager makes the new window the active one at once: waiting for it
           // to come by itself could let a fast machine read the whole category first.
           test::input::activateAsWindowManager(&Main::get());
-          asked = QThread::currentThread()->loopLevel() == 0 && Manager::WindowFront == "Main";
+          asked = Main::get().BookmarkList->rowCount() <= kRows / 4 && Manager::WindowFront == "Main";
           g.quit();
         });
         poll->start(0);
         int code = RunProgram(*static_cast<QApplication*>(QCoreApplication::instance()), {});
-        // Asked for before the loop ran, and the fill did not read on to the end.
+        // Asked for while the fill went on, and the fill did not read on to the end.
         if (!asked) code = 5;
         if (!Main::exists() || Main::get().BookmarkList->rowCount() >= kRows) code = 6;
         std::_Exit(code);
@@ -411,7 +413,9 @@ TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
                 Main::get().CloseRoutine();
               }),
               testing::ExitedWithCode(0), "");
-  constexpr int kRows = 30000;
+  // Each turn of the event loop lists at most as many rows again as the list shows: asked for
+  // while a quarter is listed, the quit comes with more still to read, however fast the machine.
+  constexpr int kRows = 200000;
   fillCategory(home, kRows);
   if (HasFatalFailure()) return;
 

@@ -103,7 +103,7 @@ TEST(SharedResources, WithoutAnAudioDeviceStartUpDoesNotWaitForTheSound) {
   test::ModalAnswerer answers;
   test::Program program;
   writeBytes(program.resources() + "/The Others/Swish.wav", silentWave());
-  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(program.start(test::Program::Until::Opened));
   ASSERT_NE(Objects::Swish(), nullptr);
   // The start-up thread runs from here. The silent play, which would have it wait out its
   // bound without a device, starts by turning the sound down.

@@ -456,6 +456,8 @@ TEST(Startup, ALongCategoryShowsTheWindowBeforeItsListIsFull) {
   qApp->removeEventFilter(&seen);
   EXPECT_GT(seen.rows, 0);
   EXPECT_LT(seen.rows, kRecords);
+  // The rest is read between the event loop's turns.
+  ASSERT_TRUE(test::listFilled());
   Main& main = Main::get();
   ASSERT_EQ(main.selectedTable(), table);
   ASSERT_EQ(main.BookmarkList->rowCount(), kRecords);

@@ -32,7 +32,7 @@ set(allowed
   "Paths.cpp.o|zol::platform::(anonymous namespace)::resourcesOverride()::path|the bundle a test chooses before a run starts"
   # The process's own runtime, below any run.
   "Fiber.cpp.o|zol::(anonymous namespace)::s_current|the cooperative threads' runtime: the fiber on the stack"
-  "Fiber.cpp.o|zol::(anonymous namespace)::s_pumps|the cooperative threads' runtime: nested event pumps"
+  "Fiber.cpp.o|zol::(anonymous namespace)::s_mainStackWaits|the cooperative threads' runtime: waits asked for on the main stack, for the tests"
   "Fiber.cpp.o|zol::(anonymous namespace)::spareStacks()::spare|the cooperative threads' runtime: stacks kept for reuse"
   "Database.cpp.o|zol::(anonymous namespace)::configureLibrary()::result|SQLite's process-wide set-up, done once"
   "EndSignals.cpp.o|zol::platform::(anonymous namespace)::s_pair|the signal handler's pipe, process-wide by nature"

@@ -1,13 +1,16 @@
 #include "platform/Fiber.h"
+#include "tests/support/MainStackCheck.h"
 #include "tests/support/Spin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -215,12 +218,122 @@ TEST(Fiber, SuspendAndResume) {
   ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
 }
 
-TEST(Fiber, YieldOutsideAFiberProcessesPendingEvents) {
-  bool posted = false;
-  QMetaObject::invokeMethod(qApp, [&] { posted = true; }, Qt::QueuedConnection);
+namespace {
+
+// A way to wait that code may ask for, and how often it counts on the main stack.
+struct MainStackAsk {
+  const char* name;
+  std::function<void()> ask;
+  int counted;
+};
+
+const std::vector<MainStackAsk>& mainStackAsks() {
+  static const std::vector<MainStackAsk> asks = {
+      {"yield", [] { Fiber::yield(); }, 1},
+      {"pause", [] { Fiber::pause(); }, 1},
+      {"sleep", [] { Fiber::sleep(50); }, 1},
+      {"waitFor", [] { EXPECT_FALSE(Fiber::waitFor([] { return false; }, 50)); }, 1},
+      {"waitFor a condition that holds", [] { EXPECT_TRUE(Fiber::waitFor([] { return true; }, 50)); }, 1},
+      {"yieldInFiber", [] { Fiber::yieldInFiber(); }, 0},
+      {"pauseInFiber", [] { Fiber::pauseInFiber(); }, 0},
+  };
+  return asks;
+}
+
+}  // namespace
+
+// On the main stack none of them runs the event loop, so a call posted before it does not run
+// inside it: the caller is never run again inside itself. Those that wait are counted.
+TEST(Fiber, OnTheMainStackNothingRunsTheEventLoopAndWaitsAreCounted) {
   EXPECT_EQ(Fiber::current(), nullptr);
-  Fiber::yield();
-  EXPECT_TRUE(posted);
+  for (const MainStackAsk& a : mainStackAsks()) {
+    SCOPED_TRACE(a.name);
+    bool posted = false;
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&] { posted = true; }, Qt::QueuedConnection);
+    QTimer timer;
+    bool fired = false;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { fired = true; });
+    timer.start(0);
+    const int before = Fiber::mainStackWaits();
+    a.ask();
+    EXPECT_FALSE(posted);
+    EXPECT_FALSE(fired);
+    EXPECT_EQ(Fiber::mainStackWaits() - before, a.counted);
+    zol::test::MainStackCheck::allow(a.counted);
+    ASSERT_TRUE(spinUntil([&] { return posted && fired; }));
+  }
+}
+
+// Inside a fiber they run as fibers do, and none is counted.
+TEST(Fiber, InsideAFiberNoneOfThemIsCounted) {
+  for (const MainStackAsk& a : mainStackAsks()) {
+    SCOPED_TRACE(a.name);
+    int before = 0;
+    int after = 0;
+    Fiber f([&] {
+      before = Fiber::mainStackWaits();
+      a.ask();
+      after = Fiber::mainStackWaits();
+    });
+    f.run();
+    ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST(Fiber, ResumeNowRunsTheFirstPartAtOnceAndTheRestFromTheEventLoop) {
+  std::vector<int> steps;
+  Fiber f([&] {
+    steps.push_back(1);
+    Fiber::yield();
+    steps.push_back(2);
+  });
+  f.run();
+  f.resumeNow();
+  EXPECT_EQ(steps, std::vector<int>{1});
+  ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_EQ(steps, (std::vector<int>{1, 2}));
+
+  // A sleeping fiber sleeps on.
+  bool woke = false;
+  Fiber sleeper([&] {
+    Fiber::sleep(60000);
+    woke = true;
+  });
+  sleeper.run();
+  ASSERT_TRUE(spinUntil([&] { return sleeper.state() == Fiber::State::Sleeping; }));
+  sleeper.resumeNow();
+  EXPECT_FALSE(woke);
+  EXPECT_EQ(sleeper.state(), Fiber::State::Sleeping);
+}
+
+TEST(Fiber, ASpawnedFiberRunsAndDeletesItselfAndEndsWithItsOwner) {
+  auto owner = std::make_unique<QObject>();
+  bool ran = false;
+  QPointer<Fiber> done = Fiber::spawn(owner.get(), [&] { ran = true; });
+  ASSERT_TRUE(spinUntil([&] { return done.isNull(); }));
+  EXPECT_TRUE(ran);
+
+  struct Guard {
+    bool* flag;
+    ~Guard() { *flag = true; }
+  };
+  bool unwound = false;
+  bool after = false;
+  QPointer<Fiber> sleeping = Fiber::spawn(owner.get(), [&] {
+    Guard g{&unwound};
+    Fiber::sleep(60000);
+    after = true;
+  });
+  ASSERT_TRUE(spinUntil([&] { return sleeping && sleeping->state() == Fiber::State::Sleeping; }));
+  owner.reset();
+  EXPECT_TRUE(sleeping.isNull());
+  EXPECT_TRUE(unwound);
+  EXPECT_FALSE(after);
 }
 
 TEST(Fiber, WaitForIsBounded) {
@@ -251,16 +364,20 @@ TEST(Fiber, AnExceptionEndsOnlyThatFiber) {
 }
 
 TEST(Fiber, CodeInsideAFibersModalLoopDoesNotSwitchTheFiberOut) {
-  // A handler that yields while a fiber's modal dialog runs belongs to the dialog's loop.
+  // A handler that yields while a fiber's modal dialog runs belongs to the dialog's loop: it is
+  // on the main stack, where its yield and sleep return at once and are counted.
   bool handlerYielded = false;
   bool fiberWasCurrentInHandler = true;
+  int counted = -1;
   bool done = false;
   Fiber f([&] {
     QMessageBox box(QMessageBox::Information, "t", "modal", QMessageBox::Ok);
     QTimer::singleShot(5, &box, [&] {
       fiberWasCurrentInHandler = Fiber::current() != nullptr;
+      const int before = Fiber::mainStackWaits();
       Fiber::yield();
       Fiber::sleep(2);
+      counted = Fiber::mainStackWaits() - before;
       handlerYielded = true;
       box.accept();
     });
@@ -269,9 +386,11 @@ TEST(Fiber, CodeInsideAFibersModalLoopDoesNotSwitchTheFiberOut) {
   });
   f.run();
   ASSERT_TRUE(spinUntil([&] { return !f.isRunning(); }));
+  zol::test::MainStackCheck::allow(2);
   EXPECT_TRUE(done);
   EXPECT_TRUE(handlerYielded);
   EXPECT_FALSE(fiberWasCurrentInHandler);
+  EXPECT_EQ(counted, 2);
 }
 
 TEST(Fiber, PauseGivesWayOnlyAfterATimeSlice) {

@@ -1,7 +1,6 @@
 #include "tests/support/Program.h"
 
 #include "app/App.h"
-#include "platform/Fiber.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Paths.h"
 #include "program/RunProgram.h"
@@ -21,9 +20,11 @@
 
 namespace zol::test {
 
-bool Program::start() {
+bool Program::start(Until until) {
   beginRun();
-  return StartRun();
+  if (!StartRun()) return false;
+  // Start-up ends with the main window's start-up thread, which runs from the event loop.
+  return until == Until::Opened || loaderDone();
 }
 
 void showView(Program&, const QString& name) { Tabs::Swap(name); }
@@ -33,7 +34,11 @@ void setAutoRetrieval(Program&, bool on) { Main::get().Dryswitch->setValue(on); 
 bool statusShown(Program&) { return Main::get().Statusbkg->isVisible(); }
 
 bool loaderDone(int ms) {
-  return Fiber::waitFor([] { return Main::exists() && !Main::get().Loader->isRunning(); }, ms);
+  return spinUntil([] { return Main::exists() && !Main::get().Loader->isRunning(); }, ms);
+}
+
+bool listFilled(int ms) {
+  return spinUntil([] { return !Main::exists() || !Main::get().Refilling(); }, ms);
 }
 
 [[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after,
@@ -41,12 +46,8 @@ bool loaderDone(int ms) {
   alarm(60);
   auto* poll = new QTimer(qApp);
   QObject::connect(poll, &QTimer::timeout, [poll, script] {
-    // The script starts from the program's own loop, never from a yield of a handler that lets
-    // events run (the preferences window shown at a first start fills its controls so): a
-    // script started there would run with that handler unfinished below it.
-    if (QThread::currentThread()->loopLevel() < 1 || Fiber::pumps() > 0 || !Main::exists() ||
-        Main::get().Loader->isRunning())
-      return;
+    // The script starts from the program's event loop, once start-up has ended.
+    if (QThread::currentThread()->loopLevel() < 1 || !Main::exists() || Main::get().Loader->isRunning()) return;
     poll->stop();
     if (script) script();
   });

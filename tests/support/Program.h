@@ -22,8 +22,13 @@ class Program : public StartUpHome {
   enum class Home { Fresh, Current };
   Program(const QString& resourcesFolder, Home home) : StartUpHome(resourcesFolder, home == Home::Fresh) {}
 
-  // Runs the open handler and builds the main window; false when start-up ended early.
-  bool start();
+  // How far start() goes: the main window made and opened, or also its start-up thread ended,
+  // which runs from the event loop.
+  enum class Until { Opened, LoaderDone };
+  // Runs the open handler and builds the main window, then by default lets the event loop run
+  // until the window's start-up thread has ended; false when start-up ended early or that
+  // thread hung.
+  bool start(Until until = Until::LoaderDone);
 };
 
 // The main window's switch to a view ("Bookmarks" or "Downloads"), as its tab strip makes it.
@@ -35,6 +40,9 @@ bool statusShown(Program& program);
 
 // Waits until the main window's start-up thread has ended.
 bool loaderDone(int ms = kHangMs);
+// Waits until the main window's list holds every row of its category: a long refill goes on
+// between the event loop's turns.
+bool listFilled(int ms = kHangMs);
 
 // Runs the program's own start-up, event loop and shut-down in this process (a child made for
 // the purpose, with its application made), with a script that starts once the event loop runs

@@ -1,4 +1,5 @@
 #include "tests/support/InputGuard.h"
+#include "tests/support/MainStackCheck.h"
 
 #include <QApplication>
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   zol::test::GuardedApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);
+  zol::test::MainStackCheck::install();
   return RUN_ALL_TESTS();
 }

@@ -147,7 +147,12 @@ inline void drag(QWidget* control, const std::vector<QPoint>& path, Qt::MouseBut
 
 // A key as the window system sends it: to the focused window, through the shortcut map first.
 inline void key(QWidget* anyInWindow, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
-  QTest::keyClick(windowOf(anyInWindow), k, mods);
+  const QPointer<::QWindow> window = windowOf(anyInWindow);
+  QTest::keyPress(window, k, mods);
+  // The press may close its window (Command-Q closes the windows in front of the main window):
+  // the window system then gives the rest of the key to no window.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (window) QTest::keyRelease(window, k, mods);
 }
 
 // The Menu key as X11 delivers it: first a context-menu event from the keyboard to the window, at

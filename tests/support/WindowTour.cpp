@@ -8,7 +8,6 @@
 #include "app/Additions.h"
 #include "app/Dataflow.h"
 #include "app/Objects.h"
-#include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
@@ -76,7 +75,7 @@ void visit(QWidget& window) {
 // Shows the window, lets it lay itself out, takes its picture and puts it away again.
 QImage grabbed(QWidget& window) {
   window.show();
-  Fiber::waitFor([&] { return window.isVisible(); }, test::kHangMs);
+  spinUntil([&] { return window.isVisible(); });
   QCoreApplication::processEvents();
   visit(window);
   const QImage picture = window.grab().toImage();
@@ -144,7 +143,7 @@ QImage grabbedModal(const std::function<void()>& open) {
 QImage onItsWindow(QWidget& sheet) {
   QWidget* parent = sheet.parentWidget() ? sheet.parentWidget()->window() : nullptr;
   sheet.show();
-  Fiber::waitFor([&] { return sheet.isVisible(); }, test::kHangMs);
+  spinUntil([&] { return sheet.isVisible(); });
   QCoreApplication::processEvents();
   visit(sheet);
   QImage picture = parent ? parent->grab().toImage() : QImage();

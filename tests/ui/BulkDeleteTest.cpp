@@ -110,6 +110,7 @@ class BulkDelete : public test::TwoCategories {
     fill(table, count);
     main.CategoryList->setListIndex(1);
     main.DebriefList();
+    ASSERT_TRUE(test::listFilled());
     ASSERT_EQ(shownTable(), table);
     ListBox* list = main.BookmarkList;
     ASSERT_EQ(list->rowCount(), count);
@@ -135,6 +136,8 @@ class BulkDelete : public test::TwoCategories {
     Main& main = Main::get();
     test::input::key(main.BookmarkList, Qt::Key_Backspace);
     ASSERT_TRUE(spinUntil([&] { return !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }));
+    // A refill that the delete brought lists a long category between the window's turns.
+    ASSERT_TRUE(test::listFilled());
   }
 };
 

@@ -2,7 +2,6 @@
 // double-click into the browser, and opening a record in the details window.
 #include "app/Dataflow.h"
 #include "platform/Browser.h"
-#include "platform/Fiber.h"
 #include "platform/WindowSystem.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -800,24 +799,16 @@ TEST_F(MainList, ALongRefillThatYieldsKeepsTheScrollPositionAndTheRow) {
   for (int i = 0; i < 9000; ++i) insert(table, {"", "Long row", "http://long.example.com/"});
   ASSERT_TRUE(Dataflow::MaxDB()->commit());
   main().DebriefList();
-  ASSERT_EQ(list()->rowCount(), 9005);
+  ASSERT_TRUE(test::spinUntil([&] { return list()->rowCount() == 9005; }));
   list()->verticalScrollBar()->setValue(8000);
   list()->setListIndex(8005);
   const int scrolled = list()->verticalScrollBar()->value();
   ASSERT_GT(scrolled, 4096);
-  // In a thread of its own whose time slice is used up, the refill yields after its first slice.
-  bool done = false;
-  Fiber refill([&] {
-    while (!Fiber::sliceOver()) {
-    }
-    main().DebriefList();
-    done = true;
-  });
-  refill.run();
-  ASSERT_TRUE(test::spinUntil([&] { return done; }));
-  EXPECT_EQ(list()->rowCount(), 9005);
+  // The refill lists its first slice at once and the rest between the window's turns.
+  main().DebriefList();
+  EXPECT_LT(list()->rowCount(), 9005);
+  ASSERT_TRUE(test::spinUntil([&] { return list()->rowCount() == 9005 && list()->listIndex() == 8005; }));
   EXPECT_EQ(list()->verticalScrollBar()->value(), scrolled);
-  EXPECT_EQ(list()->listIndex(), 8005);
 }
 
 // The details window's save refills the list: the list stays where the user scrolled it, away

@@ -6,7 +6,6 @@
 #include "app/PictureBytes.h"
 #include "app/Progress.h"
 #include "downloads/Statistics.h"
-#include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -519,8 +518,8 @@ TEST_F(MainLists, AFaviconThatDoesNotDecodeShowsTheLinkIconAndIsRepaired) {
     auto rs = Dataflow::MaxDB()->select("SELECT fCustomIcon FROM Table_2 WHERE fHandle = ?", {handle});
     return rs->idxField(0);
   };
-  ASSERT_TRUE(Fiber::waitFor([&] { return custom("21").toInt() == 0 && custom("22").toInt() == 0; }, test::kHangMs));
-  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle().empty(); }, test::kHangMs));
+  ASSERT_TRUE(test::spinUntil([&] { return custom("21").toInt() == 0 && custom("22").toInt() == 0; }));
+  EXPECT_TRUE(test::spinUntil([] { return Dataflow::BrokenHandle().empty(); }));
   m.DebriefList();
   EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Files()));
   EXPECT_EQ(m.BookmarkList->rowCount(), 2) << "nothing is deleted";
@@ -817,7 +816,7 @@ TEST_F(MainLists, TablesMissingColumnsListWhatTheyCanAndDeleteNothing) {
   EXPECT_EQ(m.BookmarkList->cell(0, 0), "Bare");
   EXPECT_EQ(m.BookmarkList->cell(0, 1), "");
   EXPECT_TRUE(samePicture(m.BookmarkList->rowPicture(0), Objects::Icon4Links()));
-  EXPECT_TRUE(Fiber::waitFor([] { return Dataflow::BrokenHandle().empty(); }, test::kHangMs));
+  EXPECT_TRUE(test::spinUntil([] { return Dataflow::BrokenHandle().empty(); }));
   auto rows = Dataflow::MaxDB()->select("SELECT count(*) FROM Table_20");
   EXPECT_EQ(rows->idxField(0).toInt(), 1);
 

@@ -54,7 +54,7 @@
 namespace zol {
 
 namespace {
-// How long a refill on the main stack works before it lets events and other threads run.
+// How long a refill works before it lets events and other threads run.
 constexpr int kFillSliceMs = 50;
 // A join of this many rows or more brings a long layout.
 constexpr int kLongJoin = 65536;
@@ -180,10 +180,10 @@ int baseLoop() { return s_ownLoop ? 1 : 0; }
 bool startingUp() { return s_ownLoop && !s_loopRuns; }
 
 // Whether code of a window is on the stack below this point: an event loop of a modal
-// window or menu above the base one, a fiber, or a yield or wait of code on the main stack.
+// window or menu above the base one, or a fiber.
 bool handlerOnStack() {
   const int loops = QThread::currentThread()->loopLevel();
-  return startingUp() || Fiber::current() || Fiber::pumps() > 0 || loops > baseLoop();
+  return startingUp() || Fiber::current() || loops > baseLoop();
 }
 
 // Ends the menu or modal window whose loop holds the stack, so that its caller returns.
@@ -243,6 +243,8 @@ void Main::AskToQuit(std::function<void()> first) {
 }
 
 Main::~Main() {
+  // A refill still going ends before the lists it fills.
+  if (filler_) filler_->killNow();
   s_ownLoop = false;
   s_loopRuns = false;
 }
@@ -333,53 +335,70 @@ bool Main::Categories_CellClick(int row, const QPoint& global) {
 }
 
 void Main::DebriefList() {
+  // A refill still going ends: this one lists the category afresh.
+  const quint64 run = ++fillRuns_;
+  if (filler_) filler_->killNow();
   const int current = BookmarkList->listIndex();
   // Read now: a long refill lays the list out with its first rows meanwhile, which would pull
   // the position back.
   const int scrolled = BookmarkList->verticalScrollBar()->value();
   pictures_.clear();  // read afresh after every refill
   listedTable_.clear();
-  if (CategoryList->rowCount() > 0 && Dataflow::HasDatabases()) {
-    const QString table = CategoryList->cellTag(Nowcatz, 1).toString();
-    listedTable_ = table;  // a newer refill puts its own
-    const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons");
-    QElapsedTimer slice;
-    slice.start();
-    int listed = 0;
-    RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&](std::size_t joining) {
-      if (App::get().Quitting()) return false;  // the program is on its way out
-      // A long category read at start-up shows the window with its first rows.
-      const bool showNow = opening_ && !isVisible();
-      if (showNow) show();
-      // Rows that joined the list are laid out at the next turn, which comes before more are
-      // read, so that the layout never adds to a whole slice's wait; a long join gets a turn
-      // of its own too.
-      const bool joined = BookmarkList->rowCount() != std::exchange(listed, BookmarkList->rowCount());
-      // The room the list keeps for its next layout is made resident while rows are read.
-      if (!joined) BookmarkList->touchLayoutRoom(kRoomTouchedPerRead);
-      // Other cooperative threads get their turns while a long category is read.
-      if (Fiber::current()) {
-        Fiber::pause();
-      } else if (showNow || joined || joining >= kLongJoin || slice.elapsed() >= kFillSliceMs) {
-        // Events wait from the turn's start: what the turn itself does (a layout of the rows
-        // that joined) counts toward the next slice.
-        slice.restart();
-        Fiber::yield();
-      }
-      return true;
-    });
-    // Many rows that joined last are laid out in a turn of their own, not beside the join.
-    if (BookmarkList->rowCount() - listed >= kLongJoin && !App::get().Quitting()) {
-      if (Fiber::current()) {
-        Fiber::pause();
-      } else {
-        Fiber::yield();
-      }
-    }
-    BookmarkList->store().endOfRows();
-  } else {
+  if (CategoryList->rowCount() == 0 || !Dataflow::HasDatabases()) {
     BookmarkList->deleteAllRows();
+    keepPlace(current, scrolled);
+    return;
   }
+  const QString table = CategoryList->cellTag(Nowcatz, 1).toString();
+  listedTable_ = table;  // a newer refill puts its own
+  const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons");
+  // The rows are read in a thread of the window's own, begun at once: a category that fits in
+  // one read is listed before this returns, a long one goes on between the window's turns, and
+  // nothing of the window runs inside the caller meanwhile.
+  filler_ = Fiber::spawn(this, [this, run, table, showFavicons, current, scrolled] {
+    fillList(run, table, showFavicons, current, scrolled);
+  });
+  filler_->resumeNow();
+}
+
+bool Main::Refilling() const { return filler_ && filler_->isRunning(); }
+
+void Main::fillList(quint64 run, const QString& table, bool showFavicons, int current, int scrolled) {
+  // A newer refill takes the list over; this one then stops and leaves its place to it.
+  const auto superseded = [this, run] { return run != fillRuns_; };
+  QElapsedTimer slice;
+  slice.start();
+  int listed = 0;
+  RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&](std::size_t joining) {
+    if (superseded() || App::get().Quitting()) return false;  // the program is on its way out
+    // A long category read at start-up shows the window with its first rows.
+    const bool showNow = opening_ && !isVisible();
+    if (showNow) show();
+    // Rows that joined the list are laid out at the next turn, which comes before more are
+    // read, so that the layout never adds to a whole slice's wait; a long join gets a turn of
+    // its own too.
+    const bool joined = BookmarkList->rowCount() != std::exchange(listed, BookmarkList->rowCount());
+    // The room the list keeps for its next layout is made resident while rows are read.
+    if (!joined) BookmarkList->touchLayoutRoom(kRoomTouchedPerRead);
+    if (showNow || joined || joining >= kLongJoin || slice.elapsed() >= kFillSliceMs) {
+      // Events wait from the turn's start: what the turn itself does (a layout of the rows
+      // that joined) counts toward the next slice.
+      slice.restart();
+      Fiber::yield();
+    }
+    return true;
+  });
+  if (superseded()) return;
+  // Many rows that joined last are laid out in a turn of their own, not beside the join.
+  if (BookmarkList->rowCount() - listed >= kLongJoin && !App::get().Quitting()) {
+    Fiber::yield();
+    if (superseded()) return;
+  }
+  BookmarkList->store().endOfRows();
+  keepPlace(current, scrolled);
+}
+
+void Main::keepPlace(int current, int scrolled) {
   RBScroller(scrolled);
   if (current >= 0 && current < BookmarkList->rowCount()) BookmarkList->restoreListIndex(current);
 }

@@ -11,6 +11,7 @@
 #include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -157,7 +158,11 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // The window's content, below the menu bar and the toolbar.
   QWidget* content() const { return centralWidget(); }
   void DisplayTables(int row) override;
+  // Lists the selected category's records afresh: what one read gives at once, a long category
+  // the rest between the event loop's turns; a newer refill takes over from one still going.
   void DebriefList() override;
+  // Whether a refill is still listing rows.
+  bool Refilling() const;
   // Reads the clipboard, then takes in its text; the window goes on meanwhile.
   void Receptacle() override;
   // Tells that a paste could not get the memory for the clipboard's text and took in nothing.
@@ -187,7 +192,7 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void CreateSplitter();
   void DestroyActionbar();
   int gripPress_ = -1;  // where in the grip it was pressed; -1 while it is not held
-  quint64 barBuilds_ = 0;
+  quint64 barBuilds_ = 0;  // how often the action bar was built
   // Category commands and the window's commands: the new-category button, the gear button and
   // its category menu, "Get Info…".
   void CreateCommands();
@@ -216,6 +221,13 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   QString listedTable_;
   bool opening_ = false;  // the window is being made, not shown yet
   std::function<void()> cleanup_;  // the toolbar's Clean Up, see SetCleanup
+  // The refill of the list still going, in a thread of its own, and the number of the latest.
+  QPointer<Fiber> filler_;
+  quint64 fillRuns_ = 0;
+  // A refill's reading of the rows, then keepPlace.
+  void fillList(quint64 run, const QString& table, bool showFavicons, int current, int scrolled);
+  // Back at the position and the row the list had before a refill, as far as it reaches.
+  void keepPlace(int current, int scrolled);
   // The close routine's own steps: downloads ended, waiting write-backs written, the
   // preferences saved, the preferences window closed, the program's loop ended with 0.
   void closeNow();

@@ -4,7 +4,6 @@
 
 #include "app/Additions.h"
 #include "app/Dataflow.h"
-#include "platform/Fiber.h"
 #include "platform/Fonts.h"
 #include "platform/WindowSystem.h"
 #include "ui/chrome/Canvas.h"
@@ -60,17 +59,15 @@ void Main::DestroyActionbar() {
       const int index = other->property("controlIndex").toInt();
       if (index > 1) other->setProperty("controlIndex", index - 1);
     }
-    Fiber::yield();
   }
 }
 
 void Main::Actionbar() {
-  const quint64 build = ++barBuilds_;
+  ++barBuilds_;
   const QFont font = platform::font(QStringLiteral("System"), 11);
   const QFontMetricsF metrics(font);
   const std::size_t column = Minimized ? 1 : 0;
   DestroyActionbar();
-  if (build != barBuilds_) return;  // a newer rebuild has taken the bar over meanwhile
   int used = 0;
   for (std::size_t i = 0; i < Abarprops.size(); ++i) {
     const QString label = Abarprops[i][column].toString();
@@ -90,8 +87,6 @@ void Main::Actionbar() {
     used += width;
     item->setBackdrop(buttonPicture(width, label, Abarprops[i][2].value<QImage>(), font));
     item->show();
-    Fiber::yield();
-    if (build != barBuilds_) return;
   }
 }
 

@@ -3,7 +3,6 @@
 #include "ui/main/Main.h"
 
 #include "app/Additions.h"
-#include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/Canvas.h"
 #include "ui/chrome/Pictures.h"
@@ -47,7 +46,6 @@ void Main::Createtabs() {
   for (Tablet* tab : content()->findChildren<Tablet*>("Tabbed", Qt::FindDirectChildrenOnly)) {
     if (tab == Tabbed0) continue;
     closeTab(tab);
-    Fiber::yield();
   }
   int x = 0;
   int s = 0;
@@ -62,8 +60,6 @@ void Main::Createtabs() {
     tab->Assemble();
     x += tab->Tabwidth - 10;
     if (i != s) tab->show();
-    repaint();
-    Fiber::yield();
   }
   if (s != 0) {
     // The selected tab is made last, so it lies in front of its neighbours.

@@ -1,7 +1,6 @@
 #include "ui/main/Tabs.h"
 
 #include "app/Objects.h"
-#include "platform/Fiber.h"
 #include "ui/chrome/Locks.h"
 #include "ui/chrome/NewMenu.h"
 #include "ui/chrome/Pictures.h"
@@ -82,7 +81,6 @@ void Populate(const QStringList& labels, int column) {
   main.Abarprops.resize(static_cast<std::size_t>(labels.size()));
   for (int i = 0; i < labels.size(); ++i) {
     main.Abarprops[static_cast<std::size_t>(i)][static_cast<std::size_t>(column)] = labels[i];
-    Fiber::yield();
   }
 }
 
@@ -90,7 +88,6 @@ void Temp(const std::vector<QImage>& icons, int column) {
   Main& main = Main::get();
   for (std::size_t i = 0; i < icons.size() && i < main.Abarprops.size(); ++i) {
     main.Abarprops[i][static_cast<std::size_t>(column)] = icons[i];
-    Fiber::yield();
   }
 }
 
@@ -99,7 +96,6 @@ void Defavorite(bool hide) {
   const int last = main.Minimized ? 15 : 19;
   for (int i = 0; i <= last; ++i) {
     main.Favorite[static_cast<std::size_t>(i)]->setVisible(!hide);
-    Fiber::yield();
   }
 }
 
