@@ -37,8 +37,6 @@ set(allowed
   "Database.cpp.o|zol::(anonymous namespace)::configureLibrary()::result|SQLite's process-wide set-up, done once"
   "EndSignals.cpp.o|zol::platform::(anonymous namespace)::s_pair|the signal handler's pipe, process-wide by nature"
   "DNSLookup.cpp.o|zol::(anonymous namespace)::s_resolving|the system resolver's look-ups under way, whose threads outlive every run"
-  "plistText.cpp.o|zol::plistPause()::slice|when the plist reader last let the event loop run"
-  "RtfModule.cpp.o|zol::RtfModule::Yield()::slice|when the RTF reader last let the event loop run"
   "RtfState.cpp.o|zol::(anonymous namespace)::converterFrom(int)::converters|iconv converters, made once for the process"
   "RtfFont.cpp.o|zol::(anonymous namespace)::fontList()::list|the installed fonts' source, handed in at start"
   # Constants: tables and texts that never change and own no Qt object.
