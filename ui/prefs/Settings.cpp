@@ -594,7 +594,7 @@ void Settings::Event_Open() {
 }
 
 void Settings::Event_Activate() {
-  if (activating_) return;  // the store's yields let events run; one activation at a time
+  if (activating_) return;  // one activation at a time
   activating_ = true;
   QPointer<Settings> self = this;
   if (Initial) Cache::Prefshow();
@@ -664,6 +664,7 @@ void Settings::Cancel() {
   const Reentry once(this, kCommit);
   if (!once) return;
   QPointer<Settings> self = this;
+  walk_->stop();  // the slider shows the stored speed, not a measured one still on its way
   leaveFront();
   Releasing = true;
   Cache::Prefsread(true);
