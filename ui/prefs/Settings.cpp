@@ -580,6 +580,7 @@ void Settings::Import() {
   auto* processor = new Processor(RunPages());
   processor->Nondrop = joined;
   processor->Category = Main::get().selectedTable();
+  Main::TakeInBeforeQuit(processor, {QStringLiteral("the imported Safari bookmarks")});
   processor->Run();
 }
 

@@ -166,6 +166,7 @@ void Settings::BevelButton6_Action() {
     return;
   }
   processor->Category = Main::get().selectedTable();
+  Main::TakeInBeforeQuit(processor, {QStringLiteral("the sample bookmarks")});
   processor->Run();
 }
 
