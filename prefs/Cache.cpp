@@ -6,7 +6,6 @@
 #include "app/Additions.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
-#include "platform/Fiber.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -276,7 +275,6 @@ void Prefsread(bool reload) {
     const QString key = Masterprefs()->Key(i);
     const std::shared_ptr<Options> record = Masterprefs()->At(i);
     Deliver(key, *record, false);
-    Fiber::yield();
   }
 }
 

@@ -290,7 +290,8 @@ void Prefsread(bool reload);
 // Copies every item of the Resources' "Showcase" into the support folder's "icons"; stops
 // before the next item once the program quits (App.Quitting) or `stopped` says so (the icon
 // chooser's Cancel). total is told the number of items first, copied each item's number (from 1)
-// and the text that names where it went.
+// and the text that names where it went. In a fiber it yields after each item (the icon
+// chooser's copy); on the main stack it copies the few dozen icons in one go.
 void ExpandIcons(const std::function<void(int total)>& total,
                  const std::function<void(int number, const QString& target)>& copied,
                  const std::function<bool()>& stopped = {});

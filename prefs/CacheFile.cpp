@@ -10,7 +10,6 @@
 #include "app/App.h"
 #include "app/MainView.h"
 #include "app/Objects.h"
-#include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -260,6 +259,7 @@ bool Readfile() {
     if (dict.isNull()) return false;
 
     Setup();
+    // The catalog's few dozen keys are read in one go: nothing else may see a half-read store.
     std::vector<QDomNode> children = significantChildren(dict);
     for (int i = 0; i <= (Masterprefs()->Count() - 1) * 2; i += 2) {
       if (i >= static_cast<int>(children.size())) {
@@ -275,7 +275,6 @@ bool Readfile() {
       QString value;
       if (!textOf(children[size_t(i) + 1], &value)) return false;
       record->Value = value == kNull ? QString("") : value;
-      Fiber::yield();
     }
     // A key named twice among the first 39 pairs leaves another key without a value; it
     // takes its default, and the next save writes every key once.
@@ -302,7 +301,6 @@ void AddNode() {
       appendPair(Propertylist(), dict, Masterprefs()->Key(i), storedDefault(record));
       return;
     }
-    Fiber::yield();
   }
 }
 
@@ -332,7 +330,6 @@ bool Save() {
     BringIntoRange(record);
     if (Text(record.Value).isEmpty()) record.Value = kNull;
     appendPair(Propertylist(), dict, catalog->Key(i), Text(record.Value));
-    Fiber::yield();
   }
   for (QDomNode& extra : extras) dict.appendChild(extra);
 

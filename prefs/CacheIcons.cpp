@@ -57,7 +57,7 @@ void ExpandIcons(const std::function<void(int total)>& total,
     const QString name = items.at(i - 1);
     copyItem(source + "/" + name, target + "/" + name);
     if (copied) copied(i, "Target: " + shown + name);
-    Fiber::yield();
+    Fiber::yieldInFiber();
   }
 }
 

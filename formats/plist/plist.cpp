@@ -84,6 +84,11 @@ QByteArray convertedCopy(const QByteArray& bytes, const QString& copy) {
 }  // namespace
 
 bool plistConvert(const QString& in, const QString& out, const QString& format) {
+  // Under an event loop plistutil is waited for in a fiber, so that the windows keep their turns
+  // meanwhile: the program reads and writes binary lists in one. On the main stack nothing may
+  // wait: the conversion is refused there, and the wait it would need is counted as asked for.
+  const bool loop = QCoreApplication::instance() != nullptr;
+  if (loop && !Fiber::current()) return Fiber::waitFor([] { return false; }, kConvertMs);
   QProcess tool;
   // Absolute paths, so that no file name can be taken for an option.
   tool.setProgram(QStringLiteral("plistutil"));
@@ -101,12 +106,11 @@ bool plistConvert(const QString& in, const QString& out, const QString& format) 
   });
   tool.start();
   const auto ended = [&tool] { return tool.state() == QProcess::NotRunning; };
-  // The event loop goes on serving the windows while it runs; without one (a tool of its own),
-  // the wait blocks.
-  const bool done = QCoreApplication::instance() ? Fiber::waitFor(ended, kConvertMs) : tool.waitForFinished(kConvertMs);
-  if (!done || !ended()) {
+  // Without an event loop (a tool of its own) the wait blocks.
+  const auto waitUpTo = [&](int ms) { return loop ? Fiber::waitFor(ended, ms) : tool.waitForFinished(ms); };
+  if (!waitUpTo(kConvertMs) || !ended()) {
     tool.kill();
-    tool.waitForFinished(1000);
+    waitUpTo(1000);
     return false;
   }
   return tool.error() != QProcess::FailedToStart && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;

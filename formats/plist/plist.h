@@ -74,7 +74,9 @@ class plist : public QObject {
 };
 
 // Runs plistutil on a file: format "xml" or "bin"; true when it ended well. Bounded in time,
-// in what it writes and in its memory; the event loop goes on meanwhile.
+// in what it writes and in its memory. Under an event loop it runs in a fiber, which waits for
+// plistutil while the event loop goes on; on the main stack it refuses (false). So a binary
+// list is read or written in a fiber.
 bool plistConvert(const QString& in, const QString& out, const QString& format);
 
 }  // namespace zol

@@ -2,7 +2,6 @@
 
 #include "platform/Fiber.h"
 
-#include <QElapsedTimer>
 #include <QIODevice>
 
 #include <cstdint>
@@ -30,13 +29,7 @@ void plistTextOutput::WriteLine(const QString& line) {
   if (device_.write(bytes) != bytes.size()) ok_ = false;
 }
 
-void plistPause() {
-  constexpr qint64 kSliceMs = 8;
-  static QElapsedTimer slice;
-  if (slice.isValid() && slice.elapsed() < kSliceMs) return;
-  Fiber::pause();
-  slice.start();
-}
+void plistPause() { Fiber::pauseInFiber(); }
 
 bool plistIsItemKey(const QString& text, qint64* number) {
   const qsizetype n = text.size();

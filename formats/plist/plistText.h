@@ -35,8 +35,9 @@ class plistTextOutput {
   bool ok_ = true;
 };
 
-// The cooperative yield of the property-list loops: pending events and other fibers get a
-// turn about once a frame, not at every line or entry.
+// The cooperative yield of the property-list loops: inside a fiber, pending events and other
+// fibers get a turn about once a frame, not at every line or entry; on the main stack nothing
+// runs, so a list read there is read in one go (a long one is read in a fiber).
 void plistPause();
 
 // Whether text is an item key: a decimal number as an Int32 is written ("0", "-3", never "03").

@@ -2,9 +2,6 @@
 
 #include "platform/Fiber.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <limits>
 
 namespace zol::RtfModule {
@@ -139,17 +136,6 @@ void SkipBinary(BinaryStream& stream, qint32 count) {
   if (count > 0) stream.SetPosition(stream.Position() + count);
 }
 
-void Yield() {
-  if (Fiber::current()) {
-    Fiber::pause();
-    return;
-  }
-  // Outside a fiber there is no one else to give way to; pending events still run.
-  static QElapsedTimer slice;
-  constexpr qint64 kSliceMs = 8;
-  if (slice.isValid() && slice.elapsed() < kSliceMs) return;
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
-  slice.start();
-}
+void Yield() { Fiber::pauseInFiber(); }
 
 }  // namespace zol::RtfModule

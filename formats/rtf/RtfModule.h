@@ -27,8 +27,9 @@ QString Hex2(qint32 n);
 bool SameWord(const QByteArray& word, const char* other);
 // Moves the position past the raw data of a "bin" word; a negative count skips nothing.
 void SkipBinary(BinaryStream& stream, qint32 count);
-// The cooperative yield of every reading loop: other fibers and events get their turn a few
-// times a frame, not at every byte.
+// The cooperative yield of every reading loop: inside a fiber, other fibers and events get
+// their turn a few times a frame, not at every byte; on the main stack nothing runs (the
+// documents read there are small).
 void Yield();
 
 }  // namespace zol::RtfModule

@@ -37,8 +37,6 @@ set(allowed
   "Database.cpp.o|zol::(anonymous namespace)::configureLibrary()::result|SQLite's process-wide set-up, done once"
   "EndSignals.cpp.o|zol::platform::(anonymous namespace)::s_pair|the signal handler's pipe, process-wide by nature"
   "DNSLookup.cpp.o|zol::(anonymous namespace)::s_resolver|the system resolver's places, taken while its threads work, which outlive every run, and the look-ups in line for them, each leaving as it ends"
-  "plistText.cpp.o|zol::plistPause()::slice|when the plist reader last let the event loop run"
-  "RtfModule.cpp.o|zol::RtfModule::Yield()::slice|when the RTF reader last let the event loop run"
   "RtfState.cpp.o|zol::(anonymous namespace)::converterFrom(int)::converters|iconv converters, made once for the process"
   "RtfFont.cpp.o|zol::(anonymous namespace)::fontList()::list|the installed fonts' source, handed in at start"
   # Constants: tables and texts that never change and own no Qt object.

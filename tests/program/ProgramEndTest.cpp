@@ -12,6 +12,7 @@
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/prefs/PrefsTestSupport.h"
 #include "tests/support/EngineProgram.h"
+#include "tests/support/FtpServer.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
@@ -21,9 +22,12 @@
 #include "tests/support/WindowInput.h"
 #include "tests/support/XServer.h"
 #include "ui/chrome/OneLine.h"
+#include "ui/chrome/PagePanel.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/WindowFront.h"
 #include "ui/dialogs/Bookmark.h"
+#include "ui/dialogs/Collections.h"
+#include "ui/dialogs/Permission.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 #include "ui/prefs/Settings.h"
@@ -45,6 +49,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -869,19 +874,74 @@ void pasteIntoList(int count) {
   input::key(&Main::get(), Qt::Key_V, Qt::ControlModifier);
 }
 
+// Bookmarks imported from Safari: a file as large as a long-kept browser's, whose intake lasts
+// while the log-in sheet is answered.
+constexpr int kImported = 200000;
+
+// Safari's bookmarks file in home: one collection of kImported addresses, one element a line as
+// the browser writes it.
+void putSafariBookmarks(const QString& home) {
+  QByteArray entries = "\t<key>Children</key>\n\t<array>\n\t\t<dict>\n\t\t\t<key>Children</key>\n\t\t\t<array>\n";
+  for (int i = 1; i <= kImported; ++i) {
+    entries +=
+        "\t\t\t\t<dict>\n\t\t\t\t\t<key>URLString</key>\n\t\t\t\t\t<string>http://127.0.0.1:" + QByteArray::number(i) +
+        "/p" + QByteArray::number(i) + "</string>\n\t\t\t\t</dict>\n";
+  }
+  entries += "\t\t\t</array>\n\t\t\t<key>Title</key>\n\t\t\t<string>Bar</string>\n\t\t</dict>\n\t</array>\n";
+  if (!QDir().mkpath(home + "/Library/Safari") ||
+      writeFile(home + "/Library/Safari/Bookmarks.plist", plist(entries)).isEmpty())
+    std::_Exit(7);
+}
+
+// The preferences window in front on the assistant's last page, stepped to with its Next button.
+Settings& assistantLastPage() {
+  Settings& s = Settings::get();
+  s.show();
+  input::activateAsWindowManager(&s);
+  if (!input::clickControl(&s, "ToolInitial")) std::_Exit(7);
+  auto* pages = qobject_cast<PagePanel*>(s.control("InitialPanel"));
+  for (int step = 0; pages && step < 2 && pages->Value() < 2; ++step) input::clickControl(&s, "Canvas20");
+  if (!pages || pages->Value() != 2) std::_Exit(7);
+  return s;
+}
+
+// Safari's bookmarks imported through the preferences window: the file read, its collection
+// ticked in the picker, Import.
+void importFromSafari(const QString& home) {
+  putSafariBookmarks(home);
+  Settings& s = assistantLastPage();
+  if (!input::clickControl(&s, "BevelButton7")) std::_Exit(7);
+  if (!spinUntil([] { return Collections::exists() && Collections::get().isVisible(); })) std::_Exit(8);
+  input::activateAsWindowManager(&Collections::get());
+  input::click(Collections::get().pImport);
+}
+
+// The sample bookmarks as each is stored without retrieval: its base, up to the first "/" (they
+// are written without a scheme).
+QStringList sampleBases() {
+  QStringList bases;
+  for (const QString& line : Settings::SampleList().split('\r'))
+    bases << (line.contains('/') ? line.section('/', 0, 0) + "/" : line);
+  return bases;
+}
+
+// Where the log-in row's child notes its FTP server's address, which only it knows.
+QString loginAddressFile(const QString& home) { return home + "/login-address.txt"; }
+
 // What is handed in right before a quit, in a home holding "list.txt" (kListed addresses) and
-// the folder "Pictures"; the entries it stores, and what standard error then tells.
+// the folder "Pictures"; the entries it stores (given that home), and what standard error then
+// tells.
 struct HandedIn {
   const char* name;
   void (*hand)(const QString& home);
-  QStringList (*stored)();
+  QStringList (*stored)(const QString& home);
   const char* told;
 };
 
 void PrintTo(const HandedIn& h, std::ostream* out) { *out << h.name; }
 
 const HandedIn kHandedIn[] = {
-    {"Paste", [](const QString&) { pasteIntoList(kPasted); }, [] { return basesOf(kPasted); }, ""},
+    {"Paste", [](const QString&) { pasteIntoList(kPasted); }, [](const QString&) { return basesOf(kPasted); }, ""},
     // Behind a paste: the quit comes while both wait to be taken in.
     {"NewEntrySheetBehindAPaste",
      [](const QString&) {
@@ -897,7 +957,7 @@ const HandedIn kHandedIn[] = {
        if (linesOf(sheet.EditField1->text()).count('\n') + 1 < kEntered) std::_Exit(8);  // the field holds them all
        input::key(&sheet, Qt::Key_Return);
      },
-     [] { return basesOf(kPasted) + basesOf(kEntered); }, ""},
+     [](const QString&) { return basesOf(kPasted) + basesOf(kEntered); }, ""},
     // The folder comes after the list, so that the quit comes while the list is read.
     {"FolderAfterAList",
      [](const QString& home) {
@@ -905,17 +965,69 @@ const HandedIn kHandedIn[] = {
        data.setUrls({QUrl::fromLocalFile(home + "/list.txt"), QUrl::fromLocalFile(home + "/Pictures")});
        input::drop(Main::get().BookmarkList, Main::get().BookmarkList->rect().center(), data);
      },
-     [] { return basesOf(kListed); },
+     [](const QString&) { return basesOf(kListed); },
      "\"Pictures\" is a folder\\. Dropping folders is not supported in this version\\."},
+    {"SafariImport", importFromSafari, [](const QString&) { return basesOf(kImported); }, ""},
+    // Sixty addresses are taken in within the turn they get the intake: behind an import, the
+    // quit comes while they wait for it.
+    {"SampleBookmarks",
+     [](const QString& home) {
+       importFromSafari(home);
+       if (!input::clickControl(&assistantLastPage(), "BevelButton6")) std::_Exit(7);
+     },
+     [](const QString&) { return basesOf(kImported) + sampleBases(); }, ""},
+    // The log-in sheet's retry of a download that the server refused to an anonymous log-in;
+    // the refusal is held until an import has begun, which the retry then waits behind.
+    {"LoginRetry",
+     [](const QString& home) {
+       platform::setNetworkAvailableForTesting(true);
+       auto* ftp = new FtpServer();  // serves for the rest of the program's run
+       ftp->accept("alice", "s3cret");
+       ftp->addFile("/pub/file.bin", QByteArray(4096, 'x'));
+       const QString address = ftp->url("/pub/file.bin");
+       if (writeFile(loginAddressFile(home), address.toUtf8()).isEmpty()) std::_Exit(7);
+       // The download folder, as a home has it.
+       if (!QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))) std::_Exit(7);
+       const auto view = [](Qt::Key key, bool bookmarks) {  // Window > Bookmarks, Window > Downloads
+         input::key(&Main::get(), key, Qt::ControlModifier);
+         if (!spinUntil([&] { return Tabs::isBookmarks(Tabs::Active()) == bookmarks; })) std::_Exit(7);
+       };
+       ftp->hold = true;
+       view(Qt::Key_2, false);
+       QGuiApplication::clipboard()->setText(address);
+       input::key(&Main::get(), Qt::Key_V, Qt::ControlModifier);
+       if (!spinUntil([&] { return ftp->passwords.size() == 1; })) std::_Exit(8);
+       importFromSafari(home);  // into a category of the Bookmarks view
+       input::activateAsWindowManager(&Main::get());
+       view(Qt::Key_2, false);
+       ftp->hold = false;
+       ftp->release();
+       if (!spinUntil([] { return Permission::exists() && Permission::get().isVisible(); })) std::_Exit(8);
+       Permission& sheet = Permission::get();
+       input::activateAsWindowManager(&sheet);
+       input::click(sheet.EditField1);
+       input::typeText("alice");
+       input::click(sheet.EditField2);
+       input::typeText("s3cret");
+       input::key(sheet.EditField2, Qt::Key_Return);
+     },
+     [](const QString& home) {
+       // The downloads, the refused first try and the retry, then the bookmarks imported.
+       QFile noted(loginAddressFile(home));
+       const QString address = noted.open(QIODevice::ReadOnly) ? QString::fromUtf8(noted.readAll()) : QString();
+       return QStringList{address, address} + basesOf(kImported);
+     },
+     ""},
 };
 
 class HandedInRightBeforeAQuit : public ::testing::TestWithParam<std::tuple<AlertAnswer, HandedIn>> {};
 
 }  // namespace
 
-// Addresses pasted into the list or the new-entry sheet, or files and a folder dropped, right
-// before a quit, however it is asked: the close routine waits until they are taken in, every
-// address is stored, the folder's refusal is told on standard error, and the program ends with 0.
+// Addresses pasted into the list or the new-entry sheet, files and a folder dropped, bookmarks
+// imported from Safari, the sample bookmarks or the log-in sheet's retry, right before a quit,
+// however it is asked: the close routine waits until they are taken in, every address is stored,
+// the folder's refusal is told on standard error, and the program ends with 0.
 TEST_P(HandedInRightBeforeAQuit, IsTakenInWholeAndWhatIsRefusedIsTold) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const AlertAnswer& a = std::get<0>(GetParam());
@@ -938,7 +1050,7 @@ TEST_P(HandedInRightBeforeAQuit, IsTakenInWholeAndWhatIsRefusedIsTold) {
       << a.name << " " << h.name;
   QStringList stored;
   EXPECT_TRUE(databasesWhole(home, &stored)) << a.name << " " << h.name;
-  const QStringList expected = h.stored();
+  const QStringList expected = h.stored(home.path());
   EXPECT_TRUE(stored == expected) << a.name << " " << h.name << ": " << stored.size() << " entries of "
                                   << expected.size();
 }

@@ -179,6 +179,29 @@ TEST_F(Controls, SwitchShowsItsFramesInTheDirectionOfTheChange) {
   }
 }
 
+// A click flips the switch from the event loop, a frame a turn; a value written meanwhile (the
+// preferences' Cancel, a stored value read again) ends that flip, and the written state holds.
+TEST_F(Controls, AValueWrittenWhileAClickFlipsTheSwitchHolds) {
+  Switchex* toggle = new Switchex(&window);
+  toggle->show();
+  for (const bool written : {false, true}) {
+    SCOPED_TRACE(written);
+    toggle->setValue(false);
+    test::input::click(toggle);  // on its way to on
+    ASSERT_NE(toggle->shownFrame(), "switch_on.png") << "the flip is under way";
+    toggle->setValue(written);
+    QObject guard;
+    bool settled = false;
+    QTimer::singleShot(100, &guard, [&] { settled = true; });
+    test::spinUntil([&] { return settled; });
+    EXPECT_EQ(toggle->Value(), written);
+    EXPECT_EQ(toggle->shownFrame(), written ? "switch_on.png" : "switch_off.png");
+  }
+  // Then a click flips it again.
+  test::input::click(toggle);
+  EXPECT_TRUE(test::spinUntil([&] { return !toggle->Value() && toggle->shownFrame() == "switch_off.png"; }));
+}
+
 TEST_F(Controls, SwitchTakesTabAndSpaceAndTellsScreenReadersItsState) {
   Switchex* toggle = new Switchex(&window);
   toggle->setAccessibleName("Auto retrieval");
@@ -190,7 +213,7 @@ TEST_F(Controls, SwitchTakesTabAndSpaceAndTellsScreenReadersItsState) {
   EXPECT_EQ(spoken->text(QAccessible::Name), "Auto retrieval");
   EXPECT_FALSE(spoken->state().checked);
   spoken->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-  EXPECT_TRUE(toggle->Value());
+  EXPECT_TRUE(test::spinUntil([&] { return toggle->Value(); })) << "flipped as a click flips it";
   EXPECT_TRUE(spoken->state().checked);
   // Tab reaches it, Space flips it as a click does.
   test::input::activateAsWindowManager(toggle);

@@ -1,7 +1,8 @@
 // Double presses as a hand makes them: the second click comes 15 to 50 ms after the first,
-// through the top-level window, while the first click's handler may still be waiting. A handler
-// that waits never runs again inside itself: a click that comes meanwhile waits until it has
-// ended, and is then a press of its own if its window still shows.
+// through the top-level window. No handler runs the event loop under itself, so a second click
+// never comes inside the first one's handler; one whose work waits in a fiber keeps its window's
+// input waiting until that work has ended. Either way each press that reaches its window acts
+// once, after the one before.
 #include "app/Database.h"
 #include "app/Dataflow.h"
 #include "tests/prefs/PrefsTestSupport.h"
@@ -138,7 +139,7 @@ TEST_F(DoublePress, SaveAndCancelRunOnceAndLeaveNoPlaceholderInThePreferences) {
   int landed = 0;
   QString saved = "4";
   // Twelve double-clicks 15 to 50 ms apart, after one of each whose second click comes as soon
-  // as the handler lets events run, so that a fast machine meets the handler waiting too.
+  // as events run.
   for (int i = 0; i < 14; ++i) {
     const char* button = i % 2 == 0 ? "PushButton1" : "PushButton6";  // Save, Cancel
     const int gap = i < 2 ? 0 : 15 + (i - 2) * 3;
@@ -161,8 +162,8 @@ TEST_F(DoublePress, SaveAndCancelRunOnceAndLeaveNoPlaceholderInThePreferences) {
     EXPECT_EQ(test::valueIn(pairs, "QVMaxBookmarkConnections"), saved) << button << " " << gap;
     EXPECT_EQ(field->text(), saved) << button << " " << gap;
   }
-  // The second clicks came while the first ones still ran.
-  EXPECT_GE(landed, 2);
+  // None came while the first one's handler still ran: it runs no event loop under itself.
+  EXPECT_EQ(landed, 0);
   std::printf("Save and Cancel: %d of 14 second clicks came inside the first\n", landed);
 }
 
@@ -203,8 +204,8 @@ QWidget* assistantButton(const char* name) {
 
 }  // namespace
 
-// Each waiting handler, pressed twice in quick succession, runs once at a time: a second click that
-// comes while it runs acts after it, unless the first press closed its window.
+// Each handler that used to wait, pressed twice in quick succession, runs once at a time: the
+// second click acts after it, unless the first press closed its window.
 TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
   Main::get().Dryswitch->setValue(false);  // entries are stored at once, without the network
   putSafariBookmarks(program_.home().path());
@@ -213,10 +214,9 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
     std::function<QWidget*()> open;  // shows the window and gives the control to press
     std::function<int()> count;      // what one press adds one to
     bool modal;                      // the window waits in its own loop until it closes
-    bool waits;                      // the handler lets events run before it ends
   };
   const std::vector<Case> cases = {
-      {"Prepopulate with Bookmarks", [] { return assistantButton("BevelButton6"); }, categoryCount, false, true},
+      {"Prepopulate with Bookmarks", [] { return assistantButton("BevelButton6"); }, categoryCount, false},
       {"Import of collections",
        [] {
          auto* import = assistantButton("BevelButton7");
@@ -224,9 +224,8 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
          spinUntil([] { return Collections::exists() && Collections::get().isVisible(); });
          return Collections::exists() ? static_cast<QWidget*>(Collections::get().pImport) : nullptr;
        },
-       categoryCount, false, true},
-      {"Add of a new category", [] { return findControl(&Catwindow::get(), "PushButton1"); }, categoryCount, true,
-       false},
+       categoryCount, false},
+      {"Add of a new category", [] { return findControl(&Catwindow::get(), "PushButton1"); }, categoryCount, true},
       {"Submit of a new entry",
        [] {
          Bookmark& sheet = Bookmark::get();
@@ -234,7 +233,7 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
          findControl<QLineEdit>(&sheet, "EditField1")->setText("http://127.0.0.1:9/double");
          return findControl(&sheet, "OKCaption");
        },
-       recordCount, false, false},
+       recordCount, false},
   };
   for (const Case& c : cases) {
     int inside = 0;
@@ -258,16 +257,14 @@ TEST_F(DoublePress, EveryWaitingHandlerActsOncePerPressThatReachesIt) {
       EXPECT_EQ(c.count(), before + pressesMade(*second));
       if (Collections::exists()) Collections::get().close();
     }
-    // The click sent at once meets a handler that waits still running.
-    if (c.waits) {
-      EXPECT_GE(inside, 1) << c.what;
-    }
+    // Not even the click sent at once meets the handler still running.
+    EXPECT_EQ(inside, 0) << c.what;
     std::printf("%s: %d of 4 second clicks came inside the first\n", c.what, inside);
   }
 }
 
 // "Next" in the details window saves the bookmark shown and opens the row below: a second click
-// while it still loads moves no further and writes no record over another.
+// comes after that step, moves one row on, and writes no record over another.
 TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
   test::ModalAnswerer answers;
   test::Program program{QStringLiteral(ZOL_BIN_DIR) + "/Resources"};
@@ -310,7 +307,7 @@ TEST(DoublePressDetails, NextStepsOneRowPerPressThatReachesIt) {
       EXPECT_EQ(found->idxField(0).toString(), "Title " + QString::number(i));
     }
   }
-  EXPECT_GE(inside, 1);
+  EXPECT_EQ(inside, 0) << "the step runs no event loop under itself";
   std::printf("Next: %d of 4 second clicks came inside the first\n", inside);
 }
 

@@ -26,6 +26,7 @@
 #include <QSlider>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -416,6 +417,7 @@ TEST_F(Assistant, TheCompletionWalksTheSliderToTheMeasuredSpeed) {
     S().SpeedTest->Failed = c.failed;
     S().SpeedTest->File = file;
     S().SpeedTest_Completed();
+    ASSERT_TRUE(test::spinUntil([] { return !S().SliderWalking(); }));
     QObject::disconnect(watch);
     EXPECT_EQ(slider->value(), c.end);
     if (c.label) {
@@ -440,6 +442,30 @@ TEST_F(Assistant, TheCompletionWalksTheSliderToTheMeasuredSpeed) {
   slider->setValue(356);
   test::clickOn("PushButton1");
   EXPECT_EQ(stored("QVMaximumDownloadSpeed"), "356");
+}
+
+// Cancel while the slider still walks to a measured speed: the slider shows the stored speed
+// again, and the walk does not carry it off afterwards.
+TEST_F(Assistant, CancelDuringTheWalkLeavesTheStoredSpeed) {
+  auto* slider = ctrl<QSlider>("Slider1");
+  const int before = slider->value();
+  ASSERT_LT(before, 600);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("picture");
+  test::writeBytes(file, "part of a picture");
+  S().SpeedTest->Output = "1000000";  // a walk from 600 up to 728
+  S().SpeedTest->Failed = false;
+  S().SpeedTest->File = file;
+  S().SpeedTest_Completed();
+  ASSERT_TRUE(S().SliderWalking());
+  test::clickOn("PushButton6");  // Cancel
+  ASSERT_TRUE(test::spinUntil([] { return !S().isVisible(); }));
+  QObject guard;
+  bool settled = false;
+  QTimer::singleShot(100, &guard, [&] { settled = true; });
+  test::spinUntil([&] { return settled; });
+  EXPECT_FALSE(S().SliderWalking());
+  EXPECT_EQ(slider->value(), before);
 }
 
 // --- Speed: the test with the real curl -------------------------------------------------------
@@ -484,7 +510,8 @@ class SpeedTesting : public Assistant {
   }
   QString caption() { return ctrl<PrefsLink>("PrefsLink2")->text(); }
   bool wheelShown() { return ctrl("Testing")->isVisibleTo(&S()); }
-  bool ended() { return caption() == "Test Speed" && !wheelShown(); }
+  // The test over, and the slider at the end of its walk.
+  bool ended() { return caption() == "Test Speed" && !wheelShown() && !S().SliderWalking(); }
 
   std::unique_ptr<test::HttpServer> server_;
   std::unique_ptr<Env> server_env_;

@@ -11,6 +11,7 @@
 #include "tests/support/WindowInput.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/ListBox.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/Revertlet.h"
 #include "ui/chrome/Switchex.h"
 #include "ui/chrome/TabPanel.h"
@@ -247,6 +248,7 @@ TEST_F(SetupPages, AnotherBrowserOnlyShowsTheOnlySafariMessage) {
     showImportPage();
     test::chooseItem(ctrl<QComboBox>("PopupMenu1"), index);
     clickOn("BevelButton7");
+    ASSERT_TRUE(spinUntil([] { return !Reentry::running(&S(), "Import"); })) << index;
     ASSERT_EQ(answers.count(), 1) << index;
     EXPECT_TRUE(answers.texts()[0].contains("Only Safari is Supported now.")) << answers.texts()[0].toStdString();
     EXPECT_TRUE(answers.texts()[0].contains("you can try to drag the URL")) << answers.texts()[0].toStdString();
@@ -467,6 +469,7 @@ TEST_F(SetupPages, CancelOnEitherQuestionChangesNothing) {
     test::ModalAnswerer answers("Cancel");
     showDefaultsTab();
     clickOn(button);
+    ASSERT_TRUE(spinUntil([] { return !Reentry::running(&S(), "Restore defaults"); }));
     ASSERT_EQ(answers.count(), 1);
     EXPECT_TRUE(answers.texts()[0].contains("Are You Sure?"));
     EXPECT_EQ(ctrl<QPushButton>(button)->text(), caption);
@@ -485,6 +488,7 @@ TEST_F(SetupPages, RestoreDefaultPreferencesRemovesOnlyThePreferencesFileAndRest
   clock.start();
   showDefaultsTab();
   clickOn("BevelButton17");
+  ASSERT_TRUE(spinUntil([this] { return ends_ == 1; }));
   ASSERT_EQ(answers.count(), 1);
   EXPECT_TRUE(answers.texts()[0].contains("Do you really want to restore all preferences?"));
   EXPECT_GE(clock.elapsed(), 1000);
@@ -519,6 +523,7 @@ TEST_F(SetupPages, RestoreDefaultPreferencesTakesTheSheetAwayBeforeItsWait) {
   showDefaultsTab();
   everyTurn.start(0);
   clickOn("BevelButton17");
+  ASSERT_TRUE(spinUntil([this] { return ends_ == 1; }));
   everyTurn.stop();
   ASSERT_EQ(answers.count(), 1);
 
@@ -536,6 +541,7 @@ TEST_F(SetupPages, RestoreDefaultPreferencesWithoutTheRelaunchFolderOnlyEnds) {
   test::ModalAnswerer answers("I'm Sure");
   showDefaultsTab();
   clickOn("BevelButton17");
+  ASSERT_TRUE(spinUntil([this] { return ends_ == 1; }));
   EXPECT_TRUE(launches_.isEmpty());
   EXPECT_EQ(ends_, 1);
   EXPECT_FALSE(QFileInfo::exists(test::prefsPath()));

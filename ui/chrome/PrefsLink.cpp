@@ -4,7 +4,6 @@
 #include "ui/chrome/Pressable.h"
 #include "ui/chrome/Reentry.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -18,7 +17,6 @@ PrefsLink::PrefsLink(QWidget* parent) : QLabel(parent) {
   pressByKeyboard(this, [this] {
     const Reentry once(this, "Clicked");
     if (!once) return;
-    QCoreApplication::processEvents();
     emit Clicked();
   });
 }
@@ -52,7 +50,8 @@ void PrefsLink::mouseReleaseEvent(QMouseEvent* e) {
   // The click's handler runs once at a time, also when a second click comes while it waits.
   const Reentry once(this, "Clicked");
   if (!once) return;
-  QCoreApplication::processEvents();
+  // Its own colour back on the screen before the handler runs, without running the event loop.
+  repaint();
   emit Clicked();
 }
 

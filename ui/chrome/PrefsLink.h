@@ -8,8 +8,8 @@ namespace zol {
 // A text that acts as a link. Entering it keeps its text colour in Original and, while it is
 // enabled, shows the pointing hand; a press turns the text red; the release gives the colour
 // of Original back and, when it lies inside the text's box (its right and bottom edges
-// included), lets pending events run once and raises Clicked. A release outside raises
-// nothing. Disabled, it is drawn grey and without its underline, as plain text.
+// included), draws the text in that colour at once and raises Clicked. A release outside
+// raises nothing. Disabled, it is drawn grey and without its underline, as plain text.
 class PrefsLink : public QLabel {
   Q_OBJECT
 

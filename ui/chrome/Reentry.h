@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 
 class QObject;
 
 namespace zol {
+
+class Fiber;
 
 // A handler that waits (on a fiber, a sheet, a process or the event loop) lets events run
 // meanwhile, and a second press that arrives then would run it again inside itself, on state
@@ -30,6 +33,12 @@ class Reentry {
   explicit operator bool() const { return entered_; }
 
   static bool running(const QObject* owner, const char* handler);
+
+  // For a handler whose work waits (a sheet, a sleep, a child process): the work runs in a fiber
+  // of owner's own (it ends with owner), so that the handler returns at once, and the handler's
+  // guard is held until the work ends: the window's input waits meanwhile, and a second entry
+  // does nothing. Null when that handler of that owner already runs.
+  static Fiber* inFiber(QObject* owner, const char* handler, std::function<void()> work);
 
  private:
   const void* owner_;

@@ -636,7 +636,7 @@ void Details::FillKeywords(const QString& keywords, quint64 load) {
   for (const QString& piece : keywords.split(separator)) {
     const QString word = piece.trimmed();
     if (!word.isEmpty()) BMKeywords->addRow(word);
-    Fiber::pause();
+    Fiber::pauseInFiber();
     if (!self || loads_ != load) return;
   }
 }
@@ -914,7 +914,7 @@ void Details::GetCookies() {
     const QStringList parts = f.split('=');
     ListBox1->addRow(parts.value(0));
     ListBox1->setCell(ListBox1->lastIndex(), 1, parts.value(1));
-    Fiber::pause();
+    Fiber::pauseInFiber();
     if (!self || cookieFills_ != fill) return;
   }
   if (ListBox1->rowCount() == 0) ListBox1->addRow("no cookies found");
@@ -1020,7 +1020,7 @@ void Details::PrefsLink2_Clicked() {
   for (const QString& field : s.split(' ')) {
     const QString word = field.trimmed();
     if (!word.isEmpty()) BMKeywords->addRow(word);
-    Fiber::pause();
+    Fiber::pauseInFiber();
     if (!self || loads_ != load) return;
   }
 }

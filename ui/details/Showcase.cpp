@@ -37,12 +37,6 @@ constexpr int kPanel = 90;
 constexpr int kLeastX = 24;
 constexpr int kMostX = 374;
 
-// The copy of the bundled collection that "Install now" started, and whether the sheet's
-// "Cancel" stopped it: a stop of its own, not the program's quit, which would keep the rest of
-// the program on its way out.
-bool s_copying = false;
-bool s_stopped = false;
-
 QImage blank(int w, int h) {
   QImage picture(w, h, QImage::Format_ARGB32);
   picture.fill(Qt::transparent);
@@ -205,7 +199,11 @@ Showcase::Showcase() : SingleWindow(nullptr, Qt::Dialog) {
   Tray->installEventFilter(this);
 }
 
-Showcase::~Showcase() = default;
+Showcase::~Showcase() {
+  // The fibers' bodies use the sheet: they end while it is still whole.
+  if (install_) install_->killNow();
+  if (slide_) slide_->killNow();
+}
 
 Squarel* Showcase::Cell(int index) const {
   return index >= 0 && index < static_cast<int>(cells_.size()) ? cells_[static_cast<std::size_t>(index)] : nullptr;
@@ -309,12 +307,14 @@ void Showcase::Wait_Action() {
 }
 
 void Showcase::Extender() {
-  QPointer<Showcase> self = this;
-  for (int i = 0; i < 9; ++i) {
-    resize(width(), height() + 10);
-    Fiber::yield();
-    if (!self) return;
-  }
+  // The panel slides in a step a turn of the event loop, in a fiber of the sheet's own.
+  if (slide_) slide_->kill();
+  slide_ = Fiber::spawn(this, [this] {
+    for (int i = 0; i < 9; ++i) {
+      resize(width(), height() + 10);
+      Fiber::yield();
+    }
+  });
 }
 
 // --- Choosing --------------------------------------------------------------------------------
@@ -378,13 +378,14 @@ void Showcase::PushButton1_Action() {
 }
 
 void Showcase::PushButton2_Action() {
-  if (s_copying) s_stopped = true;
+  stopped_ = true;
   close();
 }
 
 // --- The links -------------------------------------------------------------------------------
 
 void Showcase::PrefsLink2_Clicked() {
+  if (slide_) slide_->kill();  // the panel goes at once, and does not slide on
   resize(width(), kHeight);
   Tray->move(21, Tray->y());
   RemoveCells();
@@ -400,38 +401,27 @@ void Showcase::PrefsLink2_Clicked() {
 }
 
 void Showcase::PrefsLink3_Clicked() {
-  // The copy runs after the click, not inside its handler: input to the window waits while one
-  // of its handlers runs, and "Cancel" must reach the copy to stop it.
-  if (installing_) return;
-  installing_ = true;
-  QTimer::singleShot(0, this, [this] {
-    QPointer<Showcase> self = this;
-    InstallNow();
-    if (self) installing_ = false;
-  });
+  // The copy runs in a fiber of the sheet's own, not inside the click's handler: input to the
+  // window waits while one of its handlers runs, and "Cancel" must reach the copy to stop it.
+  // It ends with the sheet.
+  if (install_ && install_->isRunning()) return;
+  if (slide_) slide_->kill();
+  install_ = Fiber::spawn(this, [this] { InstallNow(); });
 }
 
 void Showcase::InstallNow() {
-  QPointer<Showcase> self = this;
   for (int i = 0; i < 10; ++i) {
     resize(width(), height() - 9);
     Fiber::yield();
-    if (!self) return;
   }
   StaticText4->setText("Installing icons...");
   StaticText5->show();
   Rectangle1->show();
   App& app = App::get();
-  if (app.Quitting() || s_copying) return;  // the program is on its way out, or a copy runs
-  s_copying = true;
-  s_stopped = false;
-  Cache::ExpandIcons(ProgressBar1, StaticText5, [] { return s_stopped; });
-  s_copying = false;
-  if (s_stopped) {
-    s_stopped = false;
-    return;
-  }
-  if (app.Quitting() || !self) return;
+  if (app.Quitting()) return;  // the program is on its way out
+  stopped_ = false;
+  Cache::ExpandIcons(ProgressBar1, StaticText5, [this] { return stopped_; });
+  if (stopped_ || app.Quitting()) return;
   StaticText5->hide();
   StaticText4->setText("Loading icons...");
   Populate();

@@ -110,7 +110,11 @@ class Showcase : public SingleWindow<Showcase, QWindow> {
 
   std::vector<Squarel*> cells_;
   int scrollMax_ = 0;
-  bool installing_ = false;  // "Install Now" was clicked and its copy has not ended
+  QPointer<Fiber> slide_;    // the no-icons panel sliding in
+  QPointer<Fiber> install_;  // "Install now": the panel sliding out, the copy and the load
+  // "Cancel" stopped the copy: a stop of its own, not the program's quit, which would keep the
+  // rest of the program on its way out.
+  bool stopped_ = false;
 };
 
 }  // namespace zol

@@ -82,6 +82,7 @@ void Permission::Submit() {
   auto* processor = new Processor(RunPages());
   processor->Nondrop = Address;
   processor->Category = category;
+  Main::TakeInBeforeQuit(processor, {QStringLiteral("the address of the log-in sheet")});
   processor->Run();
   EditField2->clear();
   close();

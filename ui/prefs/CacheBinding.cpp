@@ -5,7 +5,6 @@
 
 #include "app/Additions.h"
 #include "app/MainView.h"
-#include "platform/Fiber.h"
 #include "platform/WindowFrame.h"
 #include "ui/chrome/ListBox.h"
 #include "ui/chrome/Swatch.h"
@@ -439,7 +438,6 @@ void Prefshow() {
       bool handled = false;
       applyControl(*record, control, "Show", &handled);
     }
-    Fiber::yield();
   }
 }
 
@@ -459,8 +457,6 @@ void Prefsmod(QWidget* control) {
       const QVariant value = applyControl(*record, c, "Modify", &handled);
       if (handled) record->Value = value;
     }
-    // One control alone (from Prefsupdate, which never yields) does not yield.
-    if (!control) Fiber::yield();
   }
 }
 

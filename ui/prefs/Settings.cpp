@@ -580,6 +580,7 @@ void Settings::Import() {
   auto* processor = new Processor(RunPages());
   processor->Nondrop = joined;
   processor->Category = Main::get().selectedTable();
+  Main::TakeInBeforeQuit(processor, {QStringLiteral("the imported Safari bookmarks")});
   processor->Run();
 }
 
@@ -594,7 +595,7 @@ void Settings::Event_Open() {
 }
 
 void Settings::Event_Activate() {
-  if (activating_) return;  // the store's yields let events run; one activation at a time
+  if (activating_) return;  // one activation at a time
   activating_ = true;
   QPointer<Settings> self = this;
   if (Initial) Cache::Prefshow();
@@ -664,6 +665,7 @@ void Settings::Cancel() {
   const Reentry once(this, kCommit);
   if (!once) return;
   QPointer<Settings> self = this;
+  walk_->stop();  // the slider shows the stored speed, not a measured one still on its way
   leaveFront();
   Releasing = true;
   Cache::Prefsread(true);

@@ -20,6 +20,7 @@ class QPainter;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QTimer;
 
 namespace zol {
 
@@ -283,8 +284,11 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   QString CheckSpeed(const QString& row);
   // The server of a city; empty after the "Choose City" message.
   QString CheckCity(const QString& row);
-  // The end of the speed test: the slider and its label from what the test measured.
+  // The end of the speed test: the slider and its label from what the test measured. The
+  // slider walks there from a timer, a step each turn of the event loop.
   void SpeedTest_Completed();
+  // Whether the slider is still walking to a measured rate.
+  bool SliderWalking() const;
 
   // Takes the panes' event hooks away first, so that no handler runs while the controls go.
   ~Settings() override;
@@ -413,9 +417,14 @@ class Settings : public SingleWindow<Settings, QWindow, Closing::Keeps> {
   void frameFieldsFollow(bool forget);
   // Clamps one frame field and moves the main window.
   void frameField(QLineEdit* field);
-  bool fillingFonts_ = false;
   bool reinstall_ = false;
   // ---- end of the panes ----
+
+  // The speed slider's walk to a measured rate (Kbit/s): up while below it, then down.
+  void walkStep();
+  QTimer* walk_ = nullptr;
+  qint64 walkTo_ = 0;
+  bool walkingUp_ = true;
 
  protected:
   bool event(QEvent* e) override;

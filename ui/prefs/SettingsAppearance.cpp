@@ -1,7 +1,6 @@
 // The Appearance section's Window, Listbox and Tabs pages: most options act on the main
 // window as they are edited, through the store's live update.
 
-#include "platform/Fiber.h"
 #include "prefs/Cache.h"
 #include "ui/chrome/ControlRoutines.h"
 #include "ui/chrome/ListBox.h"
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -191,20 +189,11 @@ void Settings::UpDownArrows10_Up() {
 
 bool Settings::Popunder_MouseDown(int, int) {
   NewMenu* fonts = Fonts;
-  // A press while the list is still being made (it yields) does not start another.
-  if (fillingFonts_) return true;
-  fillingFonts_ = true;
-  QPointer<Settings> self = this;
-  QPointer<NewMenu> menu = fonts;
   fonts->setTextSize(11);
-  // Each installed font once, however often the menu was opened before.
+  // Each installed font once, however often the menu was opened before: a few hundred items
+  // at most, made in one go.
   while (fonts->Count() > 0) fonts->Remove(1);
-  for (const QString& family : QFontDatabase::families()) {
-    fonts->Append(family);
-    Fiber::yield();
-    if (!self || !menu) return true;
-  }
-  fillingFonts_ = false;
+  for (const QString& family : QFontDatabase::families()) fonts->Append(family);
   // Item 1 at the button's left edge, far above the window: the menu system keeps it on the screen.
   QWidget* at = fonts->parentWidget() ? fonts->parentWidget() : content();
   fonts->Show(at->mapFrom(content(), QPoint(Popunder->mapTo(content(), QPoint()).x(), -900)).x(),

@@ -3,7 +3,6 @@
 // that walks the download-speed slider to the measured rate.
 
 #include "app/Additions.h"
-#include "platform/Fiber.h"
 #include "platform/Fonts.h"
 #include "ui/chrome/AccessibleControls.h"
 #include "ui/chrome/Canvas.h"
@@ -25,10 +24,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <cmath>
 
@@ -165,6 +164,9 @@ void Settings::AssistantOpen() {
   connect(PrefsLink2, &PrefsLink::Clicked, this, &Settings::PrefsLink2_Clicked);
   SpeedTest = new zol::SpeedTest(this);
   connect(SpeedTest, &zol::SpeedTest::Completed, this, &Settings::SpeedTest_Completed);
+  walk_ = new QTimer(this);
+  walk_->setInterval(0);
+  connect(walk_, &QTimer::timeout, this, &Settings::walkStep);
   // A test still running when the program ends ends with it.
   connect(qApp, &QCoreApplication::aboutToQuit, SpeedTest, &zol::SpeedTest::Stop);
 }
@@ -287,7 +289,6 @@ void Settings::PrefsLink2_Clicked() {
 }
 
 void Settings::SpeedTest_Completed() {
-  QPointer<Settings> self = this;
   auto* link = PrefsLink2;
   auto* slider = Slider1;
   // A failed transfer (curl could not start, was stopped or ended with an error) measured
@@ -298,23 +299,37 @@ void Settings::SpeedTest_Completed() {
   link->setText(QStringLiteral("Test Speed"));
   const qint64 kbit = bytes * 8 / 1024;
   Testing->hide();
+  QFile::remove(file);
   if (kbit < 1) {
     // Nothing measured: the slider stays where it was.
-    QFile::remove(file);
     Messenger::Affirm(QStringLiteral("Wrong Speed"));
     return;
   }
   // Across the 5000 mark the walk starts just below it.
   if ((kbit > 5000 && Gauge < 5000) || (kbit < 5000 && Gauge > 5000)) slider->setValue(600);
-  while (self && Gauge < kbit && slider->value() != slider->maximum()) {
-    slider->setValue(slider->value() + 4);
-    Fiber::yield();
+  // The slider walks to the rate a step each turn of the event loop, up past it, then down to
+  // it; a newer rate takes the walk over.
+  walkTo_ = kbit;
+  walkingUp_ = true;
+  walk_->start();
+}
+
+bool Settings::SliderWalking() const { return walk_->isActive(); }
+
+void Settings::walkStep() {
+  QSlider* slider = Slider1;
+  if (walkingUp_) {
+    if (Gauge < walkTo_ && slider->value() != slider->maximum()) {
+      slider->setValue(slider->value() + 4);
+      return;
+    }
+    walkingUp_ = false;
   }
-  while (self && kbit < Gauge && slider->value() != slider->minimum()) {
+  if (walkTo_ < Gauge && slider->value() != slider->minimum()) {
     slider->setValue(slider->value() - 4);
-    Fiber::yield();
+    return;
   }
-  QFile::remove(file);
+  walk_->stop();
 }
 
 }  // namespace zol

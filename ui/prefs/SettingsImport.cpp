@@ -139,12 +139,14 @@ std::vector<Settings::BrowserCollection> Settings::ReadCollections(const QString
 }
 
 void Settings::BevelButton7_Action() {
-  const Reentry once(this, "Import");
-  if (!once) return;
-  if (PopupMenu1->currentText().compare("Safari", Qt::CaseInsensitive) != 0) {
-    if (Messenger::Affirm("Only Safari")) return;
-  }
-  ListCollections(ReadCollections(BookmarksFile()));
+  // A bookmarks file may hold hundreds of thousands of entries, and a binary one is converted by
+  // plistutil first: it is read in a fiber of the window's own, while the windows go on.
+  Reentry::inFiber(this, "Import", [this] {
+    if (PopupMenu1->currentText().compare("Safari", Qt::CaseInsensitive) != 0) {
+      if (Messenger::Affirm("Only Safari")) return;
+    }
+    ListCollections(ReadCollections(BookmarksFile()));
+  });
 }
 
 QString Settings::SampleList() {
@@ -164,6 +166,7 @@ void Settings::BevelButton6_Action() {
     return;
   }
   processor->Category = Main::get().selectedTable();
+  Main::TakeInBeforeQuit(processor, {QStringLiteral("the sample bookmarks")});
   processor->Run();
 }
 

@@ -73,8 +73,10 @@ void revert(std::initializer_list<QWidget*> controls, bool apply) {
 Settings::~Settings() {
   // A focused field that goes with the window loses its focus: its handler must not run then.
   qDeleteAll(findChildren<QObject*>(QString::fromLatin1(panes::kHookName)));
-  // The icon thread's body uses the window: it ends while the window is still whole.
+  // The icon thread's body uses the window: it ends while the window is still whole, and so do
+  // the fibers of its handlers (the bookmarks file's read, the restart's wait).
   if (Finisher) Finisher->killNow();
+  for (Fiber* fiber : findChildren<Fiber*>(Qt::FindDirectChildrenOnly)) fiber->killNow();
 }
 
 void Settings::attachPanes() {

@@ -50,18 +50,19 @@ void Settings::Revertlet6_Clicked() {
 }
 
 void Settings::BevelButton17_Action() {
-  const Reentry once(this, "Restore defaults");
-  if (!once) return;
-  const QString relaunch = RelaunchFolder();
-  if (!Messenger::Ask("Defaults")) return;
-  showRestarting(BevelButton17);
-  // The second before the restart lets events run, so the answered sheet leaves the screen and
-  // the window shows "Restarting..."; this handler's guard keeps the window's input waiting.
-  Fiber::sleep(1000);
-  removePreferencesFile();
-  platform::Restart& restart = platform::restart();
-  if (QFileInfo(relaunch).isDir()) restart.launch();
-  restart.end();
+  // In a fiber of the window's own, which ends with it: the second before the restart lets
+  // events run, so the answered sheet leaves the screen and the window shows "Restarting...",
+  // while the handler's guard keeps the window's input waiting.
+  Reentry::inFiber(this, "Restore defaults", [this] {
+    const QString relaunch = RelaunchFolder();
+    if (!Messenger::Ask("Defaults")) return;
+    showRestarting(BevelButton17);
+    Fiber::sleep(1000);
+    removePreferencesFile();
+    platform::Restart& restart = platform::restart();
+    if (QFileInfo(relaunch).isDir()) restart.launch();
+    restart.end();
+  });
 }
 
 void Settings::BevelButton19_Action() {

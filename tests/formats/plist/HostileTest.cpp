@@ -125,8 +125,8 @@ TEST_F(HostileFile, AFifoOrADeviceInTheFilesPlaceIsNeverWaitedOn) {
   }
 }
 
-// plistutil runs while the event loop goes on: a converter that takes a second of its own
-// leaves the timers of the window running.
+// plistutil runs while the event loop goes on: read in a fiber, a converter that takes a second
+// of its own leaves the timers of the window running.
 class SlowConverter : public test::BookmarksFiles {};
 
 TEST_F(SlowConverter, TheEventLoopKeepsRunningWhileTheConverterWorks) {
@@ -142,11 +142,13 @@ TEST_F(SlowConverter, TheEventLoopKeepsRunningWhileTheConverterWorks) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
   timer.start(20);
-  plist document(binary_);
-  timer.stop();
+  test::inFiber([&] {
+    plist document(binary_);
+    timer.stop();
+    EXPECT_FALSE(document.error) << document.errorMessage.toStdString();
+    EXPECT_EQ(test::bookmarkWalk(document).count(QLatin1Char('\n')), 10);
+  });
   qputenv("PATH", path);
-  EXPECT_FALSE(document.error) << document.errorMessage.toStdString();
-  EXPECT_EQ(test::bookmarkWalk(document).count(QLatin1Char('\n')), 10);
   EXPECT_GE(ticks, 10);
 }
 

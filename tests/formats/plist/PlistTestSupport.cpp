@@ -1,5 +1,8 @@
 #include "tests/formats/plist/PlistTestSupport.h"
 
+#include "platform/Fiber.h"
+#include "tests/support/Spin.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
@@ -53,6 +56,16 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray readFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void inFiber(const std::function<void()>& work) {
+  bool ended = false;
+  Fiber fiber([&] {
+    work();
+    ended = true;
+  });
+  fiber.run();
+  ASSERT_TRUE(spinUntil([&] { return ended; }));
 }
 
 bool runPlistutil(const QString& in, const QString& out, const QString& format) {

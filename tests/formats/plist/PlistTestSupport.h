@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace zol::test {
@@ -26,6 +27,10 @@ QString bookmarkWalk(plist& document);
 
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// Runs work in a fiber, and the event loop until it has ended: the program reads and writes
+// binary lists in one, since plistutil is waited for there.
+void inFiber(const std::function<void()>& work);
 
 // Converts with the real plistutil, as the fixtures are made; format "bin" or "xml".
 bool runPlistutil(const QString& in, const QString& out, const QString& format);

@@ -78,61 +78,68 @@ TEST_F(BookmarksFile, XmlIsReadIntoTheTreeWithItsCollectionsInFileOrder) {
 }
 
 TEST_F(BookmarksFile, BinaryIsReadThroughAPrivateConvertedCopyRemovedWithTheDocument) {
-  const QString xmlTree = treeText(*plist(xml_).root);
-  QString copy;
-  {
-    plist document(binary_);
-    EXPECT_FALSE(document.error) << document.errorMessage.toStdString();
-    EXPECT_TRUE(document.isBinary);
-    EXPECT_EQ(document.org, binary_);
-    copy = document.savePath;
-    // In a private folder of the program's temporary folder, never beside the user's file.
-    EXPECT_EQ(QFileInfo(copy).fileName(), QFileInfo(binary_).fileName() + QStringLiteral(" temp"));
-    EXPECT_TRUE(copy.startsWith(QDir::tempPath() + QStringLiteral("/zoltarnquill-plist-"))) << copy.toStdString();
-    EXPECT_FALSE(QFile::exists(copyOf(binary_)));
-    EXPECT_EQ(treeText(*document.root), xmlTree);
-    EXPECT_EQ(test::bookmarkWalk(document), kBookmarkWalk);
+  test::inFiber([&] {
+    const QString xmlTree = treeText(*plist(xml_).root);
+    QString copy;
+    {
+      plist document(binary_);
+      EXPECT_FALSE(document.error) << document.errorMessage.toStdString();
+      EXPECT_TRUE(document.isBinary);
+      EXPECT_EQ(document.org, binary_);
+      copy = document.savePath;
+      // In a private folder of the program's temporary folder, never beside the user's file.
+      EXPECT_EQ(QFileInfo(copy).fileName(), QFileInfo(binary_).fileName() + QStringLiteral(" temp"));
+      EXPECT_TRUE(copy.startsWith(QDir::tempPath() + QStringLiteral("/zoltarnquill-plist-"))) << copy.toStdString();
+      EXPECT_FALSE(QFile::exists(copyOf(binary_)));
+      EXPECT_EQ(treeText(*document.root), xmlTree);
+      EXPECT_EQ(test::bookmarkWalk(document), kBookmarkWalk);
 
-    ASSERT_TRUE(QFile::exists(copy));
-    EXPECT_TRUE(test::readFile(copy).startsWith("<?xml"));
-    EXPECT_EQ(QFile::permissions(copy) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-              QFile::Permissions()) << "the copy is the owner's alone";
+      ASSERT_TRUE(QFile::exists(copy));
+      EXPECT_TRUE(test::readFile(copy).startsWith("<?xml"));
+      EXPECT_EQ(QFile::permissions(copy) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                QFile::Permissions())
+          << "the copy is the owner's alone";
 
-    // A second document on the same file makes a copy of its own.
-    plist second(binary_);
-    EXPECT_NE(second.savePath, copy);
-    EXPECT_EQ(treeText(*second.root), xmlTree);
-  }
-  EXPECT_FALSE(QFile::exists(copy));
-  EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
-  EXPECT_EQ(
-      QDir(QFileInfo(binary_).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("temp")),
-      QStringList());
-  EXPECT_TRUE(test::readFile(binary_).startsWith("bplist"));
+      // A second document on the same file makes a copy of its own.
+      plist second(binary_);
+      EXPECT_NE(second.savePath, copy);
+      EXPECT_EQ(treeText(*second.root), xmlTree);
+    }
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
+    EXPECT_EQ(
+        QDir(QFileInfo(binary_).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("temp")),
+        QStringList());
+    EXPECT_TRUE(test::readFile(binary_).startsWith("bplist"));
+  });
 }
 
 TEST_F(BookmarksFile, CleanupRemovesOnlyTheConvertedCopy) {
-  plist fromXml(xml_);
-  fromXml.Cleanup();
-  EXPECT_TRUE(QFile::exists(xml_));
+  test::inFiber([&] {
+    plist fromXml(xml_);
+    fromXml.Cleanup();
+    EXPECT_TRUE(QFile::exists(xml_));
 
-  plist fromBinary(binary_);
-  const QString copy = fromBinary.savePath;
-  ASSERT_TRUE(QFile::exists(copy));
-  fromBinary.Cleanup();
-  EXPECT_FALSE(QFile::exists(copy));
-  EXPECT_EQ(fromBinary.savePath, copy);
-  EXPECT_TRUE(fromBinary.isBinary);
-  EXPECT_TRUE(QFile::exists(binary_));
+    plist fromBinary(binary_);
+    const QString copy = fromBinary.savePath;
+    ASSERT_TRUE(QFile::exists(copy));
+    fromBinary.Cleanup();
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(fromBinary.savePath, copy);
+    EXPECT_TRUE(fromBinary.isBinary);
+    EXPECT_TRUE(QFile::exists(binary_));
+  });
 }
 
 TEST_F(BookmarksFile, BinaryFromMemoryIsConvertedWithoutACopyBesideAnything) {
-  plist document;
-  document.LoadData(test::readFile(binary_));
-  EXPECT_FALSE(document.error);
-  EXPECT_EQ(test::bookmarkWalk(document), kBookmarkWalk);
-  EXPECT_FALSE(document.isBinary);
-  EXPECT_FALSE(QFile::exists(copyOf(binary_)));
+  test::inFiber([&] {
+    plist document;
+    document.LoadData(test::readFile(binary_));
+    EXPECT_FALSE(document.error);
+    EXPECT_EQ(test::bookmarkWalk(document), kBookmarkWalk);
+    EXPECT_FALSE(document.isBinary);
+    EXPECT_FALSE(QFile::exists(copyOf(binary_)));
+  });
 }
 
 TEST(PlistDocument, AMissingFileGivesANewEmptyDocument) {
@@ -211,10 +218,12 @@ TEST(PlistDocument, ABinaryFileWithoutPlistutilIsNotAPlistFile) {
   ASSERT_TRUE(test::writeFile(xml, plistText("\t<key>a</key>\n\t<string>b</string>\n")));
   ASSERT_TRUE(test::runPlistutil(xml, binary, QStringLiteral("bin")));
   test::NoPlistutil without;
-  plist document(binary);
-  EXPECT_TRUE(document.error);
-  EXPECT_EQ(document.errorMessage, QStringLiteral("Not a plist file"));
-  EXPECT_TRUE(document.isBinary);
+  test::inFiber([&] {
+    plist document(binary);
+    EXPECT_TRUE(document.error);
+    EXPECT_EQ(document.errorMessage, QStringLiteral("Not a plist file"));
+    EXPECT_TRUE(document.isBinary);
+  });
 }
 
 TEST(PlistDocument, AFirstLineDictIsTheOnlyHeaderLine) {

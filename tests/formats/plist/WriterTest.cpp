@@ -110,66 +110,71 @@ TEST_F(SavedFile, AChangedDocumentReadsBackAsWritten) {
 }
 
 TEST_F(SavedFile, ABinarySourceIsSavedBinaryAndReadsBackAsTheSameTree) {
-  QString tree;
-  ASSERT_TRUE(QFile::setPermissions(binary_, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-  const QFileDevice::Permissions permissions = QFile::permissions(binary_);
-  {
-    plist document(binary_);
-    document.root->child(QStringLiteral("Sync"))->SetBoolean(QStringLiteral("Enabled"), true);
-    tree = treeText(*document.root);
-    document.Save(true);
-    EXPECT_FALSE(document.error) << document.errorMessage.toStdString();
-    EXPECT_FALSE(QFile::exists(document.savePath));
-    EXPECT_FALSE(QFile::exists(binary_ + QStringLiteral(" temp")));
-  }
-  EXPECT_TRUE(test::readFile(binary_).startsWith("bplist"));
-  EXPECT_EQ(QFile::permissions(binary_), permissions);
-  plist again(binary_);
-  EXPECT_EQ(treeText(*again.root), tree);
+  test::inFiber([&] {
+    QString tree;
+    ASSERT_TRUE(QFile::setPermissions(binary_, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFileDevice::Permissions permissions = QFile::permissions(binary_);
+    {
+      plist document(binary_);
+      document.root->child(QStringLiteral("Sync"))->SetBoolean(QStringLiteral("Enabled"), true);
+      tree = treeText(*document.root);
+      document.Save(true);
+      EXPECT_FALSE(document.error) << document.errorMessage.toStdString();
+      EXPECT_FALSE(QFile::exists(document.savePath));
+      EXPECT_FALSE(QFile::exists(binary_ + QStringLiteral(" temp")));
+    }
+    EXPECT_TRUE(test::readFile(binary_).startsWith("bplist"));
+    EXPECT_EQ(QFile::permissions(binary_), permissions);
+    plist again(binary_);
+    EXPECT_EQ(treeText(*again.root), tree);
 
-  // Saved without clean-up, the copy stays in its private folder until the document goes.
-  again.Save(false);
-  EXPECT_FALSE(again.error);
-  EXPECT_TRUE(QFile::exists(again.savePath));
-  EXPECT_FALSE(QFile::exists(binary_ + QStringLiteral(" temp")));
+    // Saved without clean-up, the copy stays in its private folder until the document goes.
+    again.Save(false);
+    EXPECT_FALSE(again.error);
+    EXPECT_TRUE(QFile::exists(again.savePath));
+    EXPECT_FALSE(QFile::exists(binary_ + QStringLiteral(" temp")));
+  });
 }
 
 TEST_F(SavedFile, AFailedWriteLeavesTheOriginalAsItWas) {
-  const QByteArray xmlBefore = test::readFile(xml_);
-  const QByteArray binaryBefore = test::readFile(binary_);
+  test::inFiber([&] {
+    const QByteArray xmlBefore = test::readFile(xml_);
+    const QByteArray binaryBefore = test::readFile(binary_);
 
-  {  // the file has become a folder
-    plist document(xml_);
-    ASSERT_TRUE(QFile::rename(xml_, xml_ + QStringLiteral(".moved")));
-    ASSERT_TRUE(QDir().mkdir(xml_));
-    document.Save();
-    EXPECT_TRUE(document.error);
-    EXPECT_EQ(document.errorMessage, QStringLiteral("Could not open file for saving"));
-    ASSERT_TRUE(QDir().rmdir(xml_));
-    ASSERT_TRUE(QFile::rename(xml_ + QStringLiteral(".moved"), xml_));
-  }
-  {  // the copy of a binary source cannot be written: nothing is converted or replaced
-    plist document(binary_);
-    document.root->SetString(QStringLiteral("Title"), QStringLiteral("changed"));
-    ASSERT_TRUE(QFile::remove(document.savePath));
-    ASSERT_TRUE(QDir().mkdir(document.savePath));
-    document.Save();
-    EXPECT_EQ(document.errorMessage, QStringLiteral("Could not open file for saving"));
-    EXPECT_EQ(test::readFile(binary_), binaryBefore);
-    ASSERT_TRUE(QDir().rmdir(document.savePath));
-  }
-  {  // plistutil is missing when the binary form is made
-    plist document(binary_);
-    document.root->SetString(QStringLiteral("Title"), QStringLiteral("changed"));
-    test::NoPlistutil without;
-    document.Save(true);
-    EXPECT_TRUE(document.error);
-    EXPECT_EQ(document.errorMessage, QStringLiteral("Could not open file for saving"));
-    EXPECT_EQ(test::readFile(binary_), binaryBefore);
-  }
-  EXPECT_EQ(test::readFile(xml_), xmlBefore);
-  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({"Bookmarks.plist", "Bookmarks.xml"})) << "no half-made file is left";
+    {  // the file has become a folder
+      plist document(xml_);
+      ASSERT_TRUE(QFile::rename(xml_, xml_ + QStringLiteral(".moved")));
+      ASSERT_TRUE(QDir().mkdir(xml_));
+      document.Save();
+      EXPECT_TRUE(document.error);
+      EXPECT_EQ(document.errorMessage, QStringLiteral("Could not open file for saving"));
+      ASSERT_TRUE(QDir().rmdir(xml_));
+      ASSERT_TRUE(QFile::rename(xml_ + QStringLiteral(".moved"), xml_));
+    }
+    {  // the copy of a binary source cannot be written: nothing is converted or replaced
+      plist document(binary_);
+      document.root->SetString(QStringLiteral("Title"), QStringLiteral("changed"));
+      ASSERT_TRUE(QFile::remove(document.savePath));
+      ASSERT_TRUE(QDir().mkdir(document.savePath));
+      document.Save();
+      EXPECT_EQ(document.errorMessage, QStringLiteral("Could not open file for saving"));
+      EXPECT_EQ(test::readFile(binary_), binaryBefore);
+      ASSERT_TRUE(QDir().rmdir(document.savePath));
+    }
+    {  // plistutil is missing when the binary form is made
+      plist document(binary_);
+      document.root->SetString(QStringLiteral("Title"), QStringLiteral("changed"));
+      test::NoPlistutil without;
+      document.Save(true);
+      EXPECT_TRUE(document.error);
+      EXPECT_EQ(document.errorMessage, QStringLiteral("Could not open file for saving"));
+      EXPECT_EQ(test::readFile(binary_), binaryBefore);
+    }
+    EXPECT_EQ(test::readFile(xml_), xmlBefore);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"Bookmarks.plist", "Bookmarks.xml"}))
+        << "no half-made file is left";
+  });
 }
 
 TEST_F(SavedFile, AnUnwritableFolderLeavesTheFileAsItWas) {

@@ -323,13 +323,16 @@ const QByteArray kLongDocument = "{\\rtf1 " + QByteArray(4000000, 'a') + "}";
 
 }  // namespace
 
-TEST(RtfReader, ALongDocumentLetsEventsRun) {
+// On the main stack the reader runs no event under its caller, which would let a handler run
+// inside itself; a long document is read in a fiber (below).
+TEST(RtfReader, OnTheMainStackALongDocumentRunsNoEventUnderItsCaller) {
+  QObject context;
   bool fired = false;
-  QTimer::singleShot(0, [&] { fired = true; });
+  QTimer::singleShot(0, &context, [&] { fired = true; });
   CountingTarget target;
   RtfParser().Parse(kLongDocument, target);
   EXPECT_EQ(target.written, 4000000);
-  EXPECT_TRUE(fired) << "pending events ran while the document was read";
+  EXPECT_FALSE(fired) << "pending events ran while the document was read";
 }
 
 TEST(RtfReader, InAFiberOtherFibersRunWhileItReads) {
