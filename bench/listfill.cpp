@@ -14,9 +14,9 @@
 #include "bench/BusyThreads.h"
 #include "bench/KeyProbe.h"
 #include "bench/Start.h"
-#include "platform/Fiber.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>
@@ -182,7 +182,7 @@ int startUp(int n) {
   if (!program.start()) return 1;
   // Listed once the window has turned twice with every row: the list is laid out and drawn.
   int turnsListed = -1;
-  const bool listed = Fiber::waitFor(
+  const bool listed = test::spinUntil(
       [&] {
         const bool all = seen.shownMs >= 0 && Main::get().BookmarkList->rowCount() == n &&
                          Main::get().CategoryList->listIndex() == 0;

@@ -503,12 +503,9 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageIsWrittenWithoutItsIconAndN
   // Each look-up ends with the name server's one try of a second.
   test::SilentNameServer names(1);
   if (!names.ready()) GTEST_SKIP() << names.why().toStdString();
-  // The deepest the main stack's yields, sleeps and waits went, seen from a timer that runs at
-  // every turn of every event loop.
-  int deepest = 0;
-  QTimer sampler;
-  QObject::connect(&sampler, &QTimer::timeout, [&] { deepest = std::max(deepest, Fiber::pumps()); });
-  sampler.start(0);
+  // Nothing asks for a yield, sleep or wait on the main stack, where the event loop would have
+  // run the timers' work inside itself.
+  const int mainStackWaits = Fiber::mainStackWaits();
   server.maxRequests = 1 << 20;
   int delayMs = 0;
   server.setHandler([&](const HttpRequest& q) {
@@ -552,7 +549,7 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageIsWrittenWithoutItsIconAndN
       // Its look-up went to the name server, which never answered.
       EXPECT_TRUE(names.names().contains("slow-" + QByteArray::number(i) + ".example")) << c.name;
     }
-    EXPECT_LE(deepest, 1) << c.name;
+    EXPECT_EQ(Fiber::mainStackWaits(), mainStackWaits) << c.name;
     first += c.pages;
   }
 }
