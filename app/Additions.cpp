@@ -55,7 +55,9 @@ void deleteTree(const QString& folder) {
     // A link is deleted itself, never followed.
     if (item.isDir() && !item.isSymLink()) deleteTree(path);
     if (itemExists(path)) removeItem(QFileInfo(path));
-    Fiber::yield();
+    // On the main stack (the reset) nothing runs meanwhile: no handler writes into the folder
+    // while it goes.
+    Fiber::yieldInFiber();
   }
   QDir().rmdir(folder);
 }

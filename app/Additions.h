@@ -15,9 +15,9 @@ void Alert(const QVariant& value);
 extern const QColor White;
 extern const QColor Black;
 
-// Deletes a folder and everything in it, last item first, yielding after each item; what
-// cannot be deleted stays. Only the support folder or a folder inside it is ever deleted:
-// any other folder is left alone.
+// Deletes a folder and everything in it, last item first, yielding after each item inside a
+// fiber (on the main stack it runs to its end); what cannot be deleted stays. Only the support
+// folder or a folder inside it is ever deleted: any other folder is left alone.
 void DeleteFolder(const QString& folder);
 
 // A byte count as a short text: "1023", "1K", "1.5M", "1.50G", "1.00T".

@@ -6,7 +6,6 @@
 #include "app/Items.h"
 #include "app/MainView.h"
 #include "app/RowStore.h"
-#include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -108,7 +107,6 @@ bool App::CheckTree() {
     }
     NewStructure(kRepairs[missing]);
     repaired = missing;
-    Fiber::yield();
   }
   if (!QFileInfo(Resources).isDir()) return false;
   if (!QFileInfo(platform::childIgnoringCase(Resources, "Images")).isDir()) return false;

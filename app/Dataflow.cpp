@@ -23,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <span>
 
 namespace zol {
@@ -421,8 +422,9 @@ class Records::ChosenRows {
   ChosenRows& operator=(const ChosenRows&) = delete;
 
   qsizetype total() const { return total_; }
-  // The first row chosen, -1 when none.
+  // The first row chosen, -1 when none, and its serial.
   int firstRow() const { return firstRow_; }
+  quint32 firstSerial() const { return serials_.empty() ? 0 : serials_.front(); }
   // The list's fill the rows were chosen in.
   quint64 fills() const { return fills_; }
   // The handles read so far, in the selection's order.
@@ -462,9 +464,16 @@ class Records::ChosenRows {
   QMetaObject::Connection beforeRemoval_;
 };
 
+// A delete asked for: the rows chosen when it was asked, of the category then shown.
+struct Records::DeleteJob {
+  QPointer<RowStore> list;
+  std::unique_ptr<ChosenRows> chosen;
+  QString table;
+};
+
 // The chosen records' items leave their batches. Every one is marked before the first yield, so
 // no admission in between starts an item that is about to go.
-void Records::dropChosenItems(ChosenRows& chosen) {
+void Records::dropChosenItems(ChosenRows& chosen, bool turns) {
   std::vector<int> shelves;
   const int count = items_.Count();
   if (count >= 0 && !handshelf_.isEmpty()) chosen.readAll();
@@ -479,7 +488,7 @@ void Records::dropChosenItems(ChosenRows& chosen) {
     }
     shelves.push_back(shelf);
   }
-  // Each drop yields, and the run may end meanwhile.
+  // Between drops the run may end.
   const QPointer<Records> self(this);
   for (int shelf : shelves) {
     if (!self) return;
@@ -487,7 +496,7 @@ void Records::dropChosenItems(ChosenRows& chosen) {
     // item gives its place back; its answer, should one still come, counts no more.
     const Item* item = items_.Find(shelf);
     if (!item || item->Status == "2 - Queued") items_.DropItem(shelf);
-    Fiber::yield();
+    if (turns) Fiber::pause();
   }
 }
 
@@ -626,7 +635,7 @@ class Records::Unlisting {
 // leave the list. False when the job stopped before its end: the program quits, or the list
 // has gone with its window.
 bool Records::deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlisting& unlisting,
-                             const QString& table) {
+                             const QString& table, bool turns) {
   const qsizetype total = chosen.total();
   // A table that intake did not fill lacks the index by handle.
   if (total > 0 && records(table)) indexHandles(table);
@@ -644,13 +653,13 @@ bool Records::deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen,
     unlisting.followRefill(from);
     if (unlisting.dueInOwnTurn(from)) {
       unlisting.upTo(from);
-      Fiber::yield();
+      if (turns) Fiber::yield();
       continue;
     }
     const qsizetype size = std::min(pace.size(), filing.step());
     if (filing.due(size)) {
       filing.file();
-      Fiber::yield();
+      if (turns) Fiber::yield();
       continue;
     }
     // Gone with its window, the list names no more records: what is deleted stays deleted.
@@ -663,7 +672,7 @@ bool Records::deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen,
     from += slice.size();
     if (unlisting.dueAfterSlice(from)) unlisting.upTo(from);
     pace.done(slice.size());
-    Fiber::yield();
+    if (turns) Fiber::yield();
   }
   return true;
 }
@@ -671,16 +680,53 @@ bool Records::deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen,
 void Records::DeleteMark(int n) {
   QPointer<RowStore> list = MainView::get().Bookmarks;
   if (n == -1 && list->listIndex() == -1) return;
-  ChosenRows chosen(*list);
+  auto job = std::make_shared<DeleteJob>();
+  job->list = list;
+  job->chosen = std::make_unique<ChosenRows>(*list);
+  job->table = MainView::get().Categories->cellTag(MainView::get().Nowcatz, 1).toString();
+  // What one slice holds is deleted at once. A longer delete goes on in a fiber of the
+  // records' own, and the caller returns: the window takes its turns between the slices. A
+  // delete asked for while another is under way goes after it, never inside it.
+  if (deletes_.empty() && !deletingAtOnce_ && job->chosen->total() <= kDeleteAtOnce) {
+    deletingAtOnce_ = true;
+    runDelete(*job, false);
+    deletingAtOnce_ = false;
+    return;
+  }
+  deletes_.push_back(std::move(job));
+  if (!deleter_ || !deleter_->isRunning()) deleter_ = Fiber::spawn(this, [this] { workDeletes(); });
+}
+
+bool Records::Deleting() const { return deletingAtOnce_ || !deletes_.empty(); }
+
+void Records::workDeletes() {
+  while (!deletes_.empty()) {
+    // A quit stops the delete under way between its slices, and those waiting never start.
+    if (App::get().Quitting()) {
+      deletes_.clear();
+      return;
+    }
+    const std::shared_ptr<DeleteJob> job = deletes_.front();
+    runDelete(*job, true);
+    deletes_.pop_front();
+  }
+}
+
+void Records::runDelete(DeleteJob& job, bool turns) {
   const QPointer<Records> self(this);
-  dropChosenItems(chosen);
-  if (!self || !MainView::exists() || !list) return;
-  const QString table = MainView::get().Categories->cellTag(MainView::get().Nowcatz, 1).toString();
-  Unlisting unlisting(list, chosen, table);
-  if (!deleteInSlices(list, chosen, unlisting, table)) return;
-  if (!MainView::exists() || !list) return;
+  ChosenRows& chosen = *job.chosen;
+  dropChosenItems(chosen, turns);
+  if (!self || !MainView::exists() || !job.list) return;
+  Unlisting unlisting(job.list, chosen, job.table);
+  if (!deleteInSlices(job.list, chosen, unlisting, job.table, turns)) return;
+  if (!MainView::exists() || !job.list) return;
   unlisting.upTo(chosen.total());
-  if (chosen.firstRow() >= 0 && unlisting.showsTable()) list->setListIndex(chosen.firstRow());
+  if (chosen.firstRow() >= 0 && unlisting.showsTable()) {
+    // The row that now stands where the first one chosen stood; a delete before this one may
+    // have moved it up. Shown afresh, the list has only the place.
+    RowStore& rows = *job.list;
+    rows.setListIndex(rows.fills() == chosen.fills() ? rows.placeOfSerial(chosen.firstSerial()) : chosen.firstRow());
+  }
   MainView::get().RBScroller(-1);
 }
 

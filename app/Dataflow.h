@@ -111,7 +111,12 @@ QSet<QString> Handles(const QString& table);
 void DeleteRecord(const QString& table, const QString& handle);
 // Deletes the records of these handles in one transaction, with the bookkeeping of DeleteRecord.
 void DeleteRecords(const QString& table, const QStringList& handles);
+// Deletes the main list's selected rows and their records (n == -1: only when a row is
+// selected). A delete of a slice's worth is done when it returns; a longer one goes on in a
+// fiber, in slices between which the window takes its turns, after any delete under way.
 void DeleteMark(int n);
+// Whether a delete of DeleteMark is under way or waiting.
+bool Deleting();
 void AddRecord(int shelf);
 // Clears the custom-icon flag of one record, so that its list row shows the generic icon.
 void ClearCustomIcon(const QString& table, const QString& handle);

@@ -29,22 +29,21 @@ void Register(Window* window) { registered() = window; }
 ClosingAsks::ClosingAsks() {
   QuitState& now = EngineRun::get().Quit;
   now.closeLoop = loopLevel();
-  now.closePumps = Fiber::pumps();
 }
 
 ClosingAsks::~ClosingAsks() {
   if (!EngineRun::exists()) return;
   QuitState& now = EngineRun::get().Quit;
   now.closeLoop = -1;
-  now.closePumps = 0;
 }
 
 bool MayShow() {
   const QuitState* now = quit();
   if (!now || !now->asked) return true;
-  // Code run by an event inside the close routine (a fiber resumed, a timer, a question of its
-  // own that waits) runs in an event loop or pump above it.
-  return now->closeLoop >= 0 && now->closeLoop == loopLevel() && now->closePumps == Fiber::pumps() && !Fiber::current();
+  // Code run by an event inside the close routine (a timer, a fiber resumed, while a question of
+  // its own waits) runs in an event loop above it: the main stack runs none under its caller.
+  // A fiber the close routine ends unwinds on its own stack, at the close routine's level.
+  return now->closeLoop >= 0 && now->closeLoop == loopLevel() && !Fiber::current();
 }
 
 bool Ask(const QString& key) {

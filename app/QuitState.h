@@ -22,10 +22,9 @@ struct QuitState {
   bool done = false;
   // What runs right before the close routine (Ctrl+Q closes the windows in front there).
   std::function<void()> first;
-  // Where the close routine runs while it does (Prompts::ClosingAsks): the event loop's level
-  // and the main stack's event pumps under it; -1 while it does not.
+  // Where the close routine runs while it does (Prompts::ClosingAsks): the event loop's level;
+  // -1 while it does not.
   int closeLoop = -1;
-  int closePumps = 0;
 
   // A batch handed in (files opened with the program or dropped, a paste, the new-entry
   // sheet's addresses), with what it reads: a quit takes it in before the close routine runs,

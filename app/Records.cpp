@@ -2,6 +2,7 @@
 
 #include "app/EngineRun.h"
 #include "app/Errors.h"
+#include "platform/Fiber.h"
 #include "platform/Memory.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,8 @@ Records::Records(ItemRun& items)
 // The databases close in the order the program always closed them; what is still kept gets a
 // last chance to reach the files.
 Records::~Records() {
+  // A delete under way unwinds first, while what it works on still stands.
+  if (deleter_) deleter_->killNow();
   maxDB_.reset();
   tablesDB_.reset();
 }
@@ -203,6 +206,10 @@ void DeleteRecords(const QString& table, const QStringList& handles) {
   if (Records* r = ofRunIfAny()) r->DeleteRecords(table, handles);
 }
 void DeleteMark(int n) { ofRun().DeleteMark(n); }
+bool Deleting() {
+  const Records* r = ofRunIfAny();
+  return r && r->Deleting();
+}
 void AddRecord(int shelf) {
   if (Records* r = ofRunIfAny()) r->AddRecord(shelf);
 }

@@ -24,6 +24,7 @@ class QTimer;
 
 namespace zol {
 
+class Fiber;
 struct Item;
 class ItemRun;
 class RowStore;
@@ -102,7 +103,12 @@ class Records : public QObject {
   QSet<QString> Handles(const QString& table);
   void DeleteRecord(const QString& table, const QString& handle);
   void DeleteRecords(const QString& table, const QStringList& handles);
+  // Deletes the selected rows of the main list and their records (n == -1: only when a row is
+  // selected). A short delete is done when it returns; a longer one goes on in a fiber of the
+  // records' own, in slices, after any delete still under way.
   void DeleteMark(int n);
+  // Whether a delete of DeleteMark is under way or waiting.
+  bool Deleting() const;
   void AddRecord(int shelf);
   void ClearCustomIcon(const QString& table, const QString& handle);
   bool ListedRecords(const QString& table, const std::function<void(Dataflow::ListedRecord&&)>& record,
@@ -139,6 +145,7 @@ class Records : public QObject {
   // A delete's chosen rows, and how their rows leave the list (app/Dataflow.cpp).
   class ChosenRows;
   class Unlisting;
+  struct DeleteJob;
 
   // The texts of the statements a batch runs again and again, for a table.
   static QString insertMarkText(const QString& table);
@@ -153,8 +160,13 @@ class Records : public QObject {
   void retryUnsaved();
   void storeFailed();
   void commitWriteBacks();
-  void dropChosenItems(ChosenRows& chosen);
-  bool deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlisting& unlisting, const QString& table);
+  // turns: the work gives the window its turns, in the records' delete fiber.
+  void dropChosenItems(ChosenRows& chosen, bool turns);
+  bool deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen, Unlisting& unlisting, const QString& table,
+                      bool turns);
+  void runDelete(DeleteJob& job, bool turns);
+  // The body of the delete fiber: the deletes waiting, one after another.
+  void workDeletes();
 
   QImage rowPicture(const QByteArray& favicon, const QByteArray& favimask);
   // Decodes favicon bytes into the favicon picture and mask; whether they gave a picture.
@@ -171,6 +183,8 @@ class Records : public QObject {
 
   // Handles one delete statement takes.
   static constexpr qsizetype kDeletePerStatement = 500;
+  // The most records a delete takes at once, on its caller's stack: a slice's worth.
+  static constexpr qsizetype kDeleteAtOnce = 1000;
 
   ItemRun& items_;
 
@@ -220,6 +234,11 @@ class Records : public QObject {
   QTimer* idle_ = nullptr;
   // A write-back runs: no other starts inside it.
   bool writing_ = false;
+  // The deletes of DeleteMark waiting, the one under way first, and the fiber that works them
+  // off; whether a delete done at once, on its caller's stack, runs now.
+  std::deque<std::shared_ptr<DeleteJob>> deletes_;
+  QPointer<Fiber> deleter_;
+  bool deletingAtOnce_ = false;
   // Records listed that could not be stored and are not kept, and what the database said of the
   // last: the end of the run tells of them.
   int notStored_ = 0;

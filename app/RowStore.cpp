@@ -543,6 +543,11 @@ void RowStore::leaveRowsToProcessEnd() {
 
 int RowStore::rowOfSerial(quint32 serial, int near) const {
   if (hasRow(near) && at(near).serial == serial) return near;
+  const int low = placeOfSerial(serial);
+  return low < rowCount() && at(low).serial == serial ? low : -1;
+}
+
+int RowStore::placeOfSerial(quint32 serial) const {
   int low = 0;
   int high = rowCount();
   while (low < high) {
@@ -553,7 +558,7 @@ int RowStore::rowOfSerial(quint32 serial, int near) const {
       high = mid;
     }
   }
-  return low < rowCount() && at(low).serial == serial ? low : -1;
+  return low;
 }
 
 void RowStore::keepHandles() const {

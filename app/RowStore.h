@@ -98,6 +98,9 @@ class RowStore : public QAbstractTableModel {
   int removeSerials(std::span<const quint32> serials);
   // The row that carries the serial, -1 when it has gone; the row `near` is looked at first.
   int rowOfSerial(quint32 serial, int near = -1) const;
+  // Where the row of that serial stands, or stood: the first row whose serial is not below it
+  // (rowCount() when none is).
+  int placeOfSerial(quint32 serial) const;
   qint64 rowKey(int row) const { return hasRow(row) ? at(row).key : 0; }
   void deleteAllRows();
   // The program ends: the rows go as deleteAllRows takes them, but what they hold is left to the

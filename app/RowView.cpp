@@ -173,7 +173,8 @@ void HeadlessView::DebriefList() {
     const bool showFavicons = Preferences::ShowsFavicons();
     RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [](std::size_t) {
       if (App::get().Quitting()) return false;
-      if (Fiber::current()) Fiber::pause();
+      // No window waits for this list: on the main stack it is filled whole.
+      Fiber::pauseInFiber();
       return true;
     });
   } else {

@@ -17,6 +17,7 @@
 #include "bench/TurnWatch.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowInput.h"
 #include "ui/chrome/ListBox.h"
@@ -158,8 +159,13 @@ bool deleteCategory(int n, Run& run) {
   bench::KeyProbe keys(&main);
   bench::perfControl("enable\n");
   clock.start();
-  // The whole delete runs in the key's handler; the window takes other input between its slices.
+  // The key's handler starts the delete, which goes on in slices; the window takes other input
+  // between them.
   test::input::key(main.BookmarkList, Qt::Key_Backspace);
+  if (!test::spinUntil([] { return !Dataflow::Deleting(); }, 3600000)) {
+    std::fprintf(stderr, "the delete did not end\n");
+    return false;
+  }
   const qint64 end = clock.nsecsElapsed();
   bench::perfControl("disable\n");
   turns.stopAt(end);

@@ -16,6 +16,7 @@
 #include "bench/Start.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/Spin.h"
 #include "ui/main/Main.h"
 
 #include <QApplication>

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -125,21 +126,35 @@ TEST_F(PromptsTest, OnceAQuitIsAskedOnlyTheCloseRoutineItselfAsks) {
     EXPECT_EQ(answerer.texts().front(), Prompts::NotSavedText(3));
   }
   {
-    // A message of other work, from a turn of the events inside the close routine: a yield of
-    // its own, or the loop of its question.
+    // A message of other work: a timer or a fiber that runs in the loop of the close routine's
+    // question, or a fiber the close routine ends, which unwinds at the close routine's own
+    // level of the event loop, on its own stack.
     const test::ModalAnswerer answerer("Quit");
     int told = 0;
-    QTimer::singleShot(0, [&told] {
-      Prompts::Alert("Told inside a yield.");
-      ++told;
+    struct TellsAtItsEnd {
+      int& told;
+      ~TellsAtItsEnd() {
+        Prompts::Alert("Told as a fiber ends.");
+        ++told;
+      }
+    };
+    QPointer<Fiber> ended = Fiber::spawn(qApp, [&told] {
+      const TellsAtItsEnd tells{told};
+      Fiber::sleep(test::kHangMs);
     });
-    Fiber::yield();
+    ASSERT_TRUE(test::spinUntil([&] { return ended && ended->state() == Fiber::State::Sleeping; }));
+    delete ended.data();
+    EXPECT_EQ(told, 1);
     QTimer::singleShot(0, [&told] {
       Prompts::Alert("Told while the question waits.");
       ++told;
     });
+    Fiber::spawn(qApp, [&told] {
+      Prompts::Alert("Told by a fiber while the question waits.");
+      ++told;
+    });
     EXPECT_FALSE(Prompts::NotSaved(3));
-    EXPECT_EQ(told, 2);
+    EXPECT_EQ(told, 3);
     ASSERT_EQ(answerer.count(), 1);
     EXPECT_EQ(answerer.texts().front(), Prompts::NotSavedText(3));
   }

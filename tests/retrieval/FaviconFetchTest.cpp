@@ -575,12 +575,9 @@ TEST(SilentNameServer, FaviconLookUpsWaitTheirTurnAndEveryPageIsWritten) {
 
 TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingNests) {
   if (!std::getenv(kSilentChild)) GTEST_SKIP() << "runs under the test above, in a network namespace of its own";
-  // The deepest the main stack's yields, sleeps and waits went, seen from a timer that runs at
-  // every turn of every event loop.
-  int deepest = 0;
-  QTimer sampler;
-  QObject::connect(&sampler, &QTimer::timeout, [&] { deepest = std::max(deepest, Fiber::pumps()); });
-  sampler.start(0);
+  // Nothing asks for a yield, sleep or wait on the main stack, where the event loop would have
+  // run the timers' work inside itself.
+  const int mainStackWaits = Fiber::mainStackWaits();
   server.maxRequests = 1 << 20;
   int delayMs = 0;
   bool iconsFound = false;
@@ -652,7 +649,7 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       const QByteArray host = (c.iconsFound ? "icon-" : "slow-") + QByteArray::number(i) + ".example";
       EXPECT_TRUE(names.names().contains(host)) << c.name << " " << i;
     }
-    EXPECT_LE(deepest, 1) << c.name;
+    EXPECT_EQ(Fiber::mainStackWaits(), mainStackWaits) << c.name;
     first += c.pages;
   }
 }

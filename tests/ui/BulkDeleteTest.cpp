@@ -131,11 +131,13 @@ class BulkDelete : public test::TwoCategories {
     list->setFocus();
   }
 
-  // Backspace through the window, then the wait until its handler has ended.
+  // Backspace through the window, then the wait until its handler and the delete it started
+  // have ended.
   static void pressDelete() {
     Main& main = Main::get();
     test::input::key(main.BookmarkList, Qt::Key_Backspace);
-    ASSERT_TRUE(spinUntil([&] { return !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return !InputGate::busy(&main) && InputGate::waiting(&main) == 0 && !Dataflow::Deleting(); }));
     // A refill that the delete brought lists a long category between the window's turns.
     ASSERT_TRUE(test::listFilled());
   }
@@ -306,7 +308,9 @@ TEST_F(BulkDelete, ACategoryClickDuringALongDeleteShowsThatCategoryWhole) {
     test::input::click(categories->viewport(), categories->visualRect(categories->model()->index(0, 0)).center());
   });
   pressDelete();
-  ASSERT_TRUE(spinUntil([&] { return click.done() && !InputGate::busy(&main) && InputGate::waiting(&main) == 0; }));
+  ASSERT_TRUE(spinUntil([&] {
+    return click.done() && !InputGate::busy(&main) && InputGate::waiting(&main) == 0 && !Dataflow::Deleting();
+  }));
   EXPECT_EQ(shownTable(), "Table_1");
   EXPECT_TRUE(sameHandles(listed(), others));
   EXPECT_TRUE(sameHandles(stored("Table_1"), others));
