@@ -7,6 +7,7 @@
 #include "app/RowStore.h"
 #include "app/RowView.h"
 #include "formats/addresslist/AddressList.h"
+#include "platform/Fiber.h"
 #include "platform/Files.h"
 #include "platform/NetworkStatus.h"
 #include "platform/Sanitizer.h"
@@ -185,12 +186,24 @@ TEST(Extract, AWebLocationGivesItsUrlKeyInXmlOrBinaryForm) {
     return writeIn(home.path(), name, binaryPlist(home.path(), xml));
   };
   EXPECT_EQ(Processor::Extract(writeIn(home.path(), "xml.webloc", withOthers)), "http://b.org/?a=1&b=2");
-  EXPECT_EQ(Processor::Extract(binary("binary.webloc", withOthers)), "http://b.org/?a=1&b=2");
+  // A binary list is converted by plistutil, which the program waits for in the intake's fiber.
+  const auto extractInFiber = [](const QString& path) {
+    QString url;
+    bool ended = false;
+    Fiber fiber([&] {
+      url = Processor::Extract(path);
+      ended = true;
+    });
+    fiber.run();
+    EXPECT_TRUE(test::spinUntil([&] { return ended; }));
+    return url;
+  };
+  EXPECT_EQ(extractInFiber(binary("binary.webloc", withOthers)), "http://b.org/?a=1&b=2");
   EXPECT_EQ(Processor::Extract(writeIn(home.path(), "lf.webloc", plistOf("\t<key>URL</key>\n\t<string>http://c.org/</string>\n").replace('\n', "\r\n"))),
             "http://c.org/");
   // A property list without the key gives nothing.
   EXPECT_EQ(Processor::Extract(writeIn(home.path(), "none.webloc", withoutUrl)), QString());
-  EXPECT_EQ(Processor::Extract(binary("none-binary.webloc", withoutUrl)), QString());
+  EXPECT_EQ(extractInFiber(binary("none-binary.webloc", withoutUrl)), QString());
   // Anything else keeps to its first string.
   EXPECT_EQ(Processor::Extract(writeIn(home.path(), "loose.webloc", "junk <string>http://d.org/</string> <string>x</string>")),
             "http://d.org/");
