@@ -114,6 +114,8 @@ TEST_F(Retrieval, FinishedItemsLeaveNoSocketsLookUpsOrItemsBehind) {
   const auto lookUps = EngineRun::get().findChildren<DNSLookup1*>().size();
   paste(urls);
   ASSERT_TRUE(spinUntil(runEnded, 30000));
+  // The records are written as the pages are read; the favicons' fetches end after them.
+  ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; }));
   QPointer<QObject> first = test::pages().NetSockets().front();
   ASSERT_TRUE(spinUntil([&] { return first.isNull(); }));
   EXPECT_TRUE(
