@@ -260,8 +260,6 @@ void Fiber::pauseInFiber() {
   if (current()) pause();
 }
 
-int Fiber::pumps() { return 0; }
-
 int Fiber::mainStackWaits() { return s_mainStackWaits; }
 
 Fiber* Fiber::spawn(QObject* owner, std::function<void()> body) {

@@ -76,9 +76,6 @@ class Fiber : public QObject {
 
   // The fiber whose stack is running, or nullptr on the main stack.
   static Fiber* current();
-  // How many yields, sleeps and waits of code on the main stack are letting events run now.
-  // None ever does: always 0. Kept only for the callers not yet rid of it.
-  static int pumps();
   // How many yields, pauses, sleeps and waits were asked for on the main stack in this
   // process, where none runs. The tests fail a test during which this grows.
   static int mainStackWaits();
