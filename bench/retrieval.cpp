@@ -219,6 +219,16 @@ Batch runBatch(const QString& category, const QStringList& urls, int limit) {
   return batch;
 }
 
+// The program started with the bookmarks view shown, the network up and "Auto retrieval" on.
+bool startRetrieving(test::Program& program) {
+  if (!program.start()) return false;
+  test::loaderDone();
+  Tabs::Swap("Bookmarks");
+  platform::setNetworkAvailableForTesting(true);
+  Main::get().Dryswitch->setValue(true);
+  return true;
+}
+
 // A run of the program: the batch of N pages, then one of pages that each keep a connection
 // waiting, whose CPU is nearly all the part that grows with the batch's duration. Prints
 // "ms cpuPerPageMs cpuPerSecondMs memBefore memAfter memSettled shown".
@@ -231,11 +241,7 @@ int runProgram(const QByteArray& base, int n, int limit) {
   }
   // No modal answerer: its polling would count as the program's CPU.
   test::Program program;
-  if (!program.start()) return 1;
-  test::loaderDone();
-  Tabs::Swap("Bookmarks");
-  platform::setNetworkAvailableForTesting(true);
-  Main::get().Dryswitch->setValue(true);
+  if (!startRetrieving(program)) return 1;
   const bool shown = Main::get().isVisible();
   const double before = memoryMB("VmRSS");
   const Batch pages = runBatch("Bench", urls, limit);
@@ -262,11 +268,7 @@ int runCoded(const QByteArray& base, const QByteArray& path, int n, int limit, b
   QStringList urls;
   for (int i = 0; i < n; ++i) urls << QString::fromLatin1(base + "/" + path + "/page" + QByteArray::number(i));
   test::Program program;
-  if (!program.start()) return 1;
-  test::loaderDone();
-  Tabs::Swap("Bookmarks");
-  platform::setNetworkAvailableForTesting(true);
-  Main::get().Dryswitch->setValue(true);
+  if (!startRetrieving(program)) return 1;
   (*Cache::Masterprefs()->Find("QVAutoretDataCutoff"))->Value = false;
   const double before = memoryMB("VmRSS");
   QElapsedTimer clock;

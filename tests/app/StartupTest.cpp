@@ -351,6 +351,21 @@ const UnopenedFile kUnopenedFiles[] = {
 
 class UnopenedBookmarksFile : public ::testing::TestWithParam<UnopenedFile> {};
 
+// A home whose bookmarks view has one category "Kept", the program stopped.
+void homeWithOneCategory(test::Program& program) {
+  ASSERT_TRUE(program.start());
+  Tabs::Swap("Bookmarks");
+  ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
+  program.stop();
+}
+
+// A list of two addresses in the home, to open with the program.
+QString twoAddressList(test::Program& program) {
+  QFile list(program.home().path() + "/list.txt");
+  if (list.open(QIODevice::WriteOnly)) list.write("http://127.0.0.1:1/one\nhttp://127.0.0.1:1/two\n");
+  return list.fileName();
+}
+
 }  // namespace
 
 // A start whose bookmarks file cannot be opened takes in nothing it cannot store: a list opened
@@ -360,10 +375,7 @@ TEST_P(UnopenedBookmarksFile, RefusesInputWithItsReason) {
   const UnopenedFile& u = GetParam();
   test::ModalAnswerer answers;
   test::Program program;
-  ASSERT_TRUE(program.start());
-  Tabs::Swap("Bookmarks");
-  ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
-  program.stop();
+  ASSERT_NO_FATAL_FAILURE(homeWithOneCategory(program));
   const QString file = program.home().supportFolder() + "/data/bookmarks.data";
   const auto held = u.damage(file);
   if (held && !held->made()) GTEST_SKIP() << held->why().toStdString();
@@ -373,11 +385,8 @@ TEST_P(UnopenedBookmarksFile, RefusesInputWithItsReason) {
   ASSERT_EQ(answers.texts(), QStringList{"Error: Cannot retreive bookmark data."});
   Main& main = Main::get();
   ASSERT_EQ(main.CategoryList->rowCount(), 1);
-  QFile list(program.home().path() + "/list.txt");
-  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-  list.write("http://127.0.0.1:1/one\nhttp://127.0.0.1:1/two\n");
-  list.close();
-  AppWiring::Event_OpenDocument(list.fileName());
+  const QString list = twoAddressList(program);
+  AppWiring::Event_OpenDocument(list);
   ASSERT_TRUE(test::spinUntil([&] { return answers.count() == 2; })) << answers.texts().join(" / ").toStdString();
   EXPECT_EQ(answers.texts().last(), Prompts::NotWritableText("Nothing was taken in", u.why));
   EXPECT_FALSE(Dataflow::AddTable("New", "Bookmarks"));
@@ -400,10 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Files, UnopenedBookmarksFile, testing::ValuesIn(kUnopen
 TEST(Startup, AReadOnlyStructureFileStillListsItsCategoriesAndTakesBookmarksIn) {
   test::ModalAnswerer answers;
   test::Program program;
-  ASSERT_TRUE(program.start());
-  Tabs::Swap("Bookmarks");
-  ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
-  program.stop();
+  ASSERT_NO_FATAL_FAILURE(homeWithOneCategory(program));
   const QString file = program.home().supportFolder() + "/data/bookmarks_hierarchy.data";
   const test::ReadOnlyPlace held(file);
   if (!held.made()) GTEST_SKIP() << held.why().toStdString();
@@ -412,12 +418,9 @@ TEST(Startup, AReadOnlyStructureFileStillListsItsCategoriesAndTakesBookmarksIn) 
   EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
   Main& main = Main::get();
   ASSERT_EQ(main.CategoryList->rowCount(), 1);
-  QFile list(program.home().path() + "/list.txt");
-  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-  list.write("http://127.0.0.1:1/one\nhttp://127.0.0.1:1/two\n");
-  list.close();
+  const QString list = twoAddressList(program);
   test::setAutoRetrieval(program, false);
-  AppWiring::Event_OpenDocument(list.fileName());
+  AppWiring::Event_OpenDocument(list);
   ASSERT_TRUE(test::spinUntil([&] { return Dataflow::CountRecords(main.selectedTable(), false) == 2; }));
   EXPECT_EQ(main.BookmarkList->rowCount(), 2);
   EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
