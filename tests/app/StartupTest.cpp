@@ -422,7 +422,8 @@ TEST(Startup, AReadOnlyStructureFileStillListsItsCategoriesAndTakesBookmarksIn) 
   test::setAutoRetrieval(program, false);
   AppWiring::Event_OpenDocument(list);
   ASSERT_TRUE(test::spinUntil([&] { return Dataflow::CountRecords(main.selectedTable(), false) == 2; }));
-  EXPECT_EQ(main.BookmarkList->rowCount(), 2);
+  // The list is filled again between the window's turns once the batch has ended.
+  EXPECT_TRUE(test::spinUntil([&] { return main.BookmarkList->rowCount() == 2; }));
   EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
   program.stop();
 }
