@@ -5,7 +5,7 @@ BUILD ?= build
 SANITIZED_BUILD ?= build-sanitized
 JOBS ?= $(shell nproc)
 
-PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-svg-dev \
+PACKAGES = cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-svg-dev \
   libqt6sql6-sqlite qt6-image-formats-plugins libboost-context-dev libxml2-dev zlib1g-dev \
   libxcb1-dev libgtest-dev googletest curl whois libplist-utils xvfb xauth xclip clang aria2 axel \
   fonts-dejavu-core fonts-liberation2 desktop-file-utils shared-mime-info

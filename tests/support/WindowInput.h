@@ -270,6 +270,12 @@ inline void keyToFocus(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
   if (::QWindow* focused = QGuiApplication::focusWindow()) QTest::keyClick(focused, k, mods);
 }
 
+// A key handed to a top-level window through the window system's interface, as the platform
+// hands X's keys on (a press meets the shortcut map first), stamped with the given time and
+// marked as a repeat or not.
+void windowSystemKey(::QWindow* window, quint64 time, QEvent::Type type, Qt::Key key, const QString& text,
+                     bool repeat);
+
 // A key held down, as X11 delivers it to whichever window has the keyboard at each event: the
 // press, the repeats while it is held, the release, stamped with the window system's clock.
 // QTest stamps each key with the moment it sends it and cannot give two keys one time, nor mark
@@ -334,13 +340,7 @@ class HeldKey {
   void send(QEvent::Type type, int atMs, bool repeat, ::QWindow* to = nullptr) {
     ::QWindow* focused = to ? to : QGuiApplication::focusWindow();
     if (!focused) return;
-    const quint64 time = pressedAt_ + quint64(atMs);
-    // A press meets the shortcut map first, as the window system's does.
-    if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(focused, time, key_, {}, text_, repeat)) return;
-    QKeyEvent e(type, key_, Qt::NoModifier, text_, repeat);
-    e.setTimestamp(time);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    QCoreApplication::sendEvent(focused, &e);
+    windowSystemKey(focused, pressedAt_ + quint64(atMs), type, key_, text_, repeat);
     QCoreApplication::processEvents();
   }
 
