@@ -11,6 +11,7 @@
 #include "retrieval/Processor.h"
 #include "tests/downloads/DownloadFixture.h"
 #include "tests/prefs/PrefsTestSupport.h"
+#include "tests/retrieval/IcoWriter.h"
 #include "tests/support/EngineProgram.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/HttpServer.h"
@@ -34,7 +35,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QDomDocument>
@@ -42,7 +42,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
@@ -515,17 +514,6 @@ namespace {
 
 constexpr char kSilentQuitChild[] = "ZOL_SILENT_QUIT_CHILD";
 
-// A small favicon, as a PNG.
-QByteArray pngIcon() {
-  QImage picture(16, 16, QImage::Format_RGB32);
-  picture.fill(0xFF3366CC);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "PNG");
-  return bytes;
-}
-
 // What the program wrote of page N: its title, whether it is processed, whether it has an icon.
 QMap<QString, QStringList> pagesWritten(const TempHome& home) {
   QMap<QString, QStringList> out;
@@ -587,7 +575,7 @@ TEST(QuitDuringRetrieval, UnderASilentNameServerAnEndFromOutsideLosesNoPage) {
     if (!names.addInterface()) GTEST_SKIP() << names.why().toStdString();
     HttpServer server;
     const QByteArray port = QByteArray::number(server.port());
-    const QByteArray icon = pngIcon();
+    const QByteArray icon = PngBytes(16, 16, 0xFF3366CC);
     server.setHandler([&](const HttpRequest& q) {
       if (q.target == "/x.ico") return HttpReply::Text(200, icon, "image/png");
       const QByteArray n = q.target.mid(2);

@@ -117,9 +117,9 @@ QByteArray WriteIco(const std::vector<IcoEntry>& entries, std::optional<int> cou
   return out;
 }
 
-QByteArray PngBytes(int width, int height) {
+QByteArray PngBytes(int width, int height, QRgb fill) {
   QImage image(width, height, QImage::Format_ARGB32);
-  image.fill(qRgba(10, 20, 30, 255));
+  image.fill(fill);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

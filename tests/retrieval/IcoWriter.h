@@ -39,7 +39,7 @@ QByteArray IcoImage(const IcoEntry& entry);
 // number of entries the header announces.
 QByteArray WriteIco(const std::vector<IcoEntry>& entries, std::optional<int> count = {});
 
-// A small PNG file of the given size.
-QByteArray PngBytes(int width, int height);
+// A small PNG file of the given size, filled with one colour.
+QByteArray PngBytes(int width, int height, QRgb fill = qRgba(10, 20, 30, 255));
 
 }  // namespace zol::test

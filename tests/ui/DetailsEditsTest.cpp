@@ -5,6 +5,7 @@
 #include "platform/NetworkStatus.h"
 #include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
+#include "tests/retrieval/IcoWriter.h"
 #include "tests/support/EngineProgram.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
@@ -18,8 +19,6 @@
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -186,13 +185,7 @@ TEST_F(DetailsEdits, ASaveWhileTheFaviconIsOnItsWayKeepsItsTitleAndTheRowGetsThe
   const QRgb generic = list->rowPicture(0).pixel(8, 8) & 0xFFFFFF;
   ASSERT_NE(generic, 0x3366CCu);
 
-  QImage icon(16, 16, QImage::Format_RGB32);
-  icon.fill(0xFF3366CC);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  icon.save(&buffer, "PNG");
-  server.answerStalled(test::HttpReply::Text(200, png, "image/png"));
+  server.answerStalled(test::HttpReply::Text(200, test::PngBytes(16, 16, 0xFF3366CC), "image/png"));
   ASSERT_TRUE(spinUntil([&] { return stored(a, "fCustomIcon").toInt() == 1; }));
   EXPECT_FALSE(stored(a, "fFavicon").isNull());
   EXPECT_EQ(stored(a, "fTitle").toString(), "Mine");
