@@ -27,6 +27,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -205,12 +206,13 @@ TEST_F(MainBars, NarrowModeSwitchesOnceAtEachCrossingOf560) {
                         {561, false, true}, {560, false, false}, {600, false, false}, {559, true, true}};
   ASSERT_FALSE(m.Minimized);
   for (const Step& s : steps) {
-    const quint64 builds = m.barBuilds_;
+    // A bar built anew has a first button of its own.
+    const QPointer<Canvas> first = m.Abaritem(1);
     resizeContent(s.width, 359);
     QCoreApplication::processEvents();
     ASSERT_EQ(m.content()->width(), s.width);
     EXPECT_EQ(m.Minimized, s.narrow) << s.width;
-    EXPECT_EQ(m.barBuilds_ != builds, s.rebuilt) << s.width;
+    EXPECT_EQ(!first || m.Abaritem(1) != first.data(), s.rebuilt) << s.width;
     const auto bar = buttons();
     ASSERT_EQ(bar.size(), 3u) << s.width;
     EXPECT_EQ(bar[0]->width(), labelWidth(s.narrow ? "Add" : "Add Bookmark")) << s.width;

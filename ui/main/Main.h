@@ -192,7 +192,6 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void CreateSplitter();
   void DestroyActionbar();
   int gripPress_ = -1;  // where in the grip it was pressed; -1 while it is not held
-  quint64 barBuilds_ = 0;  // how often the action bar was built
   // Category commands and the window's commands: the new-category button, the gear button and
   // its category menu, "Get Info…".
   void CreateCommands();

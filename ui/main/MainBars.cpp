@@ -63,7 +63,6 @@ void Main::DestroyActionbar() {
 }
 
 void Main::Actionbar() {
-  ++barBuilds_;
   const QFont font = platform::font(QStringLiteral("System"), 11);
   const QFontMetricsF metrics(font);
   const std::size_t column = Minimized ? 1 : 0;
