@@ -521,7 +521,9 @@ bool ZolTCP::Redirect(const QByteArray& response) {
 bool ZolTCP::Globalize(const QByteArray& line, int start) {
   Reader.Clear();
   if (start <= 4) return false;
-  const QString url = http::PlainText(http::RefreshURL(line, start));
+  QString url = http::PlainText(http::RefreshURL(line, start));
+  // Two slashes begin a host, on the page's own scheme, as in a Location; one begins a path.
+  if (url.startsWith(QLatin1String("//"))) url.prepend(QLatin1String("http:"));
   if (url.startsWith(QLatin1Char('/'))) {
     Location = url;
     Aquire();

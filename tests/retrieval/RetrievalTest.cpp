@@ -262,12 +262,19 @@ TEST_F(Retrieval, AddressesReachTheServerAsTheyAreWritten) {
       {false, "///x"},      {false, "//:80/x"},     {false, "http://u:p@/x"},     {false, "http://?q=1"},
       {false, "http://#f"}, {false, "http://"},     {false, "HTTP:///x"},         {false, "http://[]/x"},
       {true, "http://"},    {true, "http:///x"},    {true, "http://:80/"},        {true, "http://@/x"},
-      {true, "http://?q"},  {true, "ftp://"},       {true, "http://[::1g]:80/x"},
+      {true, "http://?q"},  {true, "ftp://"},       {true, "http://[::1g]:80/x"}, {true, "//"},
+      {true, "///x"},
   };
   server.setHandler([&](const test::HttpRequest& r) {
     if (r.target == "/favicon.ico") return test::HttpReply::Text(404, "none");
     if (r.target == "/full") return test::HttpReply::Redirect(302, "http://" + here + "?k=L1");
     if (r.target == "/relative") return test::HttpReply::Redirect(302, "//" + here + "?k=L2");
+    if (r.target == "/refreshed") {
+      test::HttpReply reply = test::HttpReply::Text(
+          200, "<html><head><meta http-equiv=\"Refresh\" content=\"0; URL=//" + here + "?k=R2\"></head></html>");
+      reply.contentLength = false;
+      return reply;
+    }
     if (r.target == "/secure") return test::HttpReply::Redirect(302, "https://" + here + "/landed");
     if (r.target == "/bracketed") return test::HttpReply::Redirect(302, "http://[::1g]:" + here.mid(10) + "/landed");
     if (r.target.startsWith("/nowhere/")) {
@@ -292,6 +299,7 @@ TEST_F(Retrieval, AddressesReachTheServerAsTheyAreWritten) {
       {"http://HERE#top", "GET / HTTP/1.0", "At /"},
       {"http://HERE/full", "GET /?k=L1 HTTP/1.0", "At /?k=L1"},
       {"http://HERE/relative", "GET /?k=L2 HTTP/1.0", "At /?k=L2"},
+      {"http://HERE/refreshed", "GET /?k=R2 HTTP/1.0", "At /?k=R2"},
       {"https://HERE/plain?secret=1", "", sslError},
       {"http://HERE/secure", "GET /secure HTTP/1.0", sslError},
       {"http://[::1g]:8080/typed", "", dnsError},
