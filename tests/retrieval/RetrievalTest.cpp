@@ -425,6 +425,8 @@ TEST_F(Retrieval, AConnectionLimitBelowOneCountsAsOne) {
     stalling = false;
     server.closeAll();
     ASSERT_TRUE(spinUntil(runEnded)) << "limit " << limit;
+    // The favicons' fetches, which end after the records, ask the server nothing more.
+    ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; })) << "limit " << limit;
   }
 }
 
