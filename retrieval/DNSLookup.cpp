@@ -55,7 +55,6 @@ bool HostLookup::LookupName(const QString& host) {
     return true;
   }
   host_ = host;
-  if (places_ == Places::Pages) StartLimit();
   const std::size_t kind = kindOf(places_);
   if (s_resolver.with[kind] < kPlaces[kind] && s_resolver.waiting[kind].empty()) {
     Resolve();
@@ -69,7 +68,7 @@ bool HostLookup::LookupName(const QString& host) {
 void HostLookup::Resolve() {
   const std::size_t kind = kindOf(places_);
   ++s_resolver.with[kind];
-  if (!limit_.isActive()) StartLimit();
+  StartLimit();
   // The answer goes to the application object, which outlives the look-up: the place is given
   // back when the resolver is done with the name, also after the look-up was dropped. A dropped
   // one is never aborted, which would leave its place uncounted while a resolver thread still

@@ -8,7 +8,8 @@
 namespace zol {
 
 // Asynchronous host-name resolution: one GotAddress per address found, IPv4 addresses first,
-// or one Error. A look-up that does not answer within Maxtime seconds ends with Error.
+// or one Error. A look-up that does not answer within Maxtime seconds of its name being asked
+// ends with Error.
 //
 // The system resolver works on a fixed number of names at once, for the whole process; a name
 // handed to it beyond them waits in its queue, unseen, behind names that may never end. So a
@@ -21,8 +22,9 @@ class HostLookup : public QObject {
   Q_OBJECT
 
  public:
-  // Whose places a look-up takes. A page look-up's time limit counts its wait for a place, since
-  // its page holds a connection meanwhile; a favicon look-up's runs once the resolver has it.
+  // Whose places a look-up takes. Its time limit runs once the resolver has its name: a wait in
+  // line behind names that never end is no answer about its own name, and a page keeps its
+  // connection meanwhile.
   enum class Places { Pages, Favicons };
 
   explicit HostLookup(Places places, QObject* parent = nullptr);

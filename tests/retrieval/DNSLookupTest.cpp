@@ -187,18 +187,21 @@ TEST(HostLookup, UnderASilentNameServerALookUpGetsItsTurnOrNeverTakesOne) {
        Report::Address, Report::Address, "icon-a.example", true},
       {"a page look-up behind favicon look-ups that never end", 0, n, Kind::Page, "icon-b.example", 600, Drop::None,
        Report::Address, Report::Address, "icon-b.example", true},
-      // Its time limit runs only once the resolver has it.
+      // Its time limit runs only once the resolver has it, for a page as for a favicon: a wait in
+      // line behind names that never end says nothing of its own name.
       {"a favicon look-up in line for a place", 0, n, Kind::Favicon, "icon-c.example", 0.2, Drop::None, Report::Nothing,
        Report::Address, "icon-c.example", true},
+      {"a page look-up in line for a place, a short limit", n, 0, Kind::Page, "icon-g.example", 0.2, Drop::None,
+       Report::Nothing, Report::Address, "icon-g.example", true},
       {"a page look-up in line for a place", n, 0, Kind::Page, "icon-d.example", 600, Drop::None, Report::Nothing,
        Report::Address, "icon-d.example", true},
       {"a page look-up in line, closed", n, 0, Kind::Page, "never-e.example", 600, Drop::Closed, Report::Nothing,
        Report::Nothing, "never-e.example", false},
       {"a page look-up in line, deleted", n, 0, Kind::Page, "never-f.example", 600, Drop::Deleted, Report::Nothing,
        Report::Nothing, "never-f.example", false},
-      // A page holds its connection while its look-up waits: the wait counts.
-      {"a page look-up in line, out of its time", n, 0, Kind::Page, "never-g.example", 0.2, Drop::None, Report::Error,
-       Report::Error, "never-g.example", false},
+      // Once the resolver has it, its limit ends it whatever the name server does.
+      {"a page look-up out of its time", 0, 0, Kind::Page, "never-h.example", 0.2, Drop::None, Report::Error,
+       Report::Error, "never-h.example", true},
       // The resolver would ask the name server for the address's own name.
       {"an address written in numbers, every place held", n, n, Kind::Page, "10.1.2.3", 600, Drop::None,
        Report::Address, Report::Address, "3.2.1.10.in-addr.arpa", false},

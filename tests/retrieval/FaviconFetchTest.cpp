@@ -5,6 +5,7 @@
 #include "app/RowStore.h"
 #include "app/Writeback.h"
 #include "platform/Fiber.h"
+#include "retrieval/DNSLookup.h"
 #include "retrieval/PageEngine.h"
 #include "tests/retrieval/HttpFixture.h"
 #include "tests/retrieval/IcoWriter.h"
@@ -596,11 +597,18 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
   struct Case {
     const char* name;
     int connections;
-    int pages;         // on 127.0.0.1, each with its icon on a host of its own
+    int pages;         // each with its icon on a host of its own
     int delayMs;       // before each page's answer
     bool iconsFound;   // the name server answers the icons' hosts at once, or never
     bool neverBefore;  // each page follows one on a host the name server never answers
+    int neverFirst = 0;          // pages on hosts never answered, listed before all the others
+    bool pagesLookedUp = false;  // the pages' own hosts are names answered at once, else 127.0.0.1
   };
+  // Page names the resolver is given at once; the others wait in line.
+  constexpr int kPagePlaces = 11;
+  // A page look-up's own time limit.
+  constexpr int kPageLookUpMs = 30000;
+  const QString noRecords = QString::fromUtf8("\u2716 Error - No DNS Records Found");
   const Case cases[] = {
       // Many more pages than slots, so that the queue waits behind nine busy slots: all at once,
       // and one at a time, each queued after the one before has been taken from the queue.
@@ -609,26 +617,52 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       // More pages on hosts never answered than the resolver works on at once, all admitted
       // before the first icon's host is looked up.
       {"pages on hosts never answered, each before a page whose icon is found", 50, 24, 0, true, true},
+      // Pages whose hosts are answered at once, in line behind more names never answered than the
+      // resolver takes: a page's look-up runs out of time only once its name is asked, so they
+      // wait their turn, holding their connections, and are fetched once the places free.
+      {"pages in line behind hosts never answered", 60, 20, 0, true, false, 40, true},
   };
   int first = 0;
   for (const Case& c : cases) {
+    // The resolver is done with the names of the rows before, let go as their name servers ended.
+    ASSERT_TRUE(spinUntil([] { return HostLookup::Resolving() == 0; })) << c.name;
     // Each icon look-up ends with the name server's one try of a second; a page's host never
-    // answered stays with the resolver through the row.
-    test::SilentNameServer names(c.neverBefore ? 30 : 1, c.neverBefore ? 5 : 1);
+    // answered stays with the resolver through the row, or until the name server lets it go.
+    const bool pagesHeld = c.neverBefore || c.neverFirst > 0;
+    test::SilentNameServer names(pagesHeld ? 30 : 1, pagesHeld ? 5 : 1);
     if (!names.ready()) GTEST_SKIP() << names.why().toStdString();
     names.answerAtOnce("icon-");
     Cache::Maxbookmarks()->Value = c.connections;
     delayMs = c.delayMs;
     iconsFound = c.iconsFound;
     QStringList listed;
+    QStringList neverFirst;
     QStringList urls;
+    for (int i = first; i < first + c.neverFirst; ++i) {
+      neverFirst << "http://never-first-" + QString::number(i) + ".example:" + port + "/n" + QString::number(i);
+      listed << neverFirst.last();
+    }
     for (int i = first; i < first + c.pages; ++i) {
       const QByteArray path = "/p" + QByteArray::number(i);
       if (c.neverBefore) listed << "http://never-" + QString::number(i) + ".example:" + port + path;
-      urls << QString::fromLatin1(server.url(path));
+      urls << (c.pagesLookedUp ? "http://icon-page-" + QString::number(i) + ".example:" + port + path
+                               : QString::fromLatin1(server.url(path)));
       listed << urls.last();
     }
     paste(listed);
+    const auto processed = [&](const QStringList& among) {
+      return std::count_if(among.cbegin(), among.cend(),
+                           [&](const QString& url) { return record(url)["fProcessed"] == "1"; });
+    };
+    if (c.neverFirst > 0) {
+      // The names the resolver was given first run out of their time; the pages in line have lost
+      // none of theirs.
+      ASSERT_TRUE(spinUntil([&] { return processed(neverFirst) >= kPagePlaces; }, kPageLookUpMs + kHangMs)) << c.name;
+      QTest::qWait(100);
+      EXPECT_EQ(processed(neverFirst), kPagePlaces) << c.name;
+      EXPECT_EQ(processed(urls), 0) << c.name;
+      names.letGo();
+    }
     // A page is written when it is read, and its icon added when its favicon comes.
     const auto written = [&] {
       return std::count_if(urls.cbegin(), urls.cend(), [&](const QString& url) {
@@ -648,6 +682,11 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       // Its look-up went to the name server, which answered it at once or never.
       const QByteArray host = (c.iconsFound ? "icon-" : "slow-") + QByteArray::number(i) + ".example";
       EXPECT_TRUE(names.names().contains(host)) << c.name << " " << i;
+    }
+    // Each page listed first asked for its name in turn, and ended without it.
+    for (int i = first; i < first + c.neverFirst; ++i) {
+      EXPECT_EQ(record(neverFirst[i - first])["fTitle"], noRecords) << c.name << " " << i;
+      EXPECT_TRUE(names.names().contains("never-first-" + QByteArray::number(i) + ".example")) << c.name << " " << i;
     }
     EXPECT_EQ(Fiber::mainStackWaits(), mainStackWaits) << c.name;
     first += c.pages;
