@@ -880,11 +880,17 @@ bool Records::WriteRetrieved(const QString& table, const QString& handle, const 
   return true;
 }
 
-bool Records::WriteRetrievedIcon(const QString& table, const QString& handle, const QByteArray& favicon,
+bool Records::WriteRetrievedIcon(const QString& table, const QString& handle, bool custom, const QByteArray& favicon,
                                  const QByteArray& favimask) {
   if (!records(table)) return false;
   // Still unset since the page was written back, unless the user has chosen meanwhile.
   OpenWriteBacks();
+  if (!custom) {
+    return MaxDB()->execute("UPDATE " + table +
+                                " SET fCustomIcon = CASE WHEN fCustomIcon IS NULL THEN 0 ELSE fCustomIcon END" +
+                                byHandle(table),
+                            {handle});
+  }
   return MaxDB()->execute("UPDATE " + table +
                               " SET fCustomIcon = CASE WHEN fCustomIcon IS NULL THEN 1 ELSE fCustomIcon END,"
                               " fFavicon = CASE WHEN fFavicon IS NULL THEN ? ELSE fFavicon END,"

@@ -120,9 +120,10 @@ class Records : public QObject {
   int CountRecords(const QString& table, bool processedOnly) const;
   bool WriteRetrieved(const QString& table, const QString& handle, const Dataflow::Retrieved& found,
                       QString* keptTitle);
-  // Adds the icon of a favicon whose fetch ended to a record written back without it; an icon
-  // column the user set meanwhile keeps the user's value. False when the table does not take it.
-  bool WriteRetrievedIcon(const QString& table, const QString& handle, const QByteArray& favicon,
+  // Adds what a favicon whose fetch ended gave to a record written back without it: its icon when
+  // custom, else False for fCustomIcon alone; an icon column the user set meanwhile keeps the
+  // user's value. False when the table does not take it.
+  bool WriteRetrievedIcon(const QString& table, const QString& handle, bool custom, const QByteArray& favicon,
                           const QByteArray& favimask);
   void OpenWriteBacks();
   bool MarkEnded(const QString& table, const QString& handle, const QString& text);

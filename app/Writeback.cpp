@@ -202,11 +202,10 @@ void Records::writeBack(int shelf, const QByteArray& favicon) {
     icon = known ? known->favicon : PictureBytes::ToBytes(faviPicture_);
     mask = known ? known->favimask : PictureBytes::ToBytes(faviMask_);
   }
-  // A page written back already gets only its icon, if its favicon gave one.
+  // A page written back already gets only what its favicon gave: its icon, or False.
   const bool pageWritten = item->PageWritten;
-  bool written = true;
-  if (!pageWritten) written = writeFields(shelf, *item, false, icon, mask);
-  else if (item->CustomIcon) written = WriteRetrievedIcon(item->Category, item->Handle, icon, mask);
+  const bool written = pageWritten ? WriteRetrievedIcon(item->Category, item->Handle, item->CustomIcon, icon, mask)
+                                   : writeFields(shelf, *item, false, icon, mask);
   // The item has come to its end: what its sockets hold goes now, not with the run; the item
   // itself goes once it has ended.
   if (items_.Engines.release) items_.Engines.release(shelf);

@@ -56,8 +56,8 @@ void PageEngine::EndForQuit() {
   // No look-up still in line takes the resolver's place any more.
   for (DNSLookup1* lookup : lookups_) lookup->Close();
   for (DNSLookup* slot : favLookups_) slot->Close();
-  // Favicons still on their way will not come: a page that came and is not written yet is
-  // written back without.
+  // Favicons still on their way will not come: a page that came is written back without, its
+  // record stored already getting False for the icon.
   for (NetSocket* socket : netSockets_)
     if (socket) socket->WriteBackForQuit();
 }

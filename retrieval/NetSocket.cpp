@@ -46,8 +46,8 @@ bool NetSocket::AnalyseFetched() {
 void NetSocket::WriteBackForQuit() {
   AnalyseFetched();
   const Item* item = Pages().Items().Find(Shelf);
-  // A page written back already keeps its record as it is.
-  if (analysed_ && item && !item->WrittenBack && !item->PageWritten) Pages().Data().UpdateEntryWhenIdle(Shelf, {});
+  // A page written back already gets False for the icon that will not come.
+  if (analysed_ && item && !item->WrittenBack) Pages().Data().UpdateEntryWhenIdle(Shelf, {});
 }
 
 void NetSocket::Later(int turns, std::function<void()> work) {

@@ -31,7 +31,7 @@ class NetSocket : public ZolTCP, public PageAnalysis {
   // An ended fetch's analysis still waits for its turn.
   bool Pending() const { return waiting_ > 0; }
   // The program quits: a page that came is analysed now, and what it gave is written back
-  // without its favicon, which will not come any more (a page analysed before is written).
+  // without its favicon, which will not come any more (a page written before gets False for it).
   void WriteBackForQuit();
 
  protected:

@@ -652,15 +652,17 @@ TEST(QuitDuringRetrieval, UnderASilentNameServerAnEndFromOutsideLosesNoPage) {
     QTest::qWait(100);
     EXPECT_EQ(asked(iconHosts), c.iconsAsked) << c.name;
     EXPECT_TRUE(databasesWhole(home)) << c.name;
-    // The pages fetched are written, each with its icon when it was found.
+    // The pages fetched are written, each with its icon when it was found, else False for it;
+    // after a SIGKILL an icon still on its way is neither.
     const QMap<QString, QStringList> written = pagesWritten(home);
+    const QString noIcon = c.signal == SIGKILL ? "" : "0";
     int processed = 0;
     for (int i = 0; i < c.pages; ++i) {
       const QStringList page = written.value(QString::fromLatin1(server.url("/p" + QByteArray::number(i))));
       if (page.value(1) != "1") continue;
       ++processed;
       EXPECT_EQ(page.value(0), QString("Page %1").arg(i)) << c.name;
-      EXPECT_EQ(page.value(2) == "1", c.iconsFound) << c.name << " " << i;
+      EXPECT_EQ(page.value(2), c.iconsFound ? "1" : noIcon) << c.name << " " << i;
     }
     EXPECT_GE(processed, c.written) << c.name;
   }

@@ -451,9 +451,13 @@ TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
     // The favicon's request is answered only once the page's record is on disk and the list has
     // been read again.
     bool held = false;
+    // The icon the user chose in the details while the favicon was held: it stays.
+    std::optional<bool> chosen = std::nullopt;
   };
   HttpReply closedUnanswered;
   closedUnanswered.closeAfter = 0;
+  HttpReply notFound = HttpReply::Text(404, "<html><body>Not Found</body></html>");
+  notFound.reason = "Not Found";
   const QByteArray blue = icon(0xFF11AA22);
   const Case cases[] = {
       {"/favicon.ico moved to another host name", "", HttpReply::Redirect(301, secondBase + "/fav/ok.ico"), true},
@@ -466,6 +470,7 @@ TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
       {"/favicon.ico seen elsewhere", "", HttpReply::Redirect(303, otherBase + "/fav/ok.ico"), true, true},
       {"moved to a name that does not resolve", "", HttpReply::Redirect(301, "http://no-such-host..invalid/x.ico"),
        false},
+      {"/favicon.ico not found", "", notFound, false},
       {"a link not found, with an icon in the same write", "/img/e404.ico", refusedIcon(404, "Not Found", blue), false},
       {"/favicon.ico failing, with an icon", "", refusedIcon(500, "Internal Server Error", blue), false},
       {"/favicon.ico forbidden, with an icon, kept alive", "", refusedIcon(403, "Forbidden", blue, true), false},
@@ -476,6 +481,9 @@ TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
       {"an icon that comes after the list was read again", "", HttpReply::Text(200, icon(), "image/x-icon"), true,
        false, true},
       {"a favicon server that takes the request and never answers", "", closedUnanswered, false, false, true},
+      {"the favicon chosen while a missing one is asked", "", notFound, false, false, true, true},
+      {"the generic icon chosen while the favicon is asked", "", HttpReply::Text(200, icon(), "image/x-icon"), true,
+       false, true, false},
   };
   RowStore* list = MainView::get().Bookmarks;
   const auto rowOf = [&](const QString& url) { return list->rowOfHandle(record(url)["fHandle"]); };
@@ -509,6 +517,11 @@ TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
       ASSERT_EQ(MainView::get().selectedTable(), table_) << c.name;
       ASSERT_NE(rowOf(url), -1) << c.name;
       EXPECT_EQ(list->cell(rowOf(url), 0), "Page") << c.name;
+      if (c.chosen) {
+        Dataflow::MarkEdits edits;
+        edits.useFavicon = *c.chosen;
+        ASSERT_TRUE(Dataflow::SaveMark(table_, record(url)["fHandle"], edits)) << c.name;
+      }
       server.answerStalled(c.reply);
     }
     ASSERT_TRUE(spinUntil(runEnded)) << c.name;
@@ -518,6 +531,11 @@ TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
     EXPECT_EQ(writes(url), 1) << c.name;
     const std::optional<QRgb> colour = storedColour(url);
     EXPECT_EQ(colour.has_value(), c.iconStored) << c.name;
+    // Without an icon the record says so, as one written with its favicon's answer at once does.
+    EXPECT_EQ(record(url)["fCustomIcon"], QString(c.chosen.value_or(c.iconStored) ? "1" : "0")) << c.name;
+    if (!c.iconStored) {
+      EXPECT_TRUE(record(url)["fFavicon"].isEmpty()) << c.name;
+    }
     if (colour && c.link != "/img/big.ico") {
       EXPECT_EQ(*colour, kFinal) << c.name;
     }
@@ -554,6 +572,7 @@ TEST_F(FaviconAnswers, AQuitWritesBackThePagesWhoseFaviconsAreStillOnTheirWay) {
     EXPECT_EQ(r["fTitle"], QString("Page %1").arg(i));
     EXPECT_EQ(r["fDescription"], QString("About page %1").arg(i));
     EXPECT_EQ(r["fProcessed"], "1");
+    EXPECT_EQ(r["fCustomIcon"], QString("0"));
     EXPECT_EQ(writes(urls[i]), 1);
   }
 }
