@@ -33,7 +33,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -472,7 +471,8 @@ TEST(Startup, ALongCategoryShowsTheWindowBeforeItsListIsFull) {
 }
 
 // Damage that leaves no readable structure database ends in data error 1001, which ends
-// the program; the user's files stay as they were.
+// the program with its own exit code for an error, not by a signal; the user's files stay as
+// they were.
 TEST(StartupDeathTest, NoReadableStructureDatabaseEndsWithDataError1001) {
   GTEST_FLAG_SET(death_test_style, "fast");
   struct Case {
@@ -523,7 +523,9 @@ TEST(StartupDeathTest, NoReadableStructureDatabaseEndsWithDataError1001) {
           // Only reached if start-up did not end the program.
           std::_Exit(3);
         },
-        testing::KilledBySignal(SIGTERM), "modal: Error MX1001\n\nSorry, There is an integrity problem with the bookmark data.\nThis program will now quit.");
+        testing::ExitedWithCode(1),
+        "modal: Error MX1001\n\nSorry, There is an integrity problem with the bookmark data.\n"
+        "This program will now quit.");
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
       EXPECT_EQ(readAll(support + "/" + it.key()), it.value()) << it.key().toStdString();
     }
@@ -558,7 +560,7 @@ TEST(StartupDeathTest, ADataPathThatIsAFileIsReportedOnceBeforeTheEnd) {
         program.start();
         std::_Exit(3);
       },
-      testing::KilledBySignal(SIGTERM), "");
+      testing::ExitedWithCode(1), "");
   QStringList alerts;
   for (const QByteArray& line : readAll(QString::fromLocal8Bit(log)).split('\n')) {
     if (line.startsWith("modal: ")) alerts << QString::fromUtf8(line.mid(7));
