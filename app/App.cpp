@@ -141,6 +141,6 @@ void App::NewStructure(const QString& kind) {
   }
 }
 
-void App::Suicide() { platform::killSelf(); }
+void App::Suicide(int exitCode) { platform::endSelf(exitCode); }
 
 }  // namespace zol

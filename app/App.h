@@ -48,7 +48,8 @@ class App : public QObject {
   bool Dependencies();
   bool CheckTree();
   void NewStructure(const QString& kind);
-  [[noreturn]] static void Suicide();
+  // Ends the process at once, unsaved, with the exit code: 0 for a quit, not 0 for a fatal error.
+  [[noreturn]] static void Suicide(int exitCode = 0);
 
   // The forum page the Help menu opens.
   static QString forumAddress();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zol {
@@ -154,9 +155,10 @@ bool noRoom(int result) {
 // file, a file SQLite keeps beside it, or its folder; empty when the system writes them all.
 QString readOnlyReason(const QString& path) {
   // A file gone since it was seen refuses nothing: another connection's close takes the files
-  // beside the database away, and SQLite makes them again.
+  // beside the database away, and SQLite makes them again. Asked as SQLite will write: with the
+  // program's effective ids and rights, not the ones it was started with.
   const auto refusal = [](const QString& name) {
-    if (::access(QFile::encodeName(name).constData(), W_OK) == 0) return 0;
+    if (::faccessat(AT_FDCWD, QFile::encodeName(name).constData(), W_OK, AT_EACCESS) == 0) return 0;
     return errno == ENOENT ? 0 : errno;
   };
   const auto words = [](int error, const QString& what) {
@@ -250,56 +252,117 @@ bool Database::open(bool mustExist) {
   return opened;
 }
 
-bool Database::openFile(bool mustExist) {
-  if (path_.isEmpty()) {
-    error_ = "no database file";
-    return false;
-  }
-  if (mustExist && !QFileInfo(path_).isFile()) {
-    error_ = "unable to open database file";
-    return false;
-  }
-  // SQLite opens a file it may only read without a word, and refuses every write after: such a
-  // file is not opened at all, and nothing is made beside it.
-  if (!opensReadOnly_ && QFileInfo(path_).isFile()) {
-    if (const QString why = readOnlyReason(path_); !why.isEmpty()) {
-      error_ = why;
-      return false;
-    }
-  }
-  QSqlDatabase d = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
-                                                 : QSqlDatabase::addDatabase("QSQLITE", name_);
-  d.setDatabaseName(path_);
-  if (!d.open()) {
-    error_ = d.lastError().databaseText();
-    return false;
-  }
+namespace {
+
+// The system's words for a disk, or the user's share of it, that is full.
+bool outOfRoom(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// The file as SQLite reads a name given as a URI: every byte but the unreserved ones and "/"
+// escaped, so that a "?", "#" or "%" in a folder's name stays part of it.
+QString uriOf(const QString& path) {
+  return QStringLiteral("file:") + QString::fromLatin1(QFile::encodeName(path).toPercentEncoding("/"));
+}
+
+QSqlDatabase driverConnection(const QString& name) {
+  return QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                      : QSqlDatabase::addDatabase("QSQLITE", name);
+}
+
+}  // namespace
+
+sqlite3* Database::probed(QSqlDatabase& d, int* result, int* systemError) {
+  *result = SQLITE_OK;
+  *systemError = 0;
   sqlite3* h = nullptr;
   const QVariant driverHandle = d.driver()->handle();
   if (driverHandle.isValid() && qstrcmp(driverHandle.typeName(), "sqlite3*") == 0)
     h = *static_cast<sqlite3* const*>(driverHandle.constData());
   if (!h) {
+    *result = SQLITE_MISUSE;
     error_ = QStringLiteral("database not connected");
     d.close();
+    return nullptr;
+  }
+  // SQLite opens any file lazily; reading its schema tells whether it is a database at all.
+  *result = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (*result == SQLITE_OK) return h;
+  *systemError = sqlite3_system_errno(h);
+  error_ = QString::fromUtf8(sqlite3_errmsg(h));
+  d.close();
+  return nullptr;
+}
+
+bool Database::openFile(bool mustExist) {
+  if (path_.isEmpty()) {
+    error_ = "no database file";
     return false;
   }
-  // What the system says of a file it will not write comes before SQLite's own words.
-  const auto refuse = [&](int result, const char* text) {
-    const QString why = refusesWriting(result) ? readOnlyReason(path_) : QString();
-    error_ = why.isEmpty() ? QString::fromUtf8(text) : why;
-    d.close();
+  const bool exists = QFileInfo(path_).isFile();
+  if (mustExist && !exists) {
+    error_ = "unable to open database file";
     return false;
-  };
-  // SQLite opens any file lazily; reading its schema tells whether it is a database at all.
-  if (const int rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr); rc != SQLITE_OK)
-    return refuse(rc, sqlite3_errmsg(h));
+  }
+  // SQLite would open such a file to be read without a word, or not at all where it cannot make
+  // the files it reads it through: it is opened to be read, and says why it takes no write.
+  if (exists) {
+    if (const QString why = readOnlyReason(path_); !why.isEmpty()) return openToRead(why);
+  }
+  QSqlDatabase d = driverConnection(name_);
+  d.setConnectOptions(QString());
+  d.setDatabaseName(path_);
+  if (!d.open()) {
+    error_ = d.lastError().databaseText();
+    return false;
+  }
+  int result = SQLITE_OK;
+  int systemError = 0;
+  sqlite3* h = probed(d, &result, &systemError);
+  if (!h) {
+    // A disk already full has no room for the files SQLite reads the file through.
+    if (exists && noRoom(result) && outOfRoom(systemError)) return openToRead(QStringLiteral("the disk is full"));
+    // What the system says of a file it will not write comes before SQLite's own words.
+    const QString why = refusesWriting(result) ? readOnlyReason(path_) : QString();
+    if (why.isEmpty()) return false;
+    if (exists) return openToRead(why);
+    error_ = why;
+    return false;
+  }
   // Commits survive the program ending at any moment; a commit waits for the disk only at
   // checkpoints, so a batch of thousands of records is stored in moments.
   sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   // Made read-only meanwhile, the file would take every write only to refuse it.
-  if (!opensReadOnly_ && sqlite3_db_readonly(h, "main") == 1) return refuse(SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY));
+  if (sqlite3_db_readonly(h, "main") == 1) {
+    const QString why = readOnlyReason(path_);
+    d.close();
+    return openToRead(why.isEmpty() ? QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)) : why);
+  }
   handle_ = h;
+  error_.clear();
+  return true;
+}
+
+bool Database::openToRead(const QString& why) {
+  QSqlDatabase d = driverConnection(name_);
+  d.close();
+  // SQLite reads a file kept with a write-ahead journal through two files beside it, which a
+  // folder that refuses writing, or a full disk, cannot take. With no journal beside it the file
+  // holds everything, and is read as a file nothing changes; journal pages left beside it (the
+  // end of a run that never closed it) are read through those files, where they can be had.
+  const QFileInfo journal(path_ + QLatin1String("-wal"));
+  const bool journalLeft = journal.exists() && journal.size() > 0;
+  d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+  d.setDatabaseName(uriOf(path_) + (journalLeft ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
+  int result = SQLITE_OK;
+  int systemError = 0;
+  sqlite3* h = d.open() ? probed(d, &result, &systemError) : nullptr;
+  if (!h) {
+    d.close();
+    error_ = why;
+    return false;
+  }
+  handle_ = h;
+  writeRefusal_ = why;
   error_.clear();
   return true;
 }
@@ -339,6 +402,7 @@ void Database::close() {
   commit_.reset();
   rollback_.reset();
   handle_ = nullptr;
+  writeRefusal_.clear();
   journal_.clear();
   unsaved_.clear();
   broken_ = false;
@@ -452,6 +516,14 @@ Database::Ran Database::run(const QString& sql, const QVariantList& values) {
   return Ran::Done;
 }
 
+bool Database::refusedAsReadOnly() {
+  if (writeRefusal_.isEmpty()) return false;
+  // Refused at once, not kept to be tried again: this connection will never take it.
+  errorCode_ = SQLITE_READONLY;
+  error_ = writeRefusal_;
+  return true;
+}
+
 void Database::failedToStore() {
   failed_.start();
   if (told_) return;
@@ -464,6 +536,7 @@ bool Database::execute(const QString& sql, const QVariantList& values) {
     error_ = "database not connected";
     return false;
   }
+  if (refusedAsReadOnly()) return false;
   if (!inTransaction_ && !unsaved_.empty()) {
     // Kept statements go first, in one transaction with this one. Right after a failure the
     // statement joins them unrun: a long batch must not retry its whole backlog per record.
@@ -505,6 +578,7 @@ bool Database::executeNow(const QString& sql, const QVariantList& values) {
     error_ = "database not connected";
     return false;
   }
+  if (refusedAsReadOnly()) return false;
   if (inTransaction_) commit();
   // The kept statements go first; while they find no room, this one would not either.
   if (!flushUnsaved()) {

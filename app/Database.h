@@ -66,20 +66,23 @@ class Database {
 
   void setFile(const QString& path);
   QString file() const { return path_; }
-  // A file the program may only read opens all the same, each write then refused on its own;
-  // by default such a file does not open.
-  void setOpensReadOnly(bool opens) { opensReadOnly_ = opens; }
 
   // Creates the file, or opens it unchanged when it exists; false when it cannot be made.
   bool createFile();
-  // Opens the existing file and checks that it is a database.
+  // Opens the existing file and checks that it is a database. A file that can be read but not
+  // written (the system refuses writing it, its folder or a file SQLite keeps beside it, or the
+  // disk is full) opens to be read alone: writeRefusal() says why, and every write is refused.
   bool connect();
   bool isConnected() const { return handle_ != nullptr; }
   void close();
+  // Why the open file takes no write, in the words a user knows ("its folder is read-only",
+  // "the disk is full"); empty when it takes them.
+  QString writeRefusal() const { return writeRefusal_; }
 
   // A statement the file cannot take for want of room (full disk, a write error, a locked
   // file) is kept and runs again before anything else, at the next write or flush: true then,
-  // as for a stored one. False when the statement itself is refused.
+  // as for a stored one. False when the statement itself is refused, and on a file opened to be
+  // read alone, whose refusal is then the error.
   bool execute(const QString& sql, const QVariantList& values = {});
   // Runs the statement now, after the kept ones, or not at all: one the file cannot take is not
   // kept. For writes the user is told of at once, which must not turn up later. An open
@@ -111,8 +114,7 @@ class Database {
   // Called when data could not be stored, once until everything kept is stored again.
   void setStoreFailed(std::function<void()> told) { storeFailed_ = std::move(told); }
   QString errorMessage() const { return error_; }
-  // Why the last open failed; empty once the file is open. A file that can be read but not
-  // written does not open: the system's reason is given ("the file is read-only").
+  // Why the last open failed; empty once the file is open.
   QString openError() const { return openError_; }
   // Why the last write failed, when it was not for want of room on the disk: the file refuses
   // writing (the system's reason where it gives one), is in use, or memory ran out. Empty for a
@@ -127,6 +129,15 @@ class Database {
 
   bool open(bool mustExist);
   bool openFile(bool mustExist);
+  // Opens the existing file to be read alone, for the reason given; false, with the reason as
+  // the error, when it cannot be read either.
+  bool openToRead(const QString& why);
+  // The connection the driver opened, checked to be a database; null, with the error, SQLite's
+  // result code and the system's error number kept and the driver's connection closed, when it
+  // is not one.
+  sqlite3* probed(QSqlDatabase& d, int* result, int* systemError);
+  // True, with the refusal as the error, when the file was opened to be read alone.
+  bool refusedAsReadOnly();
   // Runs a statement that gives rows, handing each to row; false, with the error kept, when
   // it fails.
   bool query(const QString& sql, const QVariantList& values, const std::function<void(sqlite3_stmt*)>& row);
@@ -169,7 +180,7 @@ class Database {
   // Taken from the driver when the file opens: every statement runs on it without asking the
   // driver's registry of connections again.
   sqlite3* handle_ = nullptr;
-  bool opensReadOnly_ = false;
+  QString writeRefusal_;
   Prepared begin_, commit_, rollback_;  // the transaction's statements, prepared once
   bool inTransaction_ = false;
   // Statements with values, prepared once: a long batch runs the same few statements

@@ -189,10 +189,13 @@ void Records::ConnectDatabases(const QString& dataFolder) {
   MAXDBTables()->setStoreFailed([this] { storeFailed(); });
   MaxDB()->setFile(dataFolder + "/bookmarks.data");
   MAXDBTables()->setFile(dataFolder + "/bookmarks_hierarchy.data");
-  // Without the categories nothing at all could be shown: a structure file that can only be read
-  // still lists them, and a category added then is refused as its row is written.
-  MAXDBTables()->setOpensReadOnly(true);
-  if (!MaxDB()->connect()) Additions::Alert("Error: Cannot retreive bookmark data.");
+  // A file that can be read but not written is read all the same: what it holds is listed, and
+  // what would be written into it is refused with the reason, which the user is told at once.
+  if (!MaxDB()->connect()) {
+    Additions::Alert("Error: Cannot retreive bookmark data.");
+  } else if (const QString why = writeRefusal(*MaxDB()); !why.isEmpty()) {
+    Additions::Alert(Prompts::ReadOnlyText(why));
+  }
   if (!MAXDBTables()->connect()) {
     Additions::Alert("Error: Cannot retreive structure data.");
     return;
@@ -201,8 +204,10 @@ void Records::ConnectDatabases(const QString& dataFolder) {
 }
 
 bool Records::AddTable(const QString& name, const QString& tab) {
-  // A category whose records could not be stored is not made.
-  if (const QString why = CannotStore(); !why.isEmpty()) {
+  // A category whose records or row could not be stored is not made.
+  QString why = CannotStore();
+  if (why.isEmpty()) why = CannotChangeCategories();
+  if (!why.isEmpty()) {
     Additions::Alert(Prompts::NotWritableText("The category was not made", why));
     return false;
   }
@@ -240,6 +245,13 @@ bool Records::AddTable(const QString& name, const QString& tab) {
 
 void Records::DeleteTable(const QString& table) {
   if (!records(table)) return;
+  // Half a deletion would leave a category without records, or records without their category.
+  QString why = CannotStore();
+  if (why.isEmpty()) why = CannotChangeCategories();
+  if (!why.isEmpty()) {
+    Additions::Alert(Prompts::NotWritableText("The category was not deleted", why));
+    return;
+  }
   const QString n = table.mid(6);
   MainView& main = MainView::get();
   int row = main.Categories->listIndex();
@@ -256,6 +268,10 @@ void Records::DeleteTable(const QString& table) {
 
 void Records::RenameTable(const QString& table, const QString& name) {
   if (!isCategoryTable(table)) return;
+  if (const QString why = CannotChangeCategories(); !why.isEmpty()) {
+    Additions::Alert(Prompts::NotWritableText("The category was not renamed", why));
+    return;
+  }
   const QString n = table.mid(6);
   MAXDBTables()->execute("UPDATE Categories SET Display = ?" + byConnector(), {name, n});
   MAXDBTables()->commit();
@@ -680,6 +696,11 @@ bool Records::deleteInSlices(const QPointer<RowStore>& list, ChosenRows& chosen,
 void Records::DeleteMark(int n) {
   QPointer<RowStore> list = MainView::get().Bookmarks;
   if (n == -1 && list->listIndex() == -1) return;
+  // Rows taken off the list while their records stay would come back at the next refill.
+  if (const QString why = CannotStore(); !why.isEmpty()) {
+    Additions::Alert(Prompts::NotWritableText("Nothing was deleted", why));
+    return;
+  }
   auto job = std::make_shared<DeleteJob>();
   job->list = list;
   job->chosen = std::make_unique<ChosenRows>(*list);

@@ -54,7 +54,8 @@ void MaxError(const QVariant& err, bool quit) {
   }
   if (quit) body += QString("\r") + "This program will now quit.";
   Additions::Alert(heading + "\r\r" + body);
-  if (quit) App::Suicide();
+  // The data the program cannot run without: an end in error.
+  if (quit) App::Suicide(1);
 }
 
 }  // namespace zol::Manager

@@ -125,6 +125,11 @@ QString NotWritableText(const QString& what, const QString& why) {
   return what + ": the bookmark data cannot be written (" + why + ").";
 }
 
+QString ReadOnlyText(const QString& why) {
+  return "The bookmark data can be read but not written (" + why + "). What it holds is listed; new addresses " +
+         "and categories are refused until it can be written and the program is started again.";
+}
+
 QString NotStoredText(int records, const QString& why) {
   const QString what = records == 1 ? QStringLiteral("1 record is") : QStringLiteral("%1 records are").arg(records);
   return what + " not saved: the bookmark data could not be written (" + why + ").";

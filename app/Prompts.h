@@ -82,5 +82,7 @@ QString NotSavedText(int records, const QString& why = {});
 // written, with the reason the database gave.
 QString NotWritableText(const QString& what, const QString& why);
 QString NotStoredText(int records, const QString& why);
+// What a start says of bookmark data that can be read but not written, with the reason.
+QString ReadOnlyText(const QString& why);
 
 }  // namespace zol::Prompts

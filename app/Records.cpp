@@ -103,7 +103,22 @@ QString Records::CannotStore() const {
     const QString why = db->openError().isEmpty() ? QStringLiteral("not open") : db->openError();
     return QFileInfo(db->file()).fileName() + ": " + why;
   }
-  return {};
+  return writeRefusal(*MaxDB());
+}
+
+QString Records::CannotChangeCategories() const {
+  const Database* db = MAXDBTables();
+  if (!db) return QStringLiteral("no database");
+  if (!db->isConnected()) {
+    const QString why = db->openError().isEmpty() ? QStringLiteral("not open") : db->openError();
+    return QFileInfo(db->file()).fileName() + ": " + why;
+  }
+  return writeRefusal(*db);
+}
+
+QString Records::writeRefusal(const Database& db) {
+  if (db.writeRefusal().isEmpty()) return {};
+  return QFileInfo(db.file()).fileName() + ": " + db.writeRefusal();
 }
 
 void Records::noteNotStored() {

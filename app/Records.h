@@ -62,9 +62,13 @@ class Records : public QObject {
   bool Commit();
   // The bookmarks database keeps writes for want of room.
   bool KeepsUnsaved() const;
-  // Why nothing can be stored now: a database that is not open, with what it said when it was
-  // opened; empty while both are open.
+  // Why no record can be stored now: a database that is not open, with what it said when it was
+  // opened, or a bookmarks database opened to be read alone, with why; empty while both are open
+  // and the bookmarks database takes writes.
   QString CannotStore() const;
+  // Why the categories cannot be changed now: the structure database not open, or opened to be
+  // read alone, with why; empty when it takes writes.
+  QString CannotChangeCategories() const;
 
   // What the windows and the engines share through the records for a run (see app/Dataflow.h),
   // read as it is and changed by name.
@@ -156,6 +160,8 @@ class Records : public QObject {
 
   // The one guard of the table names that reach a statement of the bookmarks database.
   Database* records(const QString& table) const;
+  // The file's name and why it takes no write, for a database opened to be read alone.
+  static QString writeRefusal(const Database& db);
   void indexHandles(const QString& table);
   QString now();
   void retryUnsaved();

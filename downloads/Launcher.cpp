@@ -223,6 +223,10 @@ void Cleanup(DownloadEngine& engine) {
   if (Categories->rowCount() == 0 || Nowcatz < 0 || Nowcatz >= Categories->rowCount()) return;
   const QString table = Categories->cellTag(Nowcatz, 1).toString();
   Records& records = engine.Data();
+  if (const QString why = records.CannotStore(); !why.isEmpty()) {
+    Prompts::Alert(Prompts::NotWritableText("Nothing was cleaned up", why));
+    return;
+  }
   // A record set of its own, and deletions by row: nothing that runs meanwhile moves the walk.
   auto found = records.ProcessedStates(table);
   if (!found) return;

@@ -8,7 +8,7 @@ namespace zol::platform {
 
 // SIGTERM and SIGHUP from outside (a log-out, `kill`) ask the program to end as its own Quit
 // does: from now on each calls `asked` on the event loop, with `context` alive, instead of
-// ending the process where it stands. The program's own end (killSelf) stays immediate.
+// ending the process where it stands. The program's own end (endSelf) stays immediate.
 void askToEndOnSignals(QObject* context, std::function<void()> asked);
 
 // Holds SIGTERM and SIGHUP back until askToEndOnSignals is in place, so that one that comes while

@@ -17,7 +17,7 @@ bool relaunchProgram() {
 }
 
 Restart& restart() {
-  static Restart current{relaunchProgram, [] { killSelf(); }};
+  static Restart current{relaunchProgram, [] { endSelf(0); }};
   return current;
 }
 

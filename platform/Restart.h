@@ -14,8 +14,8 @@ struct Restart {
   std::function<void()> end;
 };
 
-// The restart in force; the defaults launch the program's own executable and kill this
-// process with the default termination signal.
+// The restart in force; the defaults launch the program's own executable and end this
+// process with exit code 0.
 Restart& restart();
 
 // The default launch: the new copy must not hand itself over to this one, which is about to

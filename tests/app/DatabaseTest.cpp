@@ -1,10 +1,11 @@
 // The database access layer. Writes that the file cannot take: kept, told once, and stored
 // once there is room. A full disk is stood in for by the database's own page limit, which
-// fails a write the same way. A file that can only be read does not open. Texts: stored and
-// read back exactly as written.
+// fails a write the same way. A file that can only be read opens to be read alone. Texts: stored
+// and read back exactly as written.
 #include "app/Database.h"
 #include "tests/support/Printers.h"
 #include "tests/support/ReadOnlyPlace.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
 
 using namespace zol;
 
@@ -286,55 +291,124 @@ TEST_F(FullDatabase, AWriteRunNowWithoutRoomIsDroppedAndTheKeptOnesStay) {
   EXPECT_EQ(stored(), (QList<int>{0, 1, 60, 70, 71}));
 }
 
-// A file that SQLite could open only to read, since the system refuses to write it, its folder or
-// a file SQLite keeps beside it, is not opened at all: every write would be refused after. The
-// system's reason is given, nothing is made beside the file, and once it can be written it opens.
-TEST(ReadOnlyDatabase, DoesNotOpenAndSaysWhy) {
-  const struct {
-    const char* name;
-    const char* place;  // what refuses writing: the file's name with this added, or its folder
-    const char* why;
-  } cases[] = {
-      {"the file", "", "the file is read-only"},
-      {"its folder", nullptr, "its folder is read-only"},
-      {"a side file left read-only", "-shm", "books.data-shm is read-only"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QTemporaryDir dir;
-    const QString folder = dir.path() + "/data";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + "/books.data";
-    Database db{"ReadOnlyDatabaseTest"};
-    db.setFile(file);
-    ASSERT_TRUE(db.createFile());
-    ASSERT_TRUE(db.execute("CREATE TABLE t (k INTEGER)"));
-    db.close();
-    ASSERT_FALSE(QFileInfo::exists(file + "-wal"));
-    if (c.place && *c.place) {
-      QFile side(file + c.place);
-      ASSERT_TRUE(side.open(QIODevice::WriteOnly));
-    }
-    QFile read(file);
-    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
-    const QByteArray before = read.readAll();
-    read.close();
-    {
-      const test::ReadOnlyPlace place(c.place ? file + c.place : folder);
-      if (!place.made()) GTEST_SKIP() << place.why().toStdString();
-      EXPECT_FALSE(db.connect());
-      EXPECT_EQ(db.openError(), QString::fromUtf8(c.why));
-      EXPECT_FALSE(db.isConnected());
-      EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
-    }
-    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
-    EXPECT_EQ(read.readAll(), before);
-    read.close();
-    ASSERT_TRUE(db.connect()) << db.openError().toStdString();
-    EXPECT_TRUE(db.executeNow("INSERT INTO t VALUES (?)", {1}));
-    db.close();
+namespace {
+
+// What keeps a database file from being written, and the words the database gives for it.
+struct Unwritable {
+  const char* name;
+  // What refuses writing: the file's name with this added, or its folder when null; nothing
+  // with a full disk.
+  const char* place;
+  test::ReadOnlyPlace::Way way;
+  bool fullDisk;     // the folder is a small disk, full before the file is opened
+  bool journalLeft;  // the last records are still in the journal beside the file, as a run that
+                     // ended without closing it leaves them
+  const char* why;
+};
+
+void PrintTo(const Unwritable& u, std::ostream* out) { *out << u.name; }
+
+const Unwritable kUnwritable[] = {
+    {"TheFile", "", test::ReadOnlyPlace::Way::Fitting, false, false, "the file is read-only"},
+    {"ItsFolderByPermissions", nullptr, test::ReadOnlyPlace::Way::Permissions, false, false, "its folder is read-only"},
+    {"ItsFolderMountedReadOnly", nullptr, test::ReadOnlyPlace::Way::Mount, false, false, "its folder is read-only"},
+    {"ItsFolderWithTheJournalLeft", nullptr, test::ReadOnlyPlace::Way::Permissions, false, true,
+     "its folder is read-only"},
+    {"ASideFileLeftReadOnly", "-shm", test::ReadOnlyPlace::Way::Fitting, false, false, "books.data-shm is read-only"},
+    {"AFullDisk", nullptr, test::ReadOnlyPlace::Way::Fitting, true, false, "the disk is full"},
+};
+
+class ReadOnlyDatabase : public ::testing::TestWithParam<Unwritable> {};
+
+}  // namespace
+
+// A file that cannot be written (the system refuses to write it, its folder or a file SQLite
+// keeps beside it, or the disk is full) opens to be read: what it holds is read, what its journal
+// beside it holds included, every write is refused at once with the reason in the user's words,
+// none is kept to be tried again or told as a want of room, and the file stays as it was. Once
+// it can be written it opens for writing.
+TEST_P(ReadOnlyDatabase, OpensToBeReadAndSaysWhy) {
+  const Unwritable& u = GetParam();
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/data";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  std::optional<test::SmallDisk> disk;
+  if (u.fullDisk) {
+    disk.emplace(folder, 512 * 1024);
+    if (!disk->mounted()) GTEST_SKIP() << disk->why().toStdString();
   }
+  const QString file = folder + "/books.data";
+  Database db{"ReadOnlyDatabaseTest"};
+  int told = 0;
+  db.setStoreFailed([&told] { ++told; });
+  db.setFile(file);
+  ASSERT_TRUE(db.createFile());
+  ASSERT_TRUE(db.execute("CREATE TABLE t (k INTEGER)"));
+  ASSERT_TRUE(db.execute("INSERT INTO t VALUES (?)", {1}));
+  ASSERT_TRUE(db.execute("INSERT INTO t VALUES (?)", {2}));
+  const QString left = dir.path() + "/left.data";
+  if (u.journalLeft) {
+    for (const char* side : {"", "-wal", "-shm"}) ASSERT_TRUE(QFile::copy(file + side, left + side));
+  }
+  db.close();
+  ASSERT_FALSE(QFileInfo::exists(file + "-wal"));
+  if (u.journalLeft) {
+    for (const char* side : {"", "-wal", "-shm"}) {
+      QFile::remove(file + side);
+      ASSERT_TRUE(QFile::rename(left + side, file + side));
+    }
+    ASSERT_GT(QFileInfo(file + "-wal").size(), 0);
+  }
+  const qint64 journal = QFileInfo(file + "-wal").size();
+  if (u.place && *u.place) {
+    QFile side(file + u.place);
+    ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+  }
+  QFile read(file);
+  ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+  const QByteArray before = read.readAll();
+  read.close();
+  const auto stored = [&db] {
+    QList<int> keys;
+    db.forEach("SELECT k FROM t ORDER BY k", {}, [&keys](const StatementRow& row) { keys << row.value(0).toInt(); });
+    return keys;
+  };
+  {
+    std::optional<test::ReadOnlyPlace> place;
+    if (u.fullDisk) {
+      disk->fill();
+    } else {
+      place.emplace(u.place ? file + u.place : folder, u.way);
+      if (!place->made()) GTEST_SKIP() << place->why().toStdString();
+    }
+    ASSERT_TRUE(db.connect()) << db.openError().toStdString();
+    EXPECT_EQ(db.writeRefusal(), QString::fromUtf8(u.why));
+    EXPECT_EQ(stored(), (QList<int>{1, 2}));
+    EXPECT_FALSE(db.executeNow("INSERT INTO t VALUES (?)", {3}));
+    EXPECT_EQ(db.errorMessage(), QString::fromUtf8(u.why));
+    EXPECT_FALSE(db.foundNoRoom());
+    EXPECT_FALSE(db.execute("INSERT INTO t VALUES (?)", {4}));
+    EXPECT_EQ(db.errorMessage(), QString::fromUtf8(u.why));
+    EXPECT_FALSE(db.hasUnsaved());
+    EXPECT_EQ(stored(), (QList<int>{1, 2}));
+    db.close();
+    EXPECT_EQ(told, 0);
+    // Nothing of the file went beside it either.
+    EXPECT_EQ(QFileInfo(file + "-wal").size(), journal);
+  }
+  if (disk) disk->makeRoom();
+  ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+  EXPECT_EQ(read.readAll(), before);
+  read.close();
+  ASSERT_TRUE(db.connect()) << db.openError().toStdString();
+  EXPECT_TRUE(db.writeRefusal().isEmpty());
+  EXPECT_TRUE(db.executeNow("INSERT INTO t VALUES (?)", {5}));
+  EXPECT_EQ(stored(), (QList<int>{1, 2, 5}));
+  db.close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, ReadOnlyDatabase, testing::ValuesIn(kUnwritable),
+                         [](const testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
 
 TEST(CategoryTables, OnlyTablePlusDecimalDigitsIsACategoryTable) {
   const struct {

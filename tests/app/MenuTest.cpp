@@ -30,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <vector>
 
 using namespace zol;
@@ -243,6 +242,6 @@ TEST(AppMenusDeathTest, QuitWithNoWindowInFrontEndsTheProcessAtOnce) {
         MenuHandlers::dispatch("FileAppkFileQuit");
         std::_Exit(3);
       },
-      testing::KilledBySignal(SIGTERM), "");
+      testing::ExitedWithCode(0), "");
   EXPECT_FALSE(QFile::exists(prefs)) << "the quit saved the preferences before ending";
 }

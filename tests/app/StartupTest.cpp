@@ -16,6 +16,7 @@
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/ReadOnlyPlace.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/Spin.h"
 #include "ui/main/Main.h"
 #include "ui/main/Tabs.h"
@@ -33,11 +34,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 using namespace zol;
 
@@ -319,43 +321,89 @@ TEST(Startup, ABookmarksFileThatIsNotADatabaseIsReportedAndKept) {
 
 namespace {
 
-// A bookmarks file that cannot be opened at a start, and what the database says of it. What
-// keeps the damage while the test runs is held with it.
-struct UnopenedFile {
-  const char* name;
-  std::unique_ptr<test::ReadOnlyPlace> (*damage)(const QString& file);
-  const char* why;
+// What keeps the data from being written while the program starts, held as long as it lives.
+class Damage {
+ public:
+  Damage() = default;
+  explicit Damage(const QString& place, test::ReadOnlyPlace::Way way) : place_(std::in_place, place, way) {}
+  // The data folder becomes a small disk with the files on it, full.
+  static std::unique_ptr<Damage> fullDisk(const QString& folder) {
+    auto damage = std::make_unique<Damage>();
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files)) files[fi.fileName()] = readAll(fi.filePath());
+    damage->disk_.emplace(folder, 512 * 1024);
+    if (!damage->disk_->mounted()) return damage;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+      QFile f(folder + "/" + it.key());
+      if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size()) return damage;
+    }
+    damage->disk_->fill();
+    return damage;
+  }
+  bool made() const { return place_ ? place_->made() : !disk_ || disk_->mounted(); }
+  QString why() const { return place_ ? place_->why() : disk_ ? disk_->why() : QString(); }
+
+ private:
+  std::optional<test::SmallDisk> disk_;
+  std::optional<test::ReadOnlyPlace> place_;
 };
 
-void PrintTo(const UnopenedFile& u, std::ostream* out) { *out << u.name; }
+// A bookmarks file that cannot be written at a start, what the start says of it, what the
+// database says when it refuses input, and how many of its records are listed.
+struct UnwritableFile {
+  const char* name;
+  std::unique_ptr<Damage> (*damage)(const QString& file);
+  const char* started;  // the start's alert; none where it is the one for data that can be read
+  const char* why;
+  int listed;
+};
 
-const UnopenedFile kUnopenedFiles[] = {
+void PrintTo(const UnwritableFile& u, std::ostream* out) { *out << u.name; }
+
+const UnwritableFile kUnwritableFiles[] = {
     {"NotADatabase",
      [](const QString& file) {
        QFile f(file);
        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QByteArray(4096, 'x'));
-       return std::unique_ptr<test::ReadOnlyPlace>();
+       return std::make_unique<Damage>();
      },
-     "bookmarks.data: file is not a database"},
+     "Error: Cannot retreive bookmark data.", "bookmarks.data: file is not a database", 0},
     {"AFolderInItsPlace",
      [](const QString& file) {
        QFile::remove(file);
        QDir().mkpath(file);
-       return std::unique_ptr<test::ReadOnlyPlace>();
+       return std::make_unique<Damage>();
      },
-     "bookmarks.data: unable to open database file"},
+     "Error: Cannot retreive bookmark data.", "bookmarks.data: unable to open database file", 0},
     // SQLite opens such a file without a word, and refuses every write after.
-    {"AReadOnlyFile", [](const QString& file) { return std::make_unique<test::ReadOnlyPlace>(file); },
-     "bookmarks.data: the file is read-only"},
+    {"AReadOnlyFile",
+     [](const QString& file) { return std::make_unique<Damage>(file, test::ReadOnlyPlace::Way::Fitting); }, nullptr,
+     "bookmarks.data: the file is read-only", 2},
+    // The files can be written, but SQLite cannot make the files it reads them through.
+    {"AReadOnlyFolder",
+     [](const QString& file) {
+       return std::make_unique<Damage>(QFileInfo(file).path(), test::ReadOnlyPlace::Way::Permissions);
+     },
+     nullptr, "bookmarks.data: its folder is read-only", 2},
+    {"AReadOnlyMountOfTheFolder",
+     [](const QString& file) {
+       return std::make_unique<Damage>(QFileInfo(file).path(), test::ReadOnlyPlace::Way::Mount);
+     },
+     nullptr, "bookmarks.data: its folder is read-only", 2},
+    {"ADiskFullAtTheStart", [](const QString& file) { return Damage::fullDisk(QFileInfo(file).path()); }, nullptr,
+     "bookmarks.data: the disk is full", 2},
 };
 
-class UnopenedBookmarksFile : public ::testing::TestWithParam<UnopenedFile> {};
+class UnwritableBookmarksFile : public ::testing::TestWithParam<UnwritableFile> {};
 
-// A home whose bookmarks view has one category "Kept", the program stopped.
+// A home whose bookmarks view has one category "Kept" with two records, the program stopped.
 void homeWithOneCategory(test::Program& program) {
   ASSERT_TRUE(program.start());
   Tabs::Swap("Bookmarks");
   ASSERT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
+  const QString table = Main::get().selectedTable();
+  ASSERT_TRUE(Dataflow::InsertManual(table, "1", "http://127.0.0.1:1/", "One"));
+  ASSERT_TRUE(Dataflow::InsertManual(table, "2", "http://127.0.0.1:2/", "Two"));
   program.stop();
 }
 
@@ -368,23 +416,26 @@ QString twoAddressList(test::Program& program) {
 
 }  // namespace
 
-// A start whose bookmarks file cannot be opened takes in nothing it cannot store: a list opened
-// with it is refused with the reason, as is a new category, no row is listed, and the file
-// stays as it is.
-TEST_P(UnopenedBookmarksFile, RefusesInputWithItsReason) {
-  const UnopenedFile& u = GetParam();
+// A start whose bookmarks file cannot be written says so, with no word of damage to data that
+// can be read, and lists what the file holds; it takes in nothing it cannot store and changes
+// nothing: a list opened with it is refused with the reason, as are a new category and the
+// deletion of a record or a category, and the file stays as it is.
+TEST_P(UnwritableBookmarksFile, RefusesInputWithItsReason) {
+  const UnwritableFile& u = GetParam();
   test::ModalAnswerer answers;
   test::Program program;
   ASSERT_NO_FATAL_FAILURE(homeWithOneCategory(program));
   const QString file = program.home().supportFolder() + "/data/bookmarks.data";
   const auto held = u.damage(file);
-  if (held && !held->made()) GTEST_SKIP() << held->why().toStdString();
+  if (!held->made()) GTEST_SKIP() << held->why().toStdString();
   const QByteArray before = readAll(file);
 
   ASSERT_TRUE(program.start());
-  ASSERT_EQ(answers.texts(), QStringList{"Error: Cannot retreive bookmark data."});
+  ASSERT_EQ(answers.texts(), QStringList{u.started ? QString::fromUtf8(u.started) : Prompts::ReadOnlyText(u.why)});
   Main& main = Main::get();
   ASSERT_EQ(main.CategoryList->rowCount(), 1);
+  ASSERT_TRUE(test::listFilled());
+  EXPECT_EQ(main.BookmarkList->rowCount(), u.listed);
   const QString list = twoAddressList(program);
   AppWiring::Event_OpenDocument(list);
   ASSERT_TRUE(test::spinUntil([&] { return answers.count() == 2; })) << answers.texts().join(" / ").toStdString();
@@ -392,20 +443,35 @@ TEST_P(UnopenedBookmarksFile, RefusesInputWithItsReason) {
   EXPECT_FALSE(Dataflow::AddTable("New", "Bookmarks"));
   ASSERT_TRUE(test::spinUntil([&] { return answers.count() == 3; })) << answers.texts().join(" / ").toStdString();
   EXPECT_EQ(answers.texts().last(), Prompts::NotWritableText("The category was not made", u.why));
+  // Nor is anything deleted: rows gone from the list would come back with the next refill.
+  if (u.listed > 0) {
+    main.BookmarkList->setRowSelected(0, true);
+    Dataflow::DeleteMark(-1);
+    ASSERT_TRUE(test::spinUntil([&] { return answers.count() == 4; })) << answers.texts().join(" / ").toStdString();
+    EXPECT_EQ(answers.texts().last(), Prompts::NotWritableText("Nothing was deleted", u.why));
+  }
+  const int told = answers.count();
+  Dataflow::DeleteTable(main.selectedTable());
+  ASSERT_TRUE(test::spinUntil([&] { return answers.count() == told + 1; }))
+      << answers.texts().join(" / ").toStdString();
+  EXPECT_EQ(answers.texts().last(), Prompts::NotWritableText("The category was not deleted", u.why));
   EXPECT_EQ(main.CategoryList->rowCount(), 1);
-  EXPECT_EQ(main.BookmarkList->rowCount(), 0);
+  ASSERT_TRUE(test::listFilled());
+  EXPECT_EQ(main.BookmarkList->rowCount(), u.listed);
   EXPECT_EQ(readAll(file), before);
-  // Nothing was made beside it either.
-  EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
-  EXPECT_FALSE(QFileInfo::exists(file + "-shm"));
+  // Nothing of it went beside it either.
+  EXPECT_EQ(QFileInfo(file + "-wal").size(), 0);
   program.stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnopenedBookmarksFile, testing::ValuesIn(kUnopenedFiles),
-                         [](const testing::TestParamInfo<UnopenedFile>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, UnwritableBookmarksFile, testing::ValuesIn(kUnwritableFiles),
+                         [](const testing::TestParamInfo<UnwritableFile>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A structure file that can only be read still shows the categories, and bookmarks go on into
-// them; only a new category, whose row cannot be written, is refused.
+// them; only what changes the categories (a new one, a new name, a deletion) is refused, with the
+// reason.
 TEST(Startup, AReadOnlyStructureFileStillListsItsCategoriesAndTakesBookmarksIn) {
   test::ModalAnswerer answers;
   test::Program program;
@@ -421,10 +487,23 @@ TEST(Startup, AReadOnlyStructureFileStillListsItsCategoriesAndTakesBookmarksIn) 
   const QString list = twoAddressList(program);
   test::setAutoRetrieval(program, false);
   AppWiring::Event_OpenDocument(list);
-  ASSERT_TRUE(test::spinUntil([&] { return Dataflow::CountRecords(main.selectedTable(), false) == 2; }));
+  ASSERT_TRUE(test::spinUntil([&] { return Dataflow::CountRecords(main.selectedTable(), false) == 4; }));
   // The list is filled again between the window's turns once the batch has ended.
-  EXPECT_TRUE(test::spinUntil([&] { return main.BookmarkList->rowCount() == 2; }));
+  EXPECT_TRUE(test::spinUntil([&] { return main.BookmarkList->rowCount() == 4; }));
   EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
+  const QString why = "bookmarks_hierarchy.data: the file is read-only";
+  EXPECT_FALSE(Dataflow::AddTable("New", "Bookmarks"));
+  ASSERT_TRUE(test::spinUntil([&] { return answers.count() == 1; }));
+  EXPECT_EQ(answers.texts().last(), Prompts::NotWritableText("The category was not made", why));
+  Dataflow::RenameTable(main.selectedTable(), "Renamed");
+  ASSERT_TRUE(test::spinUntil([&] { return answers.count() == 2; }));
+  EXPECT_EQ(answers.texts().last(), Prompts::NotWritableText("The category was not renamed", why));
+  Dataflow::DeleteTable(main.selectedTable());
+  ASSERT_TRUE(test::spinUntil([&] { return answers.count() == 3; }));
+  EXPECT_EQ(answers.texts().last(), Prompts::NotWritableText("The category was not deleted", why));
+  ASSERT_EQ(main.CategoryList->rowCount(), 1);
+  EXPECT_EQ(main.CategoryList->cell(0, 1), "Kept");
+  EXPECT_EQ(Dataflow::CountRecords(main.selectedTable(), false), 4);
   program.stop();
 }
 
@@ -472,7 +551,8 @@ TEST(Startup, ALongCategoryShowsTheWindowBeforeItsListIsFull) {
 }
 
 // Damage that leaves no readable structure database ends in data error 1001, which ends
-// the program; the user's files stay as they were.
+// the program with its own exit code for an error, not by a signal; the user's files stay as
+// they were.
 TEST(StartupDeathTest, NoReadableStructureDatabaseEndsWithDataError1001) {
   GTEST_FLAG_SET(death_test_style, "fast");
   struct Case {
@@ -523,7 +603,9 @@ TEST(StartupDeathTest, NoReadableStructureDatabaseEndsWithDataError1001) {
           // Only reached if start-up did not end the program.
           std::_Exit(3);
         },
-        testing::KilledBySignal(SIGTERM), "modal: Error MX1001\n\nSorry, There is an integrity problem with the bookmark data.\nThis program will now quit.");
+        testing::ExitedWithCode(1),
+        "modal: Error MX1001\n\nSorry, There is an integrity problem with the bookmark data.\n"
+        "This program will now quit.");
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
       EXPECT_EQ(readAll(support + "/" + it.key()), it.value()) << it.key().toStdString();
     }
@@ -558,7 +640,7 @@ TEST(StartupDeathTest, ADataPathThatIsAFileIsReportedOnceBeforeTheEnd) {
         program.start();
         std::_Exit(3);
       },
-      testing::KilledBySignal(SIGTERM), "");
+      testing::ExitedWithCode(1), "");
   QStringList alerts;
   for (const QByteArray& line : readAll(QString::fromLocal8Bit(log)).split('\n')) {
     if (line.startsWith("modal: ")) alerts << QString::fromUtf8(line.mid(7));

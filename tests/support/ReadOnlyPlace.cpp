@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zol::test {
@@ -16,6 +18,17 @@ namespace {
 
 QString systemSays(const char* call) {
   return QStringLiteral("%1: %2").arg(QLatin1String(call), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Takes root's right to override file permissions out of, or puts it back into, the effective
+// capabilities of the calling thread alone. False, with errno, when the system refuses.
+bool overridePermissions(bool may) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned bit = 1u << CAP_DAC_OVERRIDE;
+  data[0].effective = may ? (data[0].effective | bit) : (data[0].effective & ~bit);
+  return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 }  // namespace
@@ -38,14 +51,22 @@ bool privateMountNamespace(QString* why) {
   return state == 1;
 }
 
-ReadOnlyPlace::ReadOnlyPlace(const QString& path) : path_(path) {
+ReadOnlyPlace::ReadOnlyPlace(const QString& path, Way way) : path_(path) {
   const QByteArray name = QFile::encodeName(path);
   struct stat st {};
   if (::stat(name.constData(), &st) != 0) {
     why_ = systemSays("stat");
     return;
   }
-  if (::geteuid() != 0) {
+  if (way == Way::Fitting) way = ::geteuid() == 0 ? Way::Mount : Way::Permissions;
+  if (way == Way::Permissions) {
+    if (::geteuid() == 0) {
+      if (!overridePermissions(false)) {
+        why_ = systemSays("capset");
+        return;
+      }
+      overrideDropped_ = true;
+    }
     mode_ = st.st_mode & 07777;
     if (::chmod(name.constData(), mode_ & ~unsigned(S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
       why_ = systemSays("chmod");
@@ -69,8 +90,12 @@ ReadOnlyPlace::ReadOnlyPlace(const QString& path) : path_(path) {
 
 ReadOnlyPlace::~ReadOnlyPlace() {
   const QByteArray name = QFile::encodeName(path_);
-  if (mounted_) ::umount2(name.constData(), MNT_DETACH);
-  else if (made_) ::chmod(name.constData(), mode_);
+  if (mounted_) {
+    ::umount2(name.constData(), MNT_DETACH);
+  } else if (made_) {
+    ::chmod(name.constData(), mode_);
+  }
+  if (overrideDropped_) overridePermissions(true);
 }
 
 }  // namespace zol::test

@@ -8,12 +8,21 @@ namespace zol::test {
 // its own. False, with the reason, where it may not (it needs the right to mount).
 bool privateMountNamespace(QString* why);
 
-// A file or folder that refuses writing while this lives, to root as well. A user loses the
-// right to write it; root, whom that does not stop, gets it mounted read-only over itself in the
-// test process's own mount namespace. A test skips when made() is false.
+// A file or folder that refuses writing while this lives, to root as well.
 class ReadOnlyPlace {
  public:
-  explicit ReadOnlyPlace(const QString& path);
+  enum class Way {
+    // Whichever of the two below refuses the one who runs the test.
+    Fitting,
+    // The place loses its write permissions, as a user does to his own files with chmod. Root
+    // meets them as such a user: the thread that makes it (the one that runs the program) gives
+    // up root's right to override file permissions while it lives.
+    Permissions,
+    // The place is mounted read-only over itself in the test process's own mount namespace;
+    // needs the right to mount.
+    Mount,
+  };
+  explicit ReadOnlyPlace(const QString& path, Way way = Way::Fitting);
   // Writable again.
   ~ReadOnlyPlace();
   ReadOnlyPlace(const ReadOnlyPlace&) = delete;
@@ -27,7 +36,8 @@ class ReadOnlyPlace {
   QString path_;
   bool made_ = false;
   bool mounted_ = false;
-  unsigned mode_ = 0;  // the permissions taken away from, and given back to, a user's place
+  bool overrideDropped_ = false;  // root's right to override permissions, given back at the end
+  unsigned mode_ = 0;             // the permissions taken away from, and given back to, the place
   QString why_;
 };
 
