@@ -102,9 +102,9 @@ constexpr qsizetype kPrescanBytes = 1024;
 // nothing decodes at some 70 MB a second, so a slice holds the window for about a millisecond,
 // and forty answers decoding side by side for well under the 100 ms a turn may take.
 constexpr qint64 kDecodeSlice = 64 * 1024;
-// An answer is taken from its socket at most this many bytes at a time, and the socket buffers no
-// more: while a coded body's slice waits nothing is taken, so the server's bytes wait in the
-// network, not in memory.
+// An answer's socket buffers at most this many bytes until its header block has come, and for a
+// coded body to its end: while the body's slice waits nothing is taken, so the server's bytes wait
+// in the network, not in memory. A body sent plain is read as fast as it comes.
 constexpr qint64 kReadBytes = kDecodeSlice;
 // A favicon's coded body decodes to this much at most, whatever the limit of its socket: an ICO
 // with every size up to 256 by 256 is a few hundred KB, a PNG favicon rarely over 1 MB. More is

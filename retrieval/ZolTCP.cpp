@@ -43,8 +43,9 @@ ZolTCP::ZolTCP(PageEngine& pages, QObject* parent) : QTcpSocket(parent), pages_(
     established_ = true;
     Dispatch(Ev::Connected, 0);
   });
-  // The bytes wait in the socket until the answer takes them, and the socket holds no more than
-  // a read: the rest waits in the network, held back by the server's own flow control.
+  // The bytes wait in the socket until the answer takes them, and until its header block tells
+  // how the body comes the socket holds no more than a read: the rest waits in the network, held
+  // back by the server's own flow control.
   setReadBufferSize(http::kReadBytes);
   connect(this, &QIODevice::readyRead, this, [this] { Post(Ev::Data); });
   connect(this, &QAbstractSocket::disconnected, this, [this] { Post(Ev::Closed); });
@@ -269,6 +270,7 @@ void ZolTCP::Answer() {
   request += crlf;
 
   Purge();
+  setReadBufferSize(http::kReadBytes);
   StopSlices();
   Ignore = false;
   if (!Keepcookies) Cookiejar.clear();
@@ -297,6 +299,9 @@ void ZolTCP::Event_DataAvailable() {
     if (chunk.isEmpty() && !Reader.Pending()) return;
     Received = true;
     d = Reader.Take(chunk, HTCode, Got404, Mode, Cutoff);
+    // A body sent plain is read as fast as it comes, its limit bounding it; a coded one stays held
+    // to a read, which waits while a slice does.
+    if (Reader.HeadersComplete() && !Reader.Decoding()) setReadBufferSize(0);
   } catch (const std::bad_alloc&) {
     // An answer too large for the memory there is ends as one too large for its limit.
     OutOfMemory();

@@ -316,10 +316,10 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       const FaviconSocket* f = page_ ? favicon(page_->Shelf) : nullptr;
       return f && f->Reader.Decoding() ? f->Reader.BodySize() : 0;
     });
-    // What came of the favicon and waits to be decoded, in the socket and in the decoder.
+    // What came of a coded favicon and waits to be decoded, in the socket and in the decoder.
     TickWatch held([this] {
       const FaviconSocket* f = page_ ? favicon(page_->Shelf) : nullptr;
-      return f ? f->bytesAvailable() + f->Reader.Held() : 0;
+      return f && f->Reader.Decoding() ? f->bytesAvailable() + f->Reader.Held() : 0;
     });
     fetch("/");
     settle(100);

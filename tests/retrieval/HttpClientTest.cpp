@@ -1088,8 +1088,9 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
     Reports r(s);
     // How far the body has decoded, read at every turn of the event loop.
     TickWatch watch([s] { return s->Reader.Decoding() ? s->Reader.BodySize() : 0; });
-    // What came and waits to be decoded, in the socket and in the decoder, at every turn.
-    TickWatch held([s] { return s->bytesAvailable() + s->Reader.Held(); });
+    // What came of the coded body and waits to be decoded, in the socket and in the decoder, at
+    // every turn.
+    TickWatch held([s] { return s->Reader.Decoding() ? s->bytesAvailable() + s->Reader.Held() : 0; });
     s->Aquire();
     ASSERT_TRUE(r.wait());
     watch.stop();
