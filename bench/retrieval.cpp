@@ -15,14 +15,22 @@
 // with F = min(40, N) pages whose favicons are gzip bombs (64 MiB of zeros each, far beyond an
 // icon's size) against F whose favicons are 12 MB plain.
 //
+// Last, on an Xvfb of the bench's own with the preferences' defaults, the window's longest wait as
+// the window system feels it (the bench is the window manager and pings the window with
+// _NET_WM_PING) with W = min(20, N) pages whose favicons are 100 MB kept coded by their server
+// (gzip -1 of random bytes after a PNG signature, sent with their length, as a server that sends
+// pre-compressed files does) against W whose favicons are 12 MB plain, until every favicon ended.
+//
 //   bench_retrieval [N pages] [L latency ms] [C connections]
 #include "app/Dataflow.h"
 #include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/PictureBytes.h"
 #include "bench/TurnWatch.h"
+#include "bench/WindowManager.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
+#include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Program.h"
@@ -36,17 +44,24 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
+#include <poll.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 using namespace zol;
 
@@ -60,6 +75,19 @@ constexpr int kFavicons = 40;
 // What a bomb decodes to, and the size of a plain favicon far beyond the socket's limit.
 constexpr qsizetype kBombBytes = qsizetype(64) << 20;
 constexpr qsizetype kLargeFaviconBytes = qsizetype(12) << 20;
+// Pages whose favicons the window's run compares, and the size of a favicon kept coded.
+constexpr int kWindowFavicons = 20;
+constexpr qsizetype kPrecodedBytes = qsizetype(100) << 20;
+
+// The window's runs: the path of their pages and what the line says of them.
+struct WindowKind {
+  const char* path;
+  const char* what;
+};
+constexpr WindowKind kWindowKinds[] = {
+    {"winplain", "favicons are 12 MB plain"},
+    {"winprecoded", "favicons are 100 MB kept coded by their server (gzip -1 of random bytes, with their length)"},
+};
 
 // The coded runs: the path of their pages, what the line says of them, whether they are the
 // pages whose favicons are compared, and the run they are compared with (-1: none). The runs of
@@ -130,12 +158,96 @@ bool runUntil(const std::function<bool()>& done, int ms) {
   return met;
 }
 
+// A server of large favicons sent as a file server sends them, from one copy in memory a piece at a
+// time as the connection takes them, with their length: "/precoded.ico" coded with gzip, as a
+// server that keeps files pre-compressed sends them, and "/plain.ico" as it is.
+class LargeFavicons : public QObject {
+ public:
+  explicit LargeFavicons(int latency) : latency_(latency) {
+    // A picture of random bytes after its signature, coded at gzip's quickest level: as many coded
+    // bytes as decoded.
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    QByteArray out(2 << 20, Qt::Uninitialized);
+    quint64 seed = 88172645463325252ull;
+    for (qsizetype made = 0; made < kPrecodedBytes;) {
+      for (qsizetype i = 0; i < piece.size(); i += 8) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        std::memcpy(piece.data() + i, &seed, 8);
+      }
+      if (made == 0) std::memcpy(piece.data(), "\x89PNG\r\n\x1a\n", 8);
+      made += piece.size();
+      z.next_in = reinterpret_cast<Bytef*>(piece.data());
+      z.avail_in = uInt(piece.size());
+      do {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, made >= kPrecodedBytes ? Z_FINISH : Z_NO_FLUSH);
+        precoded_.append(out.constData(), out.size() - qsizetype(z.avail_out));
+      } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    plain_ = QByteArray(kLargeFaviconBytes, 'i');
+    server_.listen(QHostAddress::LocalHost);
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { take(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  quint16 port() const { return server_.serverPort(); }
+
+ private:
+  void take(QTcpSocket* socket) {
+    QByteArray& asked = asked_[socket];
+    asked += socket->readAll();
+    if (!asked.contains("\r\n\r\n") || socket->property("body").isValid()) return;
+    const bool coded = asked.startsWith("GET /precoded.ico ");
+    const QByteArray* body = coded ? &precoded_ : &plain_;
+    asked_.erase(socket);
+    socket->setProperty("body", coded);
+    QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: " + QByteArray(coded ? "image/png" : "image/x-icon") +
+                      "\r\nContent-Length: " + QByteArray::number(body->size()) + "\r\n";
+    if (coded) head += "Content-Encoding: gzip\r\n";
+    head += "\r\n";
+    QTimer::singleShot(latency_, socket, [socket, head, body] {
+      socket->write(head);
+      auto sent = std::make_shared<qsizetype>(0);
+      const auto more = [socket, sent, body] {
+        constexpr qsizetype kPiece = 256 * 1024;
+        if (socket->bytesToWrite() > kPiece) return;
+        if (*sent >= body->size()) {
+          if (socket->bytesToWrite() == 0) socket->disconnectFromHost();
+          return;
+        }
+        const qsizetype n = qMin(kPiece, body->size() - *sent);
+        socket->write(QByteArray::fromRawData(body->constData() + *sent, n));
+        *sent += n;
+      };
+      connect(socket, &QTcpSocket::bytesWritten, socket, more);
+      more();
+    });
+  }
+
+  int latency_;
+  QByteArray precoded_;
+  QByteArray plain_;
+  QTcpServer server_;
+  std::map<QTcpSocket*, QByteArray> asked_;
+};
+
 // The server: every page and the favicon after the latency, one answer per connection. A
 // page under /slow/ waits kSlowLatencyMs instead. The coded runs' pages and favicons are made
 // for the first `pages` pages.
 int serve(int latency, int pages) {
   test::HttpServer server;
   server.maxRequests = 1 << 30;
+  const LargeFavicons large(latency);
+  const QByteArray largeAt = "http://127.0.0.1:" + QByteArray::number(large.port());
   QImage picture(16, 16, QImage::Format_ARGB32);
   picture.fill(QColor(30, 120, 200));
   const QByteArray icon = PictureBytes::ToBytes(picture);
@@ -156,6 +268,12 @@ int serve(int latency, int pages) {
     made["/gz" + page] = test::HttpReply::Encode("gzip", fullPage("/gz" + page));
     made["/bigfav" + page] = fullPage("/bigfav" + page, "<link rel=\"shortcut icon\" href=\"/large.ico\">");
     made["/bombfav" + page] = fullPage("/bombfav" + page, "<link rel=\"shortcut icon\" href=\"/bomb.ico\">");
+    if (i < kWindowFavicons) {
+      made["/winplain" + page] =
+          fullPage("/winplain" + page, "<link rel=\"shortcut icon\" href=\"" + largeAt + "/plain.ico\">");
+      made["/winprecoded" + page] =
+          fullPage("/winprecoded" + page, "<link rel=\"shortcut icon\" href=\"" + largeAt + "/precoded.ico\">");
+    }
   }
   server.setHandler([&](const test::HttpRequest& r) {
     const QByteArray& t = r.target;
@@ -288,6 +406,41 @@ int runCoded(const QByteArray& base, const QByteArray& path, int n, int limit, b
   return 0;
 }
 
+// A run of the program with its window shown on X: n pages under one path, at the preferences'
+// defaults. It says "ready" once its window is up, waits for a line on its standard input, and
+// prints "ms peak" once every page's record is written and every favicon has ended.
+int runWindow(const QByteArray& base, const QByteArray& path, int n, int limit) {
+  QStringList urls;
+  for (int i = 0; i < n; ++i) urls << QString::fromLatin1(base + "/" + path + "/page" + QByteArray::number(i));
+  test::Program program;
+  if (!startRetrieving(program) || !Main::get().isVisible()) return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  const auto asked = [] {
+    pollfd in{0, POLLIN, 0};
+    return ::poll(&in, 1, 0) > 0;
+  };
+  if (!runUntil(asked, 600000)) return 1;
+  QElapsedTimer clock;
+  clock.start();
+  const Batch batch = runBatch("Window", urls, limit);
+  // A favicon's sockets go once its fetch has ended and its record has been told.
+  const auto faviconsEnded = [] {
+    const std::vector<FaviconSocket*>& sockets = RunPages().FaviconSockets();
+    return std::all_of(sockets.begin(), sockets.end(), [](const FaviconSocket* s) { return s == nullptr; });
+  };
+  const bool ended = batch.complete && runUntil(faviconsEnded, 600000);
+  const double ms = double(clock.elapsed());
+  const double peak = memoryMB("VmHWM");
+  program.stop();
+  if (!ended) {
+    std::printf("incomplete\n");
+    return 1;
+  }
+  std::printf("%.0f %.1f\n", ms, peak);
+  return 0;
+}
+
 struct Coded {
   double ms = 0, perPageMs = 0, before = 0, peak = 0, longestMs = 0;
 };
@@ -305,6 +458,71 @@ std::optional<Coded> measureCoded(const QByteArray& base, const CodedKind& kind,
   const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
   if (f.size() != 5) return std::nullopt;
   return Coded{f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble()};
+}
+
+struct Window {
+  double ms = 0, peak = 0, longestMs = 0;
+  int pings = 0;
+};
+
+// A run of the window in a process of its own on the bench's X server, whose window manager pings
+// the window from the batch's start until every favicon has ended.
+std::optional<Window> measureWindow(const QByteArray& base, const WindowKind& kind, int n, int limit,
+                                    const QString& display, bench::WindowManager& manager) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--window", QString::fromLatin1(base), kind.path, QString::number(n), QString::number(limit)});
+  const auto line = [&child](int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!child.canReadLine() && child.state() == QProcess::Running && clock.elapsed() < ms) {
+      child.waitForReadyRead(100);
+    }
+    return child.canReadLine() ? child.readLine().trimmed() : QByteArray();
+  };
+  const auto end = [&child] {
+    if (!child.waitForFinished(60000)) child.kill();
+    child.waitForFinished(5000);
+  };
+  if (!child.waitForStarted(30000) || line(120000) != "ready") {
+    end();
+    return std::nullopt;
+  }
+  xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_window_t window = 0;
+  const auto found = bench::Clock::now();
+  while (!window && bench::msSince(found) < 60000) {
+    window = bench::windowOf(c, root, child.processId());
+    if (!window) QThread::msleep(50);
+  }
+  xcb_disconnect(c);
+  if (!window) {
+    child.kill();
+    end();
+    return std::nullopt;
+  }
+  manager.ping(window);
+  // Settled: the start-up's work is done once the window answers at once many times running.
+  const auto settling = bench::Clock::now();
+  for (int quick = 0; quick < 20 && bench::msSince(settling) < 60000;) {
+    const auto sent = bench::Clock::now();
+    quick = manager.roundTrip(10000) && bench::msSince(sent) < 20 ? quick + 1 : 0;
+  }
+  manager.measureFrom(bench::Clock::now());
+  child.write("go\n");
+  child.waitForBytesWritten(5000);
+  const QList<QByteArray> f = line(1200000).split(' ');
+  manager.stopMeasuring();
+  manager.ping(0);
+  end();
+  if (f.size() != 2 || child.exitCode() != 0) return std::nullopt;
+  return Window{f[0].toDouble(), f[1].toDouble(), manager.longestMs(), manager.measured()};
 }
 
 struct Figures {
@@ -390,6 +608,9 @@ int main(int argc, char** argv) {
   if (argc > 6 && std::strcmp(argv[1], "--coded") == 0) {
     return runCoded(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::strcmp(argv[6], "watch") == 0);
   }
+  if (argc > 5 && std::strcmp(argv[1], "--window") == 0) {
+    return runWindow(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+  }
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int latency = argc > 2 ? std::atoi(argv[2]) : 50;
   const int limit = argc > 3 ? std::atoi(argv[3]) : 4;
@@ -416,6 +637,23 @@ int main(int argc, char** argv) {
   std::vector<std::optional<Coded>> coded;
   for (const CodedKind& kind : kCodedKinds)
     coded.push_back(measureCoded(base, kind, kind.favicons ? favicons : n, limit));
+  // The window's runs on an X server whose window manager is the bench.
+  const int windowFavicons = qMin(kWindowFavicons, n);
+  std::vector<std::optional<Window>> windows;
+  QProcess ownX;
+  const QString ownDisplay = QStandardPaths::findExecutable("Xvfb").isEmpty() ? QString() : bench::startXvfb(ownX);
+  bool managed = false;
+  if (!ownDisplay.isEmpty()) {
+    bench::WindowManager manager(ownDisplay);
+    managed = manager.managing();
+    for (const WindowKind& kind : kWindowKinds) {
+      if (managed) windows.push_back(measureWindow(base, kind, windowFavicons, limit, ownDisplay, manager));
+    }
+  }
+  if (ownX.state() != QProcess::NotRunning) {
+    ownX.terminate();
+    ownX.waitForFinished(5000);
+  }
   server.kill();
   server.waitForFinished();
 
@@ -463,6 +701,32 @@ int main(int argc, char** argv) {
         std::printf("    %.3f x the time, %.3f x the CPU a page, %.3f x the peak of the plain ones\n", c.ms / plain->ms,
                     c.perPageMs / plain->perPageMs, c.peak / plain->peak);
       }
+    }
+  }
+  if (ownDisplay.isEmpty() || !managed) {
+    std::printf("window on an X server of the bench's own: %s: skipped\n",
+                ownDisplay.isEmpty() ? "no Xvfb" : "no window manager could be the bench");
+    return all ? 0 : 1;
+  }
+  std::printf(
+      "window shown on an Xvfb of the bench's own, the preferences' defaults, %d connections, the window "
+      "pinged (_NET_WM_PING) from the batch's start until every favicon ended:\n",
+      limit);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const WindowKind& kind = kWindowKinds[i];
+    if (!windows[i]) {
+      std::printf("  %s: the program did not end every page and favicon\n", kind.what);
+      all = false;
+      continue;
+    }
+    const Window& w = *windows[i];
+    std::printf(
+        "  %d pages whose %s: %.0f ms, longest wait of the window %.1f ms (goal <= 100 ms), %d pings answered, "
+        "peak %.1f MB\n",
+        windowFavicons, kind.what, w.ms, w.longestMs, w.pings, w.peak);
+    if (i > 0 && windows[0]) {
+      std::printf("    %.3f x the longest wait, %.3f x the peak of the plain ones\n",
+                  w.longestMs / windows[0]->longestMs, w.peak / windows[0]->peak);
     }
   }
   if (!all) return 1;

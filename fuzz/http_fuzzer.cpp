@@ -122,6 +122,8 @@ ZOL_FUZZ_TARGET(http) {
   while (at < answer.size()) {
     d = reader.Take(answer.mid(at, slice), htcode, got404, mode, cutoff);
     at += slice;
+    // New bytes come only once the decoder holds none: it never holds more than one read.
+    check(reader.Held() <= slice);
     // A coded body's slices go on without new bytes, at most one slice a call.
     while (d.step == http::AnswerReader::Step::More && reader.Pending()) {
       const qint64 before = reader.BodySize();
@@ -136,6 +138,8 @@ ZOL_FUZZ_TARGET(http) {
     const qsizetype bodyAt = http::BodyStart(reader.Joined());
     check(reader.Joined().left(bodyAt) == answer.left(bodyAt));
     check(reader.BodySize() <= (mode == 2 ? qMin(cutoff, http::kIconBytes) : cutoff) + 1);
+    // Without a length, no further than the 256000 bytes a plain body is read to.
+    if (!http::ContentLength(reader.HeaderBlock())) check(reader.BodySize() <= 256000);
     // A page is decoded only as far as it is read: to a slice past where its head and the
     // bytes after it were all there.
     if (mode == 0 && d.step == http::AnswerReader::Step::Done && reader.HeadEnd() > 0) {

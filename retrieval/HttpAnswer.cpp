@@ -288,7 +288,7 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
       if (headEnd_ > 0) {
         // A character set may be declared after the head, within the bytes HTML looks in.
         const qint64 body = joined_.size() - (headerEnd_ + 4);
-        if (Length == 0) Length = GetLength(HeaderBlock());
+        readLength();
         if (body >= kPrescanBytes || bodyEnded(body) || body >= cutoff) return {Step::Done, int(headEnd_)};
         return {};
       }
@@ -298,7 +298,7 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
     if (Totall > limit(mode, cutoff)) return {Step::Errorize, 1102};
     // The announced length is read once the header block is complete.
     if (headerEnd_ < 0) return {};
-    if (Length == 0) Length = GetLength(HeaderBlock());
+    readLength();
     // A page without a head end has no head section, however its reads fell.
     if (bodyEnded(Totall) || (Length == 0 && !chunked_ && !Pending())) return {Step::Done, 0};
     return {};
@@ -332,6 +332,7 @@ void AnswerReader::startDecoding(int mode, qint64 cutoff) {
   // A coding this client does not know is left as it came.
   if (coding != coding::Coding::Gzip && coding != coding::Coding::Deflate) return;
   chunked_ = coding::IsChunked(headerValues(block, "Transfer-Encoding"));
+  readLength();
   const qsizetype bodyAt = headerEnd_ + 4;
   const QByteArray coded = joined_.mid(bodyAt);
   joined_.truncate(bodyAt);
@@ -340,8 +341,23 @@ void AnswerReader::startDecoding(int mode, qint64 cutoff) {
   decoder_->Take(coded, joined_, slice(mode, cutoff));
 }
 
+qint64 AnswerReader::slice(int mode, qint64 cutoff) const {
+  qint64 room = qMin(kDecodeSlice, limit(mode, cutoff) + 1 - BodySize());
+  if (!announced_ && Length > 0) room = qMin(room, Length - BodySize());
+  return qMax<qint64>(0, room);
+}
+
+void AnswerReader::readLength() {
+  if (Length != 0) return;
+  const std::optional<qint64> announced = ContentLength(HeaderBlock());
+  announced_ = announced.has_value();
+  Length = announced.value_or(256000);
+}
+
 bool AnswerReader::bodyEnded(qint64 body) const {
-  if (!decoder_) return body >= Length;
+  // Without a length the body is read to its 256000 bytes as they decode, however the reads fell
+  // and whatever waits to be decoded: as the same body sent plain.
+  if (!decoder_ || !announced_) return body >= Length || (decoder_ && decoder_->Ended());
   // The announced length counts the bytes as sent, and what came of them is decoded; a chunked
   // body has none.
   return decoder_->Ended() || (!chunked_ && codedBody_ >= Length && !decoder_->Waiting());
@@ -363,6 +379,7 @@ void AnswerReader::Clear() {
   decoder_.reset();
   chunked_ = false;
   codedBody_ = 0;
+  announced_ = false;
 }
 
 }  // namespace zol::http

@@ -102,6 +102,10 @@ constexpr qsizetype kPrescanBytes = 1024;
 // nothing decodes at some 70 MB a second, so a slice holds the window for about a millisecond,
 // and forty answers decoding side by side for well under the 100 ms a turn may take.
 constexpr qint64 kDecodeSlice = 64 * 1024;
+// An answer's socket buffers at most this many bytes until its header block has come, and for a
+// coded body to its end: while the body's slice waits nothing is taken, so the server's bytes wait
+// in the network, not in memory. A body sent plain is read as fast as it comes.
+constexpr qint64 kReadBytes = kDecodeSlice;
 // A favicon's coded body decodes to this much at most, whatever the limit of its socket: an ICO
 // with every size up to 256 by 256 is a few hundred KB, a PNG favicon rarely over 1 MB. More is
 // no icon.
@@ -132,7 +136,8 @@ class AnswerReader {
   // Takes the next chunk. htcode and got404 belong to the whole fetch. A page whose head has
   // ended is handed over once the first kPrescanBytes of its body are here, or all of it:
   // until then More, with HeadEnd() set. A coded body decodes at most kDecodeSlice bytes a call;
-  // while More comes with Pending(), a call with no new bytes decodes the next slice.
+  // while More comes with Pending(), a call with no new bytes decodes the next slice. A body that
+  // announces no length ends at 256000 bytes as decoded, as the same body sent plain does.
 
   Decision Take(const QByteArray& chunk, int& htcode, bool& got404, int mode, qint64 cutoff);
   // The connection closed while the status line or a redirect's header block was still
@@ -146,8 +151,10 @@ class AnswerReader {
   const QByteArray& Joined() const { return joined_; }
   // The body is being decoded.
   bool Decoding() const { return decoder_ != nullptr; }
-  // Bytes that came wait to be decoded: the next slice needs no new bytes.
+  // Bytes that came wait to be decoded: the next slice needs no new bytes, and takes none.
   bool Pending() const { return decoder_ && decoder_->Waiting(); }
+  // Coded bytes that came and wait to be decoded.
+  qint64 Held() const { return decoder_ ? decoder_->Held() : 0; }
   bool HeadersComplete() const { return headerEnd_ >= 0; }
   // The text before the first CR LF CR LF; empty while the header block is incomplete.
   QByteArray HeaderBlock() const;
@@ -164,18 +171,20 @@ class AnswerReader {
   std::unique_ptr<coding::BodyDecoder> decoder_;
   bool chunked_ = false;  // the decoded body is chunked: its end is its last chunk, not a length
   qint64 codedBody_ = 0;  // body bytes received, as sent
+  bool announced_ = false;  // Length is the header block's, not the 256000 read without one
 
   // Starts decoding a body coded with gzip or deflate: the body bytes joined so far are decoded,
   // as far as the first slice goes.
   void startDecoding(int mode, qint64 cutoff);
   // The size limit of the body: a favicon that decodes is held to an icon's size.
   qint64 limit(int mode, qint64 cutoff) const { return decoder_ && mode == 2 ? qMin(cutoff, kIconBytes) : cutoff; }
-  // Decoded bytes that may be joined by this call: a slice, and never more than one past the
-  // limit, which then ends the answer.
-  qint64 slice(int mode, qint64 cutoff) const {
-    return qBound<qint64>(0, limit(mode, cutoff) + 1 - BodySize(), kDecodeSlice);
-  }
-  // The body has all come: its announced length, or the end of its coded stream.
+  // Decoded bytes that may be joined by this call: a slice, never more than one past the limit,
+  // which then ends the answer, and never past the 256000 bytes of a body without a length.
+  qint64 slice(int mode, qint64 cutoff) const;
+  // Length from the complete header block: the length it announces, else 256000.
+  void readLength();
+  // The body has all come: its announced length, 256000 bytes without one, or the end of its
+  // coded stream.
   bool bodyEnded(qint64 body) const;
 };
 

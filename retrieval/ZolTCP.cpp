@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include <new>
-#include <utility>
 
 namespace zol {
 
@@ -44,20 +43,11 @@ ZolTCP::ZolTCP(PageEngine& pages, QObject* parent) : QTcpSocket(parent), pages_(
     established_ = true;
     Dispatch(Ev::Connected, 0);
   });
-  connect(this, &QIODevice::readyRead, this, [this] {
-    try {
-      const QByteArray bytes = readAll();
-      if (bytes.isEmpty()) return;
-      // Copied to its size: what readAll gives keeps the capacity of a whole read buffer, which
-      // the answer would hold on to until it is handed over.
-      pending_.append(bytes.constData(), bytes.size());
-      Post(Ev::Data);
-    } catch (const std::bad_alloc&) {
-      // The answer cannot be read whole any more; its end is told from the event loop.
-      pending_ = QByteArray();
-      Post(Ev::NoMemory);
-    }
-  });
+  // The bytes wait in the socket until the answer takes them, and until its header block tells
+  // how the body comes the socket holds no more than a read: the rest waits in the network, held
+  // back by the server's own flow control.
+  setReadBufferSize(http::kReadBytes);
+  connect(this, &QIODevice::readyRead, this, [this] { Post(Ev::Data); });
   connect(this, &QAbstractSocket::disconnected, this, [this] { Post(Ev::Closed); });
   connect(this, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
     // The closing itself follows as disconnected.
@@ -92,48 +82,35 @@ void ZolTCP::Dispatch(Ev ev, int code) {
       Event_Connected();
       break;
     case Ev::Data:
-      if (pending_.isEmpty()) return;
       // Data that arrives while it is to be ignored is what the next request would purge.
       if (Ignore) {
-        pending_.clear();
+        Purge();
         return;
       }
-      // The slice that waits takes these bytes, after those that came before them.
+      // The slice that waits takes these bytes after it, once the decoder can.
       if (sliceWaits_) return;
-      Event_DataAvailable();
+      ReadOn();
       break;
     case Ev::Slice:
       if (!sliceWaits_) return;
       sliceWaits_ = false;
       if (Ignore) return;
-      Event_DataAvailable();
-      if (!sliceWaits_ && closedMeanwhile_) {
-        closedMeanwhile_ = false;
-        Dispatch(Ev::Closed, 0);
-      }
-      break;
-    case Ev::NoMemory:
-      if (!Ignore) OutOfMemory();
+      ReadOn();
       break;
     case Ev::Closed:
-      if (!established_) return;
-      // What came before the close is decoded first, as a plain answer's bytes are all read.
-      if (sliceWaits_) {
-        closedMeanwhile_ = true;
-        return;
-      }
-      established_ = false;
-      Event_Error(102);
-      break;
     case Ev::Failed:
       // A connection that never came about is not a lost one: it must not be retried as such.
       if (established_) {
-        if (sliceWaits_) {
+        // What came before the close is read and decoded first, as far as the answer goes.
+        if (sliceWaits_ || (!Ignore && bytesAvailable() > 0)) {
           closedMeanwhile_ = true;
+          DecodeLater();
           return;
         }
         established_ = false;
         Event_Error(102);
+      } else if (ev == Ev::Closed) {
+        return;
       } else if (!Alternates.isEmpty()) {
         // Refused or unreachable: the host's next address may answer. The clock runs on.
         Address = Alternates.takeFirst();
@@ -153,7 +130,6 @@ void ZolTCP::OpenConnection() {
   ++gen_;
   StopSlices();
   established_ = false;
-  pending_.clear();
   connectToHost(Address, quint16(Port));
 }
 
@@ -162,7 +138,6 @@ void ZolTCP::EndNow() {
   clock_.stop();
   headWait_.stop();
   established_ = false;
-  pending_.clear();
   ++gen_;
   StopSlices();
   blockSignals(true);
@@ -172,7 +147,6 @@ void ZolTCP::EndNow() {
 void ZolTCP::CloseConnection() {
   const bool was = established_;
   established_ = false;
-  pending_.clear();
   if (state() != UnconnectedState) abort();
   ++gen_;
   StopSlices();
@@ -216,6 +190,25 @@ void ZolTCP::DecodeLater() {
   Post(Ev::Slice);
 }
 
+void ZolTCP::ReadOn() {
+  Event_DataAvailable();
+  if (Ignore || sliceWaits_) return;
+  // Bytes the answer could not take yet are still in the socket, and no readyRead tells of them
+  // again: they are taken at the next turn.
+  if (bytesAvailable() > 0) {
+    DecodeLater();
+    return;
+  }
+  if (closedMeanwhile_) {
+    closedMeanwhile_ = false;
+    Dispatch(Ev::Closed, 0);
+  }
+}
+
+void ZolTCP::Purge() {
+  if (bytesAvailable() > 0) skip(bytesAvailable());
+}
+
 void ZolTCP::StopSlices() {
   sliceWaits_ = false;
   closedMeanwhile_ = false;
@@ -224,7 +217,7 @@ void ZolTCP::StopSlices() {
 void ZolTCP::OutOfMemory() {
   // What the answer holds goes first: the error's own way needs memory too.
   Reader.Clear();
-  pending_ = QByteArray();
+  Purge();
   Errorize(1102);
 }
 
@@ -276,7 +269,8 @@ void ZolTCP::Answer() {
   request += "Host: " + http::RequestHost(Hostname, Port) + crlf;
   request += crlf;
 
-  pending_.clear();
+  Purge();
+  setReadBufferSize(http::kReadBytes);
   StopSlices();
   Ignore = false;
   if (!Keepcookies) Cookiejar.clear();
@@ -297,11 +291,17 @@ void ZolTCP::Answer() {
 }
 
 void ZolTCP::Event_DataAvailable() {
-  const QByteArray chunk = std::exchange(pending_, QByteArray());
-  Received = true;
   http::AnswerReader::Decision d;
   try {
+    // New bytes only once the decoder holds none: what it cannot take yet stays in the socket.
+    QByteArray chunk;
+    if (!Reader.Pending() && bytesAvailable() > 0) chunk = read(bytesAvailable());
+    if (chunk.isEmpty() && !Reader.Pending()) return;
+    Received = true;
     d = Reader.Take(chunk, HTCode, Got404, Mode, Cutoff);
+    // A body sent plain is read as fast as it comes, its limit bounding it; a coded one stays held
+    // to a read, which waits while a slice does.
+    if (Reader.HeadersComplete() && !Reader.Decoding()) setReadBufferSize(0);
   } catch (const std::bad_alloc&) {
     // An answer too large for the memory there is ends as one too large for its limit.
     OutOfMemory();

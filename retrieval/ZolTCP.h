@@ -96,7 +96,7 @@ class ZolTCP : public QTcpSocket {
   PageEngine& Pages() const { return pages_; }
 
  private:
-  enum class Ev { Connected, Data, Closed, Failed, Slice, NoMemory };
+  enum class Ev { Connected, Data, Closed, Failed, Slice };
 
   PageEngine& pages_;
 
@@ -125,8 +125,13 @@ class ZolTCP : public QTcpSocket {
   void TimeUp();
   // The head has ended and the rest of the bytes HTML reads a character set in is slow to come.
   void HeadWaitOver();
-  // The coded body's next slice, at the next turn of the event loop.
+  // The answer's next slice, at the next turn of the event loop: bytes the decoder held, then
+  // those still in the socket.
   void DecodeLater();
+  // Takes what the answer can take now: the decoder's next slice, else the socket's bytes.
+  void ReadOn();
+  // Drops the bytes the socket holds of an answer that is no longer read.
+  void Purge();
   // No slice waits any more: the answer ended, or another begins.
   void StopSlices();
   // The answer could not get its memory: it ends with an error, and what it held goes.
@@ -136,9 +141,8 @@ class ZolTCP : public QTcpSocket {
   bool reported_ = false;  // a favicon fetch has handed over its one report
   bool established_ = false;
   bool ended_ = false;
-  bool sliceWaits_ = false;       // a slice of the coded body comes at the next turn, with the bytes come by then
-  bool closedMeanwhile_ = false;  // the connection ended while slices waited: told after the last one
-  QByteArray pending_;
+  bool sliceWaits_ = false;       // the answer goes on at the next turn, with the bytes come by then
+  bool closedMeanwhile_ = false;  // the connection ended while bytes waited: told after the last of them
   QTimer clock_;
   QTimer headWait_;
   qint64 remainingMs_ = -1;

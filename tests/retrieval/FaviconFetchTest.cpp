@@ -260,6 +260,15 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
   const HttpReply bomb = HttpReply::Coded("gzip", QByteArray(10485760 + 10, '\0'), "image/x-icon");
   // Within the socket's limit, but far more than an icon is.
   const HttpReply pastAnIcon = HttpReply::Coded("gzip", QByteArray(2 * 1024 * 1024, '\0'), "image/x-icon");
+  // A picture far larger than an icon, kept coded by its server as it is sent, coded to as many bytes
+  // as it holds, with its length: read no further than it decodes, to an icon's size.
+  QByteArray picture = "\x89PNG\r\n\x1a\n" + QByteArray(8 * 1024 * 1024, Qt::Uninitialized);
+  quint32 seed = 11;
+  for (qsizetype i = 8; i < picture.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    picture[i] = char(seed >> 24);
+  }
+  const HttpReply precoded = HttpReply::Coded("stored gzip", picture, "image/png");
   // Its check sum and length do not match: the icon before them decoded whole.
   QByteArray badTrailer = HttpReply::Encode("gzip", ico);
   badTrailer.replace(badTrailer.size() - 8, 8, QByteArray(8, '\x55'));
@@ -283,6 +292,7 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       {"an icon chunked and coded with gzip", coded("gzip", 100), 0, ico, true},
       {"a gzip bomb", bomb, 1102, "", false},
       {"a gzip bomb past an icon's size", pastAnIcon, 1102, "", false},
+      {"a large picture coded as it is", precoded, 1102, "", false},
       // What decoded before the corruption is read, as browsers read it.
       {"an icon whose gzip trailer is corrupt", corrupt, 0, ico, true},
       // A refused status gives no icon, whatever its body; its closing reports nothing more.
@@ -307,11 +317,19 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       const FaviconSocket* f = page_ ? favicon(page_->Shelf) : nullptr;
       return f && f->Reader.Decoding() ? f->Reader.BodySize() : 0;
     });
+    // What came of a coded favicon and waits to be decoded, in the socket and in the decoder.
+    TickWatch held([this] {
+      const FaviconSocket* f = page_ ? favicon(page_->Shelf) : nullptr;
+      return f && f->Reader.Decoding() ? f->bytesAvailable() + f->Reader.Held() : 0;
+    });
     fetch("/");
     settle(100);
     watch.stop();
-    // A body that decodes to far more than it is holds the window for a slice at a time.
+    held.stop();
+    // A body that decodes to far more than it is holds the window for a slice at a time, and is
+    // read from the network no faster than it decodes.
     EXPECT_LE(watch.largestSlice, http::kDecodeSlice) << c.name;
+    EXPECT_LE(held.highest, 2 * http::kReadBytes) << c.name;
     ASSERT_EQ(favReports_->list.size(), 1u) << c.name;
     EXPECT_EQ(favReports_->last().code, c.code) << c.name;
     EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), c.body) << c.name;

@@ -975,9 +975,11 @@ TEST_F(Fetching, APageIsReadToItsOneAnnouncedLengthElseToItsClose) {
 }
 
 // A page coded with gzip or deflate is read as it decodes: its title, description and icon link,
-// its length as sent, its limit as decoded. It is decoded only as far as a plain page is read, a
-// slice a turn of the event loop. A coded body that breaks off or turns out corrupt is read as
-// far as it decoded, as browsers show it; a coding this client does not know is left as it came.
+// its length as sent, its limit as decoded, and without a length its 256000 bytes as decoded. It
+// is decoded only as far as a plain page is read, a slice a turn of the event loop, and read from
+// the network no faster: what waits to be decoded is never more than a read or two. A coded body
+// that breaks off or turns out corrupt is read as far as it decoded, as browsers show it; a coding
+// this client does not know is left as it came.
 TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
   const QByteArray meta =
       "<title>Coded page</title><meta name=\"description\" content=\"Sent coded\">"
@@ -1032,6 +1034,12 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
   constexpr qsizetype kHeadAndSlice = 80 * 1024;
   HttpReply unlengthed = HttpReply::Coded("gzip", late);
   unlengthed.contentLength = false;
+  // Without a length a page is read to 256000 bytes; with its header block, no more than this.
+  constexpr qsizetype kUnlengthed = 256000 + 1024;
+  // Coded to as many bytes as it decodes to, far more than the limit, with neither a length nor a
+  // head end, and closed at its end: read as far as the same page sent plain.
+  HttpReply stored = HttpReply::Coded("stored gzip", "<html><head>" + meta + QByteArray(16 * 1024 * 1024, ' '));
+  stored.contentLength = false;
   struct Case {
     const char* name;
     HttpReply reply;
@@ -1059,7 +1067,9 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
       {"gzip bomb whose head ends late", HttpReply::Coded("gzip", longHead + flood), 0, true,
        longHead.size() + kHeadAndSlice},
       {"gzip bomb without a head end", HttpReply::Coded("gzip", "<html><body>" + flood), 1102, false},
-      {"chunked gzip bomb", inChunks(HttpReply::Coded("gzip", "<html><body>" + flood), 4096), 1102, false},
+      // Chunked, it announces no length.
+      {"chunked gzip bomb", inChunks(HttpReply::Coded("gzip", "<html><body>" + flood), 4096), 0, false, kUnlengthed},
+      {"stored gzip without a length or a head end", stored, 0, true, kUnlengthed},
       {"gzip whose trailer is corrupt", labelled(brokenTrailer, "gzip"), 0, true},
       {"gzip corrupt halfway", labelled(brokenMiddle, "gzip"), 0, true},
       {"gzip cut off by the close", cut, 0, true},
@@ -1078,9 +1088,14 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
     Reports r(s);
     // How far the body has decoded, read at every turn of the event loop.
     TickWatch watch([s] { return s->Reader.Decoding() ? s->Reader.BodySize() : 0; });
+    // What came of the coded body and waits to be decoded, in the socket and in the decoder, at
+    // every turn.
+    TickWatch held([s] { return s->Reader.Decoding() ? s->bytesAvailable() + s->Reader.Held() : 0; });
     s->Aquire();
     ASSERT_TRUE(r.wait());
     watch.stop();
+    held.stop();
+    EXPECT_LE(held.highest, 2 * http::kReadBytes);
     EXPECT_EQ(r.last().code, c.code);
     // Never more than the limit was kept, whatever the body decoded to, nor more than reading needs.
     EXPECT_LE(r.last().source.size(), c.most);
@@ -1105,9 +1120,11 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
 constexpr char kMemoryChild[] = "ZOL_FETCH_MEMORY_CHILD";
 
 // Pages that would outgrow the memory there is, "Data cutoff" off: coded pages are decoded only as
-// far as they are read, so bombs with their heads first are read in little memory; a page whose
-// reading cannot get its memory ends with an error title, never the program. The memory runs out
-// under a limit on the address space, in a process of its own.
+// far as they are read, so bombs with their heads first are read in little memory, and read from
+// the network no faster than they decode, so pages coded to as many bytes as they hold are read as
+// far as the same pages sent plain; a page whose reading cannot get its memory ends with an error
+// title, never the program. The memory runs out under a limit on the address space, in a process
+// of its own.
 TEST(FetchingMemory, PagesThatCannotGetTheirMemoryEndWithAnErrorNotTheProgram) {
   EXPECT_TRUE(test::passesAlone(kMemoryChild, "Fetching.PagesThatCannotGetTheirMemoryEndWithAnErrorNotTheProgram",
                                 4 * test::kHangMs));
@@ -1121,12 +1138,19 @@ TEST_F(Fetching, PagesThatCannotGetTheirMemoryEndWithAnErrorNotTheProgram) {
   const auto bomb = [](const QByteArray& start) {
     return HttpReply::Coded("gzip", start + QByteArray(24 * 1024 * 1024, ' '));
   };
+  // 24 MB coded as they are, without a length or a head end, closed at their end. Sent a piece at a
+  // time, so that the server holds one copy for all the pages.
+  HttpReply stored = HttpReply::Raw(
+      "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Encoding: gzip\r\n\r\n" +
+      HttpReply::Encode("stored gzip", "<html><head><title>Read</title>" + QByteArray(24 * 1024 * 1024, ' ')));
+  stored.chunkSize = 256 * 1024;
   struct Case {
     const char* name;
     HttpReply reply;
     bool read;  // every page read its title; else every page ended with an error
   } cases[] = {
       {"gzip bombs with their heads first", bomb("<html><head><title>Read</title></head><body>"), true},
+      {"stored gzip pages without a length or a head end", stored, true},
       // Each is read to its limit: together they need far more than there is.
       {"gzip bombs without a head end", bomb("<html><body>"), false},
   };

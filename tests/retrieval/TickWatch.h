@@ -31,11 +31,13 @@ class TickWatch {
   int slices = 0;           // turns at which the work had gone on since the turn before
   qint64 largestSlice = 0;  // the most work done between two turns
   int busyTurns = 0;        // turns while the work was under way
+  qint64 highest = 0;       // the most the watched figure read at a turn
 
  private:
   void tick() {
     if (busy_ && busy_()) ++busyTurns;
     const qint64 now = done_();
+    highest = std::max(highest, now);
     if (now == last_) return;
     ++slices;
     largestSlice = std::max(largestSlice, now - last_);

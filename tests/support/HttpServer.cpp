@@ -151,8 +151,9 @@ HttpReply HttpReply::Raw(const QByteArray& raw) {
 
 QByteArray HttpReply::Encode(const QByteArray& coding, const QByteArray& body) {
   const int windowBits = coding == "raw deflate" ? -MAX_WBITS : coding == "deflate" ? MAX_WBITS : 16 + MAX_WBITS;
+  const int level = coding == "stored gzip" ? 0 : 9;
   z_stream z{};
-  if (deflateInit2(&z, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  if (deflateInit2(&z, level, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
   QByteArray out(qsizetype(deflateBound(&z, uLong(body.size()))), Qt::Uninitialized);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
   z.avail_in = uInt(body.size());
@@ -166,7 +167,8 @@ QByteArray HttpReply::Encode(const QByteArray& coding, const QByteArray& body) {
 
 HttpReply HttpReply::Coded(const QByteArray& coding, const QByteArray& body, const QByteArray& type) {
   HttpReply r = Text(200, Encode(coding, body), type);
-  r.headers.append({"Content-Encoding", coding == "raw deflate" ? QByteArray("deflate") : coding});
+  const QByteArray named = coding == "raw deflate" ? "deflate" : coding == "stored gzip" ? "gzip" : coding;
+  r.headers.append({"Content-Encoding", named});
   return r;
 }
 

@@ -60,8 +60,9 @@ struct HttpReply {
   static HttpReply Text(int status, const QByteArray& body, const QByteArray& type = "text/html");
   static HttpReply Redirect(int status, const QByteArray& location);
   static HttpReply Raw(const QByteArray& raw);
-  // A body as a server codes it: "gzip", "x-gzip", "deflate" (a zlib stream), or "raw deflate"
-  // (a deflate stream without zlib's wrapping, which some servers send as "deflate").
+  // A body as a server codes it: "gzip", "x-gzip", "deflate" (a zlib stream), "raw deflate"
+  // (a deflate stream without zlib's wrapping, which some servers send as "deflate"), or
+  // "stored gzip" (gzip whose blocks hold the bytes as they are: as many coded bytes as decoded).
   static QByteArray Encode(const QByteArray& coding, const QByteArray& body);
   // A 200 answer with the body coded so, and its Content-Encoding.
   static HttpReply Coded(const QByteArray& coding, const QByteArray& body, const QByteArray& type = "text/html");
