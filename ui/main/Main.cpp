@@ -55,7 +55,7 @@ namespace zol {
 
 namespace {
 // How long a refill works before it lets events and other threads run.
-constexpr int kFillSliceMs = 50;
+constexpr int kFillSliceMs = 25;
 
 // The engine asks for the window through its view, also for a new one, and asks the user
 // through the prompt sheets: registered when the program is loaded, and again by every window
