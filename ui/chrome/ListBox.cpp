@@ -304,11 +304,16 @@ void ListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
 }
 
 namespace {
-// The tree view's own layout state: its table of laid-out rows, one item a row.
-QTreeViewPrivate& treeOf(QTreeView* view) { return *static_cast<QTreeViewPrivate*>(QObjectPrivate::get(view)); }
+// The tree view's own layout state: its table of laid-out rows, one item a row. Qt keeps the
+// type information of its private classes to itself, which the undefined-behaviour sanitizer's
+// check of dynamic types needs: code that reaches them goes without that check.
+#define ZOL_TREE_PRIVATE __attribute__((no_sanitize("vptr")))
+ZOL_TREE_PRIVATE QTreeViewPrivate& treeOf(QTreeView* view) {
+  return *static_cast<QTreeViewPrivate*>(QObjectPrivate::get(view));
+}
 }  // namespace
 
-bool ListBox::layOutAppended(const QModelIndex& parent, int start, int end) {
+ZOL_TREE_PRIVATE bool ListBox::layOutAppended(const QModelIndex& parent, int start, int end) {
   // The tree view lays every row out again after rows join at the top level, which at a
   // million rows holds the window for a tenth of a second and more: rows that join below the
   // rows laid out get their items here, as that layout would make them, and the rest stands.
@@ -333,7 +338,7 @@ bool ListBox::layOutAppended(const QModelIndex& parent, int start, int end) {
   return true;
 }
 
-void ListBox::expectRows(std::size_t rows) {
+ZOL_TREE_PRIVATE void ListBox::expectRows(std::size_t rows) {
   QTreeViewPrivate& d = treeOf(this);
   // A number past what the list can show is no number of rows the layout can make room for.
   if (rows > std::size_t(std::numeric_limits<int>::max()) || qsizetype(rows) <= d.viewItems.capacity()) return;
