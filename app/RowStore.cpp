@@ -352,6 +352,7 @@ void RowStore::moveGap(std::size_t to) {
 }
 
 void RowStore::reserveRows(std::size_t rows) {
+  expectRows(rows);
   // The gap's places stay where they are, so room is made for them too.
   const std::size_t places = rows + gapSize();
   if (places <= rows_.capacity()) return;

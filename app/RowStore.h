@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <utility>
@@ -83,7 +84,7 @@ class RowStore : public QAbstractTableModel {
   ListRow makeRow(PictureWhenDrawn, const QStringList& cells, const QVariantList& tags);
   void appendRows(std::vector<ListRow>&& rows);
   // Makes room for this many rows in all at once, where their number is known beforehand, so
-  // that the rows appended up to it never move the list into new memory.
+  // that the rows appended up to it never move the list into new memory; views are told too.
   void reserveRows(std::size_t rows);
   void removeRow(int row);
   // Removes the rows from first to last as one change.
@@ -107,9 +108,9 @@ class RowStore : public QAbstractTableModel {
   // process's end, which gives it back at once, where freeing a million rows one by one holds
   // the end up.
   void leaveRowsToProcessEnd();
-  // The rows coming in (a batch taken in, a fill) have ended for now: views let go of what
-  // they kept for more.
-  void endOfRows() { emit rowsEnded(); }
+  // This many rows in all are on their way (a fill or a batch knows their number): views make
+  // their room for them once, rather than grow it as the rows join.
+  void expectRows(std::size_t rows) { emit rowsExpected(rows); }
   // Counts the times the list was emptied to be filled afresh.
   quint64 fills() const { return fills_; }
   // The first row whose first cell's tag is the handle, -1 when none.
@@ -177,8 +178,8 @@ class RowStore : public QAbstractTableModel {
   void scrollRequest(int row);
   // Something drawn over a cell, or over the list when the row is -1, changed.
   void redrawRequest(int row, int column);
-  // See endOfRows().
-  void rowsEnded();
+  // See expectRows().
+  void rowsExpected(std::size_t rows);
 
  private:
   static constexpr qint32 kLazy = -2;

@@ -49,38 +49,19 @@ bool FillCategories(RowStore& categories) {
 }
 
 void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDrawn,
-                 const std::function<bool(std::size_t joining)>& between) {
+                 const std::function<bool()>& between) {
   bookmarks.deleteAllRows();
   const quint64 fill = bookmarks.fills();
   // A row keeps what it shows; its favicon is read from the record when the row is drawn.
-  // Rows join the list together, and every join costs its views a layout of all their rows:
-  // the first slice joins at once, so that the list shows it, and later rows once they are as
-  // many as the list holds, so that a long fill lays the list out a few times, not per slice.
+  // Each slice's rows join the list as soon as they are read: a join costs the list's views
+  // only the rows that join. The first slice comes in room for every record, which the empty
+  // list takes where it is, so that later rows join without moving the list.
   std::vector<ListRow> rows;
-  // Room is made once where the number of rows is known beforehand: the first rows, which the
-  // empty list takes where they are, come in room for every record, and each later join's
-  // rows in room for as many as the list holds, or as are left.
-  std::size_t left = 0;
-  const auto makeRoom = [&] {
-    rows.reserve(std::min(left, bookmarks.rowCount() == 0 ? left : std::size_t(bookmarks.rowCount())));
-  };
-  const auto due = [&](bool last) {
-    return !rows.empty() && (last || rows.size() >= static_cast<std::size_t>(bookmarks.rowCount()));
-  };
-  const auto join = [&](bool last) {
+  const auto join = [&] {
     if (bookmarks.fills() != fill) return false;  // a newer refill has shown the list meanwhile
-    if (due(last)) {
-      left -= std::min(left, rows.size());
-      bookmarks.appendRows(std::move(rows));
-      rows = std::vector<ListRow>();
-      makeRoom();
-    }
+    bookmarks.appendRows(std::move(rows));
+    rows = std::vector<ListRow>();
     return true;
-  };
-  // A join into a list that shows rows is announced first, so that the window can give it a
-  // turn of its own; false: the fill ends.
-  const auto announce = [&](bool last) {
-    return bookmarks.fills() != fill || bookmarks.rowCount() == 0 || !due(last) || between(rows.size());
   };
   Dataflow::ListedRecords(
       table,
@@ -92,21 +73,13 @@ void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDraw
         row.key = record.row;
         rows.push_back(std::move(row));
       },
-      [&] {
-        if (!announce(false) || !join(false)) {
-          join(true);  // what was read stays listed
-          return false;
-        }
-        if (between(0)) return true;
-        join(true);
-        return false;
-      },
+      [&] { return join() && between(); },
       [&](qint64 most) {
-        left = static_cast<std::size_t>(std::max<qint64>(most, 0));
-        makeRoom();
+        const auto all = static_cast<std::size_t>(std::max<qint64>(most, 0));
+        rows.reserve(all);
+        bookmarks.expectRows(all);
       });
-  announce(true);
-  join(true);
+  join();
 }
 
 QString SelectedTable(const RowStore& categories) {
@@ -171,7 +144,7 @@ void HeadlessView::DebriefList() {
   const int current = Bookmarks->listIndex();
   if (Categories->rowCount() > 0 && Dataflow::HasDatabases()) {
     const bool showFavicons = Preferences::ShowsFavicons();
-    RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [](std::size_t) {
+    RowView::FillRecords(*Bookmarks, Categories->cellTag(Nowcatz, 1).toString(), showFavicons, [] {
       if (App::get().Quitting()) return false;
       // No window waits for this list: on the main stack it is filled whole.
       Fiber::pauseInFiber();

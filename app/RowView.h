@@ -22,11 +22,10 @@ QImage FolderIcon(const QString& view);
 // not be read (reported).
 bool FillCategories(RowStore& categories);
 // Empties `bookmarks` and fills it with the records of a category table, one slice of rows at a
-// time; `between` runs after each slice, with 0, and ends the fill when it returns false. Rows
-// read join the list together; before a join into a list that shows rows, `between` also runs
-// with the number of rows about to join. A fill started meanwhile (by `between`) ends this one.
+// time, each slice's rows joining the list once read; `between` runs after each slice and ends
+// the fill when it returns false. A fill started meanwhile (by `between`) ends this one.
 void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDrawn,
-                 const std::function<bool(std::size_t joining)>& between);
+                 const std::function<bool()>& between);
 // The table name of the selected category row; empty when none is selected.
 QString SelectedTable(const RowStore& categories);
 

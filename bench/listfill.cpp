@@ -1,19 +1,26 @@
-// Filling the main list from a category of N records that all have favicons of their own:
-// the window's refill against SQLite reading the same rows through a forward-only query of its
-// own in the same run, once the columns the list shows and once every column. Then, in a
-// process of its own, the time from start-up to the window shown with that category selected
-// and all its rows listed, the longest wait of a key press sent to the shown window until the
-// window took it, the longest time the window went without a turn of its event loop meanwhile,
-// and that process's peak memory, also per row listed.
+// Filling the main list from a category of N records that all have favicons of their own: the
+// window's refill against SQLite reading the same rows through a forward-only query of its own
+// in the same run, once the columns the list shows and once every column. Then the built
+// program on an Xvfb of the bench's own, in the home those records were stored in: its start
+// with that category selected, and a switch to it from a small category by a key, each until
+// the program's main thread has gone quiet, its rows all listed. The bench is the X server's
+// window manager and sends the program's window a _NET_WM_PING every 20 ms: the longest time
+// from a ping to its answer is the longest wait of the window, as the window system sees it.
+// Beside it the time the window showed, when its rows were listed (the main thread's last busy
+// moment), the main thread's processor time, and the program's peak memory, also per row.
+// With --against, another build of the program (its zol-tarnquill, with its Resources beside
+// it) does the same in turn, in the same home.
 //
-//   bench_listfill [--busy T] [N records]     (default 10000; 1000000 for the goal of a million)
+//   bench_listfill [--busy T] [-r R] [--against PROGRAM] [N records]
 //
-// With --busy T all of it runs beside T threads that keep cores busy.
+// N defaults to 10000 (1000000 for the goal of a million), R (runs of each program) to 1. With
+// --busy T all of it runs beside T threads that keep cores busy. Without Xvfb the program's own
+// runs are skipped, said so.
 #include "app/Dataflow.h"
 #include "app/PictureBytes.h"
 #include "bench/BusyThreads.h"
-#include "bench/KeyProbe.h"
 #include "bench/Start.h"
+#include "bench/XWindowManager.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
 #include "tests/support/Spin.h"
@@ -22,20 +29,25 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTimer>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 using namespace zol;
+using namespace zol::bench;
 
 namespace {
 
@@ -102,9 +114,9 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// A figure of this process from /proc, in megabytes: "VmRSS" now, "VmHWM" its peak.
-double memoryMB(const char* name) {
-  QFile status("/proc/self/status");
+// A figure of a process from /proc, in megabytes: "VmRSS" now, "VmHWM" its peak.
+double memoryMB(const char* name, const QString& process = "self") {
+  QFile status("/proc/" + process + "/status");
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : status.readAll().split('\n')) {
     if (line.startsWith(name)) return line.mid(qstrlen(name) + 1).trimmed().split(' ').front().toDouble() / 1024;
@@ -112,108 +124,166 @@ double memoryMB(const char* name) {
   return -1;
 }
 
-// Notes when the main window first shows, and how many rows its list has then.
-class ShowSeen : public QObject {
- public:
-  explicit ShowSeen(const QElapsedTimer& clock) : clock_(clock) {}
-  double shownMs = -1;
-  int rowsShown = 0;
+// The processor time of a process's main thread so far, in milliseconds; -1 once it has ended.
+double mainThreadMs(qint64 pid) {
+  QFile stat(QString("/proc/%1/schedstat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  return stat.readAll().split(' ').value(0).toDouble() / 1e6;
+}
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (shownMs < 0 && e->type() == QEvent::Show && watched->objectName() == "Main") {
-      shownMs = clock_.nsecsElapsed() / 1e6;
-      rowsShown = static_cast<Main*>(watched)->BookmarkList->rowCount();
-    }
-    return false;
+// Waits until the main thread of the program has been quiet (under a tenth of a core) for half a
+// second, once `ready` holds, or the limit passes: when it was last busy, and its processor time
+// since `from`; nothing when it ended or never went quiet.
+struct Quiet {
+  Clock::time_point lastBusy;
+  double cpuMs = 0;
+};
+std::optional<Quiet> waitQuiet(qint64 pid, Clock::time_point from, const std::function<bool()>& ready = {}) {
+  constexpr int kPollMs = 20;
+  constexpr double kBusyMs = kPollMs / 10.0;
+  constexpr double kQuietMs = 500;
+  Quiet quiet{from, 0};
+  double before = mainThreadMs(pid);
+  while (before >= 0 && msSince(from) < 600000) {
+    QThread::msleep(kPollMs);
+    const double now = mainThreadMs(pid);
+    if (now < 0) return std::nullopt;
+    if (now - before >= kBusyMs) quiet.lastBusy = Clock::now();
+    quiet.cpuMs += now - before;
+    before = now;
+    if (msSince(quiet.lastBusy) >= kQuietMs && (!ready || ready())) return quiet;
   }
+  return std::nullopt;
+}
 
- private:
-  const QElapsedTimer& clock_;
+// What one run of a program gave.
+struct Run {
+  bool ok = false;
+  double shownMs = -1;   // from its start until its window asked to be mapped
+  double listedMs = -1;  // from its start until its main thread was last busy
+  double startCpuMs = 0;
+  double startWaitMs = -1;  // the longest wait of a ping from the window's map until then
+  double startWaitEndMs = 0;
+  int startPings = 0;
+  double peakMB = -1;        // the program's peak resident memory once listed
+  double leaveWaitMs = -1;   // the switch to the small category
+  double switchWaitMs = -1;  // the switch back to the category of N: the longest wait
+  double switchWaitEndMs = 0;
+  double switchListedMs = -1;  // from the key until the main thread was last busy
+  double switchCpuMs = 0;
+  int switchPings = 0;
+  std::vector<std::pair<double, double>> startWaits, switchWaits;
 };
 
-// The start-up case, in the home folder the parent left: the program starts, and the time runs
-// until the window shows with the category selected and all of its rows listed.
-int startUp(int n) {
-  test::ModalAnswerer answers;
-  const double before = memoryMB("VmRSS");
-  test::Program program(test::builtProgram("Resources"), test::Program::Home::Current);
-  QElapsedTimer clock;
-  clock.start();
-  // The window may show while start-up is still filling its list.
-  ShowSeen seen(clock);
-  qApp->installEventFilter(&seen);
-  // A timer of no time ticks at every turn of the event loop.
-  // The waits that count are the shown window's: from the show, or the turn after it, on.
-  qint64 lastTurn = 0;
-  qint64 longest = 0;
-  qint64 longestShown = 0;
-  int rowsAtTurn = 0;
-  int longestFrom = 0;  // the rows listed when the longest wait began, and when it ended
-  int longestTo = 0;
-  double longestEnd = 0;
-  int turns = 0;
-  // Key presses go to the window from its show on.
-  std::unique_ptr<bench::KeyProbe> keys;
-  const auto turned = [&] {
-    if (!keys && seen.shownMs >= 0 && Main::exists()) keys = std::make_unique<bench::KeyProbe>(&Main::get());
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - lastTurn);
-    const int rowsNow = Main::exists() ? Main::get().BookmarkList->rowCount() : 0;
-    if (const qint64 wait = now - std::max(lastTurn, static_cast<qint64>(seen.shownMs * 1e6));
-        seen.shownMs >= 0 && wait > longestShown) {
-      longestShown = wait;
-      longestFrom = rowsAtTurn;
-      longestTo = rowsNow;
-      longestEnd = now / 1e6;
-    }
-    if (std::getenv("ZOL_BENCH_WAITS") && now - lastTurn > 50000000) {
-      // Also on the system's monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps samples.
-      std::printf("wait %.1f ms ending at %.1f ms (%.6f s), rows %d to %d\n", (now - lastTurn) / 1e6, now / 1e6,
-                  clock.msecsSinceReference() / 1e3 + now / 1e9, rowsAtTurn, rowsNow);
-    }
-    rowsAtTurn = rowsNow;
-    lastTurn = now;
-    ++turns;
-  };
-  QTimer turn;
-  QObject::connect(&turn, &QTimer::timeout, turned);
-  turn.start(0);
-  if (!program.start()) return 1;
-  // Listed once the window has turned twice with every row: the list is laid out and drawn.
-  int turnsListed = -1;
-  const bool listed = test::spinUntil(
-      [&] {
-        const bool all = seen.shownMs >= 0 && Main::get().BookmarkList->rowCount() == n &&
-                         Main::get().CategoryList->listIndex() == 0;
-        if (all && turnsListed < 0) turnsListed = turns;
-        return all && turns >= turnsListed + 2;
-      },
-      600000);
-  turn.stop();
-  turned();
-  if (keys) keys->stop();
-  qApp->removeEventFilter(&seen);
-  const double shownMs = seen.shownMs;
-  const double listedMs = clock.nsecsElapsed() / 1e6;
-  if (!listed) {
-    std::fprintf(stderr, "the window did not list the category\n");
-    return 1;
+// The program at `path` on the display, in the current home, with its first category of N
+// records selected at its start; then Down and Up switch it to the small category and back.
+Run runProgram(const QString& path, const QString& display, WindowManager& manager) {
+  Run run;
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  const auto started = Clock::now();
+  child.start(path, {});
+  if (!child.waitForStarted(30000)) {
+    std::fprintf(stderr, "%s did not start\n", qUtf8Printable(path));
+    return run;
   }
+  const qint64 pid = child.processId();
+  manager.pingFirstMapOf(pid);
+  xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const auto end = [&] {
+    manager.ping(0);
+    xcb_disconnect(c);
+    child.terminate();
+    if (!child.waitForFinished(60000)) child.kill();
+    child.waitForFinished(5000);
+  };
+  // The start: from the window's map until the main thread has gone quiet.
+  const std::optional<Quiet> listed =
+      waitQuiet(pid, started, [&] { return manager.mappedAt().has_value() && manager.target() != 0; });
+  manager.stopMeasuring();
+  if (!listed) {
+    std::fprintf(stderr, "the program ended or never went quiet after its start\n");
+    end();
+    return run;
+  }
+  run.shownMs = msBetween(started, *manager.mappedAt());
+  run.listedMs = msBetween(started, listed->lastBusy);
+  run.startCpuMs = listed->cpuMs;
+  run.startWaitMs = manager.longestMs();
+  run.startWaitEndMs = manager.longestEndMs() + run.shownMs;
+  run.startPings = manager.measured();
+  run.startWaits = manager.longWaits();
+  run.peakMB = memoryMB("VmHWM", QString::number(pid));
+  // The switches, by keys to the category list, which has the keyboard once the window has it.
+  const xcb_window_t window = manager.target();
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+  xcb_flush(c);
+  manager.roundTrip(10000);
+  const auto switchTo = [&](xcb_keysym_t key) -> std::optional<Quiet> {
+    const auto pressed = Clock::now();
+    manager.measureFrom(pressed);
+    if (!pressKey(c, root, window, key)) return std::nullopt;
+    const std::optional<Quiet> quiet = waitQuiet(pid, pressed);
+    manager.stopMeasuring();
+    return quiet;
+  };
+  constexpr xcb_keysym_t kDown = 0xff54;
+  constexpr xcb_keysym_t kUp = 0xff52;
+  if (!switchTo(kDown)) {
+    std::fprintf(stderr, "the switch to the small category did not end\n");
+    end();
+    return run;
+  }
+  run.leaveWaitMs = manager.longestMs();
+  const auto pressed = Clock::now();
+  const std::optional<Quiet> back = switchTo(kUp);
+  if (!back) {
+    std::fprintf(stderr, "the switch back did not end\n");
+    end();
+    return run;
+  }
+  run.switchWaitMs = manager.longestMs();
+  run.switchWaitEndMs = manager.longestEndMs();
+  run.switchListedMs = msBetween(pressed, back->lastBusy);
+  run.switchCpuMs = back->cpuMs;
+  run.switchPings = manager.measured();
+  run.switchWaits = manager.longWaits();
+  run.ok = true;
+  end();
+  return run;
+}
+
+void print(const char* name, const Run& run, int n) {
   std::printf(
-      "start-up with %d records: window shown at %.1f ms with %d rows, all rows listed at %.1f ms (%.2f us a row); "
-      "longest wait of a key press until the shown window took it %.1f ms (goal <= 100 ms at idle, <= 250 ms beside "
-      "twice the cores busy), %d keys taken; longest wait between event-loop turns with the window shown %.1f ms "
-      "(ended at %.1f ms, from %d to %d rows listed), from start %.1f ms, %d turns\n",
-      n, shownMs, seen.rowsShown, listedMs, listedMs * 1000 / n, keys ? keys->longestMs() : 0.0,
-      keys ? keys->answered() : 0, longestShown / 1e6, longestEnd, longestFrom, longestTo, longest / 1e6, turns);
-  const double peak = memoryMB("VmHWM");
+      "%s, start with %d records: window shown at %.0f ms, rows listed at %.0f ms (main thread %.0f ms of processor "
+      "time); longest wait of the window's ping %.1f ms, ending at %.0f ms (goal <= 100 ms at idle), %d pings "
+      "answered; peak memory %.1f MB, %.0f B a record\n",
+      name, n, run.shownMs, run.listedMs, run.startCpuMs, run.startWaitMs, run.startWaitEndMs, run.startPings,
+      run.peakMB, run.peakMB * 1024 * 1024 / n);
   std::printf(
-      "memory of that process: %.1f MB at its peak (goal at 1,000,000: <= 400 MB), %.1f MB before start-up; "
-      "%.0f B a row over that\n",
-      peak, before, (peak - before) * 1024 * 1024 / n);
-  program.stop();
-  return 0;
+      "%s, switch to the category of %d records: rows listed %.0f ms after the key (main thread %.0f ms); longest "
+      "wait of the window's ping %.1f ms, ending %.0f ms after the key (goal <= 100 ms at idle), %d pings answered; "
+      "the switch away to a small category before it: longest wait %.1f ms\n",
+      name, n, run.switchListedMs, run.switchCpuMs, run.switchWaitMs, run.switchWaitEndMs, run.switchPings,
+      run.leaveWaitMs);
+  if (std::getenv("ZOL_BENCH_WAITS")) {
+    for (const auto& [wait, at] : run.startWaits)
+      std::printf("  start: wait %.1f ms ending at %.0f ms after the map\n", wait, at);
+    for (const auto& [wait, at] : run.switchWaits)
+      std::printf("  switch: wait %.1f ms ending %.0f ms after the key\n", wait, at);
+  }
+  std::fflush(stdout);
+}
+
+// The load average of the last minute, as `uptime` gives it.
+double loadAverage() {
+  QFile file("/proc/loadavg");
+  return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 }  // namespace
@@ -223,10 +293,22 @@ int main(int argc, char** argv) {
   std::vector<char*> args(argv + 1, argv + argc);
   const int busyThreads = bench::takeBusyOption(args);
   const bench::BusyThreads busy(busyThreads);
+  // The window's own refill is measured offscreen; the program's runs get an X server of their own.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  if (args.size() > 1 && qstrcmp(args[0], "--start-up") == 0) return startUp(std::atoi(args[1]));
-  const int n = !args.empty() ? std::atoi(args[0]) : 10000;
+  int n = 10000;
+  int repeats = 1;
+  QString against;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (std::strcmp(args[i], "-r") == 0 && i + 1 < args.size()) {
+      repeats = std::max(1, std::atoi(args[++i]));
+    } else if (std::strcmp(args[i], "--against") == 0 && i + 1 < args.size()) {
+      against = QFileInfo(QString::fromLocal8Bit(args[++i])).absoluteFilePath();
+    } else {
+      n = std::max(1, std::atoi(args[i]));
+    }
+  }
   if (busyThreads > 0) std::printf("beside %d busy threads\n", busyThreads);
   test::ModalAnswerer answers;
   test::Program program(test::builtProgram("Resources"));
@@ -267,13 +349,56 @@ int main(int argc, char** argv) {
       "(ratio %.2f), of every column: %.1f ms (ratio %.2f); resident now %.1f MB, peak %.1f MB\n",
       n, fill, read, fill / read, wholeRead, fill / wholeRead, memoryMB("VmRSS"), memoryMB("VmHWM"));
 
-  // From start-up to the window shown with the category selected (the last view, its first
-  // category: the bench's), in a process of its own so that its memory is the program's alone.
+  // A small category after it, for the switch; the program starts with the first one selected.
+  if (!Dataflow::AddTable("Small", "Bookmarks") || !fillCategory(main.selectedTable(), 10)) {
+    std::fprintf(stderr, "could not store the small category\n");
+    return 1;
+  }
   program.stop();
   std::fflush(stdout);
-  QProcess child;
-  child.setProcessChannelMode(QProcess::ForwardedChannels);
-  child.start(QCoreApplication::applicationFilePath(), {"--start-up", QString::number(n)});
-  if (!child.waitForFinished(1200000) || child.exitStatus() != QProcess::NormalExit) return 1;
-  return child.exitCode();
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
+    std::printf("the program's start and switch: no Xvfb: skipped\n");
+    return 0;
+  }
+  QProcess server;
+  const QString display = startXvfb(server);
+  if (display.isEmpty()) {
+    std::printf("Xvfb did not start\n");
+    return 1;
+  }
+  int failures = 0;
+  {
+    WindowManager manager(display, 20);
+    if (!manager.managing()) {
+      std::printf("the X server has a window manager already\n");
+      return 1;
+    }
+    const QString built = QCoreApplication::applicationDirPath() + "/zol-tarnquill";
+    for (int round = 0; round < repeats; ++round) {
+      std::printf("load average %.2f\n", loadAverage());
+      const Run run = runProgram(built, display, manager);
+      if (!run.ok) {
+        ++failures;
+        continue;
+      }
+      print("this build", run, n);
+      if (against.isEmpty()) continue;
+      std::printf("load average %.2f\n", loadAverage());
+      const Run other = runProgram(against, display, manager);
+      if (!other.ok) {
+        ++failures;
+        continue;
+      }
+      print(qUtf8Printable(against), other, n);
+      std::printf(
+          "this build against %s: longest wait at the start %.2f x, at the switch %.2f x; rows listed at the start "
+          "%.2f x, at the switch %.2f x; peak memory %.2f x\n",
+          qUtf8Printable(against), run.startWaitMs / other.startWaitMs, run.switchWaitMs / other.switchWaitMs,
+          run.listedMs / other.listedMs, run.switchListedMs / other.switchListedMs, run.peakMB / other.peakMB);
+      std::fflush(stdout);
+    }
+  }
+  server.terminate();
+  server.waitForFinished(5000);
+  return failures == 0 ? 0 : 1;
 }

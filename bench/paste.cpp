@@ -12,7 +12,7 @@
 #include "bench/BusyThreads.h"
 #include "bench/ProgramHome.h"
 #include "bench/SqliteInsert.h"
-#include "bench/WindowManager.h"
+#include "bench/XWindowManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,17 +27,12 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
 
-#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -71,40 +66,6 @@ double cpuMsOf(qint64 pid) {
   const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
   if (fields.size() < 13) return -1;
   return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
-// Ctrl+V to the window that has the keyboard, as the keyboard's own key would come.
-bool pressCtrlV(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  const int count = setup->max_keycode - setup->min_keycode + 1;
-  xcb_get_keyboard_mapping_reply_t* map =
-      xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
-  if (!map) return false;
-  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-  xcb_keycode_t v = 0;
-  for (int k = 0; k < count && !v; ++k) {
-    for (int s = 0; s < map->keysyms_per_keycode; ++s) {
-      if (syms[k * map->keysyms_per_keycode + s] == 0x76) v = xcb_keycode_t(setup->min_keycode + k);
-    }
-  }
-  std::free(map);
-  if (!v) return false;
-  for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-    xcb_key_press_event_t key{};
-    key.response_type = type;
-    key.detail = v;
-    key.time = XCB_CURRENT_TIME;
-    key.root = root;
-    key.event = window;
-    key.child = XCB_NONE;
-    key.event_x = key.event_y = 20;
-    key.state = XCB_MOD_MASK_CONTROL;
-    key.same_screen = 1;
-    xcb_send_event(c, 0, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                   reinterpret_cast<const char*>(&key));
-  }
-  xcb_flush(c);
-  return true;
 }
 
 struct Paste {
@@ -168,7 +129,7 @@ Paste program(const QString& display, WindowManager& manager, int n) {
   const auto pasted = Clock::now();
   run.pastedAt = pasted;
   manager.measureFrom(pasted);
-  if (!pressCtrlV(c, root, window)) {
+  if (!pressKey(c, root, window, 0x76, XCB_MOD_MASK_CONTROL)) {
     std::fprintf(stderr, "no key for V\n");
     end();
     return run;

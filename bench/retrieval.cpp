@@ -27,7 +27,7 @@
 #include "app/Items.h"
 #include "app/PictureBytes.h"
 #include "bench/TurnWatch.h"
-#include "bench/WindowManager.h"
+#include "bench/XWindowManager.h"
 #include "platform/NetworkStatus.h"
 #include "prefs/Cache.h"
 #include "retrieval/PageEngine.h"

@@ -2,23 +2,16 @@
 
 #include "platform/Sanitizer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace zol::platform {
-
-namespace {
-// How many blocks the allocator may give mappings of their own: its default.
-constexpr int kDefaultMappings = 65536;
-}  // namespace
 
 bool roomFor(std::size_t bytes) {
   // A mapping that is never touched costs no memory, but counts against the address space.
@@ -41,67 +34,6 @@ void giveBackFreeMemory(std::size_t freeBefore) {
   // heap's top with them, which the next batch would grow into again.
   const std::size_t free = freeInsideHeap();
   if (free > freeBefore && free - freeBefore > kHeapStep) malloc_trim(0);
-}
-
-HeapRoom::~HeapRoom() {
-  release();
-  std::free(guard_);
-  std::free(oldGuard_);
-}
-
-void HeapRoom::keep(std::size_t bytes) {
-  release();
-  if (bytes == 0) return;
-  // From the heap, not a mapping of its own: a freed mapping goes back to the system at once.
-  // Blocks this large get one otherwise.
-  mallopt(M_MMAP_MAX, 0);
-  block_ = static_cast<char*>(std::malloc(bytes));
-  // The room released before, taken again, still has its guard after it.
-  if (block_ && (block_ != released_ || !guard_)) {
-    // As large as the room, so that it comes from where the room came from when that was the
-    // heap's top: no free block elsewhere was large enough. Only its first page is touched.
-    if (void* guard = std::malloc(bytes)) {
-      // A block made in the room before may still grow in place: its guard stays one room more.
-      std::free(std::exchange(oldGuard_, std::exchange(guard_, guard)));
-    } else {
-      std::free(std::exchange(block_, nullptr));
-    }
-  }
-  mallopt(M_MMAP_MAX, kDefaultMappings);
-  if (!block_) return;
-  bytes_ = bytes;
-  preferLargePages(block_, bytes_);
-  touched_ = 0;
-}
-
-bool HeapRoom::touch(std::size_t most) {
-  if (!block_) return true;
-  // A byte a page makes the page resident.
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t to = std::min(bytes_, touched_ + most);
-  for (; touched_ < to; touched_ += page) static_cast<volatile char*>(block_)[touched_] = 0;
-  touched_ = std::min(touched_, bytes_);
-  return touched_ == bytes_;
-}
-
-void HeapRoom::release() {
-  if (block_) released_ = block_;
-  std::free(std::exchange(block_, nullptr));
-  bytes_ = touched_ = 0;
-}
-
-void HeapRoom::drop() {
-  // The pages go back before the block is freed: freed inside the heap, they would stay. All of
-  // them, not just those touched: a large page brings its whole.
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<std::uintptr_t>(block_);
-  const std::uintptr_t from = (start + page - 1) & ~(page - 1);
-  const std::uintptr_t to = (start + bytes_) & ~(page - 1);
-  if (block_ && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-  release();
-  std::free(std::exchange(guard_, nullptr));
-  std::free(std::exchange(oldGuard_, nullptr));
-  released_ = nullptr;
 }
 
 namespace {

@@ -43,41 +43,6 @@ std::size_t freeInsideHeap();
 // next batch, in the large pages it was given; a short batch keeps the heap as it is.
 void giveBackFreeMemory(std::size_t freeBefore = 0);
 
-// Room in the heap made resident ahead of one large block that is written whole the moment it
-// is made (a list view's table of rows, grown at its layout). Memory touched for the first time
-// costs the kernel a fault a page, which for tens of megabytes at once holds the window up; the
-// room is touched a little at a time beforehand, and handed to the heap just before the block
-// is made, which then takes it from there.
-class HeapRoom {
- public:
-  HeapRoom() = default;
-  HeapRoom(const HeapRoom&) = delete;
-  HeapRoom& operator=(const HeapRoom&) = delete;
-  ~HeapRoom();
-
-  // Starts keeping room for a block of up to `bytes`, to be made resident; any room kept before
-  // goes to the heap first. Nothing is kept where the heap cannot grow by twice that much.
-  void keep(std::size_t bytes);
-  // Makes up to `most` bytes more of the room resident; true once all of it is.
-  bool touch(std::size_t most);
-  // Gives the room to the heap, resident, for the next large block made.
-  void release();
-  // Gives the room back to the system: it is no longer wanted.
-  void drop();
-  bool kept() const { return block_ != nullptr; }
-
- private:
-  char* block_ = nullptr;
-  char* released_ = nullptr;  // where the room lay when last released, only compared
-  // A block made just after the room, so that the room is never part of the heap's top, which
-  // the heap gives back to the system once it grows large, and a block made at the room's start
-  // grows in place only into the room, which is resident.
-  void* guard_ = nullptr;
-  void* oldGuard_ = nullptr;
-  std::size_t bytes_ = 0;
-  std::size_t touched_ = 0;
-};
-
 // Whether the process could still map this many bytes more: false when a limit on its address
 // space, or the system, leaves less. Nothing is kept or touched.
 bool roomFor(std::size_t bytes);

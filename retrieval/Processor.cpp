@@ -210,7 +210,6 @@ void Processor::Finish() {
   // long batch would otherwise leave the program holding them until later blocks reuse them.
   Nondrop.clear();
   taken_.clear();
-  if (MainView::exists()) MainView::get().Bookmarks->endOfRows();
   platform::giveBackFreeMemory(freeBefore_);
 }
 
@@ -484,10 +483,15 @@ QString Processor::UniqueHandle(int number) {
 void Processor::MakeRoomForRows(int count) {
   if (count <= 0) return;
   // The rows wait for the list in one block, which an empty list takes whole; a list that holds
-  // rows already makes its room now.
+  // rows already makes its room now. Its views make theirs either way.
   rows_.reserve(static_cast<std::size_t>(count));
   RowStore* list = MainView::get().Bookmarks;
-  if (list->rowCount() > 0) list->reserveRows(static_cast<std::size_t>(list->rowCount()) + std::size_t(count));
+  const std::size_t all = static_cast<std::size_t>(list->rowCount()) + std::size_t(count);
+  if (list->rowCount() > 0) {
+    list->reserveRows(all);
+  } else {
+    list->expectRows(all);
+  }
 }
 
 int Processor::AddRow(const QImage& picture, const QStringList& cells, const QVariantList& tags) {
@@ -532,18 +536,9 @@ void Processor::Breathe() {
   if (!Fiber::sliceOver()) return;
   CheckMemory();
   // Nothing else runs until this thread yields: the records stored since it last did form one
-  // transaction, committed before it yields. Rows go into the list a few times a second, as
-  // each time the list lays itself out anew, all its rows: a long list takes them a quarter of
-  // its length at a time at least (or after a second), so that the layouts of a batch cost a
-  // few times its rows, however slow the machine, not its rows times its turns.
-  const auto due = [this] {
-    if (!flushed_.isValid()) return true;
-    const qint64 since = flushed_.elapsed();
-    if (since < 100) return false;
-    const std::size_t shown = MainView::exists() ? std::size_t(MainView::get().Bookmarks->rowCount()) : 0;
-    return since >= 1000 || rows_.size() * 4 >= shown;
-  };
-  if (due()) {
+  // transaction, committed before it yields. Rows go into the list a few times a second; the
+  // list lays out only the rows that join it.
+  if (!flushed_.isValid() || flushed_.elapsed() >= 100) {
     FlushRows();
   } else {
     CommitRecords();

@@ -335,11 +335,10 @@ TEST_F(Records, TheListReadsEachRecordOnceWhileOthersWriteBetweenItsSlices) {
   EXPECT_EQ(read.back().title, "Renamed");
 }
 
-// Rows read join the list together, and a join into a list that already shows rows is
-// announced first with its size, so that the window can give it a turn of its own: the call
-// that follows sees exactly that many more rows. The first slice joins at once, unannounced.
-TEST_F(Records, EachJoinIntoAShownListIsAnnouncedWithItsRows) {
-  constexpr int kRecords = 30000;  // joins of 4096, 4096, 8192, then the last 13616
+// The rows of each slice join the list as soon as they are read, in the records' order: the call
+// after a slice sees its rows listed, and no rows wait for a later slice.
+TEST_F(Records, EachSlicesRowsJoinTheListOnceRead) {
+  constexpr int kRecords = 30000;  // slices of 4096, the last of 1328
   ASSERT_TRUE(Dataflow::MaxDB()->begin());
   for (int i = 0; i < kRecords; ++i) {
     ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle) VALUES (?, ?)",
@@ -347,36 +346,15 @@ TEST_F(Records, EachJoinIntoAShownListIsAnnouncedWithItsRows) {
   }
   ASSERT_TRUE(Dataflow::MaxDB()->commit());
   RowStore rows(2);
-  std::vector<std::pair<std::size_t, int>> calls;  // rows about to join, rows listed
-  RowView::FillRecords(rows, table, false, [&](std::size_t joining) {
-    calls.emplace_back(joining, rows.rowCount());
+  std::vector<int> listed;  // at each call after a slice
+  RowView::FillRecords(rows, table, false, [&] {
+    listed.push_back(rows.rowCount());
     return true;
   });
   ASSERT_EQ(rows.rowCount(), kRecords);
   for (int r = 0; r < kRecords; r += 997) ASSERT_EQ(rows.cellTag(r, 0).toString(), QString::number(r));
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.front(), std::make_pair(std::size_t{0}, 4096)) << "the first slice shows at once";
-  // What the list holds after the fill, as a call after it would see it.
-  calls.emplace_back(0, rows.rowCount());
-  int announced = 0;
-  int joins = 1;
-  for (std::size_t i = 1; i < calls.size(); ++i) {
-    const auto [joining, listed] = calls[i - 1];
-    const int now = calls[i].second;
-    if (now != listed) ++joins;
-    if (joining > 0) {
-      ++announced;
-      EXPECT_EQ(now, listed + static_cast<int>(joining)) << "call " << i;
-    } else {
-      EXPECT_EQ(now, listed) << "unannounced join before call " << i;
-    }
-  }
-  // The last join comes after the last slice: its announcement is the last call.
-  const auto [lastJoining, lastListed] = calls[calls.size() - 2];
-  EXPECT_EQ(lastListed + static_cast<int>(lastJoining), kRecords);
-  EXPECT_GT(lastJoining, 0u);
-  EXPECT_EQ(announced, joins - 1) << "every join after the first, the last one included";
-  EXPECT_EQ(joins, 4);
+  ASSERT_EQ(listed.size(), std::size_t{kRecords / 4096});
+  for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i], int(i + 1) * 4096) << "call " << i;
 }
 
 // A row finds its favicon by its row number, checked by its handle: a record in another row

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -178,36 +177,3 @@ TEST(Memory, WhatLayFreeBeforeABatchStaysWithTheHeap) {
 #endif
 
 }  // namespace
-
-// Room kept and touched ahead is where the next large block is made once it is released: the
-// block is written whole without the kernel faulting its pages in.
-#ifdef ZOL_ADDRESS_SANITIZER
-TEST(Memory, ABlockMadeInReleasedRoomIsResidentAlready) {
-  GTEST_SKIP() << "the sanitizer's allocator keeps no heap of this kind";
-}
-#else
-TEST(Memory, ABlockMadeInReleasedRoomIsResidentAlready) {
-  constexpr std::size_t kBlock = std::size_t(24) << 20;
-  constexpr std::size_t kStep = std::size_t(1) << 20;
-  const auto faults = [] {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-  };
-  zol::platform::HeapRoom room;
-  room.keep(kBlock + 4096);
-  EXPECT_FALSE(room.touch(kStep)) << "a step at a time";
-  int steps = 1;
-  while (!room.touch(kStep)) ++steps;
-  EXPECT_GE(steps, int(kBlock / kStep) - 1);
-  room.release();
-  const long before = faults();
-  auto* block = static_cast<char*>(std::malloc(kBlock + 4096));
-  ASSERT_NE(block, nullptr);
-  std::memset(block, 1, kBlock);
-  asm volatile("" : : "r"(block) : "memory");
-  const long faulted = faults() - before;
-  std::free(block);
-  EXPECT_LT(faulted, long(kBlock / 4096 / 16)) << "pages faulted in while writing the block";
-}
-#endif

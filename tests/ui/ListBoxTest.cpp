@@ -1,13 +1,11 @@
 // A list with painting hooks keeps its cells' texts laid out between paints: its cells must look
 // as the style paints them, whatever the text, the column's width, the row's height and the font.
-#include "platform/Memory.h"
-#include "platform/Sanitizer.h"
 #include "ui/chrome/ListBox.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -95,40 +93,74 @@ TEST(ListBoxCells, AChangedTextIsPaintedAnew) {
   EXPECT_EQ(Pair::picture(pair.hooked), Pair::picture(pair.plain));
 }
 
-#ifndef ZOL_ADDRESS_SANITIZER
-// The process's resident memory, in bytes.
-qint64 residentBytes() {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+// Rows that join a list already laid out are laid out as they join, not with all the rows
+// again: they must show, scroll and be found as a layout of all of them at once has them.
+std::vector<ListRow> numberedRows(ListBox& list, int from, int to) {
+  std::vector<ListRow> rows;
+  for (int i = from; i < to; ++i) {
+    rows.push_back(list.makeRow(QImage(), {QString("Row %1").arg(i), QString("host%1").arg(i)}, {QString::number(i)}));
   }
-  return 0;
+  return rows;
 }
 
-// A long list keeps room for its layout's next table while rows come in, made resident turn by
-// turn, and gives it back to the system once the rows end.
-TEST(ListBoxRoom, TheRoomKeptWhileRowsComeInGoesBackWhenTheyEnd) {
-  // The heap as the program sets it up: what is freed stays in it unless given back.
-  platform::preferLargeHeapPages();
-  constexpr int kRows = 70000;
-  ListBox list(2);
-  std::vector<ListRow> rows;
-  for (int i = 0; i < kRows; ++i) {
-    rows.push_back(list.makeRow(QImage(), {QString("Row %1").arg(i), "host"}, {QString::number(i)}));
+// Counts the paints of a list's rows.
+class Paints : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
   }
-  list.appendRows(std::move(rows));
-  list.layOutNow();
-  const qint64 before = residentBytes();
-  const qint64 room = qint64(2 * ListBox::layoutTableBytes(kRows));
-  for (int turn = 0; turn < 200 && residentBytes() - before < room; ++turn) QCoreApplication::processEvents();
-  const qint64 kept = residentBytes();
-  EXPECT_GE(kept - before, room * 3 / 4) << "the room made resident";
-  list.store().endOfRows();
-  EXPECT_GE(kept - residentBytes(), room * 3 / 4) << "the room given back";
-  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
-  EXPECT_LT(residentBytes() - before, room / 2) << "nothing kept again once the rows ended";
+};
+
+TEST(ListBoxLayout, RowsThatJoinALaidOutListShowScrollAndAreFoundAsInALayoutOfAllOfThem) {
+  constexpr int kRows = 1000;
+  ListBox whole(2);
+  ListBox joined(2);
+  for (ListBox* list : {&whole, &joined}) {
+    list->resize(300, 200);
+    list->show();
+  }
+  whole.appendRows(numberedRows(whole, 0, kRows));
+  whole.layOutNow();
+  // The first rows are laid out with the list; later ones join it, in sight and below it.
+  Paints paints;
+  joined.viewport()->installEventFilter(&paints);
+  const int joins[] = {3, 7, 8, 500, kRows};
+  int from = 0;
+  for (const int to : joins) {
+    SCOPED_TRACE(testing::Message() << "rows " << from << " to " << to);
+    const int paintsBefore = paints.count;
+    joined.appendRows(numberedRows(joined, from, to));
+    if (from == 0) joined.layOutNow();
+    QCoreApplication::processEvents();
+    if (from > 0 && from < 8) {
+      EXPECT_GT(paints.count, paintsBefore) << "rows that join in sight are painted";
+    }
+    from = to;
+  }
+  ASSERT_EQ(joined.rowCount(), kRows);
+  for (ListBox* list : {&whole, &joined}) list->layOutNow();
+  QScrollBar* wholeBar = whole.verticalScrollBar();
+  QScrollBar* joinedBar = joined.verticalScrollBar();
+  EXPECT_EQ(joinedBar->maximum(), wholeBar->maximum());
+  for (const int place : {0, wholeBar->maximum() / 2, wholeBar->maximum()}) {
+    SCOPED_TRACE(testing::Message() << "scrolled to " << place);
+    wholeBar->setValue(place);
+    joinedBar->setValue(place);
+    EXPECT_EQ(joined.viewport()->grab().toImage(), whole.viewport()->grab().toImage());
+    for (const QPoint at : {QPoint(5, 2), QPoint(5, 100), QPoint(150, 190)})
+      EXPECT_EQ(joined.rowAt(at), whole.rowAt(at));
+    EXPECT_EQ(joined.rowRect(kRows - 1), whole.rowRect(kRows - 1));
+  }
+  // The last row, selected from code, is scrolled to.
+  for (ListBox* list : {&whole, &joined}) {
+    list->setListIndex(kRows - 1);
+    EXPECT_EQ(list->listIndex(), kRows - 1);
+    EXPECT_EQ(list->rowAt(list->rowRect(kRows - 1).center()), kRows - 1) << "scrolled to it";
+  }
 }
-#endif
 
 }  // namespace

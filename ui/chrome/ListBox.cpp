@@ -1,6 +1,7 @@
 #include "ui/chrome/ListBox.h"
 
 #include "platform/Fonts.h"
+#include "platform/Memory.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -14,20 +15,15 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QtWidgets/private/qtreeview_p.h>
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace zol {
 
 namespace {
-// Lists this long keep room for their layout's table while rows come in.
-constexpr int kLongList = 65536;
-// A few milliseconds' work a turn where memory is slow to touch.
-constexpr std::size_t kRoomTouchedPerTurn = std::size_t(1) << 20;
-// Rows that come in slower than this are not coming in any more.
-constexpr int kRowsQuietMs = 1500;
-
 // Lays out a cell's text in lines of the given width, as the style does: the size it takes.
 QSizeF layOutLines(QTextLayout& layout, int lineWidth, int maxHeight = -1, int* lastVisibleLine = nullptr) {
   if (lastVisibleLine) *lastVisibleLine = -1;
@@ -253,18 +249,7 @@ ListBox::ListBox(int columns, QWidget* parent) : QTreeView(parent) {
       update(store_->index(row, column));
     }
   });
-  roomTouch_.setInterval(0);
-  connect(&roomTouch_, &QTimer::timeout, this, [this] {
-    if (!layoutRoom_.kept()) {
-      keepLayoutRoom();
-    } else if (layoutRoom_.touch(kRoomTouchedPerTurn)) {
-      roomTouch_.stop();
-    }
-  });
-  rowsQuiet_.setSingleShot(true);
-  rowsQuiet_.setInterval(kRowsQuietMs);
-  connect(&rowsQuiet_, &QTimer::timeout, this, &ListBox::dropLayoutRoom);
-  connect(store_, &RowStore::rowsEnded, this, &ListBox::dropLayoutRoom);
+  connect(store_, &RowStore::rowsExpected, this, &ListBox::expectRows);
   setItemDelegate(new RowHeightDelegate(this));
 }
 
@@ -311,41 +296,54 @@ QImage ListBox::rowPicture(int row) const {
 }
 
 void ListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
-  QTreeView::rowsInserted(parent, start, end);
-  if (store_->rowCount() < kLongList) return;
-  rowsQuiet_.start();
-  if (!layoutRoom_.kept()) roomTouch_.start();
-}
-
-void ListBox::doItemsLayout() {
-  // The table made by this layout, if it grows, is made from the room; the next room is kept
-  // at the next turn, if rows still come in by then.
-  layoutRoom_.release();
-  QTreeView::doItemsLayout();
-  if (rowsQuiet_.isActive()) roomTouch_.start();
-}
-
-void ListBox::touchLayoutRoom(std::size_t most) {
-  // A long read on a busy machine joins its rows seconds after the join before: the room made
-  // resident meanwhile would otherwise go before the layout it is for.
-  if (rowsQuiet_.isActive()) rowsQuiet_.start();
-  layoutRoom_.touch(most);
-}
-
-void ListBox::keepLayoutRoom() {
-  if (store_->rowCount() < kLongList) {
-    roomTouch_.stop();
-    return;
+  if (layOutAppended(parent, start, end)) {
+    QAbstractItemView::rowsInserted(parent, start, end);
+  } else {
+    QTreeView::rowsInserted(parent, start, end);
   }
-  const auto rows = static_cast<std::size_t>(store_->rowCount());
-  // The next growth makes a table of twice this one's room, or grows this one in place to that.
-  layoutRoom_.keep(2 * layoutTableBytes(rows) + 4096);
 }
 
-void ListBox::dropLayoutRoom() {
-  roomTouch_.stop();
-  rowsQuiet_.stop();
-  layoutRoom_.drop();
+namespace {
+// The tree view's own layout state: its table of laid-out rows, one item a row. Qt keeps the
+// type information of its private classes to itself, which the undefined-behaviour sanitizer's
+// check of dynamic types needs: code that reaches them goes without that check.
+#define ZOL_TREE_PRIVATE __attribute__((no_sanitize("vptr")))
+ZOL_TREE_PRIVATE QTreeViewPrivate& treeOf(QTreeView* view) {
+  return *static_cast<QTreeViewPrivate*>(QObjectPrivate::get(view));
+}
+}  // namespace
+
+ZOL_TREE_PRIVATE bool ListBox::layOutAppended(const QModelIndex& parent, int start, int end) {
+  // The tree view lays every row out again after rows join at the top level, which at a
+  // million rows holds the window for a tenth of a second and more: rows that join below the
+  // rows laid out get their items here, as that layout would make them, and the rest stands.
+  QTreeViewPrivate& d = treeOf(this);
+  if (parent.isValid() || rootIndex().isValid() || d.delayedPendingLayout || start == 0 ||
+      start != d.viewItems.size() || end < start || !d.hiddenIndexes.isEmpty() || !d.spanningIndexes.isEmpty() ||
+      !d.expandedIndexes.isEmpty() || d.viewItems.constLast().parentItem != -1) {
+    return false;
+  }
+  d.viewItems.last().hasMoreSiblings = true;
+  // Grown by doublings where no room was made for the rows beforehand.
+  d.viewItems.resize(qsizetype(end) + 1);
+  for (int row = start; row <= end; ++row) {
+    QTreeViewItem& item = d.viewItems[row];
+    item.index = store_->index(row, 0);
+    item.hasMoreSiblings = row < end;
+  }
+  // The scroll range takes the rows in; only rows that join within sight are painted.
+  updateGeometries();
+  const int lastShown = d.lastVisibleItem();
+  if (lastShown < 0 || lastShown >= start - 1) viewport()->update();
+  return true;
+}
+
+ZOL_TREE_PRIVATE void ListBox::expectRows(std::size_t rows) {
+  QTreeViewPrivate& d = treeOf(this);
+  // A number past what the list can show is no number of rows the layout can make room for.
+  if (rows > std::size_t(std::numeric_limits<int>::max()) || qsizetype(rows) <= d.viewItems.capacity()) return;
+  if (!platform::roomFor(rows * sizeof(QTreeViewItem))) return;
+  d.viewItems.reserve(qsizetype(rows));
 }
 
 void ListBox::setListIndex(int row) {

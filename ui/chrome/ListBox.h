@@ -2,17 +2,14 @@
 
 #include "app/RowStore.h"
 #include "platform/Fonts.h"
-#include "platform/Memory.h"
 
 #include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QStyleOptionViewItem>
-#include <QTimer>
 #include <QTreeView>
 
-#include <bit>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -86,19 +83,9 @@ class ListBox : public QTreeView {
   // The row at a point of the viewport, -1 when there is none.
   int rowAt(const QPoint& at) const;
   QRect rowRect(int row) const;
-  // A long list's layout writes a table of all its rows at once, grown when the rows outgrow
-  // it: new memory, which costs a fault a page to touch first. While rows come in, the list
-  // keeps room for that table's next growth and makes it resident a little at a time: this
-  // makes up to `most` bytes more of it resident, for code that reads rows in on the main
-  // stack (the list also does so at each turn of the event loop). Rows being read are rows
-  // still coming: the room stays however long the read takes before they join.
-  void touchLayoutRoom(std::size_t most);
-  // The room Qt's tree view makes for its table at a layout of this many rows: an item of 40
-  // bytes a row behind a short header, in a block of a power of two bytes.
-  static std::size_t layoutTableBytes(std::size_t rows) { return std::bit_ceil(rows * 40 + 16); }
-  void doItemsLayout() override;
   // Lays the rows out now rather than on the next pass of the event loop, so that the scroll
-  // range fits the rows the list has.
+  // range fits the rows the list has. Rows appended to a list laid out are laid out as they
+  // join, so this has nothing left to do after them.
   void layOutNow() { executeDelayedItemsLayout(); }
 
   // The text size in points of the rows; 0 is the platform's default size.
@@ -148,10 +135,11 @@ class ListBox : public QTreeView {
 
  private:
   void applyFont();
-  void keepLayoutRoom();
-  // No more rows are coming for now (the store says so, or none came for a while): the room
-  // goes back to the system.
-  void dropLayoutRoom();
+  // Lays out rows appended below the rows laid out, where nothing else of the layout changes;
+  // false where the whole list has to be laid out again.
+  bool layOutAppended(const QModelIndex& parent, int start, int end);
+  // Makes room in the layout for this many rows in all, where a fill or a batch knows them.
+  void expectRows(std::size_t rows);
 
   RowStore* store_ = nullptr;
   int textSize_ = 0;
@@ -159,9 +147,6 @@ class ListBox : public QTreeView {
   QFont headingFont_ = platform::font(QString(), 11);
   int rowHeight_ = 0;
   bool requiresSelection_ = false;
-  platform::HeapRoom layoutRoom_;
-  QTimer roomTouch_;  // makes a step of the room resident at each turn
-  QTimer rowsQuiet_;  // no rows have come in for a while: the room goes
 };
 
 }  // namespace zol

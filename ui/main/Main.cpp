@@ -55,12 +55,7 @@ namespace zol {
 
 namespace {
 // How long a refill works before it lets events and other threads run.
-constexpr int kFillSliceMs = 50;
-// A join of this many rows or more brings a long layout.
-constexpr int kLongJoin = 65536;
-// How much of the room for the list's next layout is made resident after each read of rows: a
-// few milliseconds' work where memory is slow to touch, and all of it well before the next join.
-constexpr std::size_t kRoomTouchedPerRead = std::size_t(1) << 20;
+constexpr int kFillSliceMs = 25;
 
 // The engine asks for the window through its view, also for a new one, and asks the user
 // through the prompt sheets: registered when the program is loaded, and again by every window
@@ -368,33 +363,25 @@ void Main::fillList(quint64 run, const QString& table, bool showFavicons, int cu
   const auto superseded = [this, run] { return run != fillRuns_; };
   QElapsedTimer slice;
   slice.start();
-  int listed = 0;
-  RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&](std::size_t joining) {
+  int listed = 0;  // at the last turn
+  RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&] {
     if (superseded() || App::get().Quitting()) return false;  // the program is on its way out
     // A long category read at start-up shows the window with its first rows.
     const bool showNow = opening_ && !isVisible();
     if (showNow) show();
-    // Rows that joined the list are laid out at the next turn, which comes before more are
-    // read, so that the layout never adds to a whole slice's wait; a long join gets a turn of
-    // its own too.
-    const bool joined = BookmarkList->rowCount() != std::exchange(listed, BookmarkList->rowCount());
-    // The room the list keeps for its next layout is made resident while rows are read.
-    if (!joined) BookmarkList->touchLayoutRoom(kRoomTouchedPerRead);
-    if (showNow || joined || joining >= kLongJoin || slice.elapsed() >= kFillSliceMs) {
-      // Events wait from the turn's start: what the turn itself does (a layout of the rows
-      // that joined) counts toward the next slice.
+    // The rows read so far have joined the list, laid out as they joined. A turn comes after
+    // the first slice, so that the list shows it at once and the caller goes on, then once as
+    // many rows again have joined, or a slice's time has passed.
+    const int rows = BookmarkList->rowCount();
+    if (showNow || rows >= 2 * listed || slice.elapsed() >= kFillSliceMs) {
+      listed = rows;
+      // Events wait from the turn's start: what the turn itself does counts toward the next slice.
       slice.restart();
       Fiber::yield();
     }
     return true;
   });
   if (superseded()) return;
-  // Many rows that joined last are laid out in a turn of their own, not beside the join.
-  if (BookmarkList->rowCount() - listed >= kLongJoin && !App::get().Quitting()) {
-    Fiber::yield();
-    if (superseded()) return;
-  }
-  BookmarkList->store().endOfRows();
   keepPlace(current, scrolled);
 }
 
