@@ -123,8 +123,8 @@ int GetStatus(QByteArrayView line, int mode, bool& got404) {
 }
 
 std::optional<qint64> ContentLength(QByteArrayView block) {
-  // A length that cannot be trusted is none at all: the page is then read to the close, never
-  // cut at a guess.
+  // A length that cannot be trusted is none at all: the page is then read as one without a
+  // length, never cut at a wrong one.
   QList<QByteArray> lines;
   for (const HeaderLine& h : HeaderLines(block.toByteArray())) lines.append(h.line);
   const framing::ContentLength length = framing::ReadContentLength(lines);
