@@ -351,7 +351,7 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
 
   EXPECT_EXIT(
       {
-        alarm(60);
+        alarm(test::kRunHangSeconds);
         auto* poll = new QTimer(qApp);
         bool asked = false;
         QObject::connect(poll, &QTimer::timeout, [poll, &asked, g] {
