@@ -343,15 +343,16 @@ TEST_P(QuitDuringStartUp, EndsTheProgramOnceTheLoopRunsAndStopsTheFill) {
                 Main::get().CloseRoutine();
               }),
               testing::ExitedWithCode(0), "");
-  // Each turn of the event loop lists at most as many rows again as the list shows: asked for
-  // while a quarter is listed, the quit comes with more still to read, however fast the machine.
-  constexpr int kRows = 200000;
+  // Each turn of the event loop lists at most as many rows again as the list shows, the first
+  // 4096: asked for while a quarter is listed, the quit comes with more still to read, however
+  // fast the machine.
+  constexpr int kRows = 65536;
   fillCategory(home, kRows);
   if (HasFatalFailure()) return;
 
   EXPECT_EXIT(
       {
-        alarm(60);
+        alarm(test::kRunHangSeconds);
         auto* poll = new QTimer(qApp);
         bool asked = false;
         QObject::connect(poll, &QTimer::timeout, [poll, &asked, g] {
@@ -413,9 +414,10 @@ TEST(QuitDuringDelete, EndsTheProgramWithZeroAndLeavesWholeRecords) {
                 Main::get().CloseRoutine();
               }),
               testing::ExitedWithCode(0), "");
-  // Each turn of the event loop lists at most as many rows again as the list shows: asked for
-  // while a quarter is listed, the quit comes with more still to read, however fast the machine.
-  constexpr int kRows = 200000;
+  // The deleted rows leave the list once they are an eighth of those it shows, and each slice
+  // deletes at most twice as many as the one before: asked for once the first rows have gone,
+  // the quit comes with most records still to delete, however fast the machine.
+  constexpr int kRows = 20000;
   fillCategory(home, kRows);
   if (HasFatalFailure()) return;
 

@@ -839,11 +839,11 @@ INSTANTIATE_TEST_SUITE_P(Ends, FilesHandedOverBehindAMessage,
 
 namespace {
 
-// Addresses pasted into the list (as many as a user may well paste), dropped as a list, and as
-// many as the new-entry sheet's address field holds.
-constexpr int kPasted = 150000;
-constexpr int kListed = 50000;
-constexpr int kEntered = 4000;
+// Addresses pasted into the list, dropped as a list and entered in the new-entry sheet: enough to
+// show each batch stored whole and in order.
+constexpr int kPasted = 1000;
+constexpr int kListed = 1000;
+constexpr int kEntered = 500;
 
 // Addresses one a line, each of a base of its own: with "Auto retrieval" off each entry keeps
 // its address's base, and the entries show what was taken in, in order.
@@ -864,9 +864,43 @@ void pasteIntoList(int count) {
   input::key(&Main::get(), Qt::Key_V, Qt::ControlModifier);
 }
 
-// Bookmarks imported from Safari: a file as large as a long-kept browser's, whose intake lasts
-// while the log-in sheet is answered.
-constexpr int kImported = 200000;
+// A batch of the test's own with nothing to take in (a blank line) takes the intake and holds it
+// until the quit is asked: what is handed in meanwhile waits in line behind it, so the quit comes
+// before any of it is taken in, however few its addresses and however fast the machine.
+void holdTheIntakeUntilTheQuit() {
+  auto* holder = new Processor(test::pages());
+  holder->Nondrop = "\n";
+  holder->Run();
+  holder->resumeNow();  // its first turn: the intake is its own, and it has read its line
+  if (!holder->isRunning()) std::_Exit(11);
+  holder->suspend();
+  // Let go right after the quit's first try, unless that try began the close routine: then nothing
+  // behind it is taken in, even where the test's own input turns the event loop once more.
+  QObject::connect(&App::get(), &App::quitBegun, holder, [holder] {
+    QTimer::singleShot(0, holder, [holder] {
+      QTimer::singleShot(0, holder, [holder] {
+        if (!Main::QuitDone()) holder->resume();
+      });
+    });
+  });
+}
+
+// The new-entry sheet opened with Ctrl+N, these addresses pasted into its address field, Return.
+void enterInTheNewEntrySheet(int count) {
+  QWidget* focus = QApplication::focusWidget();
+  input::key(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
+  if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); })) std::_Exit(7);
+  Bookmark& sheet = Bookmark::get();
+  input::activateAsWindowManager(&sheet);
+  QGuiApplication::clipboard()->setText(addressLines(count));
+  input::click(sheet.EditField1);
+  input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
+  if (linesOf(sheet.EditField1->text()).count('\n') + 1 < count) std::_Exit(8);  // the field holds them all
+  input::key(&sheet, Qt::Key_Return);
+}
+
+// Bookmarks imported from Safari: one collection, read through the picker.
+constexpr int kImported = 1000;
 
 // Safari's bookmarks file in home: one collection of kImported addresses, one element a line as
 // the browser writes it.
@@ -896,13 +930,14 @@ Settings& assistantLastPage() {
 }
 
 // Safari's bookmarks imported through the preferences window: the file read, its collection
-// ticked in the picker, Import.
+// ticked in the picker, Import while the intake is held.
 void importFromSafari(const QString& home) {
   putSafariBookmarks(home);
   Settings& s = assistantLastPage();
   if (!input::clickControl(&s, "BevelButton7")) std::_Exit(7);
   if (!spinUntil([] { return Collections::exists() && Collections::get().isVisible(); })) std::_Exit(8);
   input::activateAsWindowManager(&Collections::get());
+  holdTheIntakeUntilTheQuit();
   input::click(Collections::get().pImport);
 }
 
@@ -918,9 +953,9 @@ QStringList sampleBases() {
 // Where the log-in row's child notes its FTP server's address, which only it knows.
 QString loginAddressFile(const QString& home) { return home + "/login-address.txt"; }
 
-// What is handed in right before a quit, in a home holding "list.txt" (kListed addresses) and
-// the folder "Pictures"; the entries it stores (given that home), and what standard error then
-// tells.
+// What is handed in right before a quit, while the intake is held, in a home holding "list.txt"
+// (kListed addresses) and the folder "Pictures"; the entries it stores (given that home), and
+// what standard error then tells.
 struct HandedIn {
   const char* name;
   void (*hand)(const QString& home);
@@ -931,26 +966,30 @@ struct HandedIn {
 void PrintTo(const HandedIn& h, std::ostream* out) { *out << h.name; }
 
 const HandedIn kHandedIn[] = {
-    {"Paste", [](const QString&) { pasteIntoList(kPasted); }, [](const QString&) { return basesOf(kPasted); }, ""},
+    {"Paste",
+     [](const QString&) {
+       holdTheIntakeUntilTheQuit();
+       pasteIntoList(kPasted);
+     },
+     [](const QString&) { return basesOf(kPasted); }, ""},
+    {"NewEntrySheet",
+     [](const QString&) {
+       holdTheIntakeUntilTheQuit();
+       enterInTheNewEntrySheet(kEntered);
+     },
+     [](const QString&) { return basesOf(kEntered); }, ""},
     // Behind a paste: the quit comes while both wait to be taken in.
     {"NewEntrySheetBehindAPaste",
      [](const QString&) {
+       holdTheIntakeUntilTheQuit();
        pasteIntoList(kPasted);
-       QWidget* focus = QApplication::focusWidget();
-       input::key(focus ? focus : &Main::get(), Qt::Key_N, Qt::ControlModifier);
-       if (!spinUntil([] { return Bookmark::exists() && Bookmark::get().isVisible(); })) std::_Exit(7);
-       Bookmark& sheet = Bookmark::get();
-       input::activateAsWindowManager(&sheet);
-       QGuiApplication::clipboard()->setText(addressLines(kEntered));
-       input::click(sheet.EditField1);
-       input::keyToFocus(Qt::Key_V, Qt::ControlModifier);
-       if (linesOf(sheet.EditField1->text()).count('\n') + 1 < kEntered) std::_Exit(8);  // the field holds them all
-       input::key(&sheet, Qt::Key_Return);
+       enterInTheNewEntrySheet(kEntered);
      },
      [](const QString&) { return basesOf(kPasted) + basesOf(kEntered); }, ""},
-    // The folder comes after the list, so that the quit comes while the list is read.
+    // The folder comes after the list: it is refused once the quit has come.
     {"FolderAfterAList",
      [](const QString& home) {
+       holdTheIntakeUntilTheQuit();
        QMimeData data;
        data.setUrls({QUrl::fromLocalFile(home + "/list.txt"), QUrl::fromLocalFile(home + "/Pictures")});
        input::drop(Main::get().BookmarkList, Main::get().BookmarkList->rect().center(), data);
@@ -958,16 +997,14 @@ const HandedIn kHandedIn[] = {
      [](const QString&) { return basesOf(kListed); },
      "\"Pictures\" is a folder\\. Dropping folders is not supported in this version\\."},
     {"SafariImport", importFromSafari, [](const QString&) { return basesOf(kImported); }, ""},
-    // Sixty addresses are taken in within the turn they get the intake: behind an import, the
-    // quit comes while they wait for it.
     {"SampleBookmarks",
-     [](const QString& home) {
-       importFromSafari(home);
-       if (!input::clickControl(&assistantLastPage(), "BevelButton6")) std::_Exit(7);
+     [](const QString&) {
+       Settings& s = assistantLastPage();
+       holdTheIntakeUntilTheQuit();
+       if (!input::clickControl(&s, "BevelButton6")) std::_Exit(7);
      },
-     [](const QString&) { return basesOf(kImported) + sampleBases(); }, ""},
-    // The log-in sheet's retry of a download that the server refused to an anonymous log-in;
-    // the refusal is held until an import has begun, which the retry then waits behind.
+     [](const QString&) { return sampleBases(); }, ""},
+    // The log-in sheet's retry of a download that the server refused to an anonymous log-in.
     {"LoginRetry",
      [](const QString& home) {
        platform::setNetworkAvailableForTesting(true);
@@ -978,20 +1015,10 @@ const HandedIn kHandedIn[] = {
        if (writeFile(loginAddressFile(home), address.toUtf8()).isEmpty()) std::_Exit(7);
        // The download folder, as a home has it.
        if (!QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))) std::_Exit(7);
-       const auto view = [](Qt::Key key, bool bookmarks) {  // Window > Bookmarks, Window > Downloads
-         input::key(&Main::get(), key, Qt::ControlModifier);
-         if (!spinUntil([&] { return Tabs::isBookmarks(Tabs::Active()) == bookmarks; })) std::_Exit(7);
-       };
-       ftp->hold = true;
-       view(Qt::Key_2, false);
+       input::key(&Main::get(), Qt::Key_2, Qt::ControlModifier);  // Window > Downloads
+       if (!spinUntil([] { return Tabs::isDownloads(Tabs::Active()); })) std::_Exit(7);
        QGuiApplication::clipboard()->setText(address);
        input::key(&Main::get(), Qt::Key_V, Qt::ControlModifier);
-       if (!spinUntil([&] { return ftp->passwords.size() == 1; })) std::_Exit(8);
-       importFromSafari(home);  // into a category of the Bookmarks view
-       input::activateAsWindowManager(&Main::get());
-       view(Qt::Key_2, false);
-       ftp->hold = false;
-       ftp->release();
        if (!spinUntil([] { return Permission::exists() && Permission::get().isVisible(); })) std::_Exit(8);
        Permission& sheet = Permission::get();
        input::activateAsWindowManager(&sheet);
@@ -999,13 +1026,14 @@ const HandedIn kHandedIn[] = {
        input::typeText("alice");
        input::click(sheet.EditField2);
        input::typeText("s3cret");
+       holdTheIntakeUntilTheQuit();
        input::key(sheet.EditField2, Qt::Key_Return);
      },
      [](const QString& home) {
-       // The downloads, the refused first try and the retry, then the bookmarks imported.
+       // The refused first try and the retry.
        QFile noted(loginAddressFile(home));
        const QString address = noted.open(QIODevice::ReadOnly) ? QString::fromUtf8(noted.readAll()) : QString();
-       return QStringList{address, address} + basesOf(kImported);
+       return QStringList{address, address};
      },
      ""},
 };

@@ -542,7 +542,9 @@ TEST_F(FaviconAnswers, EachPageIsWrittenOnceWithItsFinalAnswersIcon) {
       }
       server.answerStalled(c.reply);
     }
-    ASSERT_TRUE(spinUntil(runEnded)) << c.name;
+    // The run's counts end as they did after the page before: the page's record is written
+    // first, then the item is let go once its favicon's fetch has ended and added the icon.
+    ASSERT_TRUE(spinUntil([&] { return writes(url) >= 1 && runEnded(); })) << c.name;
     ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; })) << c.name;
     QTest::qWait(100);
     EXPECT_EQ(record(url)["fTitle"], "Page") << c.name;

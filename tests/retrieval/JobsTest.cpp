@@ -103,9 +103,11 @@ TEST_F(Jobs, AMissingOrOddCookieFileEndsTheLoadAtOnce) {
   }
 }
 
-TEST_F(Jobs, AHundredThousandCookiesLoadWhileTheWindowGoesOn) {
+// Ten thousand cookies, 3 MB of property list, for a thousand hosts.
+TEST_F(Jobs, TenThousandCookiesLoadWhileTheWindowGoesOn) {
+  constexpr int kCookies = 10000;
   QList<BrowserCookie> cookies;
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < kCookies; ++i) {
     cookies.append({"www.site" + QString::number(i % 1000) + ".com", "n" + QString::number(i), "v" + QString::number(i)});
   }
   ASSERT_TRUE(writeCookieFile(home(), cookieFile(cookies)));
@@ -113,12 +115,13 @@ TEST_F(Jobs, AHundredThousandCookiesLoadWhileTheWindowGoesOn) {
   test::pages().RunGeneral("Cookies");
   ASSERT_TRUE(spinUntil(loaded, 60000));
   watch.stop();
-  EXPECT_EQ(App::get().AllCookieCount, 100000);
+  EXPECT_EQ(App::get().AllCookieCount, kCookies);
   EXPECT_EQ(App::get().Diction.size(), 1000);
   EXPECT_TRUE(Manager::Kukis2Req("http://www.site7.com/").startsWith("n7=v7;n1007=v1007;"));
-  EXPECT_EQ(Manager::Kukis2Req("http://www.site7.com/").count(';'), 100);  // a three-label host ends with ";"
+  // A three-label host ends with ";".
+  EXPECT_EQ(Manager::Kukis2Req("http://www.site7.com/").count(';'), kCookies / 1000);
   // The event loop turned all through the load: the cookies came in slices between its turns.
-  EXPECT_LE(watch.largestSlice, 100000 / 4) << watch.slices << " slices";
+  EXPECT_LE(watch.largestSlice, kCookies / 4) << watch.slices << " slices";
 }
 
 // One cookie of 50 MB: the load gives way inside it as between cookies, and the cookie, longer

@@ -5,8 +5,6 @@
 #include "tests/support/TempHome.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -88,14 +86,13 @@ void openAndCheck(bool withFifo) {
                 withFifo ? QStringList{fifo, list.fileName()} : QStringList{list.fileName()});
   ASSERT_TRUE(program.waitForStarted(test::kHangMs));
 
+  // Each record is written when its page has been read, and its icon added when its favicon's
+  // fetch ends, after it.
   QList<QStringList> rows;
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 30000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(test::spinUntil([&] {
     rows = records(home.supportFolder());
-    if (rows.size() == 2 && rows[0][8] == "1" && rows[1][8] == "1") break;
-  }
+    return rows.size() == 2 && rows[0][8] == "1" && rows[1][8] == "1" && rows[0][9] == "1" && rows[1][9] == "1";
+  }));
   program.terminate();
   program.waitForFinished(test::kHangMs);
   ASSERT_EQ(rows.size(), 2);

@@ -43,7 +43,7 @@ bool listFilled(int ms) {
 
 [[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after,
                                  const QStringList& documents) {
-  alarm(60);
+  alarm(kRunHangSeconds);
   auto* poll = new QTimer(qApp);
   QObject::connect(poll, &QTimer::timeout, [poll, script] {
     // The script starts from the program's event loop, once start-up has ended.

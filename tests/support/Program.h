@@ -44,11 +44,15 @@ bool loaderDone(int ms = kHangMs);
 // between the event loop's turns.
 bool listFilled(int ms = kHangMs);
 
+// A run of the program in a child process has hung once this many seconds have passed: its
+// start-up, its script's waits and its end are each bounded by kHangMs.
+constexpr unsigned kRunHangSeconds = 3 * kHangMs / 1000;
+
 // Runs the program's own start-up, event loop and shut-down in this process (a child made for
 // the purpose, with its application made), with a script that starts once the event loop runs
 // and the start-up thread has ended. The process then ends with the program's exit code, or
-// what `after` makes of it; a run that hangs is ended by an alarm, which the parent sees as a
-// failure. `documents` are the files the program is started with.
+// what `after` makes of it; a run that hangs is ended by an alarm after kRunHangSeconds, which
+// the parent sees as a failure. `documents` are the files the program is started with.
 [[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after = {},
                                  const QStringList& documents = {});
 

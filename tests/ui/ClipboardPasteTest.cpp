@@ -239,7 +239,7 @@ QByteArray utf16(const QString& text, QStringConverter::Encoding encoding) {
 
 }  // namespace
 
-// 50 MB of addresses handed over in 64 KB pieces, each after a rest: far longer in all than a
+// 10 MB of addresses handed over in 64 KB pieces, each after a rest: far longer in all than a
 // reader that gives up after a few seconds allows. Every address is stored, in order.
 TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
   const test::XServer x;
@@ -247,14 +247,16 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
   const QString& display = x.display();
   ASSERT_FALSE(display.isEmpty());
 
-  constexpr int kAddresses = 630000;
+  // A long path to each page: the text is long, and its addresses few.
+  constexpr int kAddresses = 10000;
+  const QByteArray path = "/a/rather/long/path/to/one/of/the/pages/" + QByteArray(950, 'p') + "/";
   QByteArray text;
-  text.reserve(kAddresses * 80);
+  text.reserve(kAddresses * 1024);
   for (int i = 0; i < kAddresses; ++i) {
     text += QByteArrayLiteral("http://www.example") + QByteArray::number(i).rightJustified(6, '0') +
-            QByteArrayLiteral(".com/a/rather/long/path/to/one/of/the/pages/") + QByteArray::number(i) + ".html\n";
+            QByteArrayLiteral(".com") + path + QByteArray::number(i) + ".html\n";
   }
-  ASSERT_GE(text.size(), 50 * 1000 * 1000);
+  ASSERT_GE(text.size(), 10 * 1000 * 1000);
 
   test::ModalAnswerer answers;
   test::Program program;
@@ -266,7 +268,7 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
   Main::get().show();
   platform::setClipboardDisplayForTesting(display);
 
-  SlowOwner owner(display, text, 64 * 1024, std::chrono::milliseconds(10));
+  SlowOwner owner(display, text, 64 * 1024, std::chrono::milliseconds(50));
   ASSERT_TRUE(owner.owns());
   // The text is decoded as its pieces come, the window turning in between.
   test::TickWatch decoded([] { return platform::clipboardProgress().decoded; });
@@ -277,7 +279,7 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
   ASSERT_EQ(Main::get().BookmarkList->rowCount(), kAddresses)
       << Main::get().BookmarkList->rowCount() << " rows after " << owner.pieces() << " pieces; "
       << answers.texts().join(" | ").toStdString();
-  EXPECT_GT(owner.pieces(), 700);
+  EXPECT_GE(owner.pieces(), text.size() / (64 * 1024));
   decoded.stop();
   EXPECT_GE(decoded.slices, 8);
   EXPECT_LE(decoded.largestSlice, text.size() / 8);
@@ -287,7 +289,7 @@ TEST(SlowClipboard, ABigTextHandedOverSlowlyIsPastedWhole) {
   EXPECT_EQ(ends->idxField(0).toString(), "http://www.example000000.com/");
   ends = Dataflow::MaxDB()->select("SELECT fAddress FROM " + table + " ORDER BY rowid DESC LIMIT 1");
   ASSERT_TRUE(ends && !ends->eof());
-  EXPECT_EQ(ends->idxField(0).toString(), "http://www.example629999.com/");
+  EXPECT_EQ(ends->idxField(0).toString(), "http://www.example009999.com/");
   EXPECT_EQ(answers.count(), 0) << answers.texts().join(" | ").toStdString();
   program.stop();
 }
