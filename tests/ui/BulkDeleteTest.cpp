@@ -278,9 +278,10 @@ TEST_F(BulkDelete, TheDeleteLeavesTheLogCopiedAtCommitsAfterwards) {
 }
 
 // The delete gives the window its turns: the rows go in several slices, never all between two
-// turns of the event loop.
+// turns of the event loop. A slice takes at most twice the records of the one before, the first
+// 1000: however fast the machine, these go in three slices at least, none of half of them.
 TEST_F(BulkDelete, ALongDeleteDoesNotHoldTheWindow) {
-  constexpr int kRows = 12000;
+  constexpr int kRows = 5000;
   prepare(kRows, [](int) { return true; });
   if (HasFatalFailure()) return;
   ListBox* list = Main::get().BookmarkList;
