@@ -96,24 +96,28 @@ bool Records::Commit() { return MaxDB() && MaxDB()->commit(); }
 
 bool Records::KeepsUnsaved() const { return MaxDB() && MaxDB()->hasUnsaved(); }
 
+namespace {
+
+// Why the database is not open, with what it said when it was opened; empty when it is.
+QString notOpen(const Database* db) {
+  if (!db) return QStringLiteral("no database");
+  if (db->isConnected()) return {};
+  const QString why = db->openError().isEmpty() ? QStringLiteral("not open") : db->openError();
+  return QFileInfo(db->file()).fileName() + ": " + why;
+}
+
+}  // namespace
+
 QString Records::CannotStore() const {
   for (const Database* db : {MaxDB(), MAXDBTables()}) {
-    if (!db) return QStringLiteral("no database");
-    if (db->isConnected()) continue;
-    const QString why = db->openError().isEmpty() ? QStringLiteral("not open") : db->openError();
-    return QFileInfo(db->file()).fileName() + ": " + why;
+    if (QString why = notOpen(db); !why.isEmpty()) return why;
   }
   return writeRefusal(*MaxDB());
 }
 
 QString Records::CannotChangeCategories() const {
-  const Database* db = MAXDBTables();
-  if (!db) return QStringLiteral("no database");
-  if (!db->isConnected()) {
-    const QString why = db->openError().isEmpty() ? QStringLiteral("not open") : db->openError();
-    return QFileInfo(db->file()).fileName() + ": " + why;
-  }
-  return writeRefusal(*db);
+  if (QString why = notOpen(MAXDBTables()); !why.isEmpty()) return why;
+  return writeRefusal(*MAXDBTables());
 }
 
 QString Records::writeRefusal(const Database& db) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -55,6 +56,17 @@ inline int readNumber(const QString& data, const QString& query) {
   }
   QSqlDatabase::removeDatabase("bench-count");
   return number;
+}
+
+// A figure of a process from /proc, in megabytes: "VmRSS" now, "VmHWM" its peak; -1 once the
+// process has gone.
+inline double memoryMB(qint64 pid, const char* name) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(name)) return line.mid(qstrlen(name) + 1).trimmed().split(' ').front().toDouble() / 1024;
+  }
+  return -1;
 }
 
 }  // namespace zol::bench

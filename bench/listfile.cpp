@@ -80,16 +80,6 @@ bool writeList(const QString& file, int n) {
   return list.write(text) == text.size() && list.flush();
 }
 
-// A figure of another process from /proc, in megabytes: "VmRSS" now, "VmHWM" its peak.
-double memoryMB(qint64 pid, const char* name) {
-  QFile status(QString("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(name)) return line.mid(qstrlen(name) + 1).trimmed().split(' ').front().toDouble() / 1024;
-  }
-  return -1;
-}
-
 // The records of the program's first category, -1 while its table is not there yet.
 int countRecords(const QString& data) { return bench::readNumber(data, "SELECT count(*) FROM Table_1"); }
 
@@ -117,8 +107,8 @@ Run program(const QString& list, int n) {
   run.ms = double(clock.nsecsElapsed()) / 1e6;
   // What the program holds once its batch is over: the batch ends just after its last commit.
   QThread::msleep(1000);
-  run.peakMB = memoryMB(pid, "VmHWM");
-  run.heldMB = memoryMB(pid, "VmRSS");
+  run.peakMB = bench::memoryMB(pid, "VmHWM");
+  run.heldMB = bench::memoryMB(pid, "VmRSS");
   // SIGTERM: the program closes as it does when the system ends it.
   child.terminate();
   if (!child.waitForFinished(60000)) child.kill();

@@ -19,6 +19,7 @@
 #include "app/Dataflow.h"
 #include "app/PictureBytes.h"
 #include "bench/BusyThreads.h"
+#include "bench/ProgramHome.h"
 #include "bench/Start.h"
 #include "bench/XWindowManager.h"
 #include "tests/support/Modal.h"
@@ -112,16 +113,6 @@ double sqliteRead(const QString& file, const QString& table, const QString& colu
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-// A figure of a process from /proc, in megabytes: "VmRSS" now, "VmHWM" its peak.
-double memoryMB(const char* name, const QString& process = "self") {
-  QFile status("/proc/" + process + "/status");
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(name)) return line.mid(qstrlen(name) + 1).trimmed().split(' ').front().toDouble() / 1024;
-  }
-  return -1;
 }
 
 // The processor time of a process's main thread so far, in milliseconds; -1 once it has ended.
@@ -218,7 +209,7 @@ Run runProgram(const QString& path, const QString& display, WindowManager& manag
   run.startWaitEndMs = manager.longestEndMs() + run.shownMs;
   run.startPings = manager.measured();
   run.startWaits = manager.longWaits();
-  run.peakMB = memoryMB("VmHWM", QString::number(pid));
+  run.peakMB = bench::memoryMB(pid, "VmHWM");
   // The switches, by keys to the category list, which has the keyboard once the window has it.
   const xcb_window_t window = manager.target();
   xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
@@ -344,10 +335,12 @@ int main(int argc, char** argv) {
   const double fill = median(fills);
   const double read = median(reads);
   const double wholeRead = median(wholeReads);
+  const qint64 self = QCoreApplication::applicationPid();
   std::printf(
       "list fill of %d records with favicons: %.1f ms; SQLite's own read of the columns listed: %.1f ms "
       "(ratio %.2f), of every column: %.1f ms (ratio %.2f); resident now %.1f MB, peak %.1f MB\n",
-      n, fill, read, fill / read, wholeRead, fill / wholeRead, memoryMB("VmRSS"), memoryMB("VmHWM"));
+      n, fill, read, fill / read, wholeRead, fill / wholeRead, bench::memoryMB(self, "VmRSS"),
+      bench::memoryMB(self, "VmHWM"));
 
   // A small category after it, for the switch; the program starts with the first one selected.
   if (!Dataflow::AddTable("Small", "Bookmarks") || !fillCategory(main.selectedTable(), 10)) {

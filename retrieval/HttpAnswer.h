@@ -104,7 +104,8 @@ constexpr qsizetype kPrescanBytes = 1024;
 constexpr qint64 kDecodeSlice = 64 * 1024;
 // An answer's socket buffers at most this many bytes until its header block has come, and for a
 // coded body to its end: while the body's slice waits nothing is taken, so the server's bytes wait
-// in the network, not in memory. A body sent plain is read as fast as it comes.
+// in the system's receive buffer and the network, not in the program's memory. A body sent plain
+// is read as fast as it comes.
 constexpr qint64 kReadBytes = kDecodeSlice;
 // A favicon's coded body decodes to this much at most, whatever the limit of its socket: an ICO
 // with every size up to 256 by 256 is a few hundred KB, a PNG favicon rarely over 1 MB. More is

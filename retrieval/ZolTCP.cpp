@@ -44,8 +44,8 @@ ZolTCP::ZolTCP(PageEngine& pages, QObject* parent) : QTcpSocket(parent), pages_(
     Dispatch(Ev::Connected, 0);
   });
   // The bytes wait in the socket until the answer takes them, and until its header block tells
-  // how the body comes the socket holds no more than a read: the rest waits in the network, held
-  // back by the server's own flow control.
+  // how the body comes the socket holds no more than a read: the rest waits in the system's
+  // receive buffer, and past it in the network, held back by TCP's flow control.
   setReadBufferSize(http::kReadBytes);
   connect(this, &QIODevice::readyRead, this, [this] { Post(Ev::Data); });
   connect(this, &QAbstractSocket::disconnected, this, [this] { Post(Ev::Closed); });

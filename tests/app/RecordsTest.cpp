@@ -338,7 +338,7 @@ TEST_F(Records, TheListReadsEachRecordOnceWhileOthersWriteBetweenItsSlices) {
 // The rows of each slice join the list as soon as they are read, in the records' order: the call
 // after a slice sees its rows listed, and no rows wait for a later slice.
 TEST_F(Records, EachSlicesRowsJoinTheListOnceRead) {
-  constexpr int kRecords = 30000;  // slices of 4096, the last of 1328
+  constexpr int kRecords = 30000;  // several slices, the last shorter
   ASSERT_TRUE(Dataflow::MaxDB()->begin());
   for (int i = 0; i < kRecords; ++i) {
     ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table + " (fHandle, fTitle) VALUES (?, ?)",
@@ -353,8 +353,12 @@ TEST_F(Records, EachSlicesRowsJoinTheListOnceRead) {
   });
   ASSERT_EQ(rows.rowCount(), kRecords);
   for (int r = 0; r < kRecords; r += 997) ASSERT_EQ(rows.cellTag(r, 0).toString(), QString::number(r));
-  ASSERT_EQ(listed.size(), std::size_t{kRecords / 4096});
-  for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i], int(i + 1) * 4096) << "call " << i;
+  // Each call sees one more slice listed than the call before, whatever a slice's length.
+  ASSERT_GE(listed.size(), 2u);
+  const int slice = listed.front();
+  ASSERT_GT(slice, 0);
+  EXPECT_EQ(listed.size(), std::size_t(kRecords / slice));
+  for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i], int(i + 1) * slice) << "call " << i;
 }
 
 // A row finds its favicon by its row number, checked by its handle: a record in another row

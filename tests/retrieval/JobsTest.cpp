@@ -103,9 +103,10 @@ TEST_F(Jobs, AMissingOrOddCookieFileEndsTheLoadAtOnce) {
   }
 }
 
-// Ten thousand cookies, 3 MB of property list, for a thousand hosts.
-TEST_F(Jobs, TenThousandCookiesLoadWhileTheWindowGoesOn) {
-  constexpr int kCookies = 10000;
+// Twenty thousand cookies, 6 MB of property list, for a thousand hosts: a turn's slice of the load
+// holds a few thousand on a fast machine, fewer on a busy one.
+TEST_F(Jobs, TwentyThousandCookiesLoadWhileTheWindowGoesOn) {
+  constexpr int kCookies = 20000;
   QList<BrowserCookie> cookies;
   for (int i = 0; i < kCookies; ++i) {
     cookies.append({"www.site" + QString::number(i % 1000) + ".com", "n" + QString::number(i), "v" + QString::number(i)});
