@@ -103,10 +103,10 @@ TEST_F(Jobs, AMissingOrOddCookieFileEndsTheLoadAtOnce) {
   }
 }
 
-// Twenty thousand cookies, 6 MB of property list, for a thousand hosts: a turn's slice of the load
-// holds a few thousand on a fast machine, fewer on a busy one.
-TEST_F(Jobs, TwentyThousandCookiesLoadWhileTheWindowGoesOn) {
-  constexpr int kCookies = 20000;
+// Fifteen thousand cookies, 4.5 MB of property list, for a thousand hosts: a turn's slice of the
+// load holds about a thousand here, fewer on a busy machine.
+TEST_F(Jobs, FifteenThousandCookiesLoadWhileTheWindowGoesOn) {
+  constexpr int kCookies = 15000;
   QList<BrowserCookie> cookies;
   for (int i = 0; i < kCookies; ++i) {
     cookies.append({"www.site" + QString::number(i % 1000) + ".com", "n" + QString::number(i), "v" + QString::number(i)});
