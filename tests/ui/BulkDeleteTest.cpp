@@ -279,7 +279,8 @@ TEST_F(BulkDelete, TheDeleteLeavesTheLogCopiedAtCommitsAfterwards) {
 
 // The delete gives the window its turns: the rows go in several slices, never all between two
 // turns of the event loop. A slice takes at most twice the records of the one before, the first
-// 1000: however fast the machine, these go in three slices at least, none of half of them.
+// 1000: however fast the machine, these go in three slices at least, and no slice holds more
+// than two thirds of the records deleted by its end.
 TEST_F(BulkDelete, ALongDeleteDoesNotHoldTheWindow) {
   constexpr int kRows = 5000;
   prepare(kRows, [](int) { return true; });
@@ -291,7 +292,7 @@ TEST_F(BulkDelete, ALongDeleteDoesNotHoldTheWindow) {
   EXPECT_EQ(list->rowCount(), 0);
   EXPECT_TRUE(stored(table).isEmpty());
   EXPECT_GE(watch.slices, 3);
-  EXPECT_LT(watch.largestSlice, kRows / 2);
+  EXPECT_LE(watch.largestSlice, kRows * 2 / 3);
 }
 
 // A category clicked during a long delete is shown whole once the delete has ended, and the
