@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <signal.h>
@@ -234,6 +235,7 @@ struct CopyStopped {
   bool resumes;  // else it is killed while stopped
 };
 const CopyStopped kCopiesStopped[] = {{"Resumes", true}, {"IsKilled", false}};
+void PrintTo(const CopyStopped& c, std::ostream* out) { *out << c.name; }
 class StoppedCopy : public testing::TestWithParam<CopyStopped> {};
 }  // namespace
 
