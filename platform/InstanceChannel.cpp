@@ -8,9 +8,12 @@
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace zol::platform {
@@ -37,6 +40,22 @@ constexpr char kFirst = 'F';
 constexpr char kAgain = 'A';
 // No honest list of file names is this long.
 constexpr qsizetype kMaxList = 64 << 20;
+
+// The process that listens on the other end of a start's connection, 0 where the system does
+// not say (a copy in another process namespace).
+pid_t listenerOf(const QLocalSocket& socket) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return 0;
+  return credentials.pid;
+}
+
+// Whether the copy a start handed its list to may still answer: its connection stands and its
+// process lives. A copy that ends, however it ends, closes the connection with it.
+bool mayStillAnswer(const QLocalSocket& socket, pid_t copy) {
+  if (socket.state() != QLocalSocket::ConnectedState) return false;
+  return copy <= 0 || ::kill(copy, 0) == 0 || errno == EPERM;
+}
 }  // namespace
 
 bool InstanceChannel::handOff(const QStringList& files, int timeoutMs, int answerMs) {
@@ -44,6 +63,7 @@ bool InstanceChannel::handOff(const QStringList& files, int timeoutMs, int answe
   QLocalSocket socket;
   socket.connectToServer(name_);
   if (!socket.waitForConnected(timeoutMs)) return false;
+  const pid_t copy = listenerOf(socket);
   QByteArray payload(1, waiting_ ? kAgain : kFirst);
   for (const QString& f : files) {
     const QByteArray name = fileNameBytes(f);
@@ -52,13 +72,16 @@ bool InstanceChannel::handOff(const QStringList& files, int timeoutMs, int answe
   }
   payload += '\0';
   socket.write(payload);
+  // The list is waited on for as long as the copy that has it lives, however long it is stopped
+  // or busy: a start that gave up on it and handed the list over again had it taken twice.
   while (socket.bytesToWrite() > 0) {
-    if (!socket.waitForBytesWritten(answerMs)) return false;
+    if (!socket.waitForBytesWritten(answerMs) && !mayStillAnswer(socket, copy)) return false;
   }
   // Handed over only when the running copy says it took them: one that closes without a word
   // is on its way out.
   while (socket.bytesAvailable() < 1) {
-    if (!socket.waitForReadyRead(answerMs)) return false;
+    if (socket.waitForReadyRead(answerMs) || socket.bytesAvailable() > 0) continue;
+    if (!mayStillAnswer(socket, copy)) return false;
   }
   const QByteArray answer = socket.read(1);
   quitting_ = answer == QByteArray(1, kQuitting);

@@ -16,7 +16,9 @@ namespace zol::platform {
 // whole, each name with its bytes, to filesHandedOver; the running copy opens them later, from
 // its event loop, as it sees fit. A copy that has stopped taking files, or stops while they are
 // handed on, answers that it is quitting and took nothing, so that the start waits and hands them
-// over again to the copy that runs next. A start that gets no answer hands nothing over.
+// over again to the copy that runs next. A start waits for the answer as long as the copy that
+// listens lives, however long it is stopped or busy, so that a list is handed over once; a copy
+// that ends without answering took nothing.
 class InstanceChannel : public QObject {
   Q_OBJECT
 
@@ -26,8 +28,11 @@ class InstanceChannel : public QObject {
   ~InstanceChannel() override;
 
   // True when a running copy answered that it took the files; this copy should then end.
-  // False when none listens, or when the one that does takes nothing (it is quitting).
-  bool handOff(const QStringList& files, int timeoutMs = 3000, int answerMs = 20000);
+  // False when none listens, when the one that does takes nothing (it is quitting), or when it
+  // ends without a word. While it lives its word is waited for, and whether it still lives is
+  // looked at every answerMs.
+  static constexpr int kAnswerLookMs = 20000;
+  bool handOff(const QStringList& files, int timeoutMs = 3000, int answerMs = kAnswerLookMs);
   // Starts taking files from later copies; false when the channel cannot be opened, or when
   // another copy listens on it already (heldElsewhere() then).
   bool listen();

@@ -33,6 +33,15 @@ void showMainWindow() {
   main.activateWindow();
 }
 
+// How often a start that waits for the running copy's word looks whether that copy still lives.
+// Tests look more often (ZOL_HANDOFF_LOOK_MS), so that a copy stopped for a moment outlasts
+// several looks.
+int answerLookMs() {
+  bool set = false;
+  const int ms = qEnvironmentVariableIntValue("ZOL_HANDOFF_LOOK_MS", &set);
+  return set && ms > 0 ? ms : platform::InstanceChannel::kAnswerLookMs;
+}
+
 // Files handed to the program, one batch each. A quit asked meanwhile takes them in all the
 // same: the close routine waits for them, and what they refuse goes to standard error.
 void openDocuments(const QStringList& files) {
@@ -67,7 +76,7 @@ int RunProgram(QApplication&, const QStringList& documents) {
   for (bool told = false;;) {
     // A copy on its way out holds the databases until it has ended: this start waits for it.
     for (;; QThread::msleep(200)) {
-      if (channel.handOff(documents)) return 0;
+      if (channel.handOff(documents, 3000, answerLookMs())) return 0;
       if (!channel.quitting()) break;
       if (!std::exchange(told, true)) qInfo("Zol Tarnquill is still quitting; this start waits for it to end.");
     }

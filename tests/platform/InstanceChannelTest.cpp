@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -138,6 +139,29 @@ TEST(InstanceChannel, AStartWaitingOnAQuittingCopyIsMadeKnownToItOnce) {
   }
 }
 
+// A copy that gives no word for many times as long as the start looks at it (busy, or stopped)
+// still lives: the start waits for its word, and its list is handed on once.
+TEST(InstanceChannel, AStartWaitsForTheWordOfACopyLongInAnsweringAndHandsItsListOverOnce) {
+  const QString key = ownKey("slow-copy-test-key");
+  InstanceChannel first(key);
+  ASSERT_TRUE(first.listen());
+  QList<QStringList> handed;
+  QObject::connect(&first, &InstanceChannel::filesHandedOver, [&](const QStringList& files) { handed << files; });
+  constexpr int kLookMs = 20;
+  std::atomic<int> result{-1};
+  std::thread start([&] {
+    InstanceChannel other(key);
+    result = other.handOff({"/tmp/slow.txt"}, 3000, kLookMs) ? 1 : 0;
+  });
+  // This copy's event loop does not turn for many looks.
+  std::this_thread::sleep_for(std::chrono::milliseconds(25 * kLookMs));
+  EXPECT_EQ(result, -1) << "the start gave up on a copy that lives";
+  test::spinUntil([&] { return result >= 0; });
+  start.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(handed, QList<QStringList>{{"/tmp/slow.txt"}});
+}
+
 // A connection that takes the bytes and closes without an answer took nothing.
 TEST(InstanceChannel, AHandOffWithoutAnAnswerIsNotDone) {
   InstanceChannel channel(ownKey("silent-test-key"));
@@ -249,8 +273,15 @@ TEST(InstanceChannel, FilesOpenedWhileTheirStartGoesAwayLeaveTheCopyRunning) {
   });
   std::atomic<bool> done{false};
   std::thread start([&] {
-    InstanceChannel other(key);
-    other.handOff({"/tmp/first.txt"}, 3000, 200);  // gives up before the answer
+    // A start ended before the answer (a start waits for it while the copy lives): its list as a
+    // start writes it, then its connection goes.
+    QLocalSocket other;
+    other.connectToServer(first.serverName());
+    if (other.waitForConnected(3000)) {
+      other.write(QByteArray("F/tmp/first.txt\0\0", 17));
+      other.waitForBytesWritten(3000);
+      other.waitForReadyRead(200);
+    }
     done = true;
   });
   test::spinUntil([&] { return done.load() && opened == 1 && connections() == 0; });

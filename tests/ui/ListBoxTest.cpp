@@ -1,5 +1,6 @@
 // A list with painting hooks keeps its cells' texts laid out between paints: its cells must look
 // as the style paints them, whatever the text, the column's width, the row's height and the font.
+#include "tests/support/Spin.h"
 #include "ui/chrome/ListBox.h"
 
 #include <QCoreApplication>
@@ -115,10 +116,11 @@ class Paints : public QObject {
   }
 };
 
-TEST(ListBoxLayout, RowsThatJoinALaidOutListShowScrollAndAreFoundAsInALayoutOfAllOfThem) {
+void rowsJoinAsInAWholeLayout(const char* runningQt) {
   constexpr int kRows = 1000;
   ListBox whole(2);
   ListBox joined(2);
+  joined.setRunningQt(runningQt);
   for (ListBox* list : {&whole, &joined}) {
     list->resize(300, 200);
     list->show();
@@ -137,7 +139,9 @@ TEST(ListBoxLayout, RowsThatJoinALaidOutListShowScrollAndAreFoundAsInALayoutOfAl
     if (from == 0) joined.layOutNow();
     QCoreApplication::processEvents();
     if (from > 0 && from < 8) {
-      EXPECT_GT(paints.count, paintsBefore) << "rows that join in sight are painted";
+      // At once where the list lays them out itself, after the view's layout where it does not.
+      EXPECT_TRUE(test::spinUntil([&] { return paints.count > paintsBefore; }))
+          << "rows that join in sight are painted";
     }
     from = to;
   }
@@ -160,6 +164,15 @@ TEST(ListBoxLayout, RowsThatJoinALaidOutListShowScrollAndAreFoundAsInALayoutOfAl
     list->setListIndex(kRows - 1);
     EXPECT_EQ(list->listIndex(), kRows - 1);
     EXPECT_EQ(list->rowAt(list->rowRect(kRows - 1).center()), kRows - 1) << "scrolled to it";
+  }
+}
+
+// On the Qt it was built against the list lays the joining rows out itself; on another Qt 6,
+// older or newer, whose private layout may differ, the view lays them out, with the same outcome.
+TEST(ListBoxLayout, RowsThatJoinALaidOutListShowScrollAndAreFoundAsInALayoutOfAllOfThem) {
+  for (const char* runningQt : {QT_VERSION_STR, "6.2.4", "6.8.3"}) {
+    SCOPED_TRACE(testing::Message() << "running on Qt " << runningQt);
+    rowsJoinAsInAWholeLayout(runningQt);
   }
 }
 

@@ -220,6 +220,7 @@ class RowHeightDelegate : public QStyledItemDelegate {
 }  // namespace
 
 ListBox::ListBox(int columns, QWidget* parent) : QTreeView(parent) {
+  setRunningQt(qVersion());
   store_ = new RowStore(columns, this);
   setModel(store_);
   // The store keeps the selection, so that the engines read and change it without the view.
@@ -295,6 +296,12 @@ QImage ListBox::rowPicture(int row) const {
   return store_->rowPicture(row, iconSize().isValid() ? iconSize() : QSize(16, 16));
 }
 
+void ListBox::setRunningQt(const char* version) {
+  // The private classes' symbols carry Qt's major version alone, so any Qt 6 loads this code:
+  // their layout is known only for the release it was built against.
+  ownLayout_ = qstrcmp(version, QT_VERSION_STR) == 0;
+}
+
 void ListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
   if (layOutAppended(parent, start, end)) {
     QAbstractItemView::rowsInserted(parent, start, end);
@@ -317,6 +324,7 @@ ZOL_TREE_PRIVATE bool ListBox::layOutAppended(const QModelIndex& parent, int sta
   // The tree view lays every row out again after rows join at the top level, which at a
   // million rows holds the window for a tenth of a second and more: rows that join below the
   // rows laid out get their items here, as that layout would make them, and the rest stands.
+  if (!ownLayout_) return false;
   QTreeViewPrivate& d = treeOf(this);
   if (parent.isValid() || rootIndex().isValid() || d.delayedPendingLayout || start == 0 ||
       start != d.viewItems.size() || end < start || !d.hiddenIndexes.isEmpty() || !d.spanningIndexes.isEmpty() ||
@@ -339,6 +347,7 @@ ZOL_TREE_PRIVATE bool ListBox::layOutAppended(const QModelIndex& parent, int sta
 }
 
 ZOL_TREE_PRIVATE void ListBox::expectRows(std::size_t rows) {
+  if (!ownLayout_) return;
   QTreeViewPrivate& d = treeOf(this);
   // A number past what the list can show is no number of rows the layout can make room for.
   if (rows > std::size_t(std::numeric_limits<int>::max()) || qsizetype(rows) <= d.viewItems.capacity()) return;

@@ -85,8 +85,12 @@ class ListBox : public QTreeView {
   QRect rowRect(int row) const;
   // Lays the rows out now rather than on the next pass of the event loop, so that the scroll
   // range fits the rows the list has. Rows appended to a list laid out are laid out as they
-  // join, so this has nothing left to do after them.
+  // join (on the Qt it was built against), so this has nothing left to do after them.
   void layOutNow() { executeDelayedItemsLayout(); }
+  // The Qt version running, as qVersion() gives it: the list lays out rows that join it itself
+  // only on the Qt it was built against, whose private layout table it writes; on any other it
+  // leaves them to the view. Tests hand another version.
+  void setRunningQt(const char* version);
 
   // The text size in points of the rows; 0 is the platform's default size.
   int TextSize() const { return textSize_; }
@@ -142,6 +146,7 @@ class ListBox : public QTreeView {
   void expectRows(std::size_t rows);
 
   RowStore* store_ = nullptr;
+  bool ownLayout_ = false;  // running on the Qt this was built against
   int textSize_ = 0;
   QString textFont_;
   QFont headingFont_ = platform::font(QString(), 11);
