@@ -138,8 +138,9 @@ ZOL_FUZZ_TARGET(http) {
     const qsizetype bodyAt = http::BodyStart(reader.Joined());
     check(reader.Joined().left(bodyAt) == answer.left(bodyAt));
     check(reader.BodySize() <= (mode == 2 ? qMin(cutoff, http::kIconBytes) : cutoff) + 1);
-    // Without a length, no further than the 256000 bytes a plain body is read to.
-    if (!http::ContentLength(reader.HeaderBlock())) check(reader.BodySize() <= 256000);
+    // Without a length a page no further than the 256000 bytes a plain body is read to; a favicon
+    // to its limit.
+    if (mode == 0 && !http::ContentLength(reader.HeaderBlock())) check(reader.BodySize() <= 256000);
     // A page is decoded only as far as it is read: to a slice past where its head and the
     // bytes after it were all there.
     if (mode == 0 && d.step == http::AnswerReader::Step::Done && reader.HeadEnd() > 0) {

@@ -35,6 +35,19 @@ QByteArray icon(QRgb colour = 0xFF3366CC) {
   return WriteIco({e});
 }
 
+// An icon of every size from 256 by 256 down to 16 by 16, the largest first: 370,070 bytes.
+QByteArray everySize() {
+  std::vector<IcoEntry> entries;
+  for (const int side : {256, 128, 64, 48, 32, 16}) {
+    IcoEntry e;
+    e.width = e.height = side;
+    e.pixels.resize(std::size_t(side * side));
+    for (std::size_t i = 0; i < e.pixels.size(); ++i) e.pixels[i] = 0xFF000000u | quint32(i * 2654435761u >> 8);
+    entries.push_back(e);
+  }
+  return WriteIco(entries);
+}
+
 // A refused status whose body is an icon, sent in the same write as its header.
 HttpReply refusedIcon(int status, const QByteArray& reason, const QByteArray& ico, bool keepAlive = false) {
   HttpReply reply = HttpReply::Text(status, ico, "image/x-icon");
@@ -274,6 +287,11 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
   badTrailer.replace(badTrailer.size() - 8, 8, QByteArray(8, '\x55'));
   HttpReply corrupt = HttpReply::Text(200, badTrailer, "image/x-icon");
   corrupt.header("Content-Encoding", "gzip");
+  // Coded as a server codes icons on the fly, without a length, closed after it: read to its end,
+  // past the 256,000 bytes of a page.
+  const QByteArray large = everySize();
+  HttpReply largeNoLength = HttpReply::Coded("gzip", large, "image/x-icon");
+  largeNoLength.contentLength = false;
   const Case cases[] = {
       {"an icon", HttpReply::Text(200, ico, "image/x-icon"), 0, ico, true},
       {"an icon without a length, ended by the close", noLength, 102, ico, true},
@@ -295,6 +313,7 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       {"a large picture coded as it is", precoded, 1102, "", false},
       // What decoded before the corruption is read, as browsers read it.
       {"an icon whose gzip trailer is corrupt", corrupt, 0, ico, true},
+      {"an icon of six sizes coded with gzip without a length", largeNoLength, 0, large, true},
       // A refused status gives no icon, whatever its body; its closing reports nothing more.
       {"not found", missing, 500, "", false},
       {"not found, with an icon", refusedIcon(404, "Not Found", ico), 500, "", false},
