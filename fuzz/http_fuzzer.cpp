@@ -124,6 +124,11 @@ ZOL_FUZZ_TARGET(http) {
     at += slice;
     // New bytes come only once the decoder holds none: it never holds more than one read.
     check(reader.Held() <= slice);
+    // A coded body that goes on has used no more than what it decoded allows (a deflate body's
+    // first byte may wait for its second).
+    if (d.step == http::AnswerReader::Step::More)
+      check(reader.CodedSize() - reader.Held() <=
+            coding::kCodedAhead + coding::kCodedPerDecoded * reader.BodySize() + 1);
     // A coded body's slices go on without new bytes, at most one slice a call.
     while (d.step == http::AnswerReader::Step::More && reader.Pending()) {
       const qint64 before = reader.BodySize();

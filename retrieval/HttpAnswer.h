@@ -157,6 +157,8 @@ class AnswerReader {
   bool Pending() const { return decoder_ && decoder_->Waiting(); }
   // Coded bytes that came and wait to be decoded.
   qint64 Held() const { return decoder_ ? decoder_->Held() : 0; }
+  // Bytes of a coded body that came, as sent; 0 while the body is not decoded.
+  qint64 CodedSize() const { return decoder_ ? codedBody_ : 0; }
   bool HeadersComplete() const { return headerEnd_ >= 0; }
   // The text before the first CR LF CR LF; empty while the header block is incomplete.
   QByteArray HeaderBlock() const;
