@@ -1087,6 +1087,8 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
       {"gzip of empty blocks without end after the title", HttpReply::Endless("gzip", said, kEndless), 0, true},
       {"zlib of empty blocks without end after the title", HttpReply::Endless("deflate", said, kEndless), 0, true},
       {"raw deflate of empty blocks without end", HttpReply::Endless("raw deflate", "", kEndless), 0, false},
+      {"gzip of empty blocks with a blank now and then after the title",
+       HttpReply::Endless("gzip trickle", said, kEndless), 0, true},
       {"chunked gzip of empty blocks after the title", inChunks(HttpReply::Endless("gzip", said, kEndless), 4096), 0,
        true},
       {"chunked zlib of empty blocks in chunks of one byte",

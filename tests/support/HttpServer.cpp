@@ -188,13 +188,16 @@ HttpReply HttpReply::Endless(const QByteArray& coding, const QByteArray& text, q
   if (coding == "gzip name") {
     body = QByteArray::fromHex("1f8b08080000000000ff") + QByteArray(bytes, 'n');
   } else {
-    body = coding == "gzip" ? gzipHeader : coding == "deflate" ? QByteArray::fromHex("7801") : QByteArray();
+    body = coding.startsWith("gzip") ? gzipHeader : coding == "deflate" ? QByteArray::fromHex("7801") : QByteArray();
     body += stored(text.left(65535));
-    const QByteArray empty = stored({});
+    QByteArray empty = stored({});
+    if (coding == "gzip trickle") empty = stored(" ") + empty.repeated(4095);
     body += empty.repeated(bytes / empty.size());
   }
   HttpReply r = Text(200, body, type);
-  r.headers.append({"Content-Encoding", coding == "gzip name" ? "gzip" : coding == "raw deflate" ? "deflate" : coding});
+  r.headers.append({"Content-Encoding", coding.startsWith("gzip") ? "gzip"
+                                        : coding == "raw deflate" ? "deflate"
+                                                                  : coding});
   r.contentLength = false;
   r.keepAlive = true;
   return r;

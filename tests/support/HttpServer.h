@@ -69,7 +69,8 @@ struct HttpReply {
   // A 200 answer coded so that it decodes to text and then to nothing for bytes more, without a
   // length and on a connection kept open, as a hostile server sends one that never ends: "gzip",
   // "deflate" (zlib) or "raw deflate" give text in a stored block, then empty stored blocks;
-  // "gzip name" is a gzip header whose file name runs on, which never reaches the text.
+  // "gzip trickle" a blank among every 4,096 of them; "gzip name" is a gzip header whose file name
+  // runs on, which never reaches the text.
   static HttpReply Endless(const QByteArray& coding, const QByteArray& text, qint64 bytes,
                            const QByteArray& type = "text/html");
   HttpReply& header(const QByteArray& name, const QByteArray& value);
