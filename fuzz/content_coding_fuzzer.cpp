@@ -11,6 +11,11 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// A body that goes on has used no more of what it was handed than its decoded bytes allow.
+void checkAllowance(const coding::BodyDecoder& decoder, qint64 handed, const QByteArray& out) {
+  if (!decoder.Ended()) check(handed - decoder.Held() <= coding::kCodedAhead + coding::kCodedPerDecoded * out.size());
+}
+
 // The body decoded in one piece or in slices of size bytes, within limit decoded bytes.
 struct Decoded {
   QByteArray out;
@@ -24,6 +29,7 @@ Decoded decode(coding::Coding coding, bool chunked, const QByteArray& body, qsiz
   for (qsizetype at = 0; at < body.size(); at += slice) {
     decoder.Take(QByteArrayView(body).sliced(at, qMin(slice, body.size() - at)), d.out, limit - d.out.size());
     check(d.out.size() <= limit);
+    checkAllowance(decoder, qMin(at + slice, body.size()), d.out);
   }
   d.ended = decoder.Ended();
   d.corrupt = decoder.Corrupt();
@@ -37,9 +43,12 @@ Decoded decodeInPieces(coding::Coding coding, bool chunked, const QByteArray& bo
                        qint64 limit) {
   coding::BodyDecoder decoder(coding, chunked);
   Decoded d;
+  qint64 handed = 0;
   const auto next = [&](QByteArrayView bytes) {
     decoder.Take(bytes, d.out, qMin(room, limit - d.out.size()));
+    handed += bytes.size();
     check(d.out.size() <= limit);
+    checkAllowance(decoder, handed, d.out);
   };
   for (qsizetype at = 0; at < body.size(); at += slice) {
     next(QByteArrayView(body).sliced(at, qMin(slice, body.size() - at)));
@@ -59,7 +68,8 @@ Decoded decodeInPieces(coding::Coding coding, bool chunked, const QByteArray& bo
 }  // namespace
 
 // A coded body as a server may send it, decoded as the page client decodes it: however the
-// network cuts it into reads, the same bytes come out, never more than the room given.
+// network cuts it into reads, the same bytes come out, never more than the room given, and no
+// more coded bytes are used than what decoded allows: a body that needs more ends there.
 // Byte 0: bits 0-1 the coding (gzip, deflate, identity), bit 2 chunked, bit 3 a small limit,
 // bits 4-7 the room of each call when it is decoded a little at a time (n: 2^(n-1) bytes, 0: 4096);
 // byte 1: the size of the reads (0: all at once); the rest: the body.

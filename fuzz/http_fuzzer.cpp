@@ -124,6 +124,11 @@ ZOL_FUZZ_TARGET(http) {
     at += slice;
     // New bytes come only once the decoder holds none: it never holds more than one read.
     check(reader.Held() <= slice);
+    // A coded body that goes on has used no more than what it decoded allows (a deflate body's
+    // first byte may wait for its second).
+    if (d.step == http::AnswerReader::Step::More)
+      check(reader.CodedSize() - reader.Held() <=
+            coding::kCodedAhead + coding::kCodedPerDecoded * reader.BodySize() + 1);
     // A coded body's slices go on without new bytes, at most one slice a call.
     while (d.step == http::AnswerReader::Step::More && reader.Pending()) {
       const qint64 before = reader.BodySize();
@@ -138,8 +143,9 @@ ZOL_FUZZ_TARGET(http) {
     const qsizetype bodyAt = http::BodyStart(reader.Joined());
     check(reader.Joined().left(bodyAt) == answer.left(bodyAt));
     check(reader.BodySize() <= (mode == 2 ? qMin(cutoff, http::kIconBytes) : cutoff) + 1);
-    // Without a length, no further than the 256000 bytes a plain body is read to.
-    if (!http::ContentLength(reader.HeaderBlock())) check(reader.BodySize() <= 256000);
+    // Without a length a page no further than the 256000 bytes a plain body is read to; a favicon
+    // to its limit.
+    if (mode == 0 && !http::ContentLength(reader.HeaderBlock())) check(reader.BodySize() <= 256000);
     // A page is decoded only as far as it is read: to a slice past where its head and the
     // bytes after it were all there.
     if (mode == 0 && d.step == http::AnswerReader::Step::Done && reader.HeadEnd() > 0) {

@@ -289,7 +289,8 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
         // A character set may be declared after the head, within the bytes HTML looks in.
         const qint64 body = joined_.size() - (headerEnd_ + 4);
         readLength();
-        if (body >= kPrescanBytes || bodyEnded(body) || body >= cutoff) return {Step::Done, int(headEnd_)};
+        if (body >= kPrescanBytes || bodyEnded(body, mode, cutoff) || body >= cutoff)
+          return {Step::Done, int(headEnd_)};
         return {};
       }
     }
@@ -300,7 +301,7 @@ AnswerReader::Decision AnswerReader::Take(const QByteArray& chunk, int& htcode, 
     if (headerEnd_ < 0) return {};
     readLength();
     // A page without a head end has no head section, however its reads fell.
-    if (bodyEnded(Totall) || (Length == 0 && !chunked_ && !Pending())) return {Step::Done, 0};
+    if (bodyEnded(Totall, mode, cutoff) || (Length == 0 && !chunked_ && !Pending())) return {Step::Done, 0};
     return {};
   }
   if (htcode == 301 || htcode == 302) {
@@ -343,7 +344,7 @@ void AnswerReader::startDecoding(int mode, qint64 cutoff) {
 
 qint64 AnswerReader::slice(int mode, qint64 cutoff) const {
   qint64 room = qMin(kDecodeSlice, limit(mode, cutoff) + 1 - BodySize());
-  if (!announced_ && Length > 0) room = qMin(room, Length - BodySize());
+  if (!announced_ && Length > 0) room = qMin(room, unannounced(mode, cutoff) - BodySize());
   return qMax<qint64>(0, room);
 }
 
@@ -354,10 +355,11 @@ void AnswerReader::readLength() {
   Length = announced.value_or(256000);
 }
 
-bool AnswerReader::bodyEnded(qint64 body) const {
-  // Without a length the body is read to its 256000 bytes as they decode, however the reads fell
-  // and whatever waits to be decoded: as the same body sent plain.
-  if (!decoder_ || !announced_) return body >= Length || (decoder_ && decoder_->Ended());
+bool AnswerReader::bodyEnded(qint64 body, int mode, qint64 cutoff) const {
+  if (!decoder_) return body >= Length;
+  // Without a length the body is read to its end as it decodes, however the reads fell and
+  // whatever waits to be decoded: as the same body sent plain.
+  if (!announced_) return body >= unannounced(mode, cutoff) || decoder_->Ended();
   // The announced length counts the bytes as sent, and what came of them is decoded; a chunked
   // body has none.
   return decoder_->Ended() || (!chunked_ && codedBody_ >= Length && !decoder_->Waiting());

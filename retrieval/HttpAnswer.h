@@ -138,7 +138,8 @@ class AnswerReader {
   // ended is handed over once the first kPrescanBytes of its body are here, or all of it:
   // until then More, with HeadEnd() set. A coded body decodes at most kDecodeSlice bytes a call;
   // while More comes with Pending(), a call with no new bytes decodes the next slice. A body that
-  // announces no length ends at 256000 bytes as decoded, as the same body sent plain does.
+  // announces no length ends at 256000 bytes as decoded, as the same body sent plain does; a coded
+  // favicon is read to its own limit.
 
   Decision Take(const QByteArray& chunk, int& htcode, bool& got404, int mode, qint64 cutoff);
   // The connection closed while the status line or a redirect's header block was still
@@ -156,6 +157,8 @@ class AnswerReader {
   bool Pending() const { return decoder_ && decoder_->Waiting(); }
   // Coded bytes that came and wait to be decoded.
   qint64 Held() const { return decoder_ ? decoder_->Held() : 0; }
+  // Bytes of a coded body that came, as sent; 0 while the body is not decoded.
+  qint64 CodedSize() const { return decoder_ ? codedBody_ : 0; }
   bool HeadersComplete() const { return headerEnd_ >= 0; }
   // The text before the first CR LF CR LF; empty while the header block is incomplete.
   QByteArray HeaderBlock() const;
@@ -180,13 +183,16 @@ class AnswerReader {
   // The size limit of the body: a favicon that decodes is held to an icon's size.
   qint64 limit(int mode, qint64 cutoff) const { return decoder_ && mode == 2 ? qMin(cutoff, kIconBytes) : cutoff; }
   // Decoded bytes that may be joined by this call: a slice, never more than one past the limit,
-  // which then ends the answer, and never past the 256000 bytes of a body without a length.
+  // which then ends the answer, and never past where a body without a length ends.
   qint64 slice(int mode, qint64 cutoff) const;
+  // Where a coded body without a length ends, as decoded: a page at 256000 bytes, as the same
+  // body sent plain; a favicon one past its limit, which makes it no icon, as with a length.
+  qint64 unannounced(int mode, qint64 cutoff) const { return mode == 2 ? limit(mode, cutoff) + 1 : Length; }
   // Length from the complete header block: the length it announces, else 256000.
   void readLength();
-  // The body has all come: its announced length, 256000 bytes without one, or the end of its
+  // The body has all come: its announced length, where it ends without one, or the end of its
   // coded stream.
-  bool bodyEnded(qint64 body) const;
+  bool bodyEnded(qint64 body, int mode, qint64 cutoff) const;
 };
 
 }  // namespace zol::http

@@ -105,6 +105,8 @@ qsizetype BodyDecoder::decode(QByteArrayView bytes, QByteArray& out, qint64 limi
   if (coding_ == Coding::Gzip || coding_ == Coding::Deflate) return inflate(bytes, out, limit);
   const qsizetype n = qsizetype(qBound<qint64>(0, limit - out.size(), bytes.size()));
   out.append(bytes.first(n));
+  used_ += n;
+  decoded_ += n;
   return n;
 }
 
@@ -124,16 +126,25 @@ qsizetype BodyDecoder::unchunk(QByteArrayView bytes, QByteArray& out, qint64 lim
       if (used < n || more_) break;
       continue;
     }
-    // A line: the chunk's size, or the line end after its data.
+    // A line: the chunk's size, or the line end after its data. Its bytes count against the
+    // body's allowance too, or framing alone could run on.
+    const qint64 allowed = allowance();
+    if (allowed <= 0) {
+      corrupt();
+      break;
+    }
     const qsizetype end = bytes.indexOf('\n', at);
-    const qsizetype to = end < 0 ? bytes.size() : end;
-    line_.append(bytes.sliced(at, to - at));
-    at = end < 0 ? bytes.size() : end + 1;
+    const qsizetype past = end < 0 ? bytes.size() : end + 1;
+    const qsizetype take = qsizetype(qMin<qint64>(past - at, allowed));
+    const bool whole = end >= 0 && at + take == past;
+    line_.append(bytes.sliced(at, whole ? take - 1 : take));
+    at += take;
+    used_ += take;
     if (line_.size() > kLineBytes) {
       corrupt();
       break;
     }
-    if (end < 0) break;
+    if (!whole) continue;
     const QByteArray line = line_.trimmed();
     line_.clear();
     if (chunkState_ == ChunkState::DataEnd) {
@@ -205,21 +216,29 @@ qsizetype BodyDecoder::feed(QByteArrayView coded, QByteArray& out, qint64 limit)
   } release{z};
   qsizetype at = 0;
   while (!ended_) {
-    if (z.avail_in == 0 && at < coded.size()) {
-      const qsizetype piece = qMin<qsizetype>(coded.size() - at, qsizetype(1) << 30);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(coded.data() + at));
-      z.avail_in = uInt(piece);
-      at += piece;
-    }
-    if (z.avail_in == 0 && !more_) break;
+    const qsizetype left = coded.size() - at;
+    if (left == 0 && !more_) break;
     // Without room the rest waits: the reader asks for it, or ends at its limit.
     const qint64 step = qMin(kStep, limit - out.size());
     if (step <= 0) break;
+    // The stream is given no more than the body's allowance: one that needs more to go on, and
+    // holds no output, ends where it is.
+    const qsizetype piece = qsizetype(qBound<qint64>(0, allowance(), qMin<qint64>(left, qint64(1) << 30)));
+    if (piece == 0 && !more_) {
+      corrupt();
+      break;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(coded.data() + at));
+    z.avail_in = uInt(piece);
     const qsizetype before = out.size();
     out.resize(before + qsizetype(step));
     z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
     z.avail_out = uInt(step);
     const int rc = ::inflate(&z, Z_NO_FLUSH);
+    const qsizetype used = piece - qsizetype(z.avail_in);
+    at += used;
+    used_ += used;
+    decoded_ += qint64(step - z.avail_out);
     out.resize(before + qsizetype(step - z.avail_out));
     more_ = z.avail_out == 0;
     if (rc == Z_STREAM_END) {
@@ -233,7 +252,7 @@ qsizetype BodyDecoder::feed(QByteArrayView coded, QByteArray& out, qint64 limit)
     }
   }
   // Bytes after the stream's end are not the body's.
-  return ended_ ? coded.size() : at - qsizetype(z.avail_in);
+  return ended_ ? coded.size() : at;
 }
 
 }  // namespace zol::coding

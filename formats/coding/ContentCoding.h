@@ -21,10 +21,23 @@ Coding CodingOf(const QList<QByteArray>& contentEncodingValues);
 // Whether the values of an answer's Transfer-Encoding lines end in "chunked".
 bool IsChunked(const QList<QByteArray>& transferEncodingValues);
 
+// A body uses at most kCodedAhead coded bytes, its framing included, beyond kCodedPerDecoded for
+// each byte it has decoded; one that needs more to go on ends there, as a corrupt one does. So a
+// body that decodes to nothing (endless empty blocks, a header field that never ends) is read to
+// 128 KiB, and one that decodes a byte now and then to 16 times what it decodes, not for as long
+// as its server sends. No body a server makes comes near it: before its first decoded byte a gzip
+// header holds 10 bytes, an extra field of at most 65,535 by its two-byte length, a file name and
+// a comment, a block's code tables some 300 bytes; after it, deflate codes a byte to two at most
+// (a literal's longest code is 15 bits), and a body flushed or chunked in small pieces adds a few
+// bytes of framing to each.
+constexpr qint64 kCodedAhead = 128 * 1024;
+constexpr qint64 kCodedPerDecoded = 16;
+
 // Undoes the chunked transfer coding, then a content coding, of a body handed over in pieces as
 // they arrive. What it writes out is bounded by the room each call is given, so that a small
 // body that decodes to far more is decoded only as far as its reader reads; the coded bytes that
-// did not fit are kept for the next call.
+// did not fit are kept for the next call. The coded bytes it uses are bounded by what they
+// decode to (kCodedAhead).
 class BodyDecoder {
  public:
   BodyDecoder(Coding coding, bool chunked);
@@ -41,8 +54,9 @@ class BodyDecoder {
   bool Waiting() const { return !ended_ && (held_.size() > heldAt_ || more_); }
   // The coded bytes kept for later.
   qsizetype Held() const { return held_.size() - heldAt_; }
-  // The body has ended: its coded stream or its last chunk ended, or it turned out corrupt (what
-  // decoded before that is all of it, as browsers show it).
+  // The body has ended: its coded stream or its last chunk ended, or it turned out corrupt or
+  // needed more coded bytes than what it decoded allows (what decoded before that is all of it,
+  // as browsers show it).
   bool Ended() const { return ended_; }
   bool Corrupt() const { return corrupt_; }
 
@@ -57,6 +71,8 @@ class BodyDecoder {
   // Output the stream still holds first, then the bytes.
   qsizetype run(QByteArrayView bytes, QByteArray& out, qint64 limit);
   void corrupt();
+  // Coded bytes the body may still use before it decodes more.
+  qint64 allowance() const { return kCodedAhead + kCodedPerDecoded * decoded_ - used_; }
 
   Coding coding_;
   bool chunked_;
@@ -70,6 +86,8 @@ class BodyDecoder {
   enum class ChunkState { Size, Data, DataEnd } chunkState_ = ChunkState::Size;
   bool ended_ = false;
   bool corrupt_ = false;
+  qint64 used_ = 0;     // coded bytes the body has used, its framing included
+  qint64 decoded_ = 0;  // bytes it has decoded
 };
 
 }  // namespace zol::coding

@@ -35,6 +35,19 @@ QByteArray icon(QRgb colour = 0xFF3366CC) {
   return WriteIco({e});
 }
 
+// An icon of every size from 256 by 256 down to 16 by 16, the largest first: 370,070 bytes.
+QByteArray everySize() {
+  std::vector<IcoEntry> entries;
+  for (const int side : {256, 128, 64, 48, 32, 16}) {
+    IcoEntry e;
+    e.width = e.height = side;
+    e.pixels.resize(std::size_t(side * side));
+    for (std::size_t i = 0; i < e.pixels.size(); ++i) e.pixels[i] = 0xFF000000u | quint32(i * 2654435761u >> 8);
+    entries.push_back(e);
+  }
+  return WriteIco(entries);
+}
+
 // A refused status whose body is an icon, sent in the same write as its header.
 HttpReply refusedIcon(int status, const QByteArray& reason, const QByteArray& ico, bool keepAlive = false) {
   HttpReply reply = HttpReply::Text(status, ico, "image/x-icon");
@@ -274,6 +287,13 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
   badTrailer.replace(badTrailer.size() - 8, 8, QByteArray(8, '\x55'));
   HttpReply corrupt = HttpReply::Text(200, badTrailer, "image/x-icon");
   corrupt.header("Content-Encoding", "gzip");
+  // Coded as a server codes icons on the fly, without a length, closed after it: read to its end,
+  // past the 256,000 bytes of a page.
+  const QByteArray large = everySize();
+  HttpReply largeNoLength = HttpReply::Coded("gzip", large, "image/x-icon");
+  largeNoLength.contentLength = false;
+  // Megabytes that decode to nothing, without a length, the connection kept open.
+  constexpr qint64 kEndless = 4 * 1024 * 1024;
   const Case cases[] = {
       {"an icon", HttpReply::Text(200, ico, "image/x-icon"), 0, ico, true},
       {"an icon without a length, ended by the close", noLength, 102, ico, true},
@@ -295,6 +315,11 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       {"a large picture coded as it is", precoded, 1102, "", false},
       // What decoded before the corruption is read, as browsers read it.
       {"an icon whose gzip trailer is corrupt", corrupt, 0, ico, true},
+      {"an icon of six sizes coded with gzip without a length", largeNoLength, 0, large, true},
+      {"gzip of empty blocks without end", HttpReply::Endless("gzip", "", kEndless, "image/x-icon"), 0, "", false},
+      {"zlib of empty blocks without end after an icon", HttpReply::Endless("deflate", ico, kEndless, "image/x-icon"),
+       0, ico, true},
+      {"gzip whose file name never ends", HttpReply::Endless("gzip name", "", kEndless, "image/x-icon"), 0, "", false},
       // A refused status gives no icon, whatever its body; its closing reports nothing more.
       {"not found", missing, 500, "", false},
       {"not found, with an icon", refusedIcon(404, "Not Found", ico), 500, "", false},
@@ -322,14 +347,22 @@ TEST_F(Favicons, WhateverTheAnswerTheRecordIsWrittenWithTheLastReport) {
       const FaviconSocket* f = page_ ? favicon(page_->Shelf) : nullptr;
       return f && f->Reader.Decoding() ? f->bytesAvailable() + f->Reader.Held() : 0;
     });
+    // The coded bytes taken beyond what they may take for what they decoded.
+    TickWatch ahead([this] {
+      const FaviconSocket* f = page_ ? favicon(page_->Shelf) : nullptr;
+      return f ? f->Reader.CodedSize() - coding::kCodedPerDecoded * f->Reader.BodySize() : 0;
+    });
     fetch("/");
     settle(100);
     watch.stop();
     held.stop();
+    ahead.stop();
     // A body that decodes to far more than it is holds the window for a slice at a time, and is
-    // read from the network no faster than it decodes.
+    // read from the network no faster than it decodes; one that decodes to nothing, no further
+    // than a few reads.
     EXPECT_LE(watch.largestSlice, http::kDecodeSlice) << c.name;
     EXPECT_LE(held.highest, 2 * http::kReadBytes) << c.name;
+    EXPECT_LE(ahead.highest, coding::kCodedAhead + 2 * http::kReadBytes) << c.name;
     ASSERT_EQ(favReports_->list.size(), 1u) << c.name;
     EXPECT_EQ(favReports_->last().code, c.code) << c.name;
     EXPECT_EQ(FaviconSocket::Body(favReports_->last().source), c.body) << c.name;

@@ -1040,6 +1040,10 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
   // head end, and closed at its end: read as far as the same page sent plain.
   HttpReply stored = HttpReply::Coded("stored gzip", "<html><head>" + meta + QByteArray(16 * 1024 * 1024, ' '));
   stored.contentLength = false;
+  // Megabytes that decode to nothing after what the page says, without a length, the connection
+  // kept open: the page ends as if its body ended there.
+  constexpr qint64 kEndless = 4 * 1024 * 1024;
+  const QByteArray said = "<html><body>" + meta;
   struct Case {
     const char* name;
     HttpReply reply;
@@ -1079,6 +1083,19 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
        0, true},
       {"a header that only begins with the coding's name", withLine("Content-Encoding-Note: gzip", headed), 0, true},
       {"a coding not known", labelled(late, "br"), 0, true},
+      {"gzip of empty blocks without end", HttpReply::Endless("gzip", "", kEndless), 0, false},
+      {"gzip of empty blocks without end after the title", HttpReply::Endless("gzip", said, kEndless), 0, true},
+      {"zlib of empty blocks without end after the title", HttpReply::Endless("deflate", said, kEndless), 0, true},
+      {"raw deflate of empty blocks without end", HttpReply::Endless("raw deflate", "", kEndless), 0, false},
+      {"gzip of empty blocks with a blank now and then after the title",
+       HttpReply::Endless("gzip trickle", said, kEndless), 0, true},
+      {"chunked gzip of empty blocks after the title", inChunks(HttpReply::Endless("gzip", said, kEndless), 4096), 0,
+       true},
+      {"chunked zlib of empty blocks in chunks of one byte",
+       inChunks(HttpReply::Endless("deflate", "", kEndless / 8), 1), 0, false},
+      {"gzip whose file name never ends", HttpReply::Endless("gzip name", "", kEndless), 0, false},
+      {"chunked gzip whose file name never ends", inChunks(HttpReply::Endless("gzip name", "", kEndless), 4096), 0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1091,11 +1108,16 @@ TEST_F(Fetching, ACodedPageIsReadAsItDecodes) {
     // What came of the coded body and waits to be decoded, in the socket and in the decoder, at
     // every turn.
     TickWatch held([s] { return s->Reader.Decoding() ? s->bytesAvailable() + s->Reader.Held() : 0; });
+    // The coded bytes taken beyond what they may take for what they decoded, at every turn.
+    TickWatch ahead([s] { return s->Reader.CodedSize() - coding::kCodedPerDecoded * s->Reader.BodySize(); });
     s->Aquire();
     ASSERT_TRUE(r.wait());
     watch.stop();
     held.stop();
+    ahead.stop();
     EXPECT_LE(held.highest, 2 * http::kReadBytes);
+    // A body that decodes to nothing, or next to nothing, is read no further than a few reads.
+    EXPECT_LE(ahead.highest, coding::kCodedAhead + 2 * http::kReadBytes);
     EXPECT_EQ(r.last().code, c.code);
     // Never more than the limit was kept, whatever the body decoded to, nor more than reading needs.
     EXPECT_LE(r.last().source.size(), c.most);

@@ -172,6 +172,37 @@ HttpReply HttpReply::Coded(const QByteArray& coding, const QByteArray& body, con
   return r;
 }
 
+HttpReply HttpReply::Endless(const QByteArray& coding, const QByteArray& text, qint64 bytes, const QByteArray& type) {
+  // A stored block that is not the last: its header bits, then its length and their complement.
+  const auto stored = [](const QByteArray& data) {
+    const auto n = quint16(data.size());
+    QByteArray block(1, '\0');
+    block += char(n & 0xFF);
+    block += char(n >> 8);
+    block += char(~n & 0xFF);
+    block += char((~n >> 8) & 0xFF);
+    return block + data;
+  };
+  const QByteArray gzipHeader = QByteArray::fromHex("1f8b08000000000000ff");
+  QByteArray body;
+  if (coding == "gzip name") {
+    body = QByteArray::fromHex("1f8b08080000000000ff") + QByteArray(bytes, 'n');
+  } else {
+    body = coding.startsWith("gzip") ? gzipHeader : coding == "deflate" ? QByteArray::fromHex("7801") : QByteArray();
+    body += stored(text.left(65535));
+    QByteArray empty = stored({});
+    if (coding == "gzip trickle") empty = stored(" ") + empty.repeated(4095);
+    body += empty.repeated(bytes / empty.size());
+  }
+  HttpReply r = Text(200, body, type);
+  r.headers.append({"Content-Encoding", coding.startsWith("gzip") ? "gzip"
+                                        : coding == "raw deflate" ? "deflate"
+                                                                  : coding});
+  r.contentLength = false;
+  r.keepAlive = true;
+  return r;
+}
+
 HttpReply& HttpReply::header(const QByteArray& name, const QByteArray& value) {
   headers.append({name, value});
   return *this;

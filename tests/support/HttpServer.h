@@ -66,6 +66,13 @@ struct HttpReply {
   static QByteArray Encode(const QByteArray& coding, const QByteArray& body);
   // A 200 answer with the body coded so, and its Content-Encoding.
   static HttpReply Coded(const QByteArray& coding, const QByteArray& body, const QByteArray& type = "text/html");
+  // A 200 answer coded so that it decodes to text and then to nothing for bytes more, without a
+  // length and on a connection kept open, as a hostile server sends one that never ends: "gzip",
+  // "deflate" (zlib) or "raw deflate" give text in a stored block, then empty stored blocks;
+  // "gzip trickle" a blank among every 4,096 of them; "gzip name" is a gzip header whose file name
+  // runs on, which never reaches the text.
+  static HttpReply Endless(const QByteArray& coding, const QByteArray& text, qint64 bytes,
+                           const QByteArray& type = "text/html");
   HttpReply& header(const QByteArray& name, const QByteArray& value);
 };
 
