@@ -207,7 +207,8 @@ Item* ItemRun::Find(int shelf) {
 }
 
 void ItemRun::Refill() {
-  if (closed_ || done_ >= count_ || !MainView::exists() || !Engines.admit) return;
+  // Parked items whose look-ups have answered take the freed places first.
+  if (closed_ || (done_ >= count_ && parked_ == 0) || !MainView::exists() || !Engines.admit) return;
   // Queued on the items: a fresh run drops those still pending.
   AdmitSoon();
 }
@@ -216,17 +217,46 @@ void ItemRun::EndItem(int shelf) {
   Item* found = Find(shelf);
   if (!found || found->Flow != Manager::Flow::Admitted) return;
   found->Flow = Manager::Flow::Ended;
+  // A parked item gave its place back already: it ends as if it held it.
+  if (found->Parked) {
+    found->Parked = false;
+    parked_ -= 1;
+    sockets_ += 1;
+  }
   ReleaseWhenDone(shelf);
   Socketflow(-1);
   Refill();
+}
+
+bool ItemRun::Park(int shelf) {
+  Item* found = Find(shelf);
+  if (!found || found->Flow != Manager::Flow::Admitted || found->Parked) return false;
+  found->Parked = true;
+  parked_ += 1;
+  sockets_ -= 1;
+  return true;
+}
+
+bool ItemRun::Unpark(int shelf) {
+  Item* found = Find(shelf);
+  if (!found || found->Flow != Manager::Flow::Admitted || !found->Parked) return false;
+  found->Parked = false;
+  parked_ -= 1;
+  sockets_ += 1;
+  return true;
 }
 
 void ItemRun::DropItem(int shelf) {
   if (closed_) return;
   if (Item* found = Find(shelf)) {
     if (found->Flow != Manager::Flow::Queued && found->Flow != Manager::Flow::Admitted) return;
-    // Dropped at its start, an admitted item gives its place back too.
-    if (found->Flow == Manager::Flow::Admitted) sockets_ -= 1;
+    // Dropped at its start, an admitted item gives its place back too, unless it was parked.
+    if (found->Parked) {
+      found->Parked = false;
+      parked_ -= 1;
+    } else if (found->Flow == Manager::Flow::Admitted) {
+      sockets_ -= 1;
+    }
     found->Flow = found->Flow == Manager::Flow::Queued ? Manager::Flow::Dropped : Manager::Flow::Ended;
     ReleaseWhenDone(shelf);
   } else {

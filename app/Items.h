@@ -67,6 +67,9 @@ struct Item {
   Manager::Flow Flow = Manager::Flow::Admitted;
   bool WrittenBack = false;  // its record holds what was learnt
   bool PageWritten = false;  // its record holds what its page gave; the favicon's end adds the icon
+  // Its host's look-up waits in line for a place with the resolver (or, answered, for a
+  // connection): it holds no connection meanwhile (Park).
+  bool Parked = false;
   // What was learnt; the write-back (Manager::UpdateEntry) copies it into the record.
   QString Title, Metatitle, Description, Keywords, Charset, Server, Powered, IP, Domain, Favicon, Hostname, Filename;
   bool CustomIcon = false;
@@ -83,7 +86,8 @@ class ItemRun {
   int Count() const { return count_; }
   int Start() const { return start_; }
   int Done() const { return done_; }
-  // Items admitted and not yet ended; items of the current run; ended items of the run.
+  // Items admitted and not yet ended, those parked left out; items of the current run; ended
+  // items of the run.
   int Sockets() const { return sockets_; }
   int Toprocess() const { return toprocess_; }
   int Current() const { return current_; }
@@ -152,6 +156,12 @@ class ItemRun {
   // An item leaves its batch before it could end: lowers the total (and gives its place back
   // when it was admitted), once.
   void DropItem(int shelf);
+  // An admitted item waits for its host's look-up without a connection: it gives its place
+  // back for now (false for one that is not admitted or is parked already), and takes one
+  // again with Unpark, or as it ends. Items parked now.
+  bool Park(int shelf);
+  bool Unpark(int shelf);
+  int Parked() const { return parked_; }
   // The shelf's item was written back: it goes once it has ended.
   void WrittenBack(int shelf);
   // A place has been freed while shelves wait: admission runs on the next pass of the event
@@ -194,6 +204,7 @@ class ItemRun {
   int start_ = -1;
   int done_ = -1;
   int sockets_ = 0;
+  int parked_ = 0;
   int toprocess_ = 0;
   int current_ = 0;
   int distributed_ = -1;

@@ -26,6 +26,10 @@ namespace {
 // as the preferences window's Save makes it.
 int connectionLimit() { return qMax(1, Cache::HeldInteger(Cache::Maxbookmarks(), "QVMaxBookmarkConnections")); }
 
+// Pages that wait for their look-up without a connection, at most: each holds its sockets and
+// look-up meanwhile. Beyond them a page in line keeps its connection, and admission waits.
+constexpr int kParkedMost = 1000;
+
 // The last shelf admission may reach: one whose record and row exist.
 int admissionEnd(const ItemRun& items) { return qMin(items.Count(), items.Distributed()); }
 
@@ -101,6 +105,8 @@ void PageEngine::Submitter_Action() {
   } done{this};
 
   URLParser parser;
+  // Pages whose look-ups have answered go before those not admitted yet.
+  ResumeAnswered(connectionLimit() - items_.Sockets());
   const int free = connectionLimit() - items_.Sockets();
   // Only shelves whose record and row exist are admitted; their sockets are made here.
   const int end = admissionEnd(items_);
@@ -148,6 +154,8 @@ void PageEngine::Submitter_Action() {
 
 void PageEngine::AdmitNext() {
   if (admitting_ || admissionEnded_ || connectionLimit() - items_.Sockets() != 1) return;
+  // A parked page whose look-up has answered takes it first.
+  if (ResumeAnswered(1) > 0) return;
   for (int i = items_.Done() + 1; i <= admissionEnd(items_); ++i) {
     if (!items_.Waiting(i)) continue;
     if (!PlannedDownload(i)) Submitter_Action();
@@ -180,11 +188,41 @@ void PageEngine::LookupPage(int shelf, URLParser& parser) {
     socket->Aquire();
     return;
   }
-  NewPageLookup(shelf)->LookupName(host);
+  LookupPageHost(shelf, host);
+}
+
+void PageEngine::LookupPageHost(int shelf, const QString& host) {
+  DNSLookup1* lookup = NewPageLookup(shelf);
+  lookup->LookupName(host);
+  // Its place with the resolver may be long in coming (names that never end hold them): its
+  // connection goes to pages that need no place meanwhile. Admission sees it free when it runs.
+  if (lookup->InLine() && items_.Parked() < kParkedMost) items_.Park(shelf);
+}
+
+void PageEngine::Resume(int shelf) {
+  answered_.push_back(shelf);
+  if (items_.Sockets() < connectionLimit()) {
+    // Its own pass, outside the look-up's answer, as a freed place is refilled.
+    items_.Refill();
+  }
+}
+
+int PageEngine::ResumeAnswered(int free) {
+  int taken = 0;
+  while (taken < free && !answered_.empty()) {
+    const int shelf = answered_.front();
+    answered_.pop_front();
+    // Ended, deleted or dropped meanwhile, it takes none.
+    if (!items_.Unpark(shelf)) continue;
+    ++taken;
+    if (NetSocket* socket = PageSocket(shelf)) socket->Aquire();
+  }
+  return taken;
 }
 
 void PageEngine::NSLookup_GotAddress(DNSLookup1* lookup, const QString& address, int index, int count) {
-  NetSocket* socket = PageSocket(lookup->Shelf);
+  const int shelf = lookup->Shelf;
+  NetSocket* socket = PageSocket(shelf);
   // The socket connects to the first address; the others come before any connection could
   // fail, and are tried in turn when it does.
   if (index == count - 1) {
@@ -194,11 +232,17 @@ void PageEngine::NSLookup_GotAddress(DNSLookup1* lookup, const QString& address,
   if (!socket) return;
   if (index != 0) {
     socket->Alternates.append(address);
+  } else {
+    socket->Address = address;
+    socket->Alternates.clear();
+  }
+  // A parked page takes its connection with every address known.
+  const Item* item = items_.Find(shelf);
+  if (item && item->Parked) {
+    if (index == count - 1) Resume(shelf);
     return;
   }
-  socket->Address = address;
-  socket->Alternates.clear();
-  socket->Aquire();
+  if (index == 0) socket->Aquire();
 }
 
 void PageEngine::NSLookup_Error(DNSLookup1* lookup) {
@@ -262,7 +306,10 @@ void PageEngine::Resub_Action() {
     GotIPError(shelf);
     return;
   }
-  NewPageLookup(shelf)->LookupName(host);
+  LookupPageHost(shelf, host);
+  // A connection it gave back goes to the next page.
+  const Item* item = items_.Find(shelf);
+  if (item && item->Parked) items_.Refill();
 }
 
 void PageEngine::Favsub_Action() {

@@ -18,13 +18,18 @@ namespace zol {
 // kind that never end cannot hold. A place stays taken until the resolver is done with its name,
 // also after its look-up was dropped; a look-up dropped while it waits never takes one. An
 // address written in numbers needs no place: it is answered from the event loop as it is.
+//
+// Where the resolver never returns (a hosts source that hangs) its places are never given back
+// and the line cannot move: a name the resolver has held twice its look-up's limit counts as
+// stuck, and a look-up that has waited its own limit in line ends with Error once every place of
+// its kind is held by a stuck name. While one place is not, its name may still be asked in time,
+// and it waits on.
 class HostLookup : public QObject {
   Q_OBJECT
 
  public:
   // Whose places a look-up takes. Its time limit runs once the resolver has its name: a wait in
-  // line behind names that never end is no answer about its own name, and a page keeps its
-  // connection meanwhile.
+  // line behind names that never end is no answer about its own name.
   enum class Places { Pages, Favicons };
 
   explicit HostLookup(Places places, QObject* parent = nullptr);
@@ -36,6 +41,8 @@ class HostLookup : public QObject {
   bool LookupName(const QString& host);
   // Drops the look-up: nothing more is reported for it.
   void Close();
+  // The look-up waits in line for a place; its name is not asked yet.
+  bool InLine() const { return waiting_; }
 
   // Look-ups that the system's resolver still works on, those dropped included. Qt waits for
   // them as the application object ends.
@@ -58,7 +65,8 @@ class HostLookup : public QObject {
   void Resolve();
   // The resolver is done with a name of this kind: the oldest look-ups waiting take the places.
   static void PlaceFreed(Places places);
-  void StartLimit();
+  // Starts the time limit; gives its length in ms.
+  qint64 StartLimit();
   void TimeUp();
 
   const Places places_;

@@ -149,6 +149,15 @@ class PageEngine : public QObject {
   void MakeLookupSlots();
   DNSLookup1* NewPageLookup(int shelf);
   void LookupPage(int shelf, URLParser& parser);
+  // Asks the page host's look-up for the shelf; a page whose look-up waits in line for a place
+  // gives its connection back meanwhile (up to kParkedMost pages), so that admission goes on to
+  // pages it can fetch, and takes one again once the look-up has answered.
+  void LookupPageHost(int shelf, const QString& host);
+  // A parked page whose look-up found the address takes its connection now, or waits for the
+  // next one that frees; ResumeAnswered hands the free ones to such pages, oldest first, and
+  // gives how many it took.
+  void Resume(int shelf);
+  int ResumeAnswered(int free);
   void NSLookup_Error(DNSLookup1* lookup);
   // Takes an answered page look-up out of the look-ups and deletes it.
   void DropPageLookup(DNSLookup1* lookup);
@@ -180,6 +189,7 @@ class PageEngine : public QObject {
   std::vector<int> relookups_;
   std::vector<int> favlookups_;
   std::vector<DNSLookup1*> lookups_;  // each a child of the engine
+  std::deque<int> answered_;          // parked pages whose address is known, oldest first
   std::vector<NetSocket*> netSockets_;
   std::vector<FaviconSocket*> faviconSockets_;
   std::vector<PlannedShelves> plans_;  // in shelf order

@@ -144,8 +144,11 @@ namespace {
 
 constexpr char kSilentChild[] = "ZOL_LOOKUP_PLACES_CHILD";
 
-// Qt's resolver works on this many names at once, for the whole process.
+// Qt's resolver works on this many names at once, for the whole process; page and favicon
+// look-ups each have places of their own among them.
 constexpr int kResolverThreads = 20;
+constexpr int kPagePlaces = 11;
+constexpr int kFaviconPlaces = 9;
 
 }  // namespace
 
@@ -180,7 +183,11 @@ TEST(HostLookup, UnderASilentNameServerALookUpGetsItsTurnOrNeverTakesOne) {
     Report atTheEnd;      // once the name server has let them go
     const char* queried;  // the name the name server would see for it
     bool reached;         // whether it does
+    // Of the held names, the first this many are asked with a limit of kShortLimit: the resolver,
+    // which holds each far longer, counts as stuck on them from twice that on.
+    int stuckHeld = 0;
   };
+  constexpr double kShortLimit = 0.2;
   const int n = kResolverThreads;
   const Case cases[] = {
       {"a favicon look-up behind page look-ups that never end", n, 0, Kind::Favicon, "icon-a.example", 600, Drop::None,
@@ -208,6 +215,18 @@ TEST(HostLookup, UnderASilentNameServerALookUpGetsItsTurnOrNeverTakesOne) {
       {"an IPv6 address written in numbers, no place held", 0, 0, Kind::Favicon, "fe80::2", 600, Drop::None,
        Report::Address, Report::Address, "2.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.8.e.f.ip6.arpa",
        false},
+      // A resolver that does not give its places back: the line cannot move, and a look-up that
+      // has waited its limit in it ends, its name never asked.
+      {"a page look-up in line behind names the resolver is stuck on", kPagePlaces, 0, Kind::Page, "never-i.example",
+       kShortLimit, Drop::None, Report::Error, Report::Error, "never-i.example", false, kPagePlaces},
+      {"a favicon look-up in line behind names the resolver is stuck on", 0, kFaviconPlaces, Kind::Favicon,
+       "never-j.example", kShortLimit, Drop::None, Report::Error, Report::Error, "never-j.example", false,
+       kFaviconPlaces},
+      // While one place is held by a name the resolver may still give back, its own name may still
+      // be asked in time: it waits, and is asked once that place frees.
+      {"a page look-up in line, one place held by a name still in its time", kPagePlaces, 0, Kind::Page,
+       "icon-k.example", kShortLimit, Drop::None, Report::Nothing, Report::Address, "icon-k.example", true,
+       kPagePlaces - 1},
   };
   const int before = HostLookup::Resolving();
   int row = 0;
@@ -221,7 +240,7 @@ TEST(HostLookup, UnderASilentNameServerALookUpGetsItsTurnOrNeverTakesOne) {
     for (int i = 0; i < c.pagesHeld + c.faviconsHeld; ++i) {
       if (i < c.pagesHeld) held.push_back(std::make_unique<DNSLookup1>());
       else held.push_back(std::make_unique<DNSLookup>());
-      held.back()->Maxtime = 600;
+      held.back()->Maxtime = i < c.stuckHeld ? kShortLimit : 600;
       held.back()->LookupName(QString("never-%1-%2.example").arg(row).arg(i));
     }
     std::unique_ptr<HostLookup> lookup;
@@ -237,7 +256,8 @@ TEST(HostLookup, UnderASilentNameServerALookUpGetsItsTurnOrNeverTakesOne) {
       return seen->addresses.isEmpty() ? Report::Nothing : Report::Address;
     };
     if (c.beforeLetGo == Report::Nothing) {
-      QTest::qWait(500);
+      // Past the time the stuck names would have ended it, where they do.
+      QTest::qWait(c.stuckHeld > 0 ? 1500 : 500);
     } else {
       EXPECT_TRUE(test::spinUntil([&] { return report() != Report::Nothing; })) << c.name;
     }

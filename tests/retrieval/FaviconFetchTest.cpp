@@ -633,6 +633,8 @@ TEST_F(FaviconAnswers, AQuitWritesBackThePagesWhoseFaviconsAreStillOnTheirWay) {
 namespace {
 
 constexpr char kSilentChild[] = "ZOL_SILENT_NAME_SERVER_CHILD";
+// Its value for the rows whose resolver never gives its names back.
+constexpr char kStuckRows[] = "stuck";
 
 }  // namespace
 
@@ -641,6 +643,15 @@ constexpr char kSilentChild[] = "ZOL_SILENT_NAME_SERVER_CHILD";
 // page look-ups that never end leave the favicons' look-ups their turn.
 TEST(SilentNameServer, FaviconLookUpsWaitTheirTurnAndEveryPageIsWritten) {
   const test::OwnNetworkRun run = test::runInOwnNetwork(kSilentChild, "FaviconAnswers.UnderASilentNameServer*");
+  if (!run.ran) GTEST_SKIP() << run.why.toStdString();
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
+// The rows where the resolver never gives its names back, which take a minute: a run of their own.
+TEST(SilentNameServer, PagesInLineBehindAStuckResolverAllEnd) {
+  const test::OwnNetworkRun run =
+      test::runInOwnNetwork(kSilentChild, "FaviconAnswers.UnderASilentNameServer*", kStuckRows);
   if (!run.ran) GTEST_SKIP() << run.why.toStdString();
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
   EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
@@ -675,6 +686,9 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
     bool neverBefore;  // each page follows one on a host the name server never answers
     int neverFirst = 0;          // pages on hosts never answered, listed before all the others
     bool pagesLookedUp = false;  // the pages' own hosts are names answered at once, else 127.0.0.1
+    // The name server is not let go while the row runs: to the program the resolver never gives
+    // back the names it was given first.
+    bool stuck = false;
   };
   // Page names the resolver is given at once; the others wait in line.
   constexpr int kPagePlaces = 11;
@@ -691,11 +705,19 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       {"pages on hosts never answered, each before a page whose icon is found", 50, 24, 0, true, true},
       // Pages whose hosts are answered at once, in line behind more names never answered than the
       // resolver takes: a page's look-up runs out of time only once its name is asked, so they
-      // wait their turn, holding their connections, and are fetched once the places free.
+      // wait their turn, holding no connection, and are fetched once the places free.
       {"pages in line behind hosts never answered", 60, 20, 0, true, false, 40, true},
+      // More pages on hosts never answered than places, and than connections: those in line for a
+      // place hold no connection, so each page on 127.0.0.1 is fetched while they still wait.
+      {"pages on hosts never answered before each page, more of them than connections", 20, 60, 0, true, true},
+      // The resolver keeps the names it was given: the pages in line behind them end too, their
+      // names never asked, and the pages on 127.0.0.1 are fetched meanwhile.
+      {"pages in line behind names the resolver is stuck on", 50, 5, 0, true, false, 20, false, true},
   };
+  const bool stuckRows = qgetenv(kSilentChild) == kStuckRows;
   int first = 0;
   for (const Case& c : cases) {
+    if (c.stuck != stuckRows) continue;
     // The resolver is done with the names of the rows before, let go as their name servers ended.
     ASSERT_TRUE(spinUntil([] { return HostLookup::Resolving() == 0; })) << c.name;
     // Each icon look-up ends with the name server's one try of a second; a page's host never
@@ -709,6 +731,7 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
     iconsFound = c.iconsFound;
     QStringList listed;
     QStringList neverFirst;
+    QStringList neverBefore;
     QStringList urls;
     for (int i = first; i < first + c.neverFirst; ++i) {
       neverFirst << "http://never-first-" + QString::number(i) + ".example:" + port + "/n" + QString::number(i);
@@ -716,7 +739,10 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
     }
     for (int i = first; i < first + c.pages; ++i) {
       const QByteArray path = "/p" + QByteArray::number(i);
-      if (c.neverBefore) listed << "http://never-" + QString::number(i) + ".example:" + port + path;
+      if (c.neverBefore) {
+        neverBefore << "http://never-" + QString::number(i) + ".example:" + port + path;
+        listed << neverBefore.last();
+      }
       urls << (c.pagesLookedUp ? "http://icon-page-" + QString::number(i) + ".example:" + port + path
                                : QString::fromLatin1(server.url(path)));
       listed << urls.last();
@@ -726,7 +752,7 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       return std::count_if(among.cbegin(), among.cend(),
                            [&](const QString& url) { return record(url)["fProcessed"] == "1"; });
     };
-    if (c.neverFirst > 0) {
+    if (c.neverFirst > 0 && !c.stuck) {
       // The names the resolver was given first run out of their time; the pages in line have lost
       // none of theirs.
       ASSERT_TRUE(spinUntil([&] { return processed(neverFirst) >= kPagePlaces; }, kPageLookUpMs + kHangMs)) << c.name;
@@ -742,6 +768,14 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       });
     };
     ASSERT_TRUE(spinUntil([&] { return written() == c.pages; })) << c.name;
+    // Every one of them came while the pages on hosts never answered still waited.
+    EXPECT_EQ(processed(neverBefore), 0) << c.name;
+    if (c.stuck) {
+      // Those given first end at their limit; those in line once every place has been held twice
+      // that long. None waits for good.
+      ASSERT_TRUE(spinUntil([&] { return processed(neverFirst) == c.neverFirst; }, 2 * kPageLookUpMs + kHangMs))
+          << c.name;
+    }
     if (!c.neverBefore) {
       ASSERT_TRUE(spinUntil(runEnded)) << c.name;
       ASSERT_TRUE(spinUntil([] { return Manager::items().ItemsHeld() == 0; })) << c.name;
@@ -755,10 +789,13 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       const QByteArray host = (c.iconsFound ? "icon-" : "slow-") + QByteArray::number(i) + ".example";
       EXPECT_TRUE(names.names().contains(host)) << c.name << " " << i;
     }
-    // Each page listed first asked for its name in turn, and ended without it.
+    // Each page listed first asked for its name in turn, and ended without it; behind a stuck
+    // resolver only those given a place asked.
     for (int i = first; i < first + c.neverFirst; ++i) {
       EXPECT_EQ(record(neverFirst[i - first])["fTitle"], noRecords) << c.name << " " << i;
-      EXPECT_TRUE(names.names().contains("never-first-" + QByteArray::number(i) + ".example")) << c.name << " " << i;
+      EXPECT_EQ(names.names().contains("never-first-" + QByteArray::number(i) + ".example"),
+                !c.stuck || i - first < kPagePlaces)
+          << c.name << " " << i;
     }
     EXPECT_EQ(Fiber::mainStackWaits(), mainStackWaits) << c.name;
     first += c.pages;

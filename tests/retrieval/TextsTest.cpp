@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace zol;
 
 TEST(Texts, RetrievalErrorCodes) {
@@ -65,4 +67,55 @@ TEST(Texts, EveryItemEndsOnceAndTheRunClosesItsStatusLine) {
   EXPECT_EQ(Manager::items().Toprocess(), 0);
   EXPECT_EQ(Manager::items().Current(), 0);
   EXPECT_EQ(Manager::items().Sockets(), 0);
+}
+
+// A page waiting for its look-up gives its connection back for the wait: however it then goes,
+// the place is given back once and the counts stay within their totals.
+TEST(Texts, AParkedItemGivesItsPlaceBackOnce) {
+  test::PromptAnswerer answers;
+  test::EngineProgram program;
+  ASSERT_TRUE(program.start());
+  ItemRun& run = Manager::items();
+  // One item stays admitted throughout, so that the run never closes between the rows.
+  constexpr int kStays = 100;
+  run.Add(kStays).Flow = Manager::Flow::Admitted;
+  run.CountToProcess();
+  run.Socketflow(1);
+  enum class Step { Park, Unpark, End, Drop };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int ended;    // counted as done
+    int dropped;  // taken out of the total
+  };
+  const Case cases[] = {
+      {"parked, then ends", {Step::Park, Step::Park, Step::End, Step::End, Step::Unpark}, 1, 0},
+      {"parked, then dropped", {Step::Park, Step::Drop, Step::Drop, Step::Unpark, Step::End}, 0, 1},
+      {"parked, taken up again, then ends", {Step::Park, Step::Unpark, Step::Unpark, Step::End}, 1, 0},
+      {"parked twice, then dropped", {Step::Park, Step::Unpark, Step::Park, Step::Unpark, Step::Drop}, 0, 1},
+      {"ended before it could park", {Step::End, Step::Park, Step::Unpark}, 1, 0},
+  };
+  int shelf = 0;
+  for (const Case& c : cases) {
+    run.Add(shelf).Flow = Manager::Flow::Admitted;
+    run.CountToProcess();
+    run.Socketflow(1);
+    const int current = run.Current();
+    const int toprocess = run.Toprocess();
+    for (const Step step : c.steps) {
+      if (step == Step::Park) run.Park(shelf);
+      if (step == Step::Unpark) run.Unpark(shelf);
+      if (step == Step::End) run.EndItem(shelf);
+      if (step == Step::Drop) run.DropItem(shelf);
+      EXPECT_GE(run.Sockets(), 1) << c.name;
+      EXPECT_LE(run.Sockets(), 2) << c.name;
+      EXPECT_GE(run.Parked(), 0) << c.name;
+      EXPECT_LE(run.Parked(), 1) << c.name;
+    }
+    EXPECT_EQ(run.Sockets(), 1) << c.name;
+    EXPECT_EQ(run.Parked(), 0) << c.name;
+    EXPECT_EQ(run.Current(), current + c.ended) << c.name;
+    EXPECT_EQ(run.Toprocess(), toprocess - c.dropped) << c.name;
+    ++shelf;
+  }
 }

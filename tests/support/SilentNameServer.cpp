@@ -91,11 +91,11 @@ QByteArray answerTo(const QByteArray& query, const Question& q, bool found) {
 
 }  // namespace
 
-OwnNetworkRun runInOwnNetwork(const char* variable, const QString& filter) {
+OwnNetworkRun runInOwnNetwork(const char* variable, const QString& filter, const QString& value) {
   OwnNetworkRun run;
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QString::fromLatin1(variable), "1");
+  env.insert(QString::fromLatin1(variable), value);
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start("unshare", {"--mount", "--net", "--propagation", "private", "--", QCoreApplication::applicationFilePath(),

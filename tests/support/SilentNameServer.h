@@ -24,10 +24,11 @@ struct OwnNetworkRun {
   int exitCode = -1;
 };
 
-// Runs this test program again, with the environment variable `variable` set and only the tests
-// of `filter`, under `unshare --mount --net`: a mount and a network namespace of its own, where
-// a SilentNameServer may stand in for the system's name servers. Not run without the rights.
-OwnNetworkRun runInOwnNetwork(const char* variable, const QString& filter);
+// Runs this test program again, with the environment variable `variable` set (to `value`) and
+// only the tests of `filter`, under `unshare --mount --net`: a mount and a network namespace of
+// its own, where a SilentNameServer may stand in for the system's name servers. Not run without
+// the rights.
+OwnNetworkRun runInOwnNetwork(const char* variable, const QString& filter, const QString& value = QStringLiteral("1"));
 
 // A name server that reads every query and answers none, on 127.0.0.1:53 of a network
 // namespace of the test's own (see runInOwnNetwork): the loopback is brought up, and the
