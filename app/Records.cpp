@@ -120,6 +120,12 @@ QString Records::CannotChangeCategories() const {
   return writeRefusal(*MAXDBTables());
 }
 
+QString Records::WhyNotWritten() const {
+  if (QString why = CannotStore(); !why.isEmpty()) return why;
+  const QString said = MaxDB()->errorMessage();
+  return said.isEmpty() ? QString() : QFileInfo(MaxDB()->file()).fileName() + ": " + said;
+}
+
 QString Records::writeRefusal(const Database& db) {
   if (db.writeRefusal().isEmpty()) return {};
   return QFileInfo(db.file()).fileName() + ": " + db.writeRefusal();
@@ -201,6 +207,10 @@ std::optional<RecordSet> Categories() {
 bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
   Records* r = ofRunIfAny();
   return r && r->SaveMark(table, handle, edits);
+}
+QString WhyNotWritten() {
+  const Records* r = ofRunIfAny();
+  return r ? r->WhyNotWritten() : QStringLiteral("no database");
 }
 bool InsertMark(const QString& table, const QString& handle, const QString& url) {
   Records* r = ofRunIfAny();
