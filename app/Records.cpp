@@ -83,8 +83,12 @@ void Records::retryUnsaved() {
 }
 
 // Told once, after the write that failed has returned: the alert waits for the user.
-void Records::storeFailed() {
-  QTimer::singleShot(0, QCoreApplication::instance(), [] { Manager::MaxError(2023, false); });
+void Records::storeFailed(const Database& db) {
+  // Read now, while the database still holds the failure: room, unless it names another cause.
+  const QString cause = db.notWrittenReason();
+  const QString why =
+      QFileInfo(db.file()).fileName() + ": " + (cause.isEmpty() ? QStringLiteral("the disk is full") : cause);
+  QTimer::singleShot(0, QCoreApplication::instance(), [why] { Manager::MaxError(2023, false, why); });
   retry_->start();
 }
 

@@ -168,7 +168,8 @@ class Records : public QObject {
   void indexHandles(const QString& table);
   QString now();
   void retryUnsaved();
-  void storeFailed();
+  // Writes of db were kept for want of room: the user is told why, once.
+  void storeFailed(const Database& db);
   void commitWriteBacks();
   // turns: the work gives the window its turns, in the records' delete fiber.
   void dropChosenItems(ChosenRows& chosen, bool turns);
