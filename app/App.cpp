@@ -5,6 +5,7 @@
 #include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/MainView.h"
+#include "app/Prompts.h"
 #include "app/RowStore.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -94,11 +95,23 @@ bool App::CheckTree() {
     if (!exists(platform::childIgnoringCase(MMSupportFolder, "Bookmark Icon.png"))) return 5;
     return 0;
   };
+  // Data to be made where it cannot be written would only fail one repair after another, and
+  // the start would end on damage it never had: the folder and the cause are told once instead.
+  if (const int missing = firstMissing(); missing >= 1 && missing <= 4) {
+    if (const auto refused = platform::unwritableFolder(missing == 1 ? MMSupportFolder : data())) {
+      Additions::Alert(Prompts::UnwritableFolderText(refused->folder, refused->why));
+      // A quit asked while it was shown ends the program as every quit does.
+      Suicide(Quitting() ? 0 : 1);
+    }
+  }
   static const char* const kRepairs[] = {"", "ASFolder", "Data", "Bookmarks", "Bookmarks", "Generic"};
   int repaired = 0;
   for (int pass = 1; pass <= 99; ++pass) {
     const int missing = firstMissing();
     if (missing == 0) break;
+    // The link icon alone cannot be put back into a support folder that takes no writes: the
+    // default picture stands in for it (Objects), and the data goes on as it is.
+    if (missing == 5 && platform::unwritableFolder(MMSupportFolder)) break;
     // A repair that left its item missing cannot succeed: trying it again would only repeat
     // its alerts, pass after pass.
     if (pass > 90 || missing == repaired) {

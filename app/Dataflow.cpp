@@ -185,8 +185,8 @@ void Records::StoreBeforeQuit() {
 }
 
 void Records::ConnectDatabases(const QString& dataFolder) {
-  MaxDB()->setStoreFailed([this] { storeFailed(); });
-  MAXDBTables()->setStoreFailed([this] { storeFailed(); });
+  MaxDB()->setStoreFailed([this] { storeFailed(*MaxDB()); });
+  MAXDBTables()->setStoreFailed([this] { storeFailed(*MAXDBTables()); });
   MaxDB()->setFile(dataFolder + "/bookmarks.data");
   MAXDBTables()->setFile(dataFolder + "/bookmarks_hierarchy.data");
   // A file that can be read but not written is read all the same: what it holds is listed, and

@@ -98,6 +98,8 @@ struct MarkEdits {
 
 // False when the record could not be written; the edits and a chosen icon are then kept.
 bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edits);
+// Why the record was not written, in the words every refused write gives.
+QString WhyNotWritten();
 
 // The records a batch inserts: a bookmark queued for retrieval, a queued download, and a
 // finished record stored without retrieval. Each is durable at once, or at the commit of the

@@ -42,20 +42,30 @@ QString DataErrorText(int number) {
   }
 }
 
-void MaxError(const QVariant& err, bool quit) {
-  QString heading;
-  QString body;
-  if (err.typeId() == QMetaType::QString) {
-    heading = err.toString();
-  } else {
-    const int number = err.toInt();
-    heading = "Error MX" + QString::number(number);
-    body = DataErrorText(number);
-  }
+namespace {
+void tell(const QString& heading, QString body, bool quit) {
   if (quit) body += QString("\r") + "This program will now quit.";
   Additions::Alert(heading + "\r\r" + body);
   // The data the program cannot run without: an end in error.
   if (quit) App::Suicide(1);
+}
+}  // namespace
+
+void MaxError(const QVariant& err, bool quit) {
+  if (err.typeId() == QMetaType::QString) {
+    tell(err.toString(), QString(), quit);
+  } else {
+    MaxError(err.toInt(), quit, QString());
+  }
+}
+
+void MaxError(int number, bool quit, const QString& why) {
+  QString body = DataErrorText(number);
+  if (!why.isEmpty()) {
+    if (body.endsWith('.')) body.chop(1);
+    body += " (" + why + ").";
+  }
+  tell("Error MX" + QString::number(number), body, quit);
 }
 
 }  // namespace zol::Manager

@@ -85,9 +85,11 @@ void Initialize() {
   }
 
   run.aboutrtf = platform::childIgnoringCase(others, "About.rtf");
-  run.icon4Links = Additions::OpenPNG(platform::childIgnoringCase(App::get().MMSupportFolder, "Bookmark Icon.png"));
   run.icon4Files = Additions::OpenPNG(platform::childIgnoringCase(images, "File.png"));
   run.defaultIcon = Additions::OpenPNG(platform::childIgnoringCase(images, "Default Bookmark.png"));
+  // A support folder that takes no writes may lack its copy of the link icon.
+  const QString linkIcon = platform::childIgnoringCase(App::get().MMSupportFolder, "Bookmark Icon.png");
+  run.icon4Links = QFileInfo(linkIcon).isFile() ? Additions::OpenPNG(linkIcon) : run.defaultIcon;
 }
 
 bool CanPlaySound() { return !QMediaDevices::defaultAudioOutput().isNull(); }

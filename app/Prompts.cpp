@@ -130,6 +130,11 @@ QString ReadOnlyText(const QString& why) {
          "and categories are refused until it can be written and the program is started again.";
 }
 
+QString UnwritableFolderText(const QString& folder, const QString& why) {
+  return "The bookmark data cannot be made: the folder \"" + folder + "\" cannot be written (" + why +
+         ").\nThis program will now quit.";
+}
+
 QString NotStoredText(int records, const QString& why) {
   const QString what = records == 1 ? QStringLiteral("1 record is") : QStringLiteral("%1 records are").arg(records);
   return what + " not saved: the bookmark data could not be written (" + why + ").";

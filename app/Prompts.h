@@ -84,5 +84,8 @@ QString NotWritableText(const QString& what, const QString& why);
 QString NotStoredText(int records, const QString& why);
 // What a start says of bookmark data that can be read but not written, with the reason.
 QString ReadOnlyText(const QString& why);
+// What a start says before it ends when the bookmark data cannot be made, since the folder that
+// would hold it cannot be written, with why.
+QString UnwritableFolderText(const QString& folder, const QString& why);
 
 }  // namespace zol::Prompts

@@ -83,8 +83,12 @@ void Records::retryUnsaved() {
 }
 
 // Told once, after the write that failed has returned: the alert waits for the user.
-void Records::storeFailed() {
-  QTimer::singleShot(0, QCoreApplication::instance(), [] { Manager::MaxError(2023, false); });
+void Records::storeFailed(const Database& db) {
+  // Read now, while the database still holds the failure: room, unless it names another cause.
+  const QString cause = db.notWrittenReason();
+  const QString why =
+      QFileInfo(db.file()).fileName() + ": " + (cause.isEmpty() ? QStringLiteral("the disk is full") : cause);
+  QTimer::singleShot(0, QCoreApplication::instance(), [why] { Manager::MaxError(2023, false, why); });
   retry_->start();
 }
 
@@ -118,6 +122,12 @@ QString Records::CannotStore() const {
 QString Records::CannotChangeCategories() const {
   if (QString why = notOpen(MAXDBTables()); !why.isEmpty()) return why;
   return writeRefusal(*MAXDBTables());
+}
+
+QString Records::WhyNotWritten() const {
+  if (QString why = CannotStore(); !why.isEmpty()) return why;
+  const QString said = MaxDB()->errorMessage();
+  return said.isEmpty() ? QString() : QFileInfo(MaxDB()->file()).fileName() + ": " + said;
 }
 
 QString Records::writeRefusal(const Database& db) {
@@ -201,6 +211,10 @@ std::optional<RecordSet> Categories() {
 bool SaveMark(const QString& table, const QString& handle, const MarkEdits& edits) {
   Records* r = ofRunIfAny();
   return r && r->SaveMark(table, handle, edits);
+}
+QString WhyNotWritten() {
+  const Records* r = ofRunIfAny();
+  return r ? r->WhyNotWritten() : QStringLiteral("no database");
 }
 bool InsertMark(const QString& table, const QString& handle, const QString& url) {
   Records* r = ofRunIfAny();

@@ -69,6 +69,9 @@ class Records : public QObject {
   // Why the categories cannot be changed now: the structure database not open, or opened to be
   // read alone, with why; empty when it takes writes.
   QString CannotChangeCategories() const;
+  // Why the last write of a record was refused: CannotStore()'s reason, else what the bookmarks
+  // database said of it, with the file's name; empty when neither says anything.
+  QString WhyNotWritten() const;
 
   // What the windows and the engines share through the records for a run (see app/Dataflow.h),
   // read as it is and changed by name.
@@ -165,7 +168,8 @@ class Records : public QObject {
   void indexHandles(const QString& table);
   QString now();
   void retryUnsaved();
-  void storeFailed();
+  // Writes of db were kept for want of room: the user is told why, once.
+  void storeFailed(const Database& db);
   void commitWriteBacks();
   // turns: the work gives the window its turns, in the records' delete fiber.
   void dropChosenItems(ChosenRows& chosen, bool turns);

@@ -1,7 +1,13 @@
 #include "platform/Files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -128,6 +134,61 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QFileDevice::Perm
     return false;
   }
   return out.commit();
+}
+
+namespace {
+
+// The system's refusal in a user's words, for a folder with these permissions.
+QString refusalWords(int error, mode_t mode) {
+  switch (error) {
+    case EROFS:
+      return QStringLiteral("it is on a file system mounted read-only");
+    case EACCES:
+    case EPERM:
+      return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? QStringLiteral("it is read-only")
+                                                         : QStringLiteral("there is no permission to write in it");
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("the disk is full");
+    default:
+      return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
+
+}  // namespace
+
+std::optional<Unwritable> unwritableFolder(const QString& folder) {
+  // The folders still to be made would be made in the nearest one that exists.
+  QString at = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  struct stat st {};
+  while (::stat(fileNameBytes(at).constData(), &st) != 0) {
+    const int error = errno;
+    const QString up = QFileInfo(at).path();
+    if ((error != ENOENT && error != ENOTDIR) || up == at) return Unwritable{at, refusalWords(error, 0)};
+    at = up;
+  }
+  if (!S_ISDIR(st.st_mode)) return Unwritable{at, QStringLiteral("it is not a folder")};
+  // Asked as the files will be written: with the program's effective ids and rights.
+  if (::faccessat(AT_FDCWD, fileNameBytes(at).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+    return Unwritable{at, refusalWords(errno, st.st_mode)};
+  // A folder that takes a new file may still have no room for what goes into it.
+  QByteArray name = fileNameBytes(at + QStringLiteral("/.zol-tarnquill-write-check-XXXXXX"));
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return Unwritable{at, refusalWords(errno, st.st_mode)};
+  const QByteArray block(64 * 1024, '\0');
+  int error = 0;
+  for (qsizetype done = 0; done < block.size() && error == 0;) {
+    const ssize_t n = ::write(fd, block.constData() + done, std::size_t(block.size() - done));
+    if (n > 0) {
+      done += n;
+    } else if (n == 0 || errno != EINTR) {
+      error = n == 0 ? ENOSPC : errno;
+    }
+  }
+  ::close(fd);
+  ::unlink(name.constData());
+  if (error != 0) return Unwritable{at, refusalWords(error, st.st_mode)};
+  return std::nullopt;
 }
 
 }  // namespace zol::platform

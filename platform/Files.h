@@ -45,4 +45,15 @@ bool isRegularFile(const QString& path);
 // written and flushed completely. Permissions, when given, are the new file's.
 bool replaceFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {});
 
+// A folder that refuses what the program would write, and why, in the words a user knows ("it is
+// read-only", "the disk is full").
+struct Unwritable {
+  QString folder;
+  QString why;
+};
+// Whether folder can be made where it is missing and files written into it; when not, the nearest
+// folder that refuses: the folder itself, or the one it would be made in (or a file standing where
+// a folder should be). A few bytes are written to be sure there is room; they go again at once.
+std::optional<Unwritable> unwritableFolder(const QString& folder);
+
 }  // namespace zol::platform

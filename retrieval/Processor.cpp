@@ -556,8 +556,10 @@ void Processor::ShowOnSheet(const QString& url) {
 void Processor::StoreFailed() {
   if (storeFailed_) return;
   storeFailed_ = true;
+  // Read before the rows are flushed, whose statements leave words of their own.
+  const QString why = pages_->Data().WhyNotWritten();
   FlushRows();
-  Manager::MaxError(2023, false);
+  Manager::MaxError(2023, false, why);
 }
 
 void Processor::Distributor() {

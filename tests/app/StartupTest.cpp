@@ -3,6 +3,7 @@
 #include "app/EngineRun.h"
 #include "app/Items.h"
 #include "app/MainView.h"
+#include "app/Objects.h"
 #include "app/Progress.h"
 #include "app/Prompts.h"
 #include "app/Writeback.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -284,6 +286,27 @@ TEST(Startup, AMissingDefaultPictureEndsInThePreflightAlertAndStartGoesOn) {
   EXPECT_EQ(answers.texts().first(), "Error: Program Preflight Check Failure.\nProceed with caution.");
   EXPECT_TRUE(Main::exists());
   EXPECT_TRUE(QFileInfo::exists(program.home().supportFolder() + "/data/bookmarks.data"));
+}
+
+// The link icon cannot be put back into a support folder that takes no writes: the default
+// picture stands in for it, without a word, and the data goes on as it is.
+TEST(Startup, AMissingLinkIconInAReadOnlySupportFolderIsStoodInForByTheDefaultPicture) {
+  test::ModalAnswerer answers;
+  test::Program program;
+  ASSERT_TRUE(program.start());
+  program.stop();
+  const QString support = program.home().supportFolder();
+  ASSERT_TRUE(QFile::remove(support + "/Bookmark Icon.png"));
+  const test::ReadOnlyPlace held(support, test::ReadOnlyPlace::Way::Permissions);
+  if (!held.made()) GTEST_SKIP() << held.why().toStdString();
+  ASSERT_TRUE(program.start());
+  EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" / ").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(support + "/Bookmark Icon.png"));
+  const QImage standIn(program.resources() + "/Images/Default Bookmark.png");
+  ASSERT_FALSE(standIn.isNull());
+  EXPECT_EQ(Objects::Icon4Links(), standIn.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_TRUE(Dataflow::AddTable("Kept", "Bookmarks"));
+  program.stop();
 }
 
 TEST(Startup, MissingResourcesEndStartUpSilently) {
@@ -575,13 +598,6 @@ TEST(StartupDeathTest, NoReadableStructureDatabaseEndsWithDataError1001) {
          QSqlQuery(db).exec("CREATE TABLE Other (x text)");
          db.close();
        }},
-      {"data is a file",
-       [](const QString& s) {
-         QDir(s + "/data").removeRecursively();
-         QFile f(s + "/data");
-         f.open(QIODevice::WriteOnly);
-         f.write("not a folder");
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -613,25 +629,85 @@ TEST(StartupDeathTest, NoReadableStructureDatabaseEndsWithDataError1001) {
   }
 }
 
-// A "data" that is a plain file cannot be repaired: the repair is tried once, not pass after
-// pass, and start-up then ends as the data errors say.
-TEST(StartupDeathTest, ADataPathThatIsAFileIsReportedOnceBeforeTheEnd) {
+namespace {
+
+// A first start's data folder (or a folder above it) that cannot be written, and the folder and
+// the cause its one message names.
+struct UnwritableDataFolder {
+  const char* name;
+  // Lays out the home's folders as the case needs them and makes one of them refuse writing.
+  std::unique_ptr<Damage> (*damage)(const QString& home, const QString& support);
+  const char* folder;  // relative to the home
+  const char* why;
+};
+
+void PrintTo(const UnwritableDataFolder& u, std::ostream* out) { *out << u.name; }
+
+std::unique_ptr<Damage> emptyDataFolder(const QString& support, test::ReadOnlyPlace::Way way) {
+  QDir().mkpath(support + "/data");
+  return std::make_unique<Damage>(support + "/data", way);
+}
+
+const UnwritableDataFolder kUnwritableDataFolders[] = {
+    {"AnEmptyDataFolderByPermissions",
+     [](const QString&, const QString& support) {
+       return emptyDataFolder(support, test::ReadOnlyPlace::Way::Permissions);
+     },
+     ".local/share/Zol Tarnquill/data", "it is read-only"},
+    {"AnEmptyDataFolderMountedReadOnly",
+     [](const QString&, const QString& support) { return emptyDataFolder(support, test::ReadOnlyPlace::Way::Mount); },
+     ".local/share/Zol Tarnquill/data", "it is on a file system mounted read-only"},
+    {"TheDataHomeReadOnly",
+     [](const QString& home, const QString&) {
+       return std::make_unique<Damage>(home + "/.local/share", test::ReadOnlyPlace::Way::Permissions);
+     },
+     ".local/share", "it is read-only"},
+    {"TheDataHomeMissingInAReadOnlyFolder",
+     [](const QString& home, const QString&) {
+       QDir(home + "/.local/share").removeRecursively();
+       return std::make_unique<Damage>(home + "/.local", test::ReadOnlyPlace::Way::Permissions);
+     },
+     ".local", "it is read-only"},
+    {"AFileInPlaceOfTheDataFolder",
+     [](const QString&, const QString& support) {
+       QDir().mkpath(support);
+       QFile f(support + "/data");
+       if (f.open(QIODevice::WriteOnly)) f.write("not a folder");
+       return std::make_unique<Damage>();
+     },
+     ".local/share/Zol Tarnquill/data", "it is not a folder"},
+    {"AFullDisk",
+     [](const QString&, const QString& support) {
+       QDir().mkpath(support);
+       return Damage::fullDisk(support);
+     },
+     ".local/share/Zol Tarnquill", "the disk is full"},
+};
+
+class UnwritableDataFolderDeathTest : public ::testing::TestWithParam<UnwritableDataFolder> {};
+
+}  // namespace
+
+// A first start whose data cannot be made, since the folder that would hold it (or the one it
+// would be made in) cannot be written, says so once, naming that folder and the cause, and ends
+// as the data errors do; nothing is left behind.
+TEST_P(UnwritableDataFolderDeathTest, IsNamedOnceWithItsCauseBeforeTheEnd) {
   GTEST_FLAG_SET(death_test_style, "fast");
+  const UnwritableDataFolder& u = GetParam();
   test::Program program;
-  {
-    test::ModalAnswerer answers;
-    ASSERT_TRUE(program.start());
-    program.stop();
-  }
-  const QString support = program.home().supportFolder();
-  QDir(support + "/data").removeRecursively();
-  {
-    QFile f(support + "/data");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a folder");
-  }
+  const QString home = program.home().path();
+  const auto held = u.damage(home, program.home().supportFolder());
+  if (!held->made()) GTEST_SKIP() << held->why().toStdString();
+  const auto entries = [&] {
+    QStringList all;
+    QDirIterator it(home + "/.local", QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) all << it.next();
+    return all;
+  };
+  const QStringList before = entries();
   // The dying child writes the texts of its alerts here as they come.
-  const QByteArray log = (program.home().path() + "/alerts.log").toLocal8Bit();
+  const QByteArray log = (home + "/alerts.log").toLocal8Bit();
   EXPECT_EXIT(
       {
         if (!std::freopen(log.constData(), "w", stderr)) std::_Exit(4);
@@ -641,11 +717,14 @@ TEST(StartupDeathTest, ADataPathThatIsAFileIsReportedOnceBeforeTheEnd) {
         std::_Exit(3);
       },
       testing::ExitedWithCode(1), "");
-  QStringList alerts;
-  for (const QByteArray& line : readAll(QString::fromLocal8Bit(log)).split('\n')) {
-    if (line.startsWith("modal: ")) alerts << QString::fromUtf8(line.mid(7));
-  }
-  EXPECT_EQ(alerts, (QStringList{"Error creating data file.", "Error creating structure file.",
-                                 "Error: Program Preflight Check Failure.", "Error: Cannot retreive bookmark data.",
-                                 "Error: Cannot retreive structure data.", "Error MX1001"}));
+  const QByteArray alerts = readAll(QString::fromLocal8Bit(log));
+  const QString text = Prompts::UnwritableFolderText(home + "/" + u.folder, QString::fromUtf8(u.why));
+  EXPECT_EQ(alerts.count("modal: "), 1) << alerts.toStdString();
+  EXPECT_TRUE(alerts.contains("modal: " + text.toUtf8() + "\n")) << alerts.toStdString();
+  EXPECT_EQ(entries(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnwritableDataFolderDeathTest, testing::ValuesIn(kUnwritableDataFolders),
+                         [](const testing::TestParamInfo<UnwritableDataFolder>& info) {
+                           return std::string(info.param.name);
+                         });

@@ -17,6 +17,7 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/ReadOnlyPlace.h"
 #include "tests/support/SilentNameServer.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/Spin.h"
@@ -292,6 +293,43 @@ TEST_P(QuitAtStartUpAlert, EndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuitAtStartUpAlert, testing::ValuesIn(kAlertAnswers),
+                         [](const testing::TestParamInfo<AlertAnswer>& info) { return std::string(info.param.name); });
+
+namespace {
+class QuitAtUnwritableDataFolder : public ::testing::TestWithParam<AlertAnswer> {};
+}  // namespace
+
+// A first start whose data folder cannot be made ends once its message is answered, with the code
+// of a data error; a quit asked while the message is up ends it as every quit does, with 0.
+TEST_P(QuitAtUnwritableDataFolder, EndsTheProgramWithZero) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const AlertAnswer& a = GetParam();
+  TempHome home;
+  const ReadOnlyPlace held(home.path() + "/.local/share", ReadOnlyPlace::Way::Permissions);
+  if (!held.made()) GTEST_SKIP() << held.why().toStdString();
+  EXPECT_EXIT(
+      {
+        // The message comes during start-up, before the script's turn: a timer answers it.
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [poll, &a] {
+          for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "Alert" || !w->isVisible() || !w->accessibleName().contains("cannot be written"))
+              continue;
+            poll->stop();
+            input::activateAsWindowManager(w);
+            a.answer(w);
+            return;
+          }
+        });
+        poll->start(10);
+        runProgramHere([] { std::_Exit(5); });
+      },
+      testing::ExitedWithCode(0), "")
+      << a.name;
+  EXPECT_FALSE(QFileInfo::exists(home.supportFolder())) << a.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitAtUnwritableDataFolder, testing::ValuesIn(kAlertAnswers),
                          [](const testing::TestParamInfo<AlertAnswer>& info) { return std::string(info.param.name); });
 
 namespace {

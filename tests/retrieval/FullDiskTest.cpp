@@ -147,7 +147,9 @@ TEST(FullDisk, InItsOwnMountNamespace) {
 
     // Nothing fits: the data is kept, and the user has been told once.
     EXPECT_TRUE(Dataflow::MaxDB()->hasUnsaved());
-    EXPECT_EQ(answers.texts().filter("Error MX2023").size(), 1) << answers.texts().join(" / ").toStdString();
+    EXPECT_EQ(answers.texts().filter("Error MX2023"),
+              QStringList{"Error MX2023\n\nCan't write file (bookmarks.data: the disk is full)."})
+        << answers.texts().join(" / ").toStdString();
 
     // Room again: what was kept is written without another word.
     ASSERT_TRUE(QFile::remove(data + "/filler"));

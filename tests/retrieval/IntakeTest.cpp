@@ -762,7 +762,10 @@ TEST_F(Intake, ATableThatRefusesRecordsIsReportedOncePerBatch) {
     ASSERT_TRUE(Dataflow::MaxDB()->execute("CREATE TABLE " + table + " (fTitle VarChar, fAddress VarChar)"));
     test::PromptAnswerer alerts;
     run(paste("http://127.0.0.1:1/a\nhttp://127.0.0.1:1/b\nhttp://127.0.0.1:1/c"));
-    EXPECT_EQ(alerts.texts(), QStringList{"Error MX2023\n\nCan't write file."}) << c.view << c.autoRetrieval;
+    // Told with what the database said of the record it refused.
+    EXPECT_EQ(alerts.texts(), QStringList{"Error MX2023\n\nCan't write file (bookmarks.data: table " + table +
+                                          " has no column named fHandle)."})
+        << c.view << c.autoRetrieval;
     EXPECT_TRUE(selectedRecords("fAddress").isEmpty());
     EXPECT_EQ(test::view().Bookmarks->rowCount(), 3);
   }
@@ -790,7 +793,8 @@ TEST_F(Intake, ARecordRefusedMidBatchIsReportedWithTheRowsBeforeIt) {
     lines << (i == 99 ? QString("http://refused.example/") : QString("http://host%1.example/").arg(i));
   }
   run(paste(lines.join('\n')));
-  EXPECT_EQ(alerts.texts(), QStringList{"Error MX2023\n\nCan't write file."});
+  EXPECT_EQ(alerts.texts(), QStringList{"Error MX2023\n\nCan't write file (bookmarks.data: CHECK constraint failed: "
+                                        "fAddress NOT LIKE '%refused%')."});
   EXPECT_EQ(alerts.rows, 99);
   EXPECT_EQ(selectedRecords("fAddress").size(), 149);
   EXPECT_EQ(test::view().Bookmarks->rowCount(), 150);

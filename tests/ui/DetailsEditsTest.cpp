@@ -2,6 +2,7 @@
 // wrote, and a save that fails says so and keeps the window.
 #include "app/Dataflow.h"
 #include "app/Items.h"
+#include "app/Prompts.h"
 #include "platform/NetworkStatus.h"
 #include "retrieval/PageEngine.h"
 #include "retrieval/Processor.h"
@@ -10,6 +11,7 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/ReadOnlyPlace.h"
 #include "tests/support/Spin.h"
 #include "tests/support/WindowInput.h"
 #include "ui/chrome/ListBox.h"
@@ -26,6 +28,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
 
 using namespace zol;
 using test::spinUntil;
@@ -195,13 +200,67 @@ TEST_F(DetailsEdits, ASaveWhileTheFaviconIsOnItsWayKeepsItsTitleAndTheRowGetsThe
   EXPECT_EQ(answers.count(), 0) << answers.texts().join('|').toStdString();
 }
 
-TEST_F(DetailsEdits, ASaveThatFailsKeepsTheWindowAndSaysSo) {
-  // A category table that lacks the note column: the record loads, its save cannot be written.
+namespace {
+
+// What keeps a record's save from being written, and the reason its message gives.
+struct RefusedSave {
+  const char* name;
+  // Makes the table or the data refuse the save; what it holds keeps refusing while it lives.
+  std::unique_ptr<test::ReadOnlyPlace> (*refuse)(test::Program& program, const QString& table);
+  const char* why;
+};
+
+void PrintTo(const RefusedSave& r, std::ostream* out) { *out << r.name; }
+
+const RefusedSave kRefusedSaves[] = {
+    // A category table that lacks the note column: the record loads, its save cannot be written.
+    {"ATableWithoutTheNoteColumn",
+     [](test::Program&, const QString& table) {
+       EXPECT_TRUE(Dataflow::MaxDB()->execute("ALTER TABLE " + table + " DROP COLUMN fNote"));
+       return std::unique_ptr<test::ReadOnlyPlace>();
+     },
+     "bookmarks.data: no such column: fNote"},
+    // Data that can be read and not written, as the start found it.
+    {"DataInAReadOnlyFolder",
+     [](test::Program& program, const QString&) {
+       program.stop();
+       auto place = std::make_unique<test::ReadOnlyPlace>(program.home().supportFolder() + "/data",
+                                                          test::ReadOnlyPlace::Way::Permissions);
+       if (place->made()) {
+         EXPECT_TRUE(program.start());
+       }
+       return place;
+     },
+     "bookmarks.data: its folder is read-only"},
+    {"DataMountedReadOnly",
+     [](test::Program& program, const QString&) {
+       program.stop();
+       auto place = std::make_unique<test::ReadOnlyPlace>(program.home().supportFolder() + "/data",
+                                                          test::ReadOnlyPlace::Way::Mount);
+       if (place->made()) {
+         EXPECT_TRUE(program.start());
+       }
+       return place;
+     },
+     "bookmarks.data: its folder is read-only"},
+};
+
+class RefusedDetailsSave : public DetailsEdits, public ::testing::WithParamInterface<RefusedSave> {};
+
+}  // namespace
+
+// A save that cannot be written keeps the window and the edit, and says why, in the words every
+// other refused write gives.
+TEST_P(RefusedDetailsSave, KeepsTheWindowAndSaysWhy) {
+  const RefusedSave& r = GetParam();
   ASSERT_TRUE(Dataflow::MaxDB()->execute("INSERT INTO " + table +
                                          " (fHandle, fTitle, fAddress, fProcessed)"
                                          " VALUES ('h1', 'One', 'http://127.0.0.1/', 1)"));
-  ASSERT_TRUE(Dataflow::MaxDB()->execute("ALTER TABLE " + table + " DROP COLUMN fNote"));
+  const auto held = r.refuse(program, table);
+  if (held && !held->made()) GTEST_SKIP() << held->why().toStdString();
+  const int told = answers.count();
   Main::get().DebriefList();
+  ASSERT_TRUE(test::listFilled());
   Details& w = open(0);
   ASSERT_TRUE(w.isVisible());
   w.TabPanel1->setValue(6);  // "Notes"
@@ -209,8 +268,11 @@ TEST_F(DetailsEdits, ASaveThatFailsKeepsTheWindowAndSaysSo) {
   QTest::keyClick(input::windowOf(w.BMNote), 'n');
   input::click(w.PushButton1);
   EXPECT_TRUE(w.isVisible()) << "a failed save keeps the window open";
-  ASSERT_EQ(answers.count(), 1);
-  EXPECT_TRUE(answers.texts().front().contains("Error MX2023")) << answers.texts().front().toStdString();
-  EXPECT_TRUE(answers.texts().front().contains("Can't write file.")) << answers.texts().front().toStdString();
+  ASSERT_EQ(answers.count(), told + 1) << answers.texts().join(" / ").toStdString();
+  EXPECT_EQ(answers.texts().last(), Prompts::NotWritableText("The changes were not saved", QString::fromUtf8(r.why)));
   EXPECT_EQ(w.BMNote->toPlainText(), "n") << "the edit is kept";
+  EXPECT_EQ(stored("h1", "fTitle").toString(), "One");
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedDetailsSave, testing::ValuesIn(kRefusedSaves),
+                         [](const testing::TestParamInfo<RefusedSave>& info) { return std::string(info.param.name); });

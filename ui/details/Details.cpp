@@ -7,6 +7,7 @@
 #include "app/Errors.h"
 #include "app/Objects.h"
 #include "app/PictureBytes.h"
+#include "app/Prompts.h"
 #include "downloads/Cookies.h"
 #include "platform/Browser.h"
 #include "platform/Fiber.h"
@@ -679,7 +680,12 @@ bool Details::SaveShown() {
   if (UseFavicon->isChecked() != loadedCustom_) edits.useFavicon = UseFavicon->isChecked();
   QPointer<Details> self = this;
   if (!Dataflow::SaveMark(Tagcat->text(), Taghand->text(), edits)) {
-    Manager::MaxError(2023, false);
+    // Told with its reason, as every other refused write is.
+    if (const QString why = Dataflow::WhyNotWritten(); !why.isEmpty()) {
+      Additions::Alert(Prompts::NotWritableText("The changes were not saved", why));
+    } else {
+      Manager::MaxError(2023, false);
+    }
     return false;
   }
   if (!self) return false;
