@@ -355,6 +355,27 @@ bool Records::InsertManual(const QString& table, const QString& handle, const QS
   return stored;
 }
 
+bool Records::HoldsHandle(const QString& table, const QString& handle) {
+  if (!records(table)) return false;
+  bool held = false;
+  MaxDB()->forEach("SELECT 1 FROM " + table + " WHERE fHandle = ? LIMIT 1", {handle},
+                   [&](const StatementRow&) { held = true; });
+  return held;
+}
+
+bool Records::HoldsHandleBeginning(const QString& table, const QString& stem) {
+  if (!records(table) || stem.isEmpty()) return false;
+  indexHandles(table);
+  // The handles that begin with the stem lie between it and the stem with its last digit one
+  // higher, in the index's order: the range is looked up, not the table read.
+  QString after = stem;
+  after.back() = QChar(after.back().unicode() + 1);
+  bool held = false;
+  MaxDB()->forEach("SELECT 1 FROM " + table + " WHERE fHandle >= ? AND fHandle < ? LIMIT 1", {stem, after},
+                   [&](const StatementRow&) { held = true; });
+  return held;
+}
+
 QSet<QString> Records::Handles(const QString& table) {
   QSet<QString> handles;
   if (!records(table)) return handles;
