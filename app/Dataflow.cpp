@@ -616,8 +616,8 @@ class Filing {
 
 // The list loses the rows of deleted records only while it shows their table: another one
 // shown meanwhile keeps its own. A long list loses them an eighth of its length at a time:
-// each loss has the view lay out every row left again, so a loss per slice would cost the list
-// its length once per slice. A short list loses them slice by slice; a very long one in a turn
+// each loss moves every row below it up in the view's layout, so a loss per slice would cost
+// the list its length once per slice. A short list loses them slice by slice; a very long one in a turn
 // of its own, beside its layout.
 class Records::Unlisting {
  public:
