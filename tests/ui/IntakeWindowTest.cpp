@@ -97,12 +97,15 @@ TEST_F(Intake, ALongPasteKeepsTheWindowResponsive) {
 // A list handed in, as a later start hands its file to the running copy, into a category the
 // window lists already costs work that grows with the list, not with the category: its handles
 // are looked up, never all read, and its rows join the list without the category being read
-// again. The list then shows what a refill shows: rows, order, pictures, selection and place.
+// again, the list's rows moved into new room or laid out again. The list then shows what a
+// refill shows: rows, order, pictures, selection and place.
 TEST_F(Intake, AListHandedInCostsWhatItAddsNotWhatItsCategoryHolds) {
   constexpr int kAdded = 1000;
   struct Case {
-    int held;          // records the category holds before the list comes
-    quint64 read = 0;  // rows the database read for the list
+    int held;             // records the category holds before the list comes
+    quint64 read = 0;     // rows the database read for the list
+    quint64 moved = 0;    // rows the list moved into new room for it
+    quint64 laidOut = 0;  // rows the list laid out whole for it
   };
   std::vector<Case> cases = {{5000}, {50000}};
   Main& main = Main::get();
@@ -130,10 +133,14 @@ TEST_F(Intake, AListHandedInCostsWhatItAddsNotWhatItsCategoryHolds) {
     for (int a = 0; a < kAdded; ++a) list.write(QString("http://c%1-a%2.example/p\n").arg(i).arg(a).toUtf8());
     list.close();
     const quint64 before = Dataflow::MaxDB()->rowsRead();
+    const quint64 movedBefore = main.BookmarkList->store().rowsMoved();
+    const quint64 laidOutBefore = main.BookmarkList->rowsLaidOut();
     AppWiring::Event_OpenDocument(list.fileName());
     stored += kAdded;
     ASSERT_TRUE(test::spinUntil([&] { return main.BookmarkList->rowCount() == stored && !main.Refilling(); }));
     c.read = Dataflow::MaxDB()->rowsRead() - before;
+    c.moved = main.BookmarkList->store().rowsMoved() - movedBefore;
+    c.laidOut = main.BookmarkList->rowsLaidOut() - laidOutBefore;
     const Shown taken = shown();
     const std::vector<QImage> pictures = lastPictures(kAdded + 1);
     main.DebriefList();
@@ -143,6 +150,13 @@ TEST_F(Intake, AListHandedInCostsWhatItAddsNotWhatItsCategoryHolds) {
     EXPECT_EQ(taken.selected, std::vector<int>{3});
     EXPECT_TRUE(pictures == lastPictures(kAdded + 1));
   }
-  EXPECT_EQ(cases[1].read, cases[0].read);
-  EXPECT_LT(cases[0].read, quint64(cases[0].held));
+  // What the database reads is at most the favicons of the rows drawn meanwhile, one a row on
+  // screen, however many rows the category holds.
+  const ListBox* shownList = main.BookmarkList;
+  const auto onScreen = quint64(shownList->viewport()->height() / shownList->rowHeight() + 2);
+  for (const Case& c : cases) {
+    EXPECT_LE(c.read, onScreen) << c.held;
+    EXPECT_EQ(c.moved, 0u) << c.held;
+    EXPECT_EQ(c.laidOut, 0u) << c.held;
+  }
 }

@@ -399,6 +399,9 @@ ZOL_TREE_PRIVATE void ListBox::expectRows(std::size_t rows) {
   QTreeViewPrivate& d = treeOf(this);
   // A number past what the list can show is no number of rows the layout can make room for.
   if (rows > std::size_t(std::numeric_limits<int>::max()) || qsizetype(rows) <= d.viewItems.capacity()) return;
+  // Room made now for a layout that holds rows copies them all into it, where the layout's own
+  // growth as rows join moves its block whole: a batch would cost the rows it joins.
+  if (!d.viewItems.isEmpty()) return;
   if (!platform::roomFor(rows * sizeof(QTreeViewItem))) return;
   d.viewItems.reserve(qsizetype(rows));
 }
