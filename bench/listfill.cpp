@@ -85,7 +85,9 @@ bool fillCategory(const QString& table, int n) {
       return false;
     }
   }
-  return Dataflow::MaxDB()->commit();
+  if (!Dataflow::MaxDB()->commit()) return false;
+  // The index by handle that intake makes with a category's first batch.
+  return Dataflow::Handles(table).size() == n;
 }
 
 // SQLite's own read of the same rows, through a connection of its own.
