@@ -619,7 +619,10 @@ bool Database::query(const QString& sql, const QVariantList& values,
   if (!statement || !bind(statement, values)) return false;
   int rc = SQLITE_ROW;
   ++querying_;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    ++rowsRead_;
+    row(statement);
+  }
   --querying_;
   if (rc != SQLITE_DONE) keepError(rc);
   // Reset at once: a statement left stepping would hold the file's read lock.

@@ -95,6 +95,8 @@ class Database {
   // Hands every row to `row` as it is read, keeping none of them; the statement is finished
   // before this returns. False when the statement fails.
   bool forEach(const QString& sql, const QVariantList& values, const std::function<void(const StatementRow&)>& row);
+  // The rows its queries have read so far: what the tests count as the work a change cost.
+  quint64 rowsRead() const { return rowsRead_; }
   // The first column of every row, for long results that need no whole records.
   std::optional<QVariantList> selectColumn(const QString& sql, const QVariantList& values = {});
   QStringList tables();
@@ -195,6 +197,7 @@ class Database {
   // again, and none is dropped while a query runs.
   KeptStatements queries_;
   int querying_ = 0;
+  quint64 rowsRead_ = 0;
   int errorCode_ = 0;  // SQLite's result code of the last failure
   std::vector<Statement> journal_;  // run in the open transaction
   std::vector<Statement> unsaved_;  // not in the file yet: they run again first

@@ -355,6 +355,27 @@ bool Records::InsertManual(const QString& table, const QString& handle, const QS
   return stored;
 }
 
+bool Records::HoldsHandle(const QString& table, const QString& handle) {
+  if (!records(table)) return false;
+  bool held = false;
+  MaxDB()->forEach("SELECT 1 FROM " + table + " WHERE fHandle = ? LIMIT 1", {handle},
+                   [&](const StatementRow&) { held = true; });
+  return held;
+}
+
+bool Records::HoldsHandleBeginning(const QString& table, const QString& stem) {
+  if (!records(table) || stem.isEmpty()) return false;
+  indexHandles(table);
+  // The handles that begin with the stem lie between it and the stem with its last digit one
+  // higher, in the index's order: the range is looked up, not the table read.
+  QString after = stem;
+  after.back() = QChar(after.back().unicode() + 1);
+  bool held = false;
+  MaxDB()->forEach("SELECT 1 FROM " + table + " WHERE fHandle >= ? AND fHandle < ? LIMIT 1", {stem, after},
+                   [&](const StatementRow&) { held = true; });
+  return held;
+}
+
 QSet<QString> Records::Handles(const QString& table) {
   QSet<QString> handles;
   if (!records(table)) return handles;
@@ -595,8 +616,8 @@ class Filing {
 
 // The list loses the rows of deleted records only while it shows their table: another one
 // shown meanwhile keeps its own. A long list loses them an eighth of its length at a time:
-// each loss has the view lay out every row left again, so a loss per slice would cost the list
-// its length once per slice. A short list loses them slice by slice; a very long one in a turn
+// each loss moves every row below it up in the view's layout, so a loss per slice would cost
+// the list its length once per slice. A short list loses them slice by slice; a very long one in a turn
 // of its own, beside its layout.
 class Records::Unlisting {
  public:

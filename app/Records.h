@@ -108,6 +108,11 @@ class Records : public QObject {
   bool InsertFile(const QString& table, const QString& handle, const QString& url, const QString& name);
   bool InsertManual(const QString& table, const QString& handle, const QString& base, const QString& title);
   QSet<QString> Handles(const QString& table);
+  // Whether the table holds a record of this handle; of a handle that begins with this stem of
+  // digits. Each is one look-up in the index by handle, which the stem's look-up makes for a
+  // table that lacks it.
+  bool HoldsHandle(const QString& table, const QString& handle);
+  bool HoldsHandleBeginning(const QString& table, const QString& stem);
   void DeleteRecord(const QString& table, const QString& handle);
   void DeleteRecords(const QString& table, const QStringList& handles);
   // Deletes the selected rows of the main list and their records (n == -1: only when a row is

@@ -354,14 +354,18 @@ void RowStore::moveGap(std::size_t to) {
 void RowStore::reserveRows(std::size_t rows) {
   expectRows(rows);
   // The gap's places stay where they are, so room is made for them too.
-  const std::size_t places = rows + gapSize();
+  std::size_t places = rows + gapSize();
   if (places <= rows_.capacity()) return;
+  // A list that holds rows grows by halves at least: each batch that joins it would move all
+  // its rows into new room otherwise.
+  places = std::max(places, rows_.capacity() + rows_.capacity() / 2);
   std::vector<ListRow> grown;
   grown.reserve(places);
   // A long list's room is a mapping of its own, faulted in a small page at a time as the rows
   // are moved in: most of a join's time at a million rows, unless in large pages.
   platform::preferLargePages(grown.data(), grown.capacity() * sizeof(ListRow));
   std::move(rows_.begin(), rows_.end(), std::back_inserter(grown));
+  rowsMoved_ += rows_.size();
   rows_ = std::move(grown);
 }
 
@@ -653,6 +657,8 @@ void RowStore::redraw(int row, int column) {
 void RowStore::setHeading(int column, const QString& text) {
   if (column < 0 || column >= columns_) return;
   while (headings_.size() <= column) headings_.append(QString());
+  // A heading set again as it stands changes nothing: its views would lay every row out again.
+  if (headings_[column] == text && !text.isNull()) return;
   headings_[column] = text;
   emit headerDataChanged(Qt::Horizontal, column, column);
 }

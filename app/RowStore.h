@@ -113,6 +113,9 @@ class RowStore : public QAbstractTableModel {
   void expectRows(std::size_t rows) { emit rowsExpected(rows); }
   // Counts the times the list was emptied to be filled afresh.
   quint64 fills() const { return fills_; }
+  // The rows moved into new room so far, as the list grew: what the tests count as the work a
+  // batch cost the list.
+  quint64 rowsMoved() const { return rowsMoved_; }
   // The first row whose first cell's tag is the handle, -1 when none.
   int rowOfHandle(const QString& handle) const;
 
@@ -230,6 +233,7 @@ class RowStore : public QAbstractTableModel {
   int nameColumn_ = 0;
   bool quiet_ = false;
   quint64 fills_ = 0;
+  quint64 rowsMoved_ = 0;
 };
 
 }  // namespace zol

@@ -76,7 +76,10 @@ void FillRecords(RowStore& bookmarks, const QString& table, bool pictureWhenDraw
       [&] { return join() && between(); },
       [&](qint64 most) {
         const auto all = static_cast<std::size_t>(std::max<qint64>(most, 0));
-        rows.reserve(all);
+        // With a sixteenth more (a few thousand at least), so that the batches that join the
+        // list later fit in its room rather than move all its rows into new room.
+        constexpr std::size_t kLeast = 4096;
+        rows.reserve(all + std::max(all / 16, kLeast));
         bookmarks.expectRows(all);
       });
   join();

@@ -5,9 +5,11 @@
 // turn; and, for the largest number, Command-Q during such a delete: how long the program takes
 // to end, and whether every record is deleted or whole.
 //
-//   bench_delete [--busy T] [N records ...]     (default 1000 10000 100000 1000000)
+//   bench_delete [--busy T] [--part K] [N records ...]     (default 1000 10000 100000 1000000)
 //
-// With --busy T all of it runs beside T threads that keep cores busy.
+// With --busy T all of it runs beside T threads that keep cores busy. With --part K only the
+// first K rows of each category are selected and deleted (K = 97719 of 1000000: the rest of the
+// list then stays, and lays out only what the delete changed).
 #include "app/Dataflow.h"
 #include "app/RowStore.h"
 #include "bench/BusyThreads.h"
@@ -77,7 +79,7 @@ bool copyFile(const QString& from, const QString& to) {
 
 // SQLite's own delete of the records, one prepared statement in one transaction, on the
 // program's settings of the file. -1 when it fails.
-double sqliteDelete(const QString& file, const QString& table, const QStringList& handles) {
+double sqliteDelete(const QString& file, const QString& table, const QStringList& handles, int kept) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return -1;
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -102,7 +104,7 @@ double sqliteDelete(const QString& file, const QString& table, const QStringList
   const QByteArray left = "SELECT count(*) FROM " + table.toUtf8();
   if (ok && sqlite3_prepare_v2(db, left.constData(), -1, &count, nullptr) == SQLITE_OK &&
       sqlite3_step(count) == SQLITE_ROW) {
-    ok = sqlite3_column_int(count, 0) == 0;
+    ok = sqlite3_column_int(count, 0) == kept;
   }
   sqlite3_finalize(count);
   sqlite3_close(db);
@@ -117,9 +119,11 @@ struct Run {
   int turns = 0;
   double longestKey = 0;  // the longest wait of a key press sent to the window
   int keys = 0;           // key presses the window took
+  int deleted = 0;        // of the n records, the first ones, selected
 };
 
-bool deleteCategory(int n, Run& run) {
+// Deletes the first `part` rows of a category of n, all selected.
+bool deleteCategory(int n, int part, Run& run) {
   Main& main = Main::get();
   if (!Dataflow::AddTable("Bench " + QString::number(n), "Bookmarks")) return false;
   const QString table = main.selectedTable();
@@ -135,7 +139,7 @@ bool deleteCategory(int n, Run& run) {
     return false;
   }
   QStringList handles;
-  for (int row = 0; row < n; ++row) handles << rows.cellTag(row, 0).toString();
+  for (int row = 0; row < part; ++row) handles << rows.cellTag(row, 0).toString();
   // Both deletes start from a file that holds everything: the copying of the fill's pages out
   // of the log is no part of either.
   Dataflow::MaxDB()->forEach("PRAGMA wal_checkpoint(TRUNCATE)", {}, [](const StatementRow&) {});
@@ -144,7 +148,7 @@ bool deleteCategory(int n, Run& run) {
     std::fprintf(stderr, "could not copy the file\n");
     return false;
   }
-  rows.selection()->select(QItemSelection(rows.index(0, 0), rows.index(n - 1, 0)),
+  rows.selection()->select(QItemSelection(rows.index(0, 0), rows.index(part - 1, 0)),
                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
   // The delete key goes to the list, which has the keyboard in the active window.
   test::input::activateAsWindowManager(&main);
@@ -176,12 +180,12 @@ bool deleteCategory(int n, Run& run) {
   run.keys = keys.answered();
   run.program = end / 1e6;
   run.n = n;
-  if (rows.rowCount() != 0 || Dataflow::CountRecords(table, false) != 0) {
+  if (rows.rowCount() != n - part || Dataflow::CountRecords(table, false) != n - part) {
     std::fprintf(stderr, "the delete left %d rows and %d records\n", rows.rowCount(),
                  Dataflow::CountRecords(table, false));
     return false;
   }
-  run.sqlite = sqliteDelete(copy, table, handles);
+  run.sqlite = sqliteDelete(copy, table, handles, n - part);
   QFile::remove(copy);
   QFile::remove(copy + "-wal");
   QFile::remove(copy + "-shm");
@@ -348,7 +352,14 @@ int main(int argc, char** argv) {
   std::vector<char*> args(argv + 1, argv + argc);
   const int busyThreads = bench::takeBusyOption(args);
   std::vector<int> sizes;
-  for (char* arg : args) sizes.push_back(std::atoi(arg));
+  int part = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (std::strcmp(args[i], "--part") == 0 && i + 1 < args.size()) {
+      part = std::max(1, std::atoi(args[++i]));
+    } else {
+      sizes.push_back(std::atoi(args[i]));
+    }
+  }
   if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
   const bench::BusyThreads busy(busyThreads);
   if (busyThreads > 0) std::printf("beside %d busy threads\n", busyThreads);
@@ -364,13 +375,17 @@ int main(int argc, char** argv) {
   std::vector<Run> runs;
   for (const int n : sizes) {
     Run run;
-    if (!deleteCategory(n, run)) return 1;
+    const int deleted = part > 0 ? std::min(part, n) : n;
+    if (!deleteCategory(n, deleted, run)) return 1;
+    run.deleted = deleted;
     runs.push_back(run);
     std::printf(
-        "delete of %d bookmarks, all selected: program %.1f ms, SQLite's own %.1f ms, ratio %.2f (goal <= 2); "
+        "delete of the first %d of %d bookmarks, selected: program %.1f ms, SQLite's own %.1f ms, ratio %.2f (goal <= "
+        "2); "
         "longest wait of a key press until the window took it %.1f ms (goal <= 100 ms at idle, <= 250 ms "
         "beside twice the cores busy), %d keys taken; longest gap between event-loop turns %.1f ms, %d turns\n",
-        n, run.program, run.sqlite, run.program / run.sqlite, run.longestKey, run.keys, run.longestGap, run.turns);
+        run.deleted, n, run.program, run.sqlite, run.program / run.sqlite, run.longestKey, run.keys, run.longestGap,
+        run.turns);
     std::fflush(stdout);
   }
   for (std::size_t i = 1; i < runs.size(); ++i) {

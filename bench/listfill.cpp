@@ -7,7 +7,11 @@
 // window manager and sends the program's window a _NET_WM_PING every 20 ms: the longest time
 // from a ping to its answer is the longest wait of the window, as the window system sees it.
 // Beside it the time the window showed, when its rows were listed (the main thread's last busy
-// moment), the main thread's processor time, and the program's peak memory, also per row.
+// moment), the main thread's processor time, and the program's peak memory, also per row. Last,
+// with the category of N shown again and automatic retrieval off, a later start of the same
+// program hands the running copy a list of 1000 addresses, as a file opened from elsewhere: the
+// longest wait of the window and the main thread's processor time from that start until the
+// main thread has gone quiet, the 1000 records stored.
 // With --against, another build of the program (its zol-tarnquill, with its Resources beside
 // it) does the same in turn, in the same home.
 //
@@ -81,7 +85,9 @@ bool fillCategory(const QString& table, int n) {
       return false;
     }
   }
-  return Dataflow::MaxDB()->commit();
+  if (!Dataflow::MaxDB()->commit()) return false;
+  // The index by handle that intake makes with a category's first batch.
+  return Dataflow::Handles(table).size() == n;
 }
 
 // SQLite's own read of the same rows, through a connection of its own.
@@ -163,12 +169,46 @@ struct Run {
   double switchListedMs = -1;  // from the key until the main thread was last busy
   double switchCpuMs = 0;
   int switchPings = 0;
+  double handWaitMs = -1;    // a list handed over by a later start: the longest wait
+  double handListedMs = -1;  // from the later start until the main thread was last busy
+  double handCpuMs = 0;
+  int handPings = 0;
   std::vector<std::pair<double, double>> startWaits, switchWaits;
 };
 
+constexpr int kHanded = 1000;
+
+// The records an earlier run was handed go again, so that each run meets the category of N.
+bool dropHanded(const QString& data, const QString& table, int n) {
+  bool ok = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-drop");
+    db.setDatabaseName(data);
+    if (db.open()) {
+      QSqlQuery q(db);
+      ok = q.exec(QString("DELETE FROM %1 WHERE rowid > %2").arg(table).arg(n));
+    }
+  }
+  QSqlDatabase::removeDatabase("bench-drop");
+  return ok;
+}
+
+// The list a later start hands over: kHanded addresses of hosts of their own, named after the
+// run, so that each run stores as many new records.
+bool writeHandedList(const QString& file, int round) {
+  QFile list(file);
+  if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  QByteArray text;
+  for (int i = 0; i < kHanded; ++i) text += QString("http://r%1-h%2.example.com/page\n").arg(round).arg(i).toUtf8();
+  return list.write(text) == text.size() && list.flush();
+}
+
 // The program at `path` on the display, in the current home, with its first category of N
-// records selected at its start; then Down and Up switch it to the small category and back.
-Run runProgram(const QString& path, const QString& display, WindowManager& manager) {
+// records selected at its start; then Down and Up switch it to the small category and back,
+// and a later start hands it the list `handed`, whose records go into `table` of the bookmarks
+// file `data`.
+Run runProgram(const QString& path, const QString& display, WindowManager& manager, const QString& handed,
+               const QString& data, const QString& table) {
   Run run;
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -244,6 +284,30 @@ Run runProgram(const QString& path, const QString& display, WindowManager& manag
   run.switchCpuMs = back->cpuMs;
   run.switchPings = manager.measured();
   run.switchWaits = manager.longWaits();
+  // The list handed over: from the later start until the records are stored and the main
+  // thread has gone quiet. The later start's own work is its process's, not counted.
+  const auto records = [&] { return bench::readNumber(data, "SELECT count(*) FROM " + table); };
+  const int held = records();
+  const auto handedAt = Clock::now();
+  manager.measureFrom(handedAt);
+  QProcess later;
+  later.setProcessEnvironment(env);
+  later.setProcessChannelMode(QProcess::ForwardedChannels);
+  later.start(path, {handed});
+  const std::optional<Quiet> stored = waitQuiet(pid, handedAt, [&] {
+    return (later.state() == QProcess::NotRunning || later.waitForFinished(0)) && records() >= held + kHanded;
+  });
+  manager.stopMeasuring();
+  later.waitForFinished(30000);
+  if (!stored) {
+    std::fprintf(stderr, "the handed list was not stored\n");
+    end();
+    return run;
+  }
+  run.handWaitMs = manager.longestMs();
+  run.handListedMs = msBetween(handedAt, stored->lastBusy);
+  run.handCpuMs = stored->cpuMs;
+  run.handPings = manager.measured();
   run.ok = true;
   end();
   return run;
@@ -262,6 +326,11 @@ void print(const char* name, const Run& run, int n) {
       "the switch away to a small category before it: longest wait %.1f ms\n",
       name, n, run.switchListedMs, run.switchCpuMs, run.switchWaitMs, run.switchWaitEndMs, run.switchPings,
       run.leaveWaitMs);
+  std::printf(
+      "%s, %d addresses handed over by a later start to the category of %d records shown: stored and listed %.0f ms "
+      "after that start (main thread %.0f ms); longest wait of the window's ping %.1f ms (goal <= 100 ms at idle), "
+      "%d pings answered\n",
+      name, kHanded, n, run.handListedMs, run.handCpuMs, run.handWaitMs, run.handPings);
   if (std::getenv("ZOL_BENCH_WAITS")) {
     for (const auto& [wait, at] : run.startWaits)
       std::printf("  start: wait %.1f ms ending at %.0f ms after the map\n", wait, at);
@@ -349,6 +418,18 @@ int main(int argc, char** argv) {
   }
   program.stop();
   std::fflush(stdout);
+  // The program's runs store what is handed to them at once, without retrieval.
+  {
+    QFile preferences(program.home().configFolder() + "/com.zolvane.tarnquill04.plist");
+    if (!preferences.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        preferences.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" +
+                          bench::preference("QVManualBookmarkEntry", "True") + "</dict>\n</plist>\n") < 0 ||
+        !preferences.flush()) {
+      std::fprintf(stderr, "could not write the preferences\n");
+      return 1;
+    }
+  }
+  const QString handed = program.home().path() + "/handed.txt";
   if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
     std::printf("the program's start and switch: no Xvfb: skipped\n");
     return 0;
@@ -369,7 +450,8 @@ int main(int argc, char** argv) {
     const QString built = QCoreApplication::applicationDirPath() + "/zol-tarnquill";
     for (int round = 0; round < repeats; ++round) {
       std::printf("load average %.2f\n", loadAverage());
-      const Run run = runProgram(built, display, manager);
+      if (!writeHandedList(handed, 2 * round) || !dropHanded(file, table, n)) return 1;
+      const Run run = runProgram(built, display, manager, handed, file, table);
       if (!run.ok) {
         ++failures;
         continue;
@@ -377,17 +459,20 @@ int main(int argc, char** argv) {
       print("this build", run, n);
       if (against.isEmpty()) continue;
       std::printf("load average %.2f\n", loadAverage());
-      const Run other = runProgram(against, display, manager);
+      if (!writeHandedList(handed, 2 * round + 1) || !dropHanded(file, table, n)) return 1;
+      const Run other = runProgram(against, display, manager, handed, file, table);
       if (!other.ok) {
         ++failures;
         continue;
       }
       print(qUtf8Printable(against), other, n);
       std::printf(
-          "this build against %s: longest wait at the start %.2f x, at the switch %.2f x; rows listed at the start "
-          "%.2f x, at the switch %.2f x; peak memory %.2f x\n",
+          "this build against %s: longest wait at the start %.2f x, at the switch %.2f x, at the list handed over "
+          "%.2f x; rows listed at the start %.2f x, at the switch %.2f x; main thread at the list handed over %.2f x; "
+          "peak memory %.2f x\n",
           qUtf8Printable(against), run.startWaitMs / other.startWaitMs, run.switchWaitMs / other.switchWaitMs,
-          run.listedMs / other.listedMs, run.switchListedMs / other.switchListedMs, run.peakMB / other.peakMB);
+          run.handWaitMs / other.handWaitMs, run.listedMs / other.listedMs, run.switchListedMs / other.switchListedMs,
+          run.handCpuMs / other.handCpuMs, run.peakMB / other.peakMB);
       std::fflush(stdout);
     }
   }

@@ -112,7 +112,8 @@ void WireMain(Main& main) {
 
 void Event_OpenDocument(const QString& file) {
   platform::bringToFront();
-  Tabs::Swap("Bookmarks");
+  // The batch adds its own rows to the list: a category listed already is not read again.
+  Tabs::Swap("Bookmarks", Tabs::Listing::UnlessListed);
   MainView& main = MainView::get();
   if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
   const QString category = main.selectedTable();

@@ -209,7 +209,7 @@ void Processor::Finish() {
   // What the batch read and looked up is freed now, and its pages go back to the system: a
   // long batch would otherwise leave the program holding them until later blocks reuse them.
   Nondrop.clear();
-  taken_.clear();
+  given_.clear();
   platform::giveBackFreeMemory(freeBefore_);
 }
 
@@ -452,31 +452,26 @@ QString Processor::Randomize() {
   return QString::number(d.toSecsSinceEpoch()) + QString::number(r.bounded(10, 100));
 }
 
+void Processor::DrawStem() {
+  stem_ = Randomize();
+  // A stem that begins no handle of the table makes a new handle of every number: the batch's
+  // numbers are its own, so its handles need no look-up each.
+  stemIsFree_ = !pages_->Data().HoldsHandleBeginning(Category, stem_);
+}
+
 QString Processor::UniqueHandle(int number) {
-  // The table's handles are read once per batch: checking each new handle against the table
-  // itself would cost a walk through the whole table per address.
-  if (!handlesRead_) {
-    taken_ = pages_->Data().Handles(Category);
-    handlesRead_ = true;
-  }
-  if (stem_.isEmpty()) {
-    stem_ = Randomize();
-    // A stem that begins no handle of the table makes a new handle of every number: the
-    // batch's numbers are its own, so its handles need no look-up each.
-    stemIsFree_ = std::none_of(taken_.cbegin(), taken_.cend(), [&](const QString& h) { return h.startsWith(stem_); });
-  }
-  if (stemIsFree_) return numbered(stem_, number);
-  // A handle selects its record alone: never hand out one that the table holds already.
+  if (stem_.isEmpty()) DrawStem();
   QString handle = numbered(stem_, number);
-  // One look-up a handle: the set grows only by a handle it did not hold.
-  for (int tries = 0; tries < 100; ++tries) {
-    const qsizetype held = taken_.size();
-    taken_.insert(handle);
-    if (taken_.size() != held) return handle;
-    stem_ = Randomize();
+  if (stemIsFree_) return handle;
+  // A handle selects its record alone: never hand out one that the table holds already, nor one
+  // of this batch's that is not stored yet. Each is looked up in the index by handle.
+  Records& records = pages_->Data();
+  for (int tries = 0; tries < 100 && (given_.contains(handle) || records.HoldsHandle(Category, handle)); ++tries) {
+    DrawStem();
     handle = numbered(stem_, number);
+    if (stemIsFree_) return handle;
   }
-  taken_.insert(handle);
+  given_.insert(handle);
   return handle;
 }
 

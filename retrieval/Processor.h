@@ -89,6 +89,8 @@ class Processor : public Fiber {
   void StopForMemory(qsizetype addresses);
   // A handle that no record of the receiving table holds yet, ending in this number.
   QString UniqueHandle(int number);
+  // A new random part of the handles, and whether the table holds a handle under it.
+  void DrawStem();
   // Room for the batch's rows of this many addresses, made once: the list takes them without
   // moving into new memory as they come.
   void MakeRoomForRows(int count);
@@ -110,8 +112,7 @@ class Processor : public Fiber {
   QPointer<PageEngine> pages_;
   QString stem_;
   bool stemIsFree_ = false;  // no handle of the table begins with stem_
-  bool handlesRead_ = false;
-  QSet<QString> taken_;        // handles the receiving table holds, and those given out since under a stem not free
+  QSet<QString> given_;        // handles this batch gave out under a stem that was not free
   std::vector<ListRow> rows_;  // rows made and not yet in the list
   QStringList addresses_;      // the batch's addresses as read, until they are queued
   qsizetype read_ = 0;         // addresses the batch read

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -825,4 +826,52 @@ TEST_F(Intake, ABatchNeverHandsOutAHandleTheTableHolds) {
   const QStringList handles = selectedRecords("fHandle");
   ASSERT_EQ(handles.size(), held.size() + 36);
   EXPECT_EQ(QSet<QString>(handles.begin(), handles.end()).size(), handles.size());
+}
+
+// A batch into a long category costs what it adds: its handles are looked up in the index by
+// handle, never all read, so 1000 addresses read as many rows of a category ten times as long,
+// also where the category holds handles under the stems this second can give.
+TEST_F(Intake, ABatchReadsNoMoreOfALongerCategory) {
+  test::setAutoRetrieval(program, false);
+  struct Case {
+    const char* what;
+    int held;
+    bool stemsHeld;    // the category holds a handle under each stem of this second
+    quint64 read = 0;  // rows the database read for the batch
+  };
+  std::vector<Case> cases = {
+      {"held elsewhere", 2000, false},
+      {"ten times as many", 20000, false},
+      {"under every stem", 2000, true},
+      {"ten times as many, under every stem", 20000, true},
+  };
+  QStringList lines;
+  for (int i = 0; i < 1000; ++i) lines << QString("http://host%1.example.com/").arg(i);
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Dataflow::AddTable(c.what, "Bookmarks"));
+    const QString table = test::view().selectedTable();
+    ASSERT_TRUE(Dataflow::MaxDB()->begin());
+    for (int i = 0; i < c.held; ++i) {
+      ASSERT_TRUE(Dataflow::InsertManual(table, QString("1600000000%1").arg(i), "http://held.example/", "Held"));
+    }
+    // A handle under each stem the batch can draw, with a number past the batch's own.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (qint64 second = now - 1; c.stemsHeld && second <= now + 60; ++second) {
+      for (int random = 10; random < 100; ++random) {
+        ASSERT_TRUE(Dataflow::InsertManual(table, QString::number(second) + QString::number(random) + "999999",
+                                           "http://held.example/", "Held"));
+      }
+    }
+    ASSERT_TRUE(Dataflow::MaxDB()->commit());
+    const quint64 before = Dataflow::MaxDB()->rowsRead();
+    run(paste(lines.join('\r')));
+    c.read = Dataflow::MaxDB()->rowsRead() - before;
+    const QStringList handles = selectedRecords("fHandle");
+    EXPECT_EQ(QSet<QString>(handles.begin(), handles.end()).size(), handles.size());
+    EXPECT_EQ(selectedRecords("fTitle").count("Untitled"), 1000);
+  }
+  EXPECT_EQ(cases[1].read, cases[0].read);
+  EXPECT_EQ(cases[3].read, cases[2].read);
+  EXPECT_LT(cases[0].read, 1000u);
 }

@@ -54,6 +54,23 @@ QStringList listed() {
   return found;
 }
 
+// Every row of the list stands where its place says, as a layout of the whole list puts it: a
+// layout that kept an item of a row gone, or a row under its old number, gives another place.
+::testing::AssertionResult laidOutAsListed() {
+  ListBox* list = Main::get().BookmarkList;
+  if (list->rowCount() == 0) return ::testing::AssertionSuccess();
+  const int top = list->rowRect(0).top();
+  const int height = list->rowRect(0).height();
+  for (int row = 0; row < list->rowCount(); ++row) {
+    const int at = list->rowRect(row).top();
+    if (at != top + row * height) {
+      return ::testing::AssertionFailure() << "row " << row << " of " << list->rowCount() << " stands at " << at
+                                           << " where " << top + row * height << " was expected";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 QString shownTable() {
   Main& main = Main::get();
   return main.CategoryList->cellTag(main.Nowcatz, 1).toString();
@@ -181,6 +198,7 @@ TEST_F(BulkDelete, TheDeleteKeyLeavesExactlyTheOtherRecordsAndSelectsTheRowAtThe
     pressDelete();
     EXPECT_TRUE(sameHandles(stored(table), kept));
     EXPECT_TRUE(sameHandles(listed(), kept));
+    EXPECT_TRUE(laidOutAsListed());
     EXPECT_TRUE(sameHandles(stored("Table_1"), others));
     EXPECT_EQ(main.BookmarkList->listIndex(), first < kept.size() ? first : -1);
     EXPECT_EQ(rows.selectedRows().size(), first < kept.size() ? 1u : 0u);
@@ -192,6 +210,39 @@ TEST_F(BulkDelete, TheDeleteKeyLeavesExactlyTheOtherRecordsAndSelectsTheRowAtThe
     }
     EXPECT_EQ(misplaced, 0);
   }
+}
+
+// A delete lays out only what it changed: the rows that go leave the list's layout where they
+// stand, the rows that stay keep theirs. As many rows deleted from a list ten times as long lay
+// out no more rows, and never every row that stays.
+TEST_F(BulkDelete, ADeleteLaysOutOnlyWhatItChanged) {
+  constexpr int kDeleted = 1000;
+  struct Case {
+    const char* what;
+    int rows;
+    int from;  // the first row of the run deleted
+    quint64 laidOut = 0;
+  };
+  std::vector<Case> cases = {
+      {"a run at the top of a list", 6000, 0},
+      {"a run at the top of a list ten times as long", 60000, 0},
+      {"a run in the middle of that list", 60000, 30000},
+  };
+  ListBox* list = Main::get().BookmarkList;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare(c.rows, [&](int r) { return r >= c.from && r < c.from + kDeleted; });
+    if (HasFatalFailure()) return;
+    const quint64 before = list->rowsLaidOut();
+    pressDelete();
+    c.laidOut = list->rowsLaidOut() - before;
+    ASSERT_EQ(list->rowCount(), c.rows - kDeleted);
+    EXPECT_EQ(list->listIndex(), c.from);
+    EXPECT_TRUE(laidOutAsListed());
+    EXPECT_LE(c.laidOut, quint64(kDeleted));
+  }
+  EXPECT_EQ(cases[1].laidOut, cases[0].laidOut);
+  EXPECT_EQ(cases[2].laidOut, cases[0].laidOut);
 }
 
 // Rows that show the same handle: the rows chosen go, and each deletes one record of that

@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtWidgets/private/qtreeview_p.h>
 
 #include <algorithm>
@@ -251,6 +252,9 @@ ListBox::ListBox(int columns, QWidget* parent) : QTreeView(parent) {
     }
   });
   connect(store_, &RowStore::rowsExpected, this, &ListBox::expectRows);
+  // The tree view lays every row out again after any removal: removals come here instead.
+  disconnect(store_, SIGNAL(rowsRemoved(QModelIndex, int, int)), this, nullptr);
+  connect(store_, &RowStore::rowsRemoved, this, &ListBox::removedRows);
   setItemDelegate(new RowHeightDelegate(this));
 }
 
@@ -346,11 +350,67 @@ ZOL_TREE_PRIVATE bool ListBox::layOutAppended(const QModelIndex& parent, int sta
   return true;
 }
 
+ZOL_TREE_PRIVATE bool ListBox::removableInPlace(const QModelIndex& parent, int start, int end) const {
+  QTreeViewPrivate& d = treeOf(const_cast<ListBox*>(this));
+  if (parent.isValid() || rootIndex().isValid() || d.delayedPendingLayout || start < 0 || end < start ||
+      d.viewItems.size() != store_->rowCount() || !d.hiddenIndexes.isEmpty() || !d.spanningIndexes.isEmpty() ||
+      !d.expandedIndexes.isEmpty() || d.viewItems.constLast().parentItem != -1) {
+    return false;
+  }
+  // Rows moved up many times over before a turn cost more than one layout of them all.
+  return movedInPlace_ + (d.viewItems.size() - end) <= d.viewItems.size();
+}
+
+void ListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  if (!removableInPlace(parent, start, end)) {
+    removingFirst_ = removingLast_ = -1;
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+    return;
+  }
+  removingFirst_ = start;
+  removingLast_ = end;
+  // The current row and the editors move off the rows that go, the layout still whole.
+  QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void ListBox::removedRows(const QModelIndex& parent, int first, int last) {
+  const bool inPlace = !parent.isValid() && first == removingFirst_ && last == removingLast_;
+  removingFirst_ = removingLast_ = -1;
+  if (inPlace) {
+    layOutRemoved(first, last);
+  } else {
+    QTreeView::rowsRemoved(parent, first, last);
+  }
+}
+
+ZOL_TREE_PRIVATE void ListBox::layOutRemoved(int first, int last) {
+  // The items of the rows that went leave the table; the rows below keep their items, each
+  // given its row's new number. Nothing else of the layout changes in a list of rows alone.
+  QTreeViewPrivate& d = treeOf(this);
+  if (movedInPlace_ == 0) QTimer::singleShot(0, this, [this] { movedInPlace_ = 0; });
+  d.viewItems.remove(first, qsizetype(last) - first + 1);
+  movedInPlace_ += d.viewItems.size() - first;
+  for (qsizetype row = first; row < d.viewItems.size(); ++row) d.viewItems[row].index = store_->index(int(row), 0);
+  if (!d.viewItems.isEmpty()) d.viewItems.last().hasMoreSiblings = false;
+  if (d.lastViewedItem >= d.viewItems.size()) d.lastViewedItem = 0;
+  d._q_rowsRemoved(QModelIndex(), first, last);
+  updateGeometries();
+  viewport()->update();
+}
+
+void ListBox::doItemsLayout() {
+  rowsLaidOut_ += quint64(store_->rowCount());
+  QTreeView::doItemsLayout();
+}
+
 ZOL_TREE_PRIVATE void ListBox::expectRows(std::size_t rows) {
   if (!ownLayout_) return;
   QTreeViewPrivate& d = treeOf(this);
   // A number past what the list can show is no number of rows the layout can make room for.
   if (rows > std::size_t(std::numeric_limits<int>::max()) || qsizetype(rows) <= d.viewItems.capacity()) return;
+  // Room made now for a layout that holds rows copies them all into it, where the layout's own
+  // growth as rows join moves its block whole: a batch would cost the rows it joins.
+  if (!d.viewItems.isEmpty()) return;
   if (!platform::roomFor(rows * sizeof(QTreeViewItem))) return;
   d.viewItems.reserve(qsizetype(rows));
 }

@@ -121,6 +121,9 @@ class ListBox : public QTreeView {
   std::function<bool(QPainter& g, QSize cell, int row, int column, QColor& fore)> CellTextPaint;
   // The height of the rows as drawn, also when the list has none.
   int rowHeight() const;
+  // The rows every layout of the whole list has gone through so far: what the tests count as
+  // the work a change of the rows cost the list.
+  quint64 rowsLaidOut() const { return rowsLaidOut_; }
 
  signals:
   // The selection changed, by a click or from code.
@@ -130,6 +133,8 @@ class ListBox : public QTreeView {
 
  protected:
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+  void doItemsLayout() override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
@@ -144,6 +149,13 @@ class ListBox : public QTreeView {
   bool layOutAppended(const QModelIndex& parent, int start, int end);
   // Makes room in the layout for this many rows in all, where a fill or a batch knows them.
   void expectRows(std::size_t rows);
+  // Whether rows about to go from a list laid out can leave the layout where they stand, the
+  // rows below them moved up, rather than have the whole list laid out again.
+  bool removableInPlace(const QModelIndex& parent, int start, int end) const;
+  // Rows gone from the store: out of the layout in place where rowsAboutToBeRemoved found
+  // that they could go so, else the tree view's own way.
+  void removedRows(const QModelIndex& parent, int first, int last);
+  void layOutRemoved(int first, int last);
 
   RowStore* store_ = nullptr;
   bool ownLayout_ = false;  // running on the Qt this was built against
@@ -152,6 +164,13 @@ class ListBox : public QTreeView {
   QFont headingFont_ = platform::font(QString(), 11);
   int rowHeight_ = 0;
   bool requiresSelection_ = false;
+  quint64 rowsLaidOut_ = 0;
+  // The rows announced to go in place, first and last; -1 when none are.
+  int removingFirst_ = -1;
+  int removingLast_ = -1;
+  // The rows moved up by removals in place since the event loop's last turn: past the list's
+  // length, a whole layout costs less than moving them again.
+  qsizetype movedInPlace_ = 0;
 };
 
 }  // namespace zol

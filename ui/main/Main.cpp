@@ -339,6 +339,7 @@ void Main::DebriefList() {
   const int scrolled = BookmarkList->verticalScrollBar()->value();
   pictures_.clear();  // read afresh after every refill
   listedTable_.clear();
+  listedWhole_ = false;
   if (CategoryList->rowCount() == 0 || !Dataflow::HasDatabases()) {
     BookmarkList->deleteAllRows();
     keepPlace(current, scrolled);
@@ -347,6 +348,7 @@ void Main::DebriefList() {
   const QString table = CategoryList->cellTag(Nowcatz, 1).toString();
   listedTable_ = table;  // a newer refill puts its own
   const bool showFavicons = Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons");
+  listedFavicons_ = showFavicons;
   // The rows are read in a thread of the window's own, begun at once: a category that fits in
   // one read is listed before this returns, a long one goes on between the window's turns, and
   // nothing of the window runs inside the caller meanwhile.
@@ -358,14 +360,32 @@ void Main::DebriefList() {
 
 bool Main::Refilling() const { return filler_ && filler_->isRunning(); }
 
+void Main::ListUnlessListed() {
+  const bool listed = listedWhole_ && !Refilling() && CategoryList->rowCount() > 0 && Dataflow::HasDatabases() &&
+                      CategoryList->cellTag(Nowcatz, 1).toString() == listedTable_ &&
+                      Cache::HeldBoolean(Cache::Showfavicons(), "QVDisplayFavicons") == listedFavicons_;
+  if (!listed) {
+    DebriefList();
+    return;
+  }
+  const int current = BookmarkList->listIndex();
+  const int scrolled = BookmarkList->verticalScrollBar()->value();
+  BookmarkList->clearSelection();
+  keepPlace(current, scrolled);
+}
+
 void Main::fillList(quint64 run, const QString& table, bool showFavicons, int current, int scrolled) {
   // A newer refill takes the list over; this one then stops and leaves its place to it.
   const auto superseded = [this, run] { return run != fillRuns_; };
   QElapsedTimer slice;
   slice.start();
   int listed = 0;  // at the last turn
+  bool stopped = false;
   RowView::FillRecords(BookmarkList->store(), table, showFavicons, [&] {
-    if (superseded() || App::get().Quitting()) return false;  // the program is on its way out
+    if (superseded() || App::get().Quitting()) {
+      stopped = true;  // the program is on its way out, or a newer refill has begun
+      return false;
+    }
     // A long category read at start-up shows the window with its first rows.
     const bool showNow = opening_ && !isVisible();
     if (showNow) show();
@@ -382,6 +402,7 @@ void Main::fillList(quint64 run, const QString& table, bool showFavicons, int cu
     return true;
   });
   if (superseded()) return;
+  listedWhole_ = !stopped;
   keepPlace(current, scrolled);
 }
 

@@ -163,6 +163,11 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   void DebriefList() override;
   // Whether a refill is still listing rows.
   bool Refilling() const;
+  // DebriefList, unless the list holds every record of the selected category already, as it
+  // was listed with the same favicon setting: then it keeps its rows and stands as a refill
+  // leaves it (the place kept, the first selected row alone selected), and rows that join it
+  // later (a batch's) join without the category being read again.
+  void ListUnlessListed();
   // Reads the clipboard, then takes in its text; the window goes on meanwhile.
   void Receptacle() override;
   // Tells that a paste could not get the memory for the clipboard's text and took in nothing.
@@ -218,6 +223,8 @@ class Main : public SingleWindow<Main, UnifiedWindow, Closing::Keeps>, public Ma
   // category table those rows come from.
   QCache<QByteArray, QImage> pictures_{512};
   QString listedTable_;
+  bool listedWhole_ = false;     // every record of listedTable_ was listed, not stopped halfway
+  bool listedFavicons_ = false;  // with favicons read from the records
   bool opening_ = false;  // the window is being made, not shown yet
   std::function<void()> cleanup_;  // the toolbar's Clean Up, see SetCleanup
   // The refill of the list still going, in a thread of its own, and the number of the latest.

@@ -56,7 +56,8 @@ void apply(Main& main, const View& v) {
 
 }  // namespace
 
-void Swap(const QString& name) {
+void Swap(const QString& name, Listing listing) {
+  const bool shown = !Active().isEmpty() && Active().compare(name, Qt::CaseInsensitive) == 0;
   SetActive(name);
   Main& main = Main::get();
   main.Createtabs();
@@ -72,7 +73,11 @@ void Swap(const QString& name) {
   main.Actionbar();
   main.DisplayTables(0);
   main.BookmarkList->verticalScrollBar()->setValue(0);
-  main.DebriefList();
+  if (shown && listing == Listing::UnlessListed) {
+    main.ListUnlessListed();
+  } else {
+    main.DebriefList();
+  }
 }
 
 void Populate(const QStringList& labels, int column) {
