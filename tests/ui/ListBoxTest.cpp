@@ -176,4 +176,48 @@ TEST(ListBoxLayout, RowsThatJoinALaidOutListShowScrollAndAreFoundAsInALayoutOfAl
   }
 }
 
+// Rows that leave a laid-out list, a run at its top, one in its middle and its last row, leave
+// it as a layout of the rows that stay has it, on the Qt it was built against, which moves the
+// rows below up in its layout, and on another, whose view lays the list out again.
+TEST(ListBoxLayout, RowsThatLeaveALaidOutListLeaveItAsALayoutOfTheRest) {
+  constexpr int kRows = 1000;
+  for (const char* runningQt : {QT_VERSION_STR, "6.2.4", "6.8.3"}) {
+    SCOPED_TRACE(testing::Message() << "running on Qt " << runningQt);
+    ListBox left(2);
+    left.setRunningQt(runningQt);
+    left.resize(300, 200);
+    left.show();
+    left.appendRows(numberedRows(left, 0, kRows));
+    left.layOutNow();
+    left.store().removeRun(0, 99);
+    left.store().removeRun(400, 449);
+    left.removeRow(left.rowCount() - 1);
+    QCoreApplication::processEvents();
+    ListBox whole(2);
+    whole.resize(300, 200);
+    whole.show();
+    std::vector<ListRow> rest;
+    for (int i = 0; i < kRows; ++i) {
+      if (i < 100 || (i >= 500 && i < 550) || i == kRows - 1) continue;
+      rest.push_back(
+          whole.makeRow(QImage(), {QString("Row %1").arg(i), QString("host%1").arg(i)}, {QString::number(i)}));
+    }
+    whole.appendRows(std::move(rest));
+    for (ListBox* list : {&whole, &left}) list->layOutNow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(left.rowCount(), whole.rowCount());
+    QScrollBar* wholeBar = whole.verticalScrollBar();
+    QScrollBar* leftBar = left.verticalScrollBar();
+    EXPECT_EQ(leftBar->maximum(), wholeBar->maximum());
+    for (const int place : {0, wholeBar->maximum() / 2, wholeBar->maximum()}) {
+      SCOPED_TRACE(testing::Message() << "scrolled to " << place);
+      wholeBar->setValue(place);
+      leftBar->setValue(place);
+      EXPECT_EQ(left.viewport()->grab().toImage(), whole.viewport()->grab().toImage());
+      for (const QPoint at : {QPoint(5, 2), QPoint(5, 100), QPoint(150, 190)})
+        EXPECT_EQ(left.rowAt(at), whole.rowAt(at));
+    }
+  }
+}
+
 }  // namespace

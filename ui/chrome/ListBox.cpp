@@ -351,6 +351,7 @@ ZOL_TREE_PRIVATE bool ListBox::layOutAppended(const QModelIndex& parent, int sta
 }
 
 ZOL_TREE_PRIVATE bool ListBox::removableInPlace(const QModelIndex& parent, int start, int end) const {
+  if (!ownLayout_) return false;
   QTreeViewPrivate& d = treeOf(const_cast<ListBox*>(this));
   if (parent.isValid() || rootIndex().isValid() || d.delayedPendingLayout || start < 0 || end < start ||
       d.viewItems.size() != store_->rowCount() || !d.hiddenIndexes.isEmpty() || !d.spanningIndexes.isEmpty() ||
