@@ -113,9 +113,10 @@ void WireMain(Main& main) {
 void Event_OpenDocument(const QString& file) {
   platform::bringToFront();
   Tabs::Swap("Bookmarks");
-  MainView& main = MainView::get();
-  if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
-  const QString category = main.selectedTable();
+  if (MainView::get().Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
+  // Looked up again after the category's making, which may have told of a failure and waited.
+  if (!MainView::exists()) return;
+  const QString category = MainView::get().selectedTable();
   if (category.isEmpty()) return;  // a batch needs a table to go into
   auto* processor = new Processor(RunPages());
   processor->Dragged = file;
