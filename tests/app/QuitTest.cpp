@@ -18,6 +18,7 @@
 #include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowInput.h"
+#include "tests/support/XServer.h"
 #include "tests/ui/SettingsControls.h"
 #include "ui/chrome/Reentry.h"
 #include "ui/chrome/Switchex.h"
@@ -53,6 +54,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -369,40 +371,21 @@ const EndOfMessage kEndsOfMessage[] = {
 
 class QuitOverAMessage : public ::testing::TestWithParam<std::tuple<MessageOverAClosedWindow, EndOfMessage>> {};
 
-}  // namespace
-
-// The window beneath a handler's message closed through the accessibility interface while the
-// message waits: a quit asked then, by Command-Q or SIGTERM, ends the program with 0, with nothing
-// used after it was freed. Answered instead, the message leaves the keyboard with the main window,
-// without a click: Command-Q, given to the window that has the keyboard, ends the program.
-TEST_P(QuitOverAMessage, EndsWithZeroAndTheKeyboardComesBackToTheMainWindow) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  const MessageOverAClosedWindow& c = std::get<0>(GetParam());
-  const EndOfMessage& e = std::get<1>(GetParam());
-  test::TempHome home;
-  // A first run lays out the data files.
-  EXPECT_EXIT(test::runProgramHere([] { Main::get().CloseRoutine(); }), testing::ExitedWithCode(0), "");
-  putSafariBookmarks(home);
-  std::unique_ptr<test::ReadOnlyPlace> held;
-  if (c.readOnlyData) {
-    held = std::make_unique<test::ReadOnlyPlace>(home.supportFolder() + "/data/bookmarks.data");
-    if (!held->made()) GTEST_SKIP() << held->why().toStdString();
-  }
-  EXPECT_EXIT(
-      {
-        // The start says the data cannot be written: answered as it comes, before the script.
-        auto* told = new QTimer(qApp);
-        QObject::connect(told, &QTimer::timeout, [told] {
-          if (QWidget* alert = messageSaying("can be read but not written")) {
-            told->stop();
-            test::input::key(alert, Qt::Key_Return);
-          }
-        });
-        told->start(10);
-        test::runProgramHere([&c, &e] {
-          c.open();
-          whenReady(
-              [&c] { return messageSaying(QString::fromLatin1(c.message)); },
+// The program's run of a case, in a process of its own: the message up, the window beneath it
+// closed, then the message ended.
+[[noreturn]] void runOverAMessage(const MessageOverAClosedWindow& c, const EndOfMessage& e) {
+  // The start says the data cannot be written: answered as it comes, before the script.
+  auto* told = new QTimer(qApp);
+  QObject::connect(told, &QTimer::timeout, [told] {
+    if (QWidget* alert = messageSaying("can be read but not written")) {
+      told->stop();
+      test::input::key(alert, Qt::Key_Return);
+    }
+  });
+  told->start(10);
+  test::runProgramHere([&c, &e] {
+    c.open();
+    whenReady([&c] { return messageSaying(QString::fromLatin1(c.message)); },
               [&c, &e](QWidget&) {
                 const QPointer<QWidget> waiting = c.waiting();
                 if (!waiting) std::_Exit(9);
@@ -428,10 +411,73 @@ TEST_P(QuitOverAMessage, EndsWithZeroAndTheKeyboardComesBackToTheMainWindow) {
                       back->start(10);
                     });
               });
-        });
-      },
-      testing::ExitedWithCode(0), "")
-      << c.name << " " << e.name;
+  });
+}
+
+// The home of a case: laid out by a first run, with the browser's bookmarks, its data made
+// unwritable (held) where the case asks for it; false, with the reason, where that cannot be made.
+bool homeFor(const MessageOverAClosedWindow& c, const test::TempHome& home, std::unique_ptr<test::ReadOnlyPlace>& held,
+             QString* why) {
+  EXPECT_EXIT(test::runProgramHere([] { Main::get().CloseRoutine(); }), testing::ExitedWithCode(0), "");
+  putSafariBookmarks(home);
+  if (!c.readOnlyData) return true;
+  held = std::make_unique<test::ReadOnlyPlace>(home.supportFolder() + "/data/bookmarks.data");
+  *why = held->why();
+  return held->made();
+}
+
+}  // namespace
+
+// The window beneath a handler's message closed through the accessibility interface while the
+// message waits: a quit asked then, by Command-Q or SIGTERM, ends the program with 0, with nothing
+// used after it was freed. Answered instead, the message leaves the keyboard with the main window,
+// without a click: Command-Q, given to the window that has the keyboard, ends the program.
+TEST_P(QuitOverAMessage, EndsWithZeroAndTheKeyboardComesBackToTheMainWindow) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const MessageOverAClosedWindow& c = std::get<0>(GetParam());
+  const EndOfMessage& e = std::get<1>(GetParam());
+  test::TempHome home;
+  std::unique_ptr<test::ReadOnlyPlace> held;
+  QString why;
+  if (!homeFor(c, home, held, &why)) GTEST_SKIP() << why.toStdString();
+  EXPECT_EXIT(runOverAMessage(c, e), testing::ExitedWithCode(0), "") << c.name << " " << e.name;
+}
+
+// The program's part of the next test, on the X server that test starts.
+TEST(KeyboardAfterAMessage, DISABLED_RunsOnTheXServer) {
+  const QString name = qEnvironmentVariable("ZOL_TEST_MESSAGE_CASE");
+  for (const MessageOverAClosedWindow& c : kMessagesOverClosedWindows) {
+    if (name == QLatin1String(c.name)) runOverAMessage(c, kEndsOfMessage[2]);
+  }
+  GTEST_SKIP() << "started by KeyboardAfterAMessage.ComesBackToTheMainWindowOnAnXServer";
+}
+
+// As the window system gives it: an X server without a window manager gives the keyboard to no
+// window of its own accord once the window that had it is gone, so the main window has it only
+// where the program hands it over.
+TEST(KeyboardAfterAMessage, ComesBackToTheMainWindowOnAnXServer) {
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(x.display().isEmpty());
+  for (const MessageOverAClosedWindow& c : kMessagesOverClosedWindows) {
+    test::TempHome home;
+    std::unique_ptr<test::ReadOnlyPlace> held;
+    QString why;
+    if (!homeFor(c, home, held, &why)) GTEST_SKIP() << why.toStdString();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.display());
+    env.insert("ZOL_TEST_MESSAGE_CASE", QString::fromLatin1(c.name));
+    program.setProcessEnvironment(env);
+    program.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=KeyboardAfterAMessage.DISABLED_RunsOnTheXServer"});
+    ASSERT_TRUE(program.waitForStarted(test::kHangMs)) << c.name;
+    ASSERT_TRUE(program.waitForFinished(static_cast<int>(test::kRunHangSeconds + 10) * 1000)) << c.name;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
+    EXPECT_EQ(program.exitCode(), 0) << c.name << ": " << program.readAllStandardError().right(2000).toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, QuitOverAMessage,
