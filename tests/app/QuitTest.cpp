@@ -456,14 +456,16 @@ TEST(KeyboardAfterAMessage, DISABLED_RunsOnTheXServer) {
 // window of its own accord once the window that had it is gone, so the main window has it only
 // where the program hands it over.
 TEST(KeyboardAfterAMessage, ComesBackToTheMainWindowOnAnXServer) {
-  const test::XServer x;
-  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
-  ASSERT_FALSE(x.display().isEmpty());
+  GTEST_FLAG_SET(death_test_style, "fast");
   for (const MessageOverAClosedWindow& c : kMessagesOverClosedWindows) {
     test::TempHome home;
     std::unique_ptr<test::ReadOnlyPlace> held;
     QString why;
     if (!homeFor(c, home, held, &why)) GTEST_SKIP() << why.toStdString();
+    // Started once the home is laid out: a process that forks has no thread of the server's.
+    const test::XServer x;
+    if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_FALSE(x.display().isEmpty());
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
