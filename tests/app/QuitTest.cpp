@@ -414,11 +414,10 @@ class QuitOverAMessage : public ::testing::TestWithParam<std::tuple<MessageOverA
   });
 }
 
-// The home of a case: laid out by a first run, with the browser's bookmarks, its data made
+// The home of a case, laid out by a first run: the browser's bookmarks, and its data made
 // unwritable (held) where the case asks for it; false, with the reason, where that cannot be made.
 bool homeFor(const MessageOverAClosedWindow& c, const test::TempHome& home, std::unique_ptr<test::ReadOnlyPlace>& held,
              QString* why) {
-  EXPECT_EXIT(test::runProgramHere([] { Main::get().CloseRoutine(); }), testing::ExitedWithCode(0), "");
   putSafariBookmarks(home);
   if (!c.readOnlyData) return true;
   held = std::make_unique<test::ReadOnlyPlace>(home.supportFolder() + "/data/bookmarks.data");
@@ -437,6 +436,8 @@ TEST_P(QuitOverAMessage, EndsWithZeroAndTheKeyboardComesBackToTheMainWindow) {
   const MessageOverAClosedWindow& c = std::get<0>(GetParam());
   const EndOfMessage& e = std::get<1>(GetParam());
   test::TempHome home;
+  // A first run lays out the data files.
+  EXPECT_EXIT(test::runProgramHere([] { Main::get().CloseRoutine(); }), testing::ExitedWithCode(0), "");
   std::unique_ptr<test::ReadOnlyPlace> held;
   QString why;
   if (!homeFor(c, home, held, &why)) GTEST_SKIP() << why.toStdString();
@@ -446,6 +447,7 @@ TEST_P(QuitOverAMessage, EndsWithZeroAndTheKeyboardComesBackToTheMainWindow) {
 // The program's part of the next test, on the X server that test starts.
 TEST(KeyboardAfterAMessage, DISABLED_RunsOnTheXServer) {
   const QString name = qEnvironmentVariable("ZOL_TEST_MESSAGE_CASE");
+  if (name == QLatin1String("first run")) test::runProgramHere([] { Main::get().CloseRoutine(); });
   for (const MessageOverAClosedWindow& c : kMessagesOverClosedWindows) {
     if (name == QLatin1String(c.name)) runOverAMessage(c, kEndsOfMessage[2]);
   }
@@ -456,29 +458,37 @@ TEST(KeyboardAfterAMessage, DISABLED_RunsOnTheXServer) {
 // window of its own accord once the window that had it is gone, so the main window has it only
 // where the program hands it over.
 TEST(KeyboardAfterAMessage, ComesBackToTheMainWindowOnAnXServer) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  for (const MessageOverAClosedWindow& c : kMessagesOverClosedWindows) {
-    test::TempHome home;
-    std::unique_ptr<test::ReadOnlyPlace> held;
-    QString why;
-    if (!homeFor(c, home, held, &why)) GTEST_SKIP() << why.toStdString();
-    // Started once the home is laid out: a process that forks has no thread of the server's.
-    const test::XServer x;
-    if (!x.installed()) GTEST_SKIP() << "no Xvfb";
-    ASSERT_FALSE(x.display().isEmpty());
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(x.display().isEmpty());
+  // Each run is a process of its own, started afresh: none is forked from this one, whose
+  // threads (the X server's reader among them) a fork would not take along.
+  const auto run = [&x](const QString& what) {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", x.display());
-    env.insert("ZOL_TEST_MESSAGE_CASE", QString::fromLatin1(c.name));
+    env.insert("ZOL_TEST_MESSAGE_CASE", what);
     program.setProcessEnvironment(env);
     program.start(
         QCoreApplication::applicationFilePath(),
         {"--gtest_also_run_disabled_tests", "--gtest_filter=KeyboardAfterAMessage.DISABLED_RunsOnTheXServer"});
-    ASSERT_TRUE(program.waitForStarted(test::kHangMs)) << c.name;
-    ASSERT_TRUE(program.waitForFinished(static_cast<int>(test::kRunHangSeconds + 10) * 1000)) << c.name;
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
-    EXPECT_EQ(program.exitCode(), 0) << c.name << ": " << program.readAllStandardError().right(2000).toStdString();
+    if (!program.waitForStarted(test::kHangMs) ||
+        !program.waitForFinished(static_cast<int>(test::kRunHangSeconds + 10) * 1000)) {
+      return QString("did not end");
+    }
+    return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0
+               ? QString()
+               : QString::number(program.exitCode()) + ": " +
+                     QString::fromLocal8Bit(program.readAllStandardError().right(2000));
+  };
+  for (const MessageOverAClosedWindow& c : kMessagesOverClosedWindows) {
+    test::TempHome home;
+    ASSERT_EQ(run("first run"), QString()) << c.name;
+    std::unique_ptr<test::ReadOnlyPlace> held;
+    QString why;
+    if (!homeFor(c, home, held, &why)) GTEST_SKIP() << why.toStdString();
+    EXPECT_EQ(run(QString::fromLatin1(c.name)), QString()) << c.name;
   }
 }
 
