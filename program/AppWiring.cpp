@@ -114,9 +114,10 @@ void Event_OpenDocument(const QString& file) {
   platform::bringToFront();
   // The batch adds its own rows to the list: a category listed already is not read again.
   Tabs::Swap("Bookmarks", Tabs::Listing::UnlessListed);
-  MainView& main = MainView::get();
-  if (main.Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
-  const QString category = main.selectedTable();
+  if (MainView::get().Categories->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
+  // Looked up again after the category's making, which may have told of a failure and waited.
+  if (!MainView::exists()) return;
+  const QString category = MainView::get().selectedTable();
   if (category.isEmpty()) return;  // a batch needs a table to go into
   auto* processor = new Processor(RunPages());
   processor->Dragged = file;

@@ -13,16 +13,22 @@
 #include "tests/support/EngineProgram.h"
 #include "tests/support/Modal.h"
 #include "tests/support/Program.h"
+#include "tests/support/ReadOnlyPlace.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WindowInput.h"
+#include "tests/support/XServer.h"
+#include "tests/ui/SettingsControls.h"
+#include "ui/chrome/Reentry.h"
 #include "ui/chrome/Switchex.h"
+#include "ui/chrome/WindowBuilder.h"
 #include "ui/chrome/WindowFront.h"
 #include "ui/details/Details.h"
 #include "ui/details/Showcase.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/Bookmark.h"
+#include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Collections.h"
 #include "ui/dialogs/Columns.h"
 #include "ui/dialogs/Legends.h"
@@ -37,6 +43,8 @@
 #include "ui/prefs/Settings.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -46,6 +54,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -61,6 +70,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <tuple>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -259,6 +269,235 @@ TEST_P(QuitFromWindow, CommandQEndsTheProgramWithZeroAndKeepsTheWaitingWriteBack
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, QuitFromWindow, testing::ValuesIn(kFrontWindows),
                          [](const testing::TestParamInfo<FrontWindow>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The message shown and waiting for its answer whose text holds `text`; null until then.
+QWidget* messageSaying(const QString& text) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->isModal() && w->accessibleName().contains(text)) return w;
+  }
+  return nullptr;
+}
+
+// A screen reader's press of a control, which runs what its click runs without the pointer, and
+// so also on a window that a modal message blocks.
+void pressAsScreenReader(QWidget* control) {
+  QAccessible::setActive(true);
+  QAccessibleInterface* a = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+  QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;
+  if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) std::_Exit(8);
+  actions->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// The browser's bookmarks with one collection, for the import's picker.
+void putSafariBookmarks(const test::TempHome& home) {
+  QDir().mkpath(home.path() + "/Library/Safari");
+  QFile f(home.path() + "/Library/Safari/Bookmarks.plist");
+  if (!f.open(QIODevice::WriteOnly)) return;
+  f.write(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
+      "<key>Children</key>\n<array>\n<dict>\n<key>Children</key>\n<array>\n<dict>\n"
+      "<key>URLString</key>\n<string>http://127.0.0.1:1/a</string>\n</dict>\n</array>\n"
+      "<key>Title</key>\n<string>BookmarksBar</string>\n</dict>\n</array>\n</dict>\n</plist>\n");
+}
+
+// Preferences > Initial Setup > Import, then the picker's Import, through the windows.
+void importThroughThePicker() {
+  Settings::get().show();
+  whenReady(shown<Settings>, [](QWidget&) {
+    test::showSection("ToolInitial");
+    test::showInitialPage(2);
+    test::clickOn("BevelButton7");
+    // The picker's input waits until the import that lists it has ended.
+    const auto listed = [] { return Reentry::running(&Settings::get(), "Import") ? nullptr : shown<Collections>(); };
+    whenReady(listed, [](QWidget&) { test::input::click(Collections::get().pImport); });
+  });
+}
+
+// A handler of a window whose message is up when that window is closed through the
+// accessibility interface, as a screen reader presses its Cancel: the handler goes on, once the
+// message has gone, in a window that is no more.
+struct MessageOverAClosedWindow {
+  const char* name;
+  bool readOnlyData;  // the bookmark data cannot be written
+  void (*open)();     // through the windows, up to the handler's message
+  const char* message;
+  QWidget* (*waiting)();  // the window whose handler waits for the message
+  QWidget* (*cancel)();   // the Cancel that closes it, or the window it belongs to
+};
+
+void PrintTo(const MessageOverAClosedWindow& c, std::ostream* out) { *out << c.name; }
+
+const MessageOverAClosedWindow kMessagesOverClosedWindows[] = {
+    {"ImportPicker", true, importThroughThePicker, "The category was not made", shown<Collections>,
+     [] { return Settings::get().control("PushButton6"); }},
+    {"NewEntrySheet", false,
+     [] {
+       whenReady([] { return static_cast<QWidget*>(&Main::get()); },
+                 [](QWidget& main) {
+                   test::input::key(&main, Qt::Key_N, Qt::ControlModifier);
+                   whenReady(shown<Bookmark>, [](QWidget& sheet) { test::input::key(&sheet, Qt::Key_Return); });
+                 });
+     },
+     "Address cannot be empty.", shown<Bookmark>, [] { return findControl(&Bookmark::get(), "CanCaption"); }},
+    {"CategorySheet", true,
+     [] {
+       whenReady([] { return static_cast<QWidget*>(&Main::get()); },
+                 [](QWidget& main) {
+                   whenReady(shown<Catwindow>,
+                             [](QWidget& sheet) { test::input::clickControl(&sheet, "PushButton1"); });
+                   test::input::clickControl(&main, "Canvas22");
+                 });
+     },
+     "The category was not made", shown<Catwindow>, [] { return findControl(&Catwindow::get(), "PushButton2"); }},
+};
+
+// What ends the message: a quit, however asked, or its OK.
+struct EndOfMessage {
+  const char* name;
+  void (*end)(QWidget* message);
+  bool quits;
+};
+
+void PrintTo(const EndOfMessage& e, std::ostream* out) { *out << e.name; }
+
+const EndOfMessage kEndsOfMessage[] = {
+    {"CommandQ", [](QWidget* message) { test::input::key(message, Qt::Key_Q, Qt::ControlModifier); }, true},
+    {"SIGTERM", [](QWidget*) { ::kill(::getpid(), SIGTERM); }, true},
+    {"OK", [](QWidget* message) { test::input::key(message, Qt::Key_Return); }, false},
+};
+
+class QuitOverAMessage : public ::testing::TestWithParam<std::tuple<MessageOverAClosedWindow, EndOfMessage>> {};
+
+// The program's run of a case, in a process of its own: the message up, the window beneath it
+// closed, then the message ended.
+[[noreturn]] void runOverAMessage(const MessageOverAClosedWindow& c, const EndOfMessage& e) {
+  // The start says the data cannot be written: answered as it comes, before the script.
+  auto* told = new QTimer(qApp);
+  QObject::connect(told, &QTimer::timeout, [told] {
+    if (QWidget* alert = messageSaying("can be read but not written")) {
+      told->stop();
+      test::input::key(alert, Qt::Key_Return);
+    }
+  });
+  told->start(10);
+  test::runProgramHere([&c, &e] {
+    c.open();
+    whenReady([&c] { return messageSaying(QString::fromLatin1(c.message)); },
+              [&c, &e](QWidget&) {
+                const QPointer<QWidget> waiting = c.waiting();
+                if (!waiting) std::_Exit(9);
+                pressAsScreenReader(c.cancel());
+                // Once that window has gone (a modal one is deleted only when its own wait
+                // ends), the message is ended.
+                whenReady(
+                    [waiting, &c] {
+                      return waiting && waiting->isVisible() ? nullptr : messageSaying(QString::fromLatin1(c.message));
+                    },
+                    [&e](QWidget& message) {
+                      e.end(&message);
+                      if (e.quits) return;
+                      // No window is activated here: the keyboard comes back by itself.
+                      auto* back = new QTimer(qApp);
+                      QObject::connect(back, &QTimer::timeout, [back] {
+                        QWidget* focus = QApplication::focusWidget();
+                        if (QApplication::activeWindow() != &Main::get() || !focus || focus->window() != &Main::get())
+                          return;
+                        back->stop();
+                        test::input::key(focus, Qt::Key_Q, Qt::ControlModifier);
+                      });
+                      back->start(10);
+                    });
+              });
+  });
+}
+
+// The home of a case, laid out by a first run: the browser's bookmarks, and its data made
+// unwritable (held) where the case asks for it; false, with the reason, where that cannot be made.
+bool homeFor(const MessageOverAClosedWindow& c, const test::TempHome& home, std::unique_ptr<test::ReadOnlyPlace>& held,
+             QString* why) {
+  putSafariBookmarks(home);
+  if (!c.readOnlyData) return true;
+  held = std::make_unique<test::ReadOnlyPlace>(home.supportFolder() + "/data/bookmarks.data");
+  *why = held->why();
+  return held->made();
+}
+
+}  // namespace
+
+// The window beneath a handler's message closed through the accessibility interface while the
+// message waits: a quit asked then, by Command-Q or SIGTERM, ends the program with 0, with nothing
+// used after it was freed. Answered instead, the message leaves the keyboard with the main window,
+// without a click: Command-Q, given to the window that has the keyboard, ends the program.
+TEST_P(QuitOverAMessage, EndsWithZeroAndTheKeyboardComesBackToTheMainWindow) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const MessageOverAClosedWindow& c = std::get<0>(GetParam());
+  const EndOfMessage& e = std::get<1>(GetParam());
+  test::TempHome home;
+  // A first run lays out the data files.
+  EXPECT_EXIT(test::runProgramHere([] { Main::get().CloseRoutine(); }), testing::ExitedWithCode(0), "");
+  std::unique_ptr<test::ReadOnlyPlace> held;
+  QString why;
+  if (!homeFor(c, home, held, &why)) GTEST_SKIP() << why.toStdString();
+  EXPECT_EXIT(runOverAMessage(c, e), testing::ExitedWithCode(0), "") << c.name << " " << e.name;
+}
+
+// The program's part of the next test, on the X server that test starts.
+TEST(KeyboardAfterAMessage, DISABLED_RunsOnTheXServer) {
+  const QString name = qEnvironmentVariable("ZOL_TEST_MESSAGE_CASE");
+  if (name == QLatin1String("first run")) test::runProgramHere([] { Main::get().CloseRoutine(); });
+  for (const MessageOverAClosedWindow& c : kMessagesOverClosedWindows) {
+    if (name == QLatin1String(c.name)) runOverAMessage(c, kEndsOfMessage[2]);
+  }
+  GTEST_SKIP() << "started by KeyboardAfterAMessage.ComesBackToTheMainWindowOnAnXServer";
+}
+
+// As the window system gives it: an X server without a window manager gives the keyboard to no
+// window of its own accord once the window that had it is gone, so the main window has it only
+// where the program hands it over.
+TEST(KeyboardAfterAMessage, ComesBackToTheMainWindowOnAnXServer) {
+  const test::XServer x;
+  if (!x.installed()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(x.display().isEmpty());
+  // Each run is a process of its own, started afresh: none is forked from this one, whose
+  // threads (the X server's reader among them) a fork would not take along.
+  const auto run = [&x](const QString& what) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.display());
+    env.insert("ZOL_TEST_MESSAGE_CASE", what);
+    program.setProcessEnvironment(env);
+    program.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=KeyboardAfterAMessage.DISABLED_RunsOnTheXServer"});
+    if (!program.waitForStarted(test::kHangMs) ||
+        !program.waitForFinished(static_cast<int>(test::kRunHangSeconds + 10) * 1000)) {
+      return QString("did not end");
+    }
+    return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0
+               ? QString()
+               : QString::number(program.exitCode()) + ": " +
+                     QString::fromLocal8Bit(program.readAllStandardError().right(2000));
+  };
+  for (const MessageOverAClosedWindow& c : kMessagesOverClosedWindows) {
+    test::TempHome home;
+    ASSERT_EQ(run("first run"), QString()) << c.name;
+    std::unique_ptr<test::ReadOnlyPlace> held;
+    QString why;
+    if (!homeFor(c, home, held, &why)) GTEST_SKIP() << why.toStdString();
+    EXPECT_EQ(run(QString::fromLatin1(c.name)), QString()) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, QuitOverAMessage,
+                         testing::Combine(testing::ValuesIn(kMessagesOverClosedWindows),
+                                          testing::ValuesIn(kEndsOfMessage)),
+                         [](const testing::TestParamInfo<std::tuple<MessageOverAClosedWindow, EndOfMessage>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // Command-Q as the window system gives it, to the control that has the keyboard: a pop-up menu
 // takes typed letters as a search, and must still let the quit through to its window.

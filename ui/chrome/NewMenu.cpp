@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStyleHints>
 
 #include <set>
@@ -283,15 +285,19 @@ void NewMenu::fill(QMenu& menu, const MenuRef& data,
 
 void NewMenu::Show(int x, int y) {
   if (!ref_ || ref_->items.empty()) return;
-  QMenu menu(this);
-  menu.setAccessibleName(accessibleName().isEmpty() ? objectName() : accessibleName());
+  // The menu's loop lets the window that holds this menu be closed and deleted meanwhile, and
+  // the menu with it as its child: it is held, not owned, by this call.
+  const QPointer<NewMenu> self = this;
+  const QPointer<QMenu> menu = new QMenu(this);
+  const auto drop = qScopeGuard([&menu] { delete menu.data(); });
+  menu->setAccessibleName(accessibleName().isEmpty() ? objectName() : accessibleName());
   std::vector<std::pair<QAction*, std::pair<MenuData*, int>>> made;
-  fill(menu, ref_, made);
+  fill(*menu, ref_, made);
   QAction* first = made.front().first;
   const QPoint at = parentWidget() ? parentWidget()->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
-  new SecondClick(&menu, first);
-  QAction* chosen = popUp()(menu, at, first);
-  if (!chosen) return;
+  new SecondClick(menu, first);
+  QAction* chosen = popUp()(*menu, at, first);
+  if (!self || !menu || !chosen) return;
   int id = 0;
   int item = 0;
   for (const auto& [action, where] : made) {

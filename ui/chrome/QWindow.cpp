@@ -173,6 +173,26 @@ void QWindow::commandQuit() {
   });
 }
 
+void QWindow::keyboardBack(QWidget* owner) {
+  QWidget* to = owner && owner->isVisible() ? owner->window() : mainWindow();
+  if (!to || !to->isVisible() || to->isMinimized()) return;
+  if (!to->isActiveWindow()) {
+    to->raise();
+    // A window that blocks it (a sheet, a modal window) takes it in its place: handBackKeyboard.
+    to->activateWindow();
+  }
+  if (!to->focusWidget()) to->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QWindow::KeyboardBack::KeyboardBack(QWidget* message) {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != message) {
+    owner_ = active;
+  } else if (message && message->parentWidget()) {
+    owner_ = message->parentWidget()->window();
+  }
+}
+
 void QWindow::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Control:
@@ -209,9 +229,11 @@ void QWindow::keyPressEvent(QKeyEvent* e) {
     const QChar letter(char16_t(u'a' + (e->key() - Qt::Key_A)));
     key = (e->modifiers() & Qt::ShiftModifier) ? letter.toUpper() : letter;
   }
+  // The window's answer to the key may wait for a message, and the window be closed meanwhile.
+  const QPointer<QWindow> self = this;
   Event_KeyDown(key, command);
   // Escape closes nothing by itself; the windows that answer it do so in KeyDown.
-  if (e->key() == Qt::Key_Escape) return;
+  if (!self || e->key() == Qt::Key_Escape) return;
   QDialog::keyPressEvent(e);
 }
 
@@ -276,6 +298,8 @@ int QWindow::exec() {
     setResult(QDialog::Rejected);
     return QDialog::Rejected;
   }
+  // Not `this` after the wait: the window may have been deleted while it waited.
+  const KeyboardBack back(this);
   return QDialog::exec();
 }
 

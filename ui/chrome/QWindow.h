@@ -42,6 +42,24 @@ class QWindow : public QDialog {
   // window. Also for the windows not built on this one.
   static void commandQuit();
 
+  // Gives the keyboard to `owner` while it shows, else to the main window. The program does it,
+  // not the window manager, which after a window that had the keyboard went (on a busy machine
+  // above all) may leave none active until a click, and Command-Q reaching nothing.
+  static void keyboardBack(QWidget* owner);
+
+  // Held while a message waits for its answer: as it ends, the window that had the keyboard
+  // before gets it back, or the main window where that one was closed meanwhile.
+  class KeyboardBack {
+   public:
+    explicit KeyboardBack(QWidget* message);
+    ~KeyboardBack() { keyboardBack(owner_); }
+    KeyboardBack(const KeyboardBack&) = delete;
+    KeyboardBack& operator=(const KeyboardBack&) = delete;
+
+   private:
+    QPointer<QWidget> owner_;
+  };
+
  signals:
   // Every key that reached the window, after Command-Q's sequence.
   void KeyDown(const QString& key);

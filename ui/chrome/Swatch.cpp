@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 namespace zol {
 
@@ -55,7 +56,10 @@ void Swatch::choose() {
   // The colour dialog waits; a second click that reaches the swatch meanwhile opens no second one.
   const Reentry once(this, "choose");
   if (!once) return;
+  const QPointer<Swatch> self = this;
   QColor chosen = QColorDialog::getColor(mHue_, this, "Select a color");
+  // Its window may have gone while the dialog waited.
+  if (!self) return;
   setDown(false);
   setHue(chosen.isValid() ? chosen : mHue_);
   emit Clicked();

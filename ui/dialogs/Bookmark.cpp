@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace zol {
 
@@ -119,9 +120,12 @@ void Bookmark::Submit() {
   OKRound->setFillColor(Additions::Gray(128));
   OKRound->repaint();
   const QString address = EditField1->text();
+  // A message waits for its answer, and the sheet may be closed meanwhile (its Cancel, a quit).
+  const QPointer<Bookmark> self = this;
   // Line ends alone, pasted, hold no address either.
   if (QString(address).remove(kLineMark).isEmpty()) {
     Additions::Alert("Address cannot be empty.");
+    if (!self) return;
     OKRound->setFillColor(Additions::Gray(64));
     OKRound->repaint();
     return;
@@ -129,6 +133,7 @@ void Bookmark::Submit() {
   Main& main = Main::get();
   // The view has no category: "Untitled" is made and selected; when that fails, the sheet stays.
   if (main.CategoryList->rowCount() == 0 && !Dataflow::AddTable("Untitled", Tabs::Active())) return;
+  if (!self) return;
   const QString category = main.selectedTable();
   if (category.isEmpty()) {
     // Categories, none selected: no category to receive the entry.

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace zol {
@@ -73,12 +74,14 @@ void Catwindow::PushButton1_Action() {
   if (!once) return;
   const QString name = EditField1->text();
   if (name.isEmpty()) return;
+  // Either may tell why it failed and wait: the sheet may be closed meanwhile.
+  const QPointer<Catwindow> self = this;
   if (PushButton1->text() == QLatin1String("Add")) {
     Dataflow::AddTable(name, Tabs::Active());
   } else if (PushButton1->text() == QLatin1String("Rename")) {
     Dataflow::RenameTable(TableCode, name);
   }
-  close();
+  if (self) close();
 }
 
 void Catwindow::PushButton2_Action() { close(); }

@@ -8,6 +8,7 @@
 #include "ui/prefs/Settings.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace zol {
@@ -57,8 +58,13 @@ void Collections::pImport_Action() {
     platform::beep();
     return;
   }
+  // The import's message waits for its answer: the preferences window, and this picker with it
+  // as its sheet, may have been closed meanwhile.
+  const QPointer<Collections> self = this;
   Settings::get().Import();
+  if (!self) return;
   close();
+  QWindow::keyboardBack(Settings::exists() && Settings::get().isVisible() ? &Settings::get() : nullptr);
 }
 
 void Collections::pCancel_Action() { close(); }

@@ -2,6 +2,7 @@
 
 #include "app/Prompts.h"
 #include "platform/WindowSystem.h"
+#include "ui/chrome/QWindow.h"
 #include "ui/dialogs/Catwindow.h"
 #include "ui/dialogs/Messenger.h"
 #include "ui/dialogs/Permission.h"
@@ -35,6 +36,7 @@ class PromptSheets : public Prompts::Window {
     QMessageBox box(QMessageBox::Question, QString(), text,
                     QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
     box.setObjectName("NoNetwork");
+    const QWindow::KeyboardBack back(&box);
     switch (box.exec()) {
       case QMessageBox::Retry:
         return Prompts::NetworkAnswer::Retry;
@@ -70,6 +72,7 @@ class PromptSheets : public Prompts::Window {
     QPushButton* again = box.addButton("Try Again", QMessageBox::AcceptRole);
     box.addButton("Quit", QMessageBox::DestructiveRole);
     box.setDefaultButton(again);
+    const QWindow::KeyboardBack back(&box);
     box.exec();
     return box.clickedButton() == again;
   }

@@ -158,13 +158,12 @@ QString Settings::SampleList() {
 void Settings::BevelButton6_Action() {
   const Reentry once(this, "Sample bookmarks");
   if (!once) return;
-  auto* processor = new Processor(RunPages());
   Tabs::Swap("Bookmarks");
+  // The batch is made once the category is: the refusal's message waits, and nothing is held
+  // across it.
+  if (!Dataflow::AddTable("Sample", Tabs::Active())) return;
+  auto* processor = new Processor(RunPages());
   processor->Nondrop = SampleList();
-  if (!Dataflow::AddTable("Sample", Tabs::Active())) {
-    delete processor;
-    return;
-  }
   processor->Category = Main::get().selectedTable();
   Main::TakeInBeforeQuit(processor, {QStringLiteral("the sample bookmarks")});
   processor->Run();
