@@ -116,6 +116,22 @@ class Paints : public QObject {
   }
 };
 
+// The list scrolls, paints and finds its rows as the list laid out whole with the same rows.
+void expectShownAsTheWholeLayout(ListBox& list, ListBox& whole) {
+  QScrollBar* wholeBar = whole.verticalScrollBar();
+  QScrollBar* listBar = list.verticalScrollBar();
+  EXPECT_EQ(listBar->maximum(), wholeBar->maximum());
+  const int last = whole.rowCount() - 1;
+  for (const int place : {0, wholeBar->maximum() / 2, wholeBar->maximum()}) {
+    SCOPED_TRACE(testing::Message() << "scrolled to " << place);
+    wholeBar->setValue(place);
+    listBar->setValue(place);
+    EXPECT_EQ(list.viewport()->grab().toImage(), whole.viewport()->grab().toImage());
+    for (const QPoint at : {QPoint(5, 2), QPoint(5, 100), QPoint(150, 190)}) EXPECT_EQ(list.rowAt(at), whole.rowAt(at));
+    EXPECT_EQ(list.rowRect(last), whole.rowRect(last));
+  }
+}
+
 void rowsJoinAsInAWholeLayout(const char* runningQt) {
   constexpr int kRows = 1000;
   ListBox whole(2);
@@ -147,18 +163,7 @@ void rowsJoinAsInAWholeLayout(const char* runningQt) {
   }
   ASSERT_EQ(joined.rowCount(), kRows);
   for (ListBox* list : {&whole, &joined}) list->layOutNow();
-  QScrollBar* wholeBar = whole.verticalScrollBar();
-  QScrollBar* joinedBar = joined.verticalScrollBar();
-  EXPECT_EQ(joinedBar->maximum(), wholeBar->maximum());
-  for (const int place : {0, wholeBar->maximum() / 2, wholeBar->maximum()}) {
-    SCOPED_TRACE(testing::Message() << "scrolled to " << place);
-    wholeBar->setValue(place);
-    joinedBar->setValue(place);
-    EXPECT_EQ(joined.viewport()->grab().toImage(), whole.viewport()->grab().toImage());
-    for (const QPoint at : {QPoint(5, 2), QPoint(5, 100), QPoint(150, 190)})
-      EXPECT_EQ(joined.rowAt(at), whole.rowAt(at));
-    EXPECT_EQ(joined.rowRect(kRows - 1), whole.rowRect(kRows - 1));
-  }
+  expectShownAsTheWholeLayout(joined, whole);
   // The last row, selected from code, is scrolled to.
   for (ListBox* list : {&whole, &joined}) {
     list->setListIndex(kRows - 1);
@@ -206,17 +211,7 @@ TEST(ListBoxLayout, RowsThatLeaveALaidOutListLeaveItAsALayoutOfTheRest) {
     for (ListBox* list : {&whole, &left}) list->layOutNow();
     QCoreApplication::processEvents();
     ASSERT_EQ(left.rowCount(), whole.rowCount());
-    QScrollBar* wholeBar = whole.verticalScrollBar();
-    QScrollBar* leftBar = left.verticalScrollBar();
-    EXPECT_EQ(leftBar->maximum(), wholeBar->maximum());
-    for (const int place : {0, wholeBar->maximum() / 2, wholeBar->maximum()}) {
-      SCOPED_TRACE(testing::Message() << "scrolled to " << place);
-      wholeBar->setValue(place);
-      leftBar->setValue(place);
-      EXPECT_EQ(left.viewport()->grab().toImage(), whole.viewport()->grab().toImage());
-      for (const QPoint at : {QPoint(5, 2), QPoint(5, 100), QPoint(150, 190)})
-        EXPECT_EQ(left.rowAt(at), whole.rowAt(at));
-    }
+    expectShownAsTheWholeLayout(left, whole);
   }
 }
 
