@@ -212,6 +212,18 @@ struct RefusedSave {
 
 void PrintTo(const RefusedSave& r, std::ostream* out) { *out << r.name; }
 
+// The program started again on its data folder made read-only in the given way, as the start
+// finds it.
+template <test::ReadOnlyPlace::Way way>
+std::unique_ptr<test::ReadOnlyPlace> restartedWithReadOnlyData(test::Program& program, const QString&) {
+  program.stop();
+  auto place = std::make_unique<test::ReadOnlyPlace>(program.home().supportFolder() + "/data", way);
+  if (place->made()) {
+    EXPECT_TRUE(program.start());
+  }
+  return place;
+}
+
 const RefusedSave kRefusedSaves[] = {
     // A category table that lacks the note column: the record loads, its save cannot be written.
     {"ATableWithoutTheNoteColumn",
@@ -221,27 +233,9 @@ const RefusedSave kRefusedSaves[] = {
      },
      "bookmarks.data: no such column: fNote"},
     // Data that can be read and not written, as the start found it.
-    {"DataInAReadOnlyFolder",
-     [](test::Program& program, const QString&) {
-       program.stop();
-       auto place = std::make_unique<test::ReadOnlyPlace>(program.home().supportFolder() + "/data",
-                                                          test::ReadOnlyPlace::Way::Permissions);
-       if (place->made()) {
-         EXPECT_TRUE(program.start());
-       }
-       return place;
-     },
+    {"DataInAReadOnlyFolder", restartedWithReadOnlyData<test::ReadOnlyPlace::Way::Permissions>,
      "bookmarks.data: its folder is read-only"},
-    {"DataMountedReadOnly",
-     [](test::Program& program, const QString&) {
-       program.stop();
-       auto place = std::make_unique<test::ReadOnlyPlace>(program.home().supportFolder() + "/data",
-                                                          test::ReadOnlyPlace::Way::Mount);
-       if (place->made()) {
-         EXPECT_TRUE(program.start());
-       }
-       return place;
-     },
+    {"DataMountedReadOnly", restartedWithReadOnlyData<test::ReadOnlyPlace::Way::Mount>,
      "bookmarks.data: its folder is read-only"},
 };
 
