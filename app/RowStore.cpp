@@ -382,10 +382,9 @@ void RowStore::appendRows(std::vector<ListRow>&& rows) {
     // An empty list takes the rows where they are: no copy, no new room.
     rows_ = std::move(rows);
   } else {
-    // Room grows by halves at least, so that a list filled in slices is not moved per slice.
-    if (const std::size_t needed = rows_.size() + rows.size(); needed > rows_.capacity()) {
-      reserveRows(std::max(needed, rows_.capacity() + rows_.capacity() / 2));
-    }
+    // Room grows by halves at least (reserveRows), so that a list filled in slices is not moved
+    // per slice.
+    if (const std::size_t needed = rows_.size() + rows.size(); needed > rows_.capacity()) reserveRows(needed);
     std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
   }
   for (std::size_t i = from; i < rows_.size(); ++i) {

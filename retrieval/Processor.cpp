@@ -209,7 +209,6 @@ void Processor::Finish() {
   // What the batch read and looked up is freed now, and its pages go back to the system: a
   // long batch would otherwise leave the program holding them until later blocks reuse them.
   Nondrop.clear();
-  given_.clear();
   platform::giveBackFreeMemory(freeBefore_);
 }
 
@@ -463,15 +462,15 @@ QString Processor::UniqueHandle(int number) {
   if (stem_.isEmpty()) DrawStem();
   QString handle = numbered(stem_, number);
   if (stemIsFree_) return handle;
-  // A handle selects its record alone: never hand out one that the table holds already, nor one
-  // of this batch's that is not stored yet. Each is looked up in the index by handle.
+  // A handle selects its record alone: never hand out one that the table holds already, looked
+  // up in the index by handle. The batch's own handles need no check: its stems are all of one
+  // length and each number is given once, so no two of them are alike.
   Records& records = pages_->Data();
-  for (int tries = 0; tries < 100 && (given_.contains(handle) || records.HoldsHandle(Category, handle)); ++tries) {
+  for (int tries = 0; tries < 100 && records.HoldsHandle(Category, handle); ++tries) {
     DrawStem();
     handle = numbered(stem_, number);
     if (stemIsFree_) return handle;
   }
-  given_.insert(handle);
   return handle;
 }
 

@@ -111,8 +111,7 @@ class Processor : public Fiber {
   // The run's page engine; gone once the run has ended.
   QPointer<PageEngine> pages_;
   QString stem_;
-  bool stemIsFree_ = false;  // no handle of the table begins with stem_
-  QSet<QString> given_;        // handles this batch gave out under a stem that was not free
+  bool stemIsFree_ = false;    // no handle of the table begins with stem_
   std::vector<ListRow> rows_;  // rows made and not yet in the list
   QStringList addresses_;      // the batch's addresses as read, until they are queued
   qsizetype read_ = 0;         // addresses the batch read
