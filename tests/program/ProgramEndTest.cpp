@@ -217,8 +217,7 @@ TEST(LostDisplay, DuringADownloadEndsWithoutACrashAndLeavesNoPart) {
   QProcessEnvironment env = onDisplay(home, display);
   env.insert("ZOL_TEST_DOWNLOAD_FOLDER", folder);
   program.setProcessEnvironment(env);
-  program.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=LostDisplay.DISABLED_DownloadRunsInThisProcess"});
+  startDisabledTest(program, "LostDisplay.DISABLED_DownloadRunsInThisProcess");
   ASSERT_TRUE(program.waitForStarted(kHangMs));
   // Under way once its file holds bytes.
   EXPECT_TRUE(spinUntil([&] {
@@ -1201,9 +1200,7 @@ TEST(SecondStartWhileQuitting, WaitsAndThenTakesItsFile) {
   firstEnv.insert("ZOL_TEST_TURNS", turns);
   first.setProcessEnvironment(firstEnv);
   first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  first.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests",
-               "--gtest_filter=SecondStartWhileQuitting.DISABLED_FirstCopyRunsInThisProcess"});
+  startDisabledTest(first, "SecondStartWhileQuitting.DISABLED_FirstCopyRunsInThisProcess");
   ASSERT_TRUE(first.waitForStarted(kHangMs));
   ASSERT_TRUE(spinUntil([&] { return turnTaken(turns, "up"); }));
   disk.fill();
