@@ -249,6 +249,22 @@ const AlertAnswer kAlertAnswers[] = {
     {"SIGHUP", [](QWidget*) { ::kill(::getpid(), SIGHUP); }},
 };
 
+// Answers, from a timer, the first alert shown whose text has `words`: an alert during start-up
+// comes before the script's turn.
+void answerAlertWhenShown(const char* words, const AlertAnswer& a) {
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [poll, words, &a] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "Alert" || !w->isVisible() || !w->accessibleName().contains(words)) continue;
+      poll->stop();
+      input::activateAsWindowManager(w);
+      a.answer(w);
+      return;
+    }
+  });
+  poll->start(10);
+}
+
 class QuitAtStartUpAlert : public ::testing::TestWithParam<AlertAnswer> {};
 
 }  // namespace
@@ -267,18 +283,7 @@ TEST_P(QuitAtStartUpAlert, EndsTheProgram) {
 
   EXPECT_EXIT(
       {
-        // The alert comes during start-up, before the script's turn: a timer answers it.
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [poll, &a] {
-          for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "Alert" || !w->isVisible() || !w->accessibleName().contains("corrupt")) continue;
-            poll->stop();
-            input::activateAsWindowManager(w);
-            a.answer(w);
-            return;
-          }
-        });
-        poll->start(10);
+        answerAlertWhenShown("corrupt", a);
         runProgramHere([] {
           // The program is up: the next Command-Q ends it.
           input::activateAsWindowManager(&Main::get());
@@ -308,19 +313,7 @@ TEST_P(QuitAtUnwritableDataFolder, EndsTheProgramWithZero) {
   if (!held.made()) GTEST_SKIP() << held.why().toStdString();
   EXPECT_EXIT(
       {
-        // The message comes during start-up, before the script's turn: a timer answers it.
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [poll, &a] {
-          for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "Alert" || !w->isVisible() || !w->accessibleName().contains("cannot be written"))
-              continue;
-            poll->stop();
-            input::activateAsWindowManager(w);
-            a.answer(w);
-            return;
-          }
-        });
-        poll->start(10);
+        answerAlertWhenShown("cannot be written", a);
         runProgramHere([] { std::_Exit(5); });
       },
       testing::ExitedWithCode(0), "")
