@@ -53,7 +53,8 @@ struct Unwritable {
 };
 // Whether folder can be made where it is missing and files written into it; when not, the nearest
 // folder that refuses: the folder itself, or the one it would be made in (or a file standing where
-// a folder should be). A few bytes are written to be sure there is room; they go again at once.
+// a folder should be). A 64 KiB file is written to be sure there is room, and goes again at once:
+// for a start that must make its data, not for every start.
 std::optional<Unwritable> unwritableFolder(const QString& folder);
 
 }  // namespace zol::platform

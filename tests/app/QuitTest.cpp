@@ -470,9 +470,7 @@ TEST(KeyboardAfterAMessage, ComesBackToTheMainWindowOnAnXServer) {
     env.insert("DISPLAY", x.display());
     env.insert("ZOL_TEST_MESSAGE_CASE", what);
     program.setProcessEnvironment(env);
-    program.start(
-        QCoreApplication::applicationFilePath(),
-        {"--gtest_also_run_disabled_tests", "--gtest_filter=KeyboardAfterAMessage.DISABLED_RunsOnTheXServer"});
+    test::startDisabledTest(program, "KeyboardAfterAMessage.DISABLED_RunsOnTheXServer");
     if (!program.waitForStarted(test::kHangMs) ||
         !program.waitForFinished(static_cast<int>(test::kRunHangSeconds + 10) * 1000)) {
       return QString("did not end");

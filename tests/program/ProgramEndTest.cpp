@@ -217,8 +217,7 @@ TEST(LostDisplay, DuringADownloadEndsWithoutACrashAndLeavesNoPart) {
   QProcessEnvironment env = onDisplay(home, display);
   env.insert("ZOL_TEST_DOWNLOAD_FOLDER", folder);
   program.setProcessEnvironment(env);
-  program.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=LostDisplay.DISABLED_DownloadRunsInThisProcess"});
+  startDisabledTest(program, "LostDisplay.DISABLED_DownloadRunsInThisProcess");
   ASSERT_TRUE(program.waitForStarted(kHangMs));
   // Under way once its file holds bytes.
   EXPECT_TRUE(spinUntil([&] {
@@ -250,6 +249,22 @@ const AlertAnswer kAlertAnswers[] = {
     {"SIGHUP", [](QWidget*) { ::kill(::getpid(), SIGHUP); }},
 };
 
+// Answers, from a timer, the first alert shown whose text has `words`: an alert during start-up
+// comes before the script's turn.
+void answerAlertWhenShown(const char* words, const AlertAnswer& a) {
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [poll, words, &a] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "Alert" || !w->isVisible() || !w->accessibleName().contains(words)) continue;
+      poll->stop();
+      input::activateAsWindowManager(w);
+      a.answer(w);
+      return;
+    }
+  });
+  poll->start(10);
+}
+
 class QuitAtStartUpAlert : public ::testing::TestWithParam<AlertAnswer> {};
 
 }  // namespace
@@ -268,18 +283,7 @@ TEST_P(QuitAtStartUpAlert, EndsTheProgram) {
 
   EXPECT_EXIT(
       {
-        // The alert comes during start-up, before the script's turn: a timer answers it.
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [poll, &a] {
-          for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "Alert" || !w->isVisible() || !w->accessibleName().contains("corrupt")) continue;
-            poll->stop();
-            input::activateAsWindowManager(w);
-            a.answer(w);
-            return;
-          }
-        });
-        poll->start(10);
+        answerAlertWhenShown("corrupt", a);
         runProgramHere([] {
           // The program is up: the next Command-Q ends it.
           input::activateAsWindowManager(&Main::get());
@@ -309,19 +313,7 @@ TEST_P(QuitAtUnwritableDataFolder, EndsTheProgramWithZero) {
   if (!held.made()) GTEST_SKIP() << held.why().toStdString();
   EXPECT_EXIT(
       {
-        // The message comes during start-up, before the script's turn: a timer answers it.
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [poll, &a] {
-          for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "Alert" || !w->isVisible() || !w->accessibleName().contains("cannot be written"))
-              continue;
-            poll->stop();
-            input::activateAsWindowManager(w);
-            a.answer(w);
-            return;
-          }
-        });
-        poll->start(10);
+        answerAlertWhenShown("cannot be written", a);
         runProgramHere([] { std::_Exit(5); });
       },
       testing::ExitedWithCode(0), "")
@@ -1201,9 +1193,7 @@ TEST(SecondStartWhileQuitting, WaitsAndThenTakesItsFile) {
   firstEnv.insert("ZOL_TEST_TURNS", turns);
   first.setProcessEnvironment(firstEnv);
   first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  first.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests",
-               "--gtest_filter=SecondStartWhileQuitting.DISABLED_FirstCopyRunsInThisProcess"});
+  startDisabledTest(first, "SecondStartWhileQuitting.DISABLED_FirstCopyRunsInThisProcess");
   ASSERT_TRUE(first.waitForStarted(kHangMs));
   ASSERT_TRUE(spinUntil([&] { return turnTaken(turns, "up"); }));
   disk.fill();

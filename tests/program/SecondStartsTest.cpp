@@ -267,8 +267,7 @@ TEST_P(StoppedCopy, TheListHandedOverIsStoredOnce) {
   copyEnv.insert("ZOL_TEST_COPY_READY", ready);
   copy.setProcessEnvironment(copyEnv);
   copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  copy.start(QCoreApplication::applicationFilePath(),
-             {"--gtest_also_run_disabled_tests", "--gtest_filter=SecondStarts.DISABLED_StoppedCopyRunsInThisProcess"});
+  startDisabledTest(copy, "SecondStarts.DISABLED_StoppedCopyRunsInThisProcess");
   ASSERT_TRUE(copy.waitForStarted(kHangMs));
   ASSERT_TRUE(spinUntil([&] { return QFile::exists(ready); }));
   ::kill(pid_t(copy.processId()), SIGSTOP);

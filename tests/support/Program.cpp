@@ -29,6 +29,11 @@ bool Program::start(Until until) {
 
 void showView(Program&, const QString& name) { Tabs::Swap(name); }
 
+void startDisabledTest(QProcess& child, const QString& test) {
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
+}
+
 void setAutoRetrieval(Program&, bool on) { Main::get().Dryswitch->setValue(on); }
 
 bool statusShown(Program&) { return Main::get().Statusbkg->isVisible(); }

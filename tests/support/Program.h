@@ -5,6 +5,7 @@
 #include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -55,5 +56,9 @@ constexpr unsigned kRunHangSeconds = 3 * kHangMs / 1000;
 // the parent sees as a failure. `documents` are the files the program is started with.
 [[noreturn]] void runProgramHere(std::function<void()> script, std::function<int(int)> after = {},
                                  const QStringList& documents = {});
+
+// Starts this test binary again in `child`, with the environment given to it, to run the one
+// disabled test named (its "Suite.DISABLED_Name") as a process of its own.
+void startDisabledTest(QProcess& child, const QString& test);
 
 }  // namespace zol::test

@@ -64,7 +64,7 @@ void Collections::pImport_Action() {
   Settings::get().Import();
   if (!self) return;
   close();
-  QWindow::keyboardBack(Settings::exists() && Settings::get().isVisible() ? &Settings::get() : nullptr);
+  QWindow::keyboardBack(Settings::exists() ? &Settings::get() : nullptr);
 }
 
 void Collections::pCancel_Action() { close(); }
