@@ -225,10 +225,7 @@ void PageEngine::NSLookup_GotAddress(DNSLookup1* lookup, const QString& address,
   NetSocket* socket = PageSocket(shelf);
   // The socket connects to the first address; the others come before any connection could
   // fail, and are tried in turn when it does.
-  if (index == count - 1) {
-    lookup->Close();
-    DropPageLookup(lookup);
-  }
+  if (index == count - 1) DropPageLookup(lookup);
   if (!socket) return;
   if (index != 0) {
     socket->Alternates.append(address);
@@ -251,10 +248,12 @@ void PageEngine::NSLookup_Error(DNSLookup1* lookup) {
 }
 
 void PageEngine::DropPageLookup(DNSLookup1* lookup) {
-  // A page look-up serves one look-up: it goes once it has answered.
+  // A page look-up serves one look-up: it goes once it has answered, or its shelf has gone.
   const auto it = std::find(lookups_.begin(), lookups_.end(), lookup);
   if (it == lookups_.end()) return;
   lookups_.erase(it);
+  // Out of the resolver's line at once: it may be deleted only once its handler has returned.
+  lookup->Close();
   lookup->deleteLater();
 }
 

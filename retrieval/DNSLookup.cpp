@@ -1,7 +1,7 @@
 #include "retrieval/DNSLookup.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
 
@@ -25,7 +25,7 @@ constexpr std::array<int, 2> kPlaces = {11, 9};
 // (a hosts source that hangs), and its place may never be given back.
 struct Call {
   quint64 id = 0;
-  qint64 stuckAt = 0;  // on the clock below, in ms
+  QDeadlineTimer stuck;  // when the resolver counts as stuck on it
 };
 
 // The resolver's places and the look-ups in line for them, by kind. Names stay with the
@@ -35,11 +35,6 @@ struct Resolver {
   std::array<std::vector<Call>, 2> with;
   std::array<std::deque<HostLookup*>, 2> waiting;
   quint64 lastId = 0;
-  QElapsedTimer clock;
-  qint64 now() {
-    if (!clock.isValid()) clock.start();
-    return clock.elapsed();
-  }
 };
 Resolver s_resolver;
 
@@ -51,10 +46,9 @@ int placesTaken(std::size_t kind) { return int(s_resolver.with[kind].size()); }
 // 0 once they all are; -1 while a place is free.
 qint64 untilStuck(std::size_t kind) {
   if (placesTaken(kind) < kPlaces[kind]) return -1;
-  const qint64 now = s_resolver.now();
-  qint64 latest = now;
-  for (const Call& call : s_resolver.with[kind]) latest = std::max(latest, call.stuckAt);
-  return latest - now;
+  qint64 latest = 0;
+  for (const Call& call : s_resolver.with[kind]) latest = std::max(latest, call.stuck.remainingTime());
+  return latest;
 }
 
 }  // namespace
@@ -100,7 +94,7 @@ void HostLookup::Resolve() {
   const std::size_t kind = kindOf(places_);
   const qint64 limitMs = StartLimit();
   const quint64 id = ++s_resolver.lastId;
-  s_resolver.with[kind].push_back({id, s_resolver.now() + 2 * limitMs});
+  s_resolver.with[kind].push_back({id, QDeadlineTimer(2 * limitMs)});
   // The answer goes to the application object, which outlives the look-up: the place is given
   // back when the resolver is done with the name, also after the look-up was dropped. A dropped
   // one is never aborted, which would leave its place uncounted while a resolver thread still

@@ -110,6 +110,11 @@ void PageEngine::ReleaseSockets(int shelf) {
   // Nothing queued for the shelf outlives its sockets.
   std::erase(relookups_, shelf);
   std::erase(favlookups_, shelf);
+  // Nor its host's look-up: one deleted while in line would still take a place with the resolver
+  // from the pages behind it.
+  for (std::size_t i = lookups_.size(); i-- > 0;) {
+    if (lookups_[i]->Shelf == shelf) DropPageLookup(lookups_[i]);
+  }
   const auto s = static_cast<std::size_t>(shelf);
   // Each may still be inside its own handler: it goes once the event loop is back.
   if (s < netSockets_.size() && made_.erase(netSockets_[s])) {

@@ -159,7 +159,7 @@ class PageEngine : public QObject {
   void Resume(int shelf);
   int ResumeAnswered(int free);
   void NSLookup_Error(DNSLookup1* lookup);
-  // Takes an answered page look-up out of the look-ups and deletes it.
+  // Takes a page look-up, answered or dropped, out of the look-ups and deletes it.
   void DropPageLookup(DNSLookup1* lookup);
   void GotIPError(int shelf);
   // The re-look-up and favicon look-up timers' actions.

@@ -689,6 +689,8 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
     // The name server is not let go while the row runs: to the program the resolver never gives
     // back the names it was given first.
     bool stuck = false;
+    // The pages listed first are deleted while those the resolver did not take wait in line.
+    bool neverFirstDeleted = false;
   };
   // Page names the resolver is given at once; the others wait in line.
   constexpr int kPagePlaces = 11;
@@ -707,6 +709,9 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       // resolver takes: a page's look-up runs out of time only once its name is asked, so they
       // wait their turn, holding no connection, and are fetched once the places free.
       {"pages in line behind hosts never answered", 60, 20, 0, true, false, 40, true},
+      // Deleted, the pages in line never have their names asked: the places that free go to the
+      // pages behind them.
+      {"pages in line behind hosts never answered that are deleted", 60, 20, 0, true, false, 40, true, false, true},
       // More pages on hosts never answered than places, and than connections: those in line for a
       // place hold no connection, so each page on 127.0.0.1 is fetched while they still wait.
       {"pages on hosts never answered before each page, more of them than connections", 20, 60, 0, true, true},
@@ -752,7 +757,16 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       return std::count_if(among.cbegin(), among.cend(),
                            [&](const QString& url) { return record(url)["fProcessed"] == "1"; });
     };
-    if (c.neverFirst > 0 && !c.stuck) {
+    if (c.neverFirstDeleted) {
+      // Every page has been admitted, and all but the pages the resolver took wait in line.
+      ASSERT_TRUE(spinUntil([&] { return Manager::items().Parked() == c.neverFirst + c.pages - kPagePlaces; }))
+          << c.name;
+      RowStore* list = MainView::get().Bookmarks;
+      for (const QString& url : neverFirst) list->setRowSelected(list->rowOfHandle(record(url)["fHandle"]), true);
+      Dataflow::DeleteMark(-1);
+      ASSERT_TRUE(spinUntil([&] { return Manager::items().Parked() == c.pages; })) << c.name;
+      names.letGo();
+    } else if (c.neverFirst > 0 && !c.stuck) {
       // The names the resolver was given first run out of their time; the pages in line have lost
       // none of theirs.
       ASSERT_TRUE(spinUntil([&] { return processed(neverFirst) >= kPagePlaces; }, kPageLookUpMs + kHangMs)) << c.name;
@@ -790,14 +804,17 @@ TEST_F(FaviconAnswers, UnderASilentNameServerEachPageFetchedIsWrittenAndNothingN
       EXPECT_TRUE(names.names().contains(host)) << c.name << " " << i;
     }
     // Each page listed first asked for its name in turn, and ended without it; behind a stuck
-    // resolver only those given a place asked.
+    // resolver, or deleted, only those given a place asked.
     for (int i = first; i < first + c.neverFirst; ++i) {
-      EXPECT_EQ(record(neverFirst[i - first])["fTitle"], noRecords) << c.name << " " << i;
+      if (!c.neverFirstDeleted) {
+        EXPECT_EQ(record(neverFirst[i - first])["fTitle"], noRecords) << c.name << " " << i;
+      }
       EXPECT_EQ(names.names().contains("never-first-" + QByteArray::number(i) + ".example"),
-                !c.stuck || i - first < kPagePlaces)
+                !(c.stuck || c.neverFirstDeleted) || i - first < kPagePlaces)
           << c.name << " " << i;
     }
     EXPECT_EQ(Fiber::mainStackWaits(), mainStackWaits) << c.name;
-    first += c.pages;
+    // The next row names pages and hosts of its own.
+    first += c.pages + c.neverFirst;
   }
 }
